@@ -1,0 +1,14 @@
+// The QvMembership library deliverable: the factory the component registry loads.
+#include "components.h"
+#include <QObject>
+
+class QvMembershipPlugin : public QObject, public qv::IComponentFactory {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QvComponentFactory_iid)
+    Q_INTERFACES(qv::IComponentFactory)
+public:
+    QStringList ClassNames() const override { return {}; }
+    QObject* CreateInstance(const QString&) override { return nullptr; }
+};
+
+#include "qvmembershipplugin.moc"

@@ -1,0 +1,25 @@
+#pragma once
+/** @file The error convention: trap, report through "QvFaultLog.General", return the default. */
+#include <QString>
+
+namespace qv {
+
+/** Error numbers that the convention passes over. */
+constexpr int ErrConnectionClosed = 3709;
+
+/** Creates "QvFaultLog.General" and calls Report with the five texts: application title, application
+ *  label, form or module name, procedure name, and "Error Number = <n> | Description = <d>".
+ *  Does nothing when number is 0, or 3709 when skip3709, or description is blank when skipBlank.
+ *  Never throws, never fails. */
+void ReportError(const QString& module, const QString& procedure, int number, const QString& description,
+                 bool skip3709 = true, bool skipBlank = true);
+/** The same with the description alone as the fifth text (the variant some procedures use). */
+void ReportErrorText(const QString& module, const QString& procedure, const QString& description);
+
+/** The application title and label reported with every error (set once by each program or plugin). */
+void SetApplicationTitle(const QString& title, const QString& label);
+
+/** The log the reporter appends to: <data root>/Zelt Software/Logs/QvFaultLog.log. */
+QString FaultLogPath();
+
+} // namespace qv

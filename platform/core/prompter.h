@@ -1,0 +1,82 @@
+#pragma once
+/** @file One prompter for every dialog the system shows: message boxes, input boxes, file and folder
+ *  dialogs, opening or printing a file with its program. Programs install the Qt one (QvPlatformUi);
+ *  tests install ScriptedPrompter, which answers from a queue and records what was shown. */
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace qv {
+
+/** VB MsgBox styles and answers. */
+namespace Mb {
+enum Buttons { OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
+enum Icons { Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
+enum Default { DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512 };
+enum Answer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+}
+
+struct PromptRecord {
+    QString kind;    ///< "MsgBox", "InputBox", "OpenFile", "SaveFile", "Folder", "Open", "Print"
+    QString text;    ///< message, prompt, or file
+    QString title;
+    int style = 0;   ///< MsgBox style
+    QVariant answer; ///< what was answered
+};
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    /** VB MsgBox: returns an Mb::Answer. */
+    virtual int MsgBox(const QString& text, int style = Mb::OkOnly, const QString& title = QString()) = 0;
+    /** VB InputBox: the typed text, "" on Cancel. */
+    virtual QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString()) = 0;
+    /** Open-file dialog; filter as "Texto (*.txt)|*.txt|Todos (*.*)|*.*" or a Qt filter; "" on cancel. */
+    virtual QString OpenFile(const QString& title, const QString& dir, const QString& filter) = 0;
+    virtual QString SaveFile(const QString& title, const QString& dir, const QString& filter, const QString& defaultName = QString()) = 0;
+    virtual QString Folder(const QString& title, const QString& dir) = 0;
+    /** Opens (verb "open") or prints (verb "print") a file with the desktop's default handler. */
+    virtual bool ShellExecute(const QString& file, const QString& verb = QStringLiteral("open")) = 0;
+};
+
+/** The process-wide prompter (a ScriptedPrompter answering defaults when none is installed). */
+Prompter& prompter();
+/** Installs p (not owned); nullptr restores the default. */
+void setPrompter(Prompter* p);
+
+/** Test prompter: answers come from a queue (a MsgBox answer int, an InputBox/file text), or a handler;
+ *  with neither, MsgBox answers the first button (Ok/Yes/Abort/Retry) and the others answer "". */
+class ScriptedPrompter : public Prompter {
+public:
+    ScriptedPrompter();
+    ~ScriptedPrompter() override;
+    /** Queue an answer for the next prompt of any kind. */
+    void answer(const QVariant& a) { m_answers.append(a); }
+    /** Called for each prompt before the queue; return a valid QVariant to answer. */
+    std::function<QVariant(const PromptRecord&)> handler;
+    /** Everything shown so far. */
+    QList<PromptRecord> shown;
+    /** Texts of the MsgBoxes shown so far. */
+    QStringList messages() const;
+    void clear() { shown.clear(); m_answers.clear(); }
+
+    int MsgBox(const QString& text, int style, const QString& title) override;
+    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    QString OpenFile(const QString& title, const QString& dir, const QString& filter) override;
+    QString SaveFile(const QString& title, const QString& dir, const QString& filter, const QString& defaultName) override;
+    QString Folder(const QString& title, const QString& dir) override;
+    bool ShellExecute(const QString& file, const QString& verb) override;
+
+private:
+    QVariant next(PromptRecord& r);
+    QList<QVariant> m_answers;
+};
+
+/** Shorthand for prompter().MsgBox. */
+inline int MsgBox(const QString& text, int style = Mb::OkOnly, const QString& title = QString())
+{ return prompter().MsgBox(text, style, title); }
+
+} // namespace qv

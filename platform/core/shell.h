@@ -1,0 +1,36 @@
+#pragma once
+/** @file Special folders and processes in place of the Windows shell. */
+#include <QList>
+#include <QString>
+
+namespace qv {
+
+/** Common application data: $QV_DATA_ROOT, else ~/.local/share/Quorvel. Created on demand. */
+QString CommonAppDataDir();
+/** The user's desktop: $QV_DESKTOP_DIR, else the XDG desktop folder. Created on demand. */
+QString DesktopDir();
+/** The system temporary folder (with a trailing separator, as GetTempPath gives it). */
+QString TempDir();
+/** The program folder: where the executables are (QCoreApplication::applicationDirPath, or
+ *  $QV_PROGRAM_DIR). Schema scripts live in <program>/Scripts, templates in <program>/Templates. */
+QString ProgramDir();
+/** Plugins of the library deliverables: $QV_PLUGIN_DIR, else <program>/plugins. */
+QString PluginDir();
+/** True when path (after resolving "..") lies under dir. */
+bool IsPathUnder(const QString& path, const QString& dir);
+
+struct ProcessInfo {
+    qint64 pid = 0;
+    QString name; ///< executable file name without folder, e.g. "QvLauncher"
+};
+
+/** Processes of the current user only, from /proc. */
+QList<ProcessInfo> ListProcesses();
+/** Ends the current user's processes whose program name equals name exactly (a ".exe" suffix on
+ *  name is ignored); the calling process is skipped unless includeSelf. Returns how many were ended. */
+int KillProcessesByName(const QString& name, bool includeSelf = false);
+/** The name this machine's system volume is known by, stable across runs: a 32-bit number derived
+ *  from /etc/machine-id (in place of the volume serial number of drive C:). */
+quint32 SystemVolumeSerial();
+
+} // namespace qv

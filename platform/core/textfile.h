@@ -1,0 +1,21 @@
+#pragma once
+/** @file Windows-1252 text with CR LF line ends: shadow file, session file, profiles, RTF, SAF-T, bank files. */
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+/** Text to Windows-1252 bytes; characters outside the code page become "?". */
+QByteArray ToCp1252(const QString& text);
+/** Windows-1252 bytes to text. */
+QString FromCp1252(const QByteArray& bytes);
+
+/** Reads a Windows-1252 file as lines (CR LF or LF ends; a trailing empty line is dropped).
+ *  Returns false when the file cannot be opened. */
+bool ReadCp1252Lines(const QString& path, QStringList* lines);
+/** Writes lines as Windows-1252 with CR LF after each line, atomically (temporary file and rename).
+ *  permissions: 0 keeps the default; e.g. 0600 for files holding scrambled credentials. */
+bool WriteCp1252Lines(const QString& path, const QStringList& lines, int permissions = 0, QString* error = nullptr);
+
+} // namespace qv

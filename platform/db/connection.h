@@ -1,0 +1,133 @@
+#pragma once
+/** @file The connection wrapper in place of an ADO Connection, over Qt SQL, for both backends.
+ *
+ *  Connection strings keep the ADO text the system builds:
+ *    "Provider=SQLOLEDB.1;Password=...;Persist Security Info=True;User ID=sa;Initial Catalog=QVDEMO;
+ *     Data Source=SERVER;Connect Timeout=15"
+ *  They are parsed into values (quoted values allowed), never spliced into a driver option string.
+ *  Data Source selects the backend:
+ *    "(local)", "." or "sqlite"          -> SQLite file <data root>/Zelt Software/Data/<Initial Catalog>.qvdb
+ *    "sqlite:<absolute file path>"        -> SQLite file at that path (Initial Catalog is informative)
+ *    anything else: "host", "host,port", "host:port" or a socket folder "/run/postgresql[:port]"
+ *                                          -> PostgreSQL database <Initial Catalog> (lower-cased)
+ *  On SQLite, User ID/Password are proved against the logins table (see Logins) when the file has one.
+ *
+ *  Errors: every failure appends an Error (number, Portuguese description, driver text) to Errors();
+ *  3709 means the connection is closed. No password or connection string ever enters an error text. */
+#include "dialect.h"
+#include "recordset.h"
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+namespace qv::db {
+
+struct ConnectionValues {
+    QString provider = QStringLiteral("SQLOLEDB.1");
+    QString dataSource;     ///< dtDataSource
+    QString initialCatalog; ///< dtInitialCatalog
+    QString user;           ///< dtUser
+    QString password;       ///< dtPassword (plain, in memory only)
+    QString securityInfo;   ///< dtSecurityInfo ("True"/"False")
+    int connectTimeout = 15;
+
+    Backend backend() const;
+    /** For SQLite: the database file path; "" for PostgreSQL. */
+    QString sqliteFile() const;
+};
+
+/** Parses an ADO connection string; nullopt with *error for malformed text (no "=", unbalanced quotes). */
+std::optional<ConnectionValues> ParseConnectionString(const QString& text, QString* error = nullptr);
+/** Builds the SQLOLEDB text: "Provider=SQLOLEDB.1;Password=<p>;Persist Security Info=<s>;User ID=<u>;
+ *  Initial Catalog=<c>;Data Source=<d>;Connect Timeout=15" (values with ";" or quotes are quoted). */
+QString BuildConnectionString(const ConnectionValues& v);
+
+struct Error {
+    int number = 0;
+    QString description;
+    QString source;
+};
+
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(QObject* parent = nullptr);
+    ~Connection() override;
+
+    /** Opens from an ADO connection string. False (and an Error) when it cannot. */
+    bool Open(const QString& connectionString);
+    bool Open(const ConnectionValues& values);
+    void Close();
+    /** 0 closed, 1 open. */
+    int State() const;
+    /** The connection string last given to Open (held in memory; never logged). */
+    QString ConnectionString() const;
+    ConnectionValues Values() const;
+    Backend backend() const;
+    const Dialect& dialect() const;
+
+    /** Runs a statement with positional parameters ("?"); returns affected rows, -1 on failure. */
+    qint64 Execute(const QString& sql, const QVariantList& params = {});
+    /** Runs a query and reads it into a record set; nullptr on failure. */
+    RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& params = {});
+    /** First column of the first row, Empty when no row, and *ok=false on failure. */
+    QVariant Scalar(const QString& sql, const QVariantList& params = {}, bool* ok = nullptr);
+    /** A prepared query on this connection for bulk work (execBatch); runs the before-command hook. */
+    std::optional<QSqlQuery> Prepare(const QString& sql);
+
+    /** Begins a transaction; nested calls only raise the depth (no savepoints). */
+    bool BeginTrans();
+    /** Commits when the depth returns to 0. */
+    bool CommitTrans();
+    /** Rolls back the whole transaction and resets the depth to 0. */
+    bool RollbackTrans();
+    /** Current depth (what "SELECT @@TRANCOUNT" gave). */
+    int TransactionDepth() const;
+    bool InTransaction() const { return TransactionDepth() > 0; }
+
+    /** Calls a stored procedure registered in Procedures, inside the current transaction. */
+    RecordsetPtr CallProcedure(const QString& name, const QVariantList& args, bool* ok = nullptr);
+
+    QList<Error> Errors() const;
+    void ClearErrors();
+    /** The last error's description, "" when none. */
+    QString LastErrorText() const;
+
+    /** Runs before every command (Execute, OpenRecordset, Scalar, Prepare, CallProcedure); the libraries'
+     *  reconnect guards hang here. The hook may Close/Open this connection. Re-entry is prevented. */
+    void SetBeforeCommand(std::function<void(Connection&)> hook);
+    /** A cheap probe: true when the server answers "SELECT 1". Runs no hook. */
+    bool Probe();
+
+    /** The underlying Qt connection (valid while open). */
+    QSqlDatabase database() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+    void runHook();
+    void addError(int number, const QString& description, const QString& source = QString());
+    friend class Procedures;
+};
+
+/** A scoped transaction guard: begins only when the connection is not yet in a transaction; commit()
+ *  commits only what it began; the destructor rolls back what it began and did not commit. */
+class Transaction {
+public:
+    explicit Transaction(Connection& c);
+    ~Transaction();
+    bool began() const { return m_began; }
+    bool commit();
+    void rollback();
+
+private:
+    Connection& m_c;
+    bool m_began = false;
+    bool m_done = false;
+};
+
+} // namespace qv::db

@@ -1,0 +1,50 @@
+#pragma once
+/** @file Everything SQLite and PostgreSQL render differently. SQL is written in the subset both accept;
+ *  these helpers produce the rest. Literal helpers escape every value; identifiers are never taken from
+ *  outside input. */
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace qv::db {
+
+/** TSql renders only (exact T-SQL texts where they are part of the contract); it never connects. */
+enum class Backend { SQLite, PostgreSQL, TSql };
+
+class Dialect {
+public:
+    explicit Dialect(Backend b) : m_backend(b) {}
+    Backend backend() const { return m_backend; }
+    bool isSqlite() const { return m_backend == Backend::SQLite; }
+
+    /** 'text' with quotes doubled; a null QString gives "null". */
+    QString TextLiteral(const QString& text) const;
+    /** A number with a point decimal ("1234.5"). */
+    QString NumberLiteral(const QVariant& number) const;
+    /** A date/time literal comparable with the stored dates; an invalid date gives the no-date 1900-01-01. */
+    QString DateLiteral(const QDateTime& dt) const;
+    /** A date literal for the date part only (midnight). */
+    QString DayLiteral(const QDate& d) const;
+    /** Current server date and time ("GETDATE()"). */
+    QString Now() const;
+    /** Statement that returns the identity of the last insert in a column named "last". */
+    QString LastIdentitySql(const QString& table, const QString& idColumn) const;
+    /** "SELECT ... LIMIT n": the suffix to append for top-n ("" where the prefix form is used). */
+    QString TopSuffix(int n) const;
+    /** String concatenation of two SQL expressions. */
+    QString Concat(const QString& a, const QString& b) const;
+    /** Statement returning one row when the table (or view) exists; bind the name as the first parameter. */
+    QString TableExistsSql() const;
+    /** LIKE with SQL Server semantics: "expr LIKE pattern" where pattern may hold [abc], [a-c], [^a]
+     *  classes, % and _. The pattern is a literal value (already unescaped text), rendered safely. */
+    QString Like(const QString& expr, const QString& pattern, bool negate = false) const;
+    /** Date part of an expression (for comparisons of whole days). */
+    QString DateOnly(const QString& expr) const;
+    /** Case-insensitive accent-sensitive collation suffix for ORDER BY on text ("" when the column type already gives it). */
+    QString OrderCollation() const;
+
+private:
+    Backend m_backend;
+};
+
+} // namespace qv::db

@@ -1,0 +1,89 @@
+#pragma once
+/** @file The scrollable record set shared in-process by every library (in place of an ADO Recordset).
+ *  Rows are read once into memory; Clone shares them. Fields by name (any case) or index; Null is distinct
+ *  from empty text. Positions: AbsolutePosition is 1-based; BOF/EOF as in ADO. Handed between libraries
+ *  as RecordsetPtr (also inside a QVariant). */
+#include <QMetaType>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+namespace qv::db {
+
+class Recordset;
+using RecordsetPtr = std::shared_ptr<Recordset>;
+
+struct RecordsetData; // shared rows
+
+class Recordset {
+public:
+    Recordset();
+    ~Recordset();
+    /** Reads every row of an executed query (forward only is fine). */
+    static RecordsetPtr FromQuery(QSqlQuery& query);
+    /** A record set over given columns and rows (tests, imports). */
+    static RecordsetPtr FromRows(const QStringList& columns, const QVector<QVector<QVariant>>& rows);
+
+    bool IsOpen() const;
+    void Close();
+    int FieldCount() const;
+    QString FieldName(int index) const;
+    /** Index of a field by name, any case; -1 when absent. */
+    int FieldIndex(const QString& name) const;
+    /** Value of the current row; Empty when the field is absent or there is no current row. */
+    QVariant Value(const QString& field) const;
+    QVariant Value(int index) const;
+    /** The original column type of a field (QMetaType id). */
+    int FieldType(int index) const;
+    /** Sets a value in the current row (memory only). */
+    void SetValue(const QString& field, const QVariant& value);
+
+    bool BOF() const;
+    bool EOF_() const;
+    /** Alias of EOF_ for readability. */
+    bool AtEnd() const { return EOF_(); }
+    void MoveFirst();
+    void MoveNext();
+    void MovePrevious();
+    void MoveLast();
+    /** Moves by n rows from the current one. */
+    void Move(int n);
+    /** Rows visible under the current filter. */
+    int RecordCount() const;
+    /** 1-based position of the current row, -1 at BOF/EOF. Setting it moves there. */
+    int AbsolutePosition() const;
+    void SetAbsolutePosition(int pos);
+
+    /** ADO Find: "campo = 123", "nome = 'Ana'", "nome LIKE 'A*'", operators = <> < > <= >= LIKE; searches
+     *  forward from the current row (inclusive) when forward, else backward; leaves EOF/BOF when not found.
+     *  Returns true when found. Text comparison is case-insensitive. */
+    bool Find(const QString& criteria, bool forward = true);
+    /** ADO Filter: criteria joined with AND/OR as Find accepts; empty text clears. Moves to the first row. */
+    bool SetFilter(const QString& criteria);
+    QString Filter() const;
+    /** ADO Sort: "campo ASC, outro DESC"; empty clears. Text sorts case-insensitively, accent-aware. */
+    bool SetSort(const QString& sort);
+    QString Sort() const;
+    /** Re-runs the query it came from (when it came from a Connection). */
+    bool Requery();
+    /** A second cursor over the same rows. */
+    RecordsetPtr Clone() const;
+
+    /** Internal: set by Connection so Requery can re-run the statement. */
+    void SetSource(std::function<RecordsetPtr()> requery);
+
+private:
+    std::shared_ptr<RecordsetData> d;
+    QVector<int> m_view; // row indexes after filter and sort
+    int m_pos = -1;      // index into m_view; -1 BOF, m_view.size() EOF
+    QString m_filter, m_sort;
+    std::function<RecordsetPtr()> m_requery;
+    void rebuildView();
+};
+
+} // namespace qv::db
+
+Q_DECLARE_METATYPE(qv::db::RecordsetPtr)

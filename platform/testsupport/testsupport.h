@@ -1,0 +1,82 @@
+#pragma once
+/** @file What database and window tests share.
+ *  The test command exports QV_TEST_PG_HOST (socket folder), QV_TEST_PG_PORT and QV_TEST_PG_USER (a
+ *  superuser) for its throwaway PostgreSQL cluster. Without them the PostgreSQL rows are skipped. */
+#include "connection.h"
+#include "prompter.h"
+#include <QTemporaryDir>
+#include <QString>
+#include <memory>
+
+namespace qv::test {
+
+/** Adds the data rows "sqlite" and "postgres" (one column "backend" of type QString). */
+void AddBackendRows();
+/** True when the PostgreSQL cluster of the test command is available. */
+bool PostgresAvailable();
+/** Superuser connection values for the test cluster (catalog "postgres"). */
+qv::db::ConnectionValues PostgresAdmin();
+
+/** A fresh, empty database for one test: a SQLite file in a temporary folder, or a new PostgreSQL
+ *  database with a unique name, dropped in the destructor. withSchema builds it from the four scripts. */
+class TestDatabase {
+public:
+    TestDatabase(const QString& backend, bool withSchema = true);
+    ~TestDatabase();
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+    /** Connection values to open it (as the superuser / SQLite without login check). */
+    qv::db::ConnectionValues values() const { return m_values; }
+    QString connectionString() const;
+    /** An open connection owned by this object. */
+    qv::db::Connection& connection();
+
+private:
+    bool m_ok = false;
+    QString m_error;
+    qv::db::ConnectionValues m_values;
+    QTemporaryDir m_dir;
+    std::unique_ptr<qv::db::Connection> m_conn;
+};
+
+/** Points QV_DATA_ROOT and QV_DESKTOP_DIR at fresh temporary folders for the life of the object. */
+class SandboxDirs {
+public:
+    SandboxDirs();
+    ~SandboxDirs();
+    QString dataRoot() const { return m_root.path() + QStringLiteral("/data"); }
+    QString desktop() const { return m_root.path() + QStringLiteral("/desktop"); }
+
+private:
+    QTemporaryDir m_root;
+    QByteArray m_oldData, m_oldDesktop;
+};
+
+/** Installs a ScriptedPrompter for the life of the object. */
+class ScopedPrompter {
+public:
+    ScopedPrompter() { qv::setPrompter(&p); }
+    ~ScopedPrompter() { qv::setPrompter(nullptr); }
+    qv::ScriptedPrompter p;
+};
+
+/** A private PostgreSQL cluster (initdb as the postgres user into a temporary folder, unix socket only)
+ *  that a test may stop and start again without disturbing the shared one. */
+class PrivateCluster {
+public:
+    PrivateCluster();
+    ~PrivateCluster();
+    bool start();
+    bool stop();
+    bool running() const;
+    QString socketDir() const;
+    int port() const;
+    /** Superuser connection values for it. */
+    qv::db::ConnectionValues admin(const QString& catalog = QStringLiteral("postgres")) const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace qv::test

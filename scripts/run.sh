@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs, builds and starts the suite on its embedded database (SQLite under the data root).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QV_BUILD_DIR:-$root/build}
+"$root/scripts/deps.sh"
+"$root/scripts/build.sh"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
+  echo "Não há ecrã (DISPLAY/WAYLAND_DISPLAY não definidos): o programa precisa de uma sessão gráfica." >&2
+  echo "Em servidores sem ecrã: xvfb-run -a make run" >&2
+  exit 1
+fi
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  exec dbus-run-session -- "$build/bin/QvKickoff"
+fi
+exec "$build/bin/QvKickoff"
