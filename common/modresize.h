@@ -1,0 +1,52 @@
+#pragma once
+/** @file Proportional resizing: a window shares its change of width/height among its controls.
+ *  Sizes are twips (15 per pixel). A control's exact twips geometry is kept in the dynamic properties
+ *  "TwipsLeft", "TwipsTop", "TwipsWidth", "TwipsHeight" so repeated resizes do not drift.
+ *  Shares are change / Taxa rounded half to even. Usage in a window's resizeEvent:
+ *    Order = 1; Taxa = 3; W = 0; H = 0; m_rpl.Rpl_Expand_Along(tree, Order, Taxa, W, H); ... m_rpl.Remember(); */
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+/** A control's geometry in twips. */
+struct TwipsRect {
+    qint32 Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+class ProportionalResize {
+public:
+    explicit ProportionalResize(QWidget* window = nullptr);
+
+    /** Remembers the window's current outer Width and Height (twips, half to even). */
+    void Remember();
+    void SetRemembered(qint32 width, qint32 height) { m_width = width; m_height = height; }
+    qint32 RememberedWidth() const { return m_width; }
+    qint32 RememberedHeight() const { return m_height; }
+    /** The window's current outer size in twips. */
+    qint32 WindowWidth() const;
+    qint32 WindowHeight() const;
+
+    void Rpl_Expand_Along(QWidget* Ctrl, qint32& Order, qint32& Taxa, qint32& W_Size, qint32& H_Size);
+    void Rpl_Expand_Bottom(QWidget* Ctrl, qint32& Order, qint32& Taxa, qint32& W_Size, qint32& H_Size);
+    void Rpl_Move_Along(QWidget* Ctrl, qint32& Order, qint32& Taxa, qint32& W_Size, qint32& H_Size);
+    void Rpl_Move_Bottom(QWidget* Ctrl, qint32& Order, qint32& Taxa, qint32& W_Size, qint32& H_Size);
+
+    enum class Op { ExpandAlong, ExpandBottom, MoveAlong, MoveBottom };
+    /** The arithmetic on a twips rectangle; widthChange/heightChange are the window's own change.
+     *  False (Order/Taxa not reset) when the result would be a negative size or overflow 32 bits. */
+    static bool Apply(Op op, TwipsRect& r, qint32& Order, qint32& Taxa, qint32 W_Size, qint32 H_Size,
+                      qint32 widthChange, qint32 heightChange, QString* error = nullptr);
+    /** change / taxa rounded half to even. */
+    static qint32 Share(qint32 change, qint32 taxa);
+
+    /** A widget's geometry in twips (from the Twips* properties when set) and back. */
+    static TwipsRect Geometry(const QWidget* w);
+    static void SetGeometry(QWidget* w, const TwipsRect& r);
+
+private:
+    void run(Op op, const char* name, QWidget* Ctrl, qint32& Order, qint32& Taxa, qint32& W_Size, qint32& H_Size);
+    QWidget* m_window;
+    qint32 m_width = 0;
+    qint32 m_height = 0;
+};
