@@ -1,0 +1,29 @@
+#pragma once
+/** @file The search engine of QvFinder, all in one include.
+ *
+ *  What lives where:
+ *  - searchstate.h   the state of one search window (SearchState) and the library-wide values.
+ *  - isearchwindow.h the window as General drives it (ISearchWindow) and the registrable factory; the
+ *                    boundary between engine and window is described there.
+ *  - finderdata.h    the two connections with the reconnect guard.
+ *  - sqltext.h       GetValid, GetCalcField, TSelect, Transf, FillExact, quoting.
+ *  - definition.h    loading a definition (fields, tables, pictures, defaults row, placement).
+ *  - listquery.h     the list statement (WHERE, ORDER BY), list columns, row-icon conditions.
+ *  - criteria.h      the criterion builders by field type.
+ *  - sums.h          column sums.
+ *  - userdefaults.h  per-user options, placement, column widths, and the reset.
+ *  - classpool.h     the record-class pool.
+ *  - lista.h         the list class over a Qt view.
+ *  - recordopen.h    opening, creating and re-finding rows through the record class. */
+#include "classpool.h"
+#include "criteria.h"
+#include "definition.h"
+#include "finderdata.h"
+#include "isearchwindow.h"
+#include "lista.h"
+#include "listquery.h"
+#include "recordopen.h"
+#include "searchstate.h"
+#include "sqltext.h"
+#include "sums.h"
+#include "userdefaults.h"

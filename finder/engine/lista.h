@@ -1,0 +1,160 @@
+#pragma once
+/** @file The list class: fills a list view from a record set through a header table (100 positions: field,
+ *  caption, width in twips, alignment 0 left / 1 right / 2 centre, format) and a condition table (100 row
+ *  icons). Item keys are the key field's value followed by "#". The view is a QTreeView over ListaModel,
+ *  which keeps rows as plain texts so 100,000 rows fill in about the time it takes to read them. */
+#include "connection.h"
+#include "recordset.h"
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTreeView>
+#include <QVariant>
+#include <QVector>
+#include <array>
+
+namespace qv::finder {
+
+/** The rows and columns a Lista shows. Column 0 is the item text, columns 1.. the sub-items. */
+class ListaModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Roles { KeyRole = Qt::UserRole + 1 };
+    struct Column {
+        QString key;      ///< field name
+        QString caption;
+        int widthTwips = 1000;
+        int align = 0;
+    };
+    struct Row {
+        QString key;       ///< "17#"
+        QStringList texts; ///< column 0 = item text
+        int icon = 0;      ///< 1-based image index, 0 = none
+    };
+    explicit ListaModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+
+    const QVector<Column>& columns() const { return m_columns; }
+    /** False when a column with that key exists (the list view's duplicate-key refusal). */
+    bool addColumn(const Column& c);
+    void clearColumns();
+    void clearRows();
+    /** Replaces all rows at once. */
+    void setRows(QVector<Row> rows);
+    const QVector<Row>& rows() const { return m_rows; }
+    /** Row index of an item key, -1 when absent. */
+    int findKey(const QString& key) const;
+    void updateRow(int row, const QStringList& texts, int icon, bool setIcon);
+    void removeRowAt(int row);
+    void setIcons(const QList<QIcon>* icons) { m_icons = icons; }
+
+private:
+    QVector<Column> m_columns;
+    QVector<Row> m_rows;
+    QHash<QString, int> m_keyIndex;
+    const QList<QIcon>* m_icons = nullptr;
+    void rebuildIndex();
+};
+
+class Lista : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int MaxHeaders = 100;
+    static constexpr int MaxConditions = 100;
+
+    explicit Lista(QObject* parent = nullptr);
+    ~Lista() override;
+
+    // Public fields of the class.
+    /** The view to fill; the object installs its model on it. */
+    void SetList(QTreeView* view);
+    QTreeView* List() const { return m_view; }
+    /** Row-icon images (not owned); nullptr: no icons. */
+    void SetIList(const QList<QIcon>* images);
+    const QList<QIcon>* IList() const { return m_images; }
+    /** The record set of the last fill (an empty, unopened one when none). Setting releases the previous. */
+    qv::db::RecordsetPtr Recordset();
+    void SetRecordset(qv::db::RecordsetPtr rs);
+    QString Key_Field;
+    int ConditionsCount() const { return m_conditionsCount; }
+    int ItemsCount() const { return m_itemsCount; }
+    int ErrorNumber() const { return m_errorNumber; }
+    QString ErrorDescription() const { return m_errorDescription; }
+    /** The connection a one-record Refresh runs its statement on. */
+    void SetConnection(qv::db::Connection* c) { m_conn = c; }
+    ListaModel* model() const { return m_model; }
+
+    // Operations, in the order of the class.
+    QString GetField_Headers(int index);
+    void Clear();
+    QString TransEmpty(const QVariant& valor);
+    void Refresh(int all, const QString& strSql, const QString& pKey);
+    void Fill(qv::db::RecordsetPtr rs, bool refresh);
+    void Fill_Headers();
+    bool AddHeader(const QString& field, const QString& label, int size, int align, const QString& format);
+    bool EditHeader(int index, const QString& field, const QString& label, int size, int align,
+                    const QString& format);
+    void ClearHeaders();
+    bool AddCondition(const QString& field, const QVariant& value, int imageIndex);
+    void ClearConditions();
+    QString ConvertKey(const QString& key);
+    QVariant Return_FieldValue(const QString& key, const QString& field);
+
+    /** The selected item's key ("17#"), "" when none. */
+    QString SelectedKey() const;
+    /** Selects the first item with that key and scrolls to it; false when absent. */
+    bool SelectKey(const QString& key);
+    /** Header count as last counted. */
+    int HeaderCount() const { return m_headerCount; }
+    /** Width of view column i in twips (as the user left it). */
+    double ColumnWidthTwips(int i) const;
+
+signals:
+    void Fim();
+    void Erro();
+
+private:
+    struct Header {
+        QString field, caption, format;
+        int width = 0, align = 0;
+    };
+    struct Condition {
+        QString field;
+        QVariant value;
+        int image = 0;
+    };
+    bool setHeader(int index, const QString& field, const QString& label, int size, int align,
+                   const QString& format, const char* procedure);
+    int countHeaders();
+    bool buildColumns(); ///< false on a repeated field (message shown)
+    QString cellText(const QVariant& v, const QString& format);
+    int iconFor(const qv::db::Recordset& rs, bool images) const;
+    void fail(const char* procedure, int number, const QString& description);
+    void emptyView(bool iconView);
+    void setToolTip();
+
+    QPointer<QTreeView> m_view;
+    ListaModel* m_model = nullptr;
+    const QList<QIcon>* m_images = nullptr;
+    qv::db::RecordsetPtr m_rs;
+    qv::db::Connection* m_conn = nullptr;
+    std::array<Header, MaxHeaders> m_headers;
+    std::array<Condition, MaxConditions> m_conditions;
+    int m_addPosition = 0;
+    int m_headerCount = 0;
+    int m_conditionsCount = 0;
+    int m_itemsCount = 0;
+    int m_errorNumber = 0;
+    QString m_errorDescription;
+};
+
+} // namespace qv::finder
