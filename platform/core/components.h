@@ -51,6 +51,10 @@ public:
     static void UnregisterClass(const QString& className);
     /** True when the deliverable (text before the dot) is a program served over the bus. */
     static bool IsOutOfProcess(const QString& className);
+    /** Adds (or, with an empty path, removes) a program deliverable served over the bus, besides the
+     *  suite's own; executablePath is what CreateObject starts when the service is not on the bus
+     *  (relative paths are taken from ProgramDir()). Tests register their own programs this way. */
+    static void RegisterProgram(const QString& deliverable, const QString& executablePath);
     /** Publishes obj on the session bus under className (service org.quorvel.<Deliverable>, path
      *  /<Class>), exporting its invokables, slots and signals. False with *error when the bus refuses. */
     static bool Publish(const QString& className, QObject* obj, ComponentError* error = nullptr);

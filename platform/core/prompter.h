@@ -25,6 +25,7 @@ struct PromptRecord {
     QString title;
     int style = 0;   ///< MsgBox style
     QVariant answer; ///< what was answered
+    QString detail;  ///< InputBox: the default text; OpenFile/SaveFile: the filter (and "|" default name); Open/Print: the verb
 };
 
 class Prompter {

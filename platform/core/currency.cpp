@@ -1,0 +1,213 @@
+#include "currency.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace qv {
+
+namespace {
+
+using i128 = __int128;
+
+/** num / den rounded half to even; den > 0. */
+i128 divHalfEven(i128 num, i128 den)
+{
+    i128 q = num / den;
+    i128 r = num % den;
+    if (r == 0)
+        return q;
+    const bool negative = num < 0;
+    const i128 twice = (r < 0 ? -r : r) * 2;
+    if (twice > den || (twice == den && (q % 2 != 0)))
+        q += negative ? -1 : 1;
+    return q;
+}
+
+bool fitsInt64(i128 v)
+{
+    return v >= i128(std::numeric_limits<std::int64_t>::min()) && v <= i128(std::numeric_limits<std::int64_t>::max());
+}
+
+/** Parses [sign]digits[sep digits] with sep "." or ",", rounding extra decimals half to even. */
+std::optional<Currency> parseDecimal(const QString& text)
+{
+    const QString s = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
+        negative = s[i] == u'-';
+        ++i;
+    }
+    i128 whole = 0;
+    int intDigits = 0;
+    while (i < s.size() && s[i].isDigit() && s[i].unicode() < 128) {
+        whole = whole * 10 + (s[i].unicode() - '0');
+        if (whole > i128(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        ++intDigits;
+        ++i;
+    }
+    QString frac;
+    if (i < s.size() && (s[i] == u'.' || s[i] == u',')) {
+        ++i;
+        while (i < s.size() && s[i].isDigit() && s[i].unicode() < 128)
+            frac += s[i++];
+    }
+    if (i != s.size() || (intDigits == 0 && frac.isEmpty()))
+        return std::nullopt;
+
+    // Scale by 10^len(frac), then bring back to 4 decimals with half-even rounding.
+    i128 num = whole;
+    i128 den = 1;
+    for (QChar c : frac) {
+        if (den > i128(1) << 100)
+            break; // digits this far down cannot change the rounding of 4 decimals except as a tie-breaker
+        num = num * 10 + (c.unicode() - '0');
+        den *= 10;
+    }
+    // Digits that were skipped above only matter for an exact tie; treat any non-zero one as "more than half".
+    bool sticky = false;
+    if (frac.size() > 30)
+        for (int k = 30; k < frac.size(); ++k)
+            sticky = sticky || frac[k] != u'0';
+    i128 scaled = num * Currency::Scale;
+    i128 raw;
+    if (sticky) {
+        raw = scaled / den;
+        i128 r = scaled % den;
+        if (r * 2 >= den)
+            ++raw;
+    } else {
+        raw = divHalfEven(scaled, den);
+    }
+    if (negative)
+        raw = -raw;
+    if (!fitsInt64(raw))
+        return std::nullopt;
+    return Currency::fromRaw(std::int64_t(raw));
+}
+
+} // namespace
+
+std::optional<Currency> Currency::parse(const QString& text)
+{
+    return parseDecimal(text);
+}
+
+Currency Currency::fromDouble(double d)
+{
+    if (!std::isfinite(d))
+        return Currency();
+    // The exact decimal expansion of the double, so the rounding sees the value as stored.
+    char buf[1200];
+    std::snprintf(buf, sizeof buf, "%.1080f", d);
+    auto c = parseDecimal(QString::fromLatin1(buf));
+    if (!c)
+        return d < 0 ? fromRaw(std::numeric_limits<std::int64_t>::min()) : fromRaw(std::numeric_limits<std::int64_t>::max());
+    return *c;
+}
+
+std::optional<Currency> Currency::fromVariant(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return v.value<Currency>();
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: {
+        const qlonglong n = v.toLongLong();
+        if (n > std::numeric_limits<std::int64_t>::max() / Scale || n < std::numeric_limits<std::int64_t>::min() / Scale)
+            return std::nullopt;
+        return fromUnits(n);
+    }
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: {
+        const qulonglong n = v.toULongLong();
+        if (n > qulonglong(std::numeric_limits<std::int64_t>::max() / Scale))
+            return std::nullopt;
+        return fromUnits(qlonglong(n));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || std::fabs(d) > 9.2e14)
+            return std::nullopt;
+        return fromDouble(d);
+    }
+    case QMetaType::Bool:
+        return fromUnits(v.toBool() ? -1 : 0);
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return parse(v.toString());
+    default:
+        return std::nullopt;
+    }
+}
+
+QString Currency::toString() const
+{
+    const bool negative = m_raw < 0;
+    // Work in unsigned so the most negative value prints correctly.
+    const quint64 a = negative ? quint64(0) - quint64(m_raw) : quint64(m_raw);
+    const quint64 units = a / quint64(Scale);
+    const quint64 frac = a % quint64(Scale);
+    QString s = QString::number(units) + u'.' + QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
+    return negative ? u'-' + s : s;
+}
+
+Currency Currency::rounded(int decimals) const
+{
+    if (decimals >= 4)
+        return *this;
+    if (decimals < 0)
+        decimals = 0;
+    i128 step = 1;
+    for (int k = decimals; k < 4; ++k)
+        step *= 10;
+    const i128 q = divHalfEven(i128(m_raw), step);
+    return fromRaw(std::int64_t(q * step));
+}
+
+Currency Currency::operator*(Currency o) const
+{
+    const i128 p = i128(m_raw) * i128(o.m_raw);
+    const i128 r = divHalfEven(p, Scale);
+    if (!fitsInt64(r))
+        return fromRaw(r < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max());
+    return fromRaw(std::int64_t(r));
+}
+
+Currency Currency::divided(Currency o, bool* ok) const
+{
+    if (o.m_raw == 0) {
+        if (ok)
+            *ok = false;
+        return Currency();
+    }
+    i128 num = i128(m_raw) * Scale;
+    i128 den = o.m_raw;
+    if (den < 0) {
+        den = -den;
+        num = -num;
+    }
+    const i128 r = divHalfEven(num, den);
+    if (!fitsInt64(r)) {
+        if (ok)
+            *ok = false;
+        return Currency();
+    }
+    if (ok)
+        *ok = true;
+    return fromRaw(std::int64_t(r));
+}
+
+} // namespace qv

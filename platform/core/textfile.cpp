@@ -1,0 +1,135 @@
+#include "textfile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace qv {
+
+namespace {
+
+/** Windows-1252 for the bytes 0x80..0x9F; the rest of the code page is Latin-1. */
+const char16_t HighTable[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+};
+
+char encodeChar(char32_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return char(u);
+    for (int k = 0; k < 32; ++k)
+        if (HighTable[k] == u && u != 0xFFFD)
+            return char(0x80 + k);
+    return '?';
+}
+
+} // namespace
+
+QByteArray ToCp1252(const QString& text)
+{
+    // Our own table: the ICU converter writes a substitution byte (0x1A) for unmappable characters,
+    // where the system expects "?".
+    QByteArray out;
+    out.reserve(text.size());
+    for (char32_t u : text.toUcs4())
+        out += encodeChar(u);
+    return out;
+}
+
+QString FromCp1252(const QByteArray& bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (char b : bytes) {
+        const unsigned char c = static_cast<unsigned char>(b);
+        if (c >= 0x80 && c < 0xA0) {
+            const char16_t u = HighTable[c - 0x80];
+            // Unassigned bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls, as Windows does.
+            out += u == 0xFFFD ? QChar(c) : QChar(u);
+        } else {
+            out += QChar(c);
+        }
+    }
+    return out;
+}
+
+bool ReadCp1252Lines(const QString& path, QStringList* lines)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = f.readAll();
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (data[i] == '\n') {
+            qsizetype end = i;
+            if (end > start && data[end - 1] == '\r')
+                --end;
+            out << FromCp1252(data.mid(start, end - start));
+            start = i + 1;
+        }
+    }
+    if (start < data.size()) {
+        QByteArray last = data.mid(start);
+        if (last.endsWith('\r'))
+            last.chop(1);
+        out << FromCp1252(last);
+    }
+    if (lines)
+        *lines = out;
+    return true;
+}
+
+bool WriteCp1252Lines(const QString& path, const QStringList& lines, int permissions, QString* error)
+{
+    QByteArray data;
+    for (const QString& line : lines) {
+        data += ToCp1252(line);
+        data += "\r\n";
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    if (permissions != 0) {
+        // Set on the temporary file before any byte is written, so the content is never readable by others.
+        QFileDevice::Permissions p;
+        const int bits[9] = {0400, 0200, 0100, 040, 020, 010, 04, 02, 01};
+        const QFileDevice::Permission flags[9] = {
+            QFileDevice::ReadOwner, QFileDevice::WriteOwner, QFileDevice::ExeOwner,
+            QFileDevice::ReadGroup, QFileDevice::WriteGroup, QFileDevice::ExeGroup,
+            QFileDevice::ReadOther, QFileDevice::WriteOther, QFileDevice::ExeOther};
+        for (int k = 0; k < 9; ++k)
+            if (permissions & bits[k])
+                p |= flags[k];
+        if (permissions & 0400)
+            p |= QFileDevice::ReadUser;
+        if (permissions & 0200)
+            p |= QFileDevice::WriteUser;
+        if (permissions & 0100)
+            p |= QFileDevice::ExeUser;
+        if (!f.setPermissions(p)) {
+            if (error)
+                *error = f.errorString();
+            f.cancelWriting();
+            return false;
+        }
+    }
+    if (f.write(data) != data.size()) {
+        if (error)
+            *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace qv

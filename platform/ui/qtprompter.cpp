@@ -1,0 +1,162 @@
+#include "qtprompter.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace qv {
+
+namespace {
+
+/** "Texto (*.txt)|*.txt|Todos (*.*)|*.*" as Qt wants it: "Texto (*.txt);;Todos (*.*)". */
+QString qtFilter(const QString& filter)
+{
+    if (!filter.contains(u'|'))
+        return filter;
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString desc = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(u';', u' ');
+        const QString suffix = u'(' + patterns + u')';
+        out << (desc.endsWith(suffix) ? desc : desc + u' ' + suffix);
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString titleOr(const QString& title)
+{
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+QWidget* parentWindow()
+{
+    return QApplication::activeWindow();
+}
+
+class QtPrompter : public Prompter {
+public:
+    int MsgBox(const QString& text, int style, const QString& title) override
+    {
+        QMessageBox box(parentWindow());
+        box.setWindowTitle(titleOr(title));
+        box.setText(text);
+        switch (style & 0x70) {
+        case Mb::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case Mb::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case Mb::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case Mb::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
+        }
+        struct Btn {
+            const char* text;
+            QMessageBox::ButtonRole role;
+            int answer;
+        };
+        QList<Btn> buttons;
+        switch (style & 7) {
+        case Mb::OkCancel:
+            buttons = {{"OK", QMessageBox::AcceptRole, Mb::Ok}, {"Cancelar", QMessageBox::RejectRole, Mb::Cancel}};
+            break;
+        case Mb::AbortRetryIgnore:
+            buttons = {{"&Abortar", QMessageBox::RejectRole, Mb::Abort},
+                       {"&Repetir", QMessageBox::AcceptRole, Mb::Retry},
+                       {"&Ignorar", QMessageBox::AcceptRole, Mb::Ignore}};
+            break;
+        case Mb::YesNoCancel:
+            buttons = {{"&Sim", QMessageBox::YesRole, Mb::Yes},
+                       {"&Não", QMessageBox::NoRole, Mb::No},
+                       {"Cancelar", QMessageBox::RejectRole, Mb::Cancel}};
+            break;
+        case Mb::YesNo:
+            buttons = {{"&Sim", QMessageBox::YesRole, Mb::Yes}, {"&Não", QMessageBox::NoRole, Mb::No}};
+            break;
+        case Mb::RetryCancel:
+            buttons = {{"&Repetir", QMessageBox::AcceptRole, Mb::Retry}, {"Cancelar", QMessageBox::RejectRole, Mb::Cancel}};
+            break;
+        default:
+            buttons = {{"OK", QMessageBox::AcceptRole, Mb::Ok}};
+            break;
+        }
+        QList<QAbstractButton*> made;
+        for (const Btn& b : buttons)
+            made << box.addButton(QString::fromUtf8(b.text), b.role);
+        const int defaultIndex = (style & 0x300) >> 8;
+        if (defaultIndex < made.size())
+            box.setDefaultButton(qobject_cast<QPushButton*>(made[defaultIndex]));
+        // Escape means Cancel where there is one, OK when it is the only button; else it does nothing.
+        for (int i = 0; i < buttons.size(); ++i)
+            if (buttons[i].answer == Mb::Cancel || buttons.size() == 1)
+                box.setEscapeButton(made[i]);
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        for (int i = 0; i < made.size(); ++i)
+            if (made[i] == clicked)
+                return buttons[i].answer;
+        return (style & 7) == Mb::YesNo || (style & 7) == Mb::AbortRetryIgnore ? buttons.last().answer : Mb::Cancel;
+    }
+
+    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override
+    {
+        bool ok = false;
+        const QString s = QInputDialog::getText(parentWindow(), titleOr(title), prompt, QLineEdit::Normal, defaultText, &ok);
+        return ok ? s : QString();
+    }
+
+    QString OpenFile(const QString& title, const QString& dir, const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(parentWindow(), title, dir, qtFilter(filter));
+    }
+
+    QString SaveFile(const QString& title, const QString& dir, const QString& filter, const QString& defaultName) override
+    {
+        const QString start = defaultName.isEmpty() ? dir : QDir(dir).filePath(defaultName);
+        return QFileDialog::getSaveFileName(parentWindow(), title, start, qtFilter(filter));
+    }
+
+    QString Folder(const QString& title, const QString& dir) override
+    {
+        return QFileDialog::getExistingDirectory(parentWindow(), title, dir);
+    }
+
+    bool ShellExecute(const QString& file, const QString& verb) override
+    {
+        const QFileInfo fi(file);
+        const bool isUrl = file.contains(QStringLiteral("://")) || file.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive);
+        if (!isUrl && !fi.exists())
+            return false;
+        if (!isUrl && verb.compare(QStringLiteral("print"), Qt::CaseInsensitive) == 0) {
+            const QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
+            if (!lp.isEmpty())
+                return QProcess::startDetached(lp, {fi.absoluteFilePath()});
+        }
+        return QDesktopServices::openUrl(isUrl ? QUrl(file) : QUrl::fromLocalFile(fi.absoluteFilePath()));
+    }
+};
+
+} // namespace
+
+void InstallQtPrompter()
+{
+    static QtPrompter p;
+    setPrompter(&p);
+}
+
+} // namespace qv
