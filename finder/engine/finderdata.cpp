@@ -1,29 +1,132 @@
 #include "finderdata.h"
+#include "dataenv.h"
+#include "faultlog.h"
+#include "frmsqlserver.h"
+#include "isearchwindow.h"
+#include "modencriptserial.h"
+#include "modregistry.h"
+#include "qvvariant.h"
+#include <QPointer>
 
 namespace qv::finder {
 
-QString FinderConnectionString(const QString&, const QString&, const QString&, const QString&, const QString&)
+namespace {
+const QString kFnd = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\FND");
+
+QString adoValue(const QString& v)
 {
-    return QString();
+    if (!v.contains(QLatin1Char(';')) && !v.startsWith(QLatin1Char('"')) && !v.startsWith(QLatin1Char('\'')))
+        return v;
+    QString q = v;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
 }
-bool ReadConnectionSettings(const QString&, StoredConnection*) { return false; }
+
+/** The retry dialog: true when the user pressed "&Ligar ao servidor SQL". */
+bool retryDialog()
+{
+    QPointer<frmSQLServer> dlg = new frmSQLServer;
+    dlg->show();
+    dlg->WaitHidden();
+    if (!dlg)
+        return false;
+    const bool again = dlg->TryAgain;
+    dlg->Unload();
+    return again;
+}
+
+QString firstWindowKey()
+{
+    const auto windows = SearchWindows();
+    return windows.isEmpty() ? QString() : windows.first()->state().prpRegEntry;
+}
+} // namespace
+
+QString FinderConnectionString(const QString& securityInfo, const QString& user, const QString& password,
+                               const QString& catalog, const QString& server)
+{
+    return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=") + adoValue(securityInfo)
+        + QStringLiteral(";User ID=") + adoValue(user) + QStringLiteral(";Password=") + adoValue(password)
+        + QStringLiteral(";Initial Catalog=") + adoValue(catalog) + QStringLiteral(";Data Source=")
+        + adoValue(server) + QStringLiteral(";Connect Timeout=15");
+}
+
+bool ReadConnectionSettings(const QString& keyPath, StoredConnection* out)
+{
+    const struct {
+        const char* name;
+        QString StoredConnection::*member;
+    } values[] = {{"dtSecurityInfo", &StoredConnection::securityInfo},
+                  {"dtUser", &StoredConnection::user},
+                  {"dtPassword", &StoredConnection::password},
+                  {"dtInitialCatalog", &StoredConnection::initialCatalog},
+                  {"dtDataSource", &StoredConnection::dataSource}};
+    for (const auto& v : values) {
+        const QVariant read = modRegistry::ObterValorString(keyPath, QLatin1String(v.name), qv::Null());
+        if (qv::IsEmptyOrNull(read))
+            return false;
+        QString text = read.toString();
+        if (v.member == &StoredConnection::password)
+            text = modEncriptSerial::DencriptSerial(text);
+        out->*(v.member) = text;
+    }
+    return true;
+}
 
 FinderData::FinderData()
-    : m_sql(new qv::db::Connection), m_prints(new qv::db::Connection)
+    : m_sql(new qv::db::Connection), m_prints(new qv::db::Connection), m_retry(&retryDialog),
+      m_keySource(&firstWindowKey)
 {
+    m_sql->SetBeforeCommand([this](qv::db::Connection& c) { guard(c); });
+    m_prints->SetBeforeCommand([this](qv::db::Connection& c) { guard(c); });
+    // The common helpers (rights check, ControlFill) run on the library's main connection.
+    Data::SetSqlServer(m_sql);
 }
+
 FinderData& FinderData::instance()
 {
     static FinderData d;
     return d;
 }
+
 qv::db::Connection& FinderData::SqlServer() { return *m_sql; }
 qv::db::Connection& FinderData::SqlServer_Prints() { return *m_prints; }
+
 void FinderData::CloseAll()
 {
     m_sql->Close();
     m_prints->Close();
 }
-void FinderData::guard(qv::db::Connection&) {}
+
+void FinderData::guard(qv::db::Connection& c)
+{
+    if (m_probing)
+        return;
+    m_probing = true;
+    ++m_probes;
+    const bool healthy = c.State() == 1 && c.Probe();
+    m_probing = false;
+    if (healthy)
+        return;
+    c.ClearErrors();
+    StoredConnection values; // kept from one pass to the next when no search window gives a key
+    for (;;) {
+        if (c.State() != 0)
+            c.Close();
+        const QString key = m_keySource ? m_keySource() : QString();
+        if (!key.isEmpty() && !ReadConnectionSettings(kFnd + QLatin1Char('\\') + key, &values))
+            return; // a missing setting: the command meets a closed connection (3709)
+        qv::db::ConnectionValues v;
+        v.securityInfo = values.securityInfo;
+        v.user = values.user;
+        v.password = values.password;
+        v.initialCatalog = values.initialCatalog;
+        v.dataSource = values.dataSource;
+        if (c.Open(v))
+            return;
+        if (!m_retry || !m_retry())
+            return;
+    }
+}
 
 } // namespace qv::finder

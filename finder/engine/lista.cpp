@@ -1,47 +1,612 @@
 #include "lista.h"
+#include "finderdata.h"
+#include "faultlog.h"
+#include "prompter.h"
+#include "qvvariant.h"
+#include "vbruntime.h"
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QSet>
 
 namespace qv::finder {
 
+// ---------------------------------------------------------------------------------------------- ListaModel
+
 ListaModel::ListaModel(QObject* parent) : QAbstractTableModel(parent) {}
+
 int ListaModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(m_rows.size()); }
 int ListaModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(m_columns.size()); }
-QVariant ListaModel::data(const QModelIndex&, int) const { return {}; }
-QVariant ListaModel::headerData(int, Qt::Orientation, int) const { return {}; }
-bool ListaModel::addColumn(const Column&) { return true; }
-void ListaModel::clearColumns() {}
-void ListaModel::clearRows() {}
-void ListaModel::setRows(QVector<Row>) {}
-int ListaModel::findKey(const QString&) const { return -1; }
-void ListaModel::updateRow(int, const QStringList&, int, bool) {}
-void ListaModel::removeRowAt(int) {}
-void ListaModel::rebuildIndex() {}
+
+QVariant ListaModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row& r = m_rows[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return index.column() < r.texts.size() ? r.texts[index.column()] : QString();
+    case Qt::DecorationRole:
+        if (index.column() == 0 && r.icon > 0 && m_icons && r.icon <= m_icons->size())
+            return m_icons->at(r.icon - 1);
+        return {};
+    case Qt::TextAlignmentRole: {
+        const int a = index.column() < m_columns.size() ? m_columns[index.column()].align : 0;
+        const Qt::Alignment h = a == 1 ? Qt::AlignRight : a == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+        return QVariant::fromValue(h | Qt::AlignVCenter);
+    }
+    case KeyRole:
+        return r.key;
+    default:
+        return {};
+    }
+}
+
+QVariant ListaModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_columns[section].caption;
+    if (role == Qt::TextAlignmentRole) {
+        const int a = m_columns[section].align;
+        return QVariant::fromValue((a == 1 ? Qt::AlignRight : a == 2 ? Qt::AlignHCenter : Qt::AlignLeft)
+                                   | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+bool ListaModel::addColumn(const Column& c)
+{
+    for (const auto& existing : m_columns)
+        if (existing.key == c.key)
+            return false;
+    const int n = int(m_columns.size());
+    beginInsertColumns(QModelIndex(), n, n);
+    m_columns.append(c);
+    endInsertColumns();
+    return true;
+}
+
+void ListaModel::clearColumns()
+{
+    if (m_columns.isEmpty())
+        return;
+    beginRemoveColumns(QModelIndex(), 0, int(m_columns.size()) - 1);
+    m_columns.clear();
+    endRemoveColumns();
+}
+
+void ListaModel::clearRows()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_keyIndex.clear();
+    endResetModel();
+}
+
+void ListaModel::setRows(QVector<Row> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    rebuildIndex();
+    endResetModel();
+}
+
+int ListaModel::findKey(const QString& key) const
+{
+    return m_keyIndex.value(key, -1);
+}
+
+void ListaModel::updateRow(int row, const QStringList& texts, int icon, bool setIcon)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row].texts = texts;
+    if (setIcon)
+        m_rows[row].icon = icon;
+    emit dataChanged(index(row, 0), index(row, qMax(0, int(m_columns.size()) - 1)));
+}
+
+void ListaModel::removeRowAt(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.removeAt(row);
+    rebuildIndex();
+    endRemoveRows();
+}
+
+void ListaModel::rebuildIndex()
+{
+    m_keyIndex.clear();
+    m_keyIndex.reserve(m_rows.size());
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_keyIndex.insert(m_rows[i].key, i); // keys are unique within a fill
+}
+
+// ---------------------------------------------------------------------------------------------- Lista
+
+namespace {
+constexpr int ErrKeyField = 1;
+constexpr int ErrSubscript = 9;
+constexpr int ErrObjectNotSet = 91;
+constexpr int ErrNoRecord = 3021;
+constexpr int ErrItemNotFound = 3265;
+const char* const kNotFound = "Item cannot be found in the collection corresponding to the requested name or ordinal.";
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return v.typeId() == QMetaType::fromType<qv::Currency>().id();
+    }
+}
+
+/** OLE equality: numbers by value, text exactly, text never equals a number, Null matches nothing. */
+bool oleEqual(const QVariant& a, const QVariant& b)
+{
+    if (qv::IsEmptyOrNull(a) || qv::IsEmptyOrNull(b))
+        return false;
+    const bool na = isNumber(a), nb = isNumber(b);
+    if (na && nb) {
+        const auto ca = qv::Currency::fromVariant(a), cb = qv::Currency::fromVariant(b);
+        if (ca && cb)
+            return ca->raw() == cb->raw();
+        return a.toDouble() == b.toDouble();
+    }
+    if (na != nb)
+        return false;
+    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
+        return a.toDateTime() == b.toDateTime();
+    return a.toString() == b.toString();
+}
+} // namespace
 
 Lista::Lista(QObject* parent) : QObject(parent), m_model(new ListaModel(this)) {}
+
 Lista::~Lista() = default;
-void Lista::SetList(QTreeView* view) { m_view = view; }
-void Lista::SetIList(const QList<QIcon>* images) { m_images = images; }
+
+void Lista::SetList(QTreeView* view)
+{
+    m_view = view;
+    if (view && view->model() != m_model) {
+        view->setModel(m_model);
+        view->setRootIsDecorated(false);
+        view->setUniformRowHeights(true); // keeps large lists fast
+        view->setAllColumnsShowFocus(true);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    }
+}
+
+void Lista::SetIList(const QList<QIcon>* images)
+{
+    m_images = images;
+    m_model->setIcons(images);
+}
+
 qv::db::RecordsetPtr Lista::Recordset()
 {
     if (!m_rs)
         m_rs = std::make_shared<qv::db::Recordset>();
     return m_rs;
 }
-void Lista::SetRecordset(qv::db::RecordsetPtr rs) { m_rs = std::move(rs); }
-QString Lista::GetField_Headers(int) { return {}; }
-void Lista::Clear() {}
-QString Lista::TransEmpty(const QVariant&) { return {}; }
-void Lista::Refresh(int, const QString&, const QString&) {}
-void Lista::Fill(qv::db::RecordsetPtr, bool) {}
-void Lista::Fill_Headers() {}
-bool Lista::AddHeader(const QString&, const QString&, int, int, const QString&) { return false; }
-bool Lista::EditHeader(int, const QString&, const QString&, int, int, const QString&) { return false; }
-void Lista::ClearHeaders() {}
-bool Lista::AddCondition(const QString&, const QVariant&, int) { return false; }
-void Lista::ClearConditions() {}
-QString Lista::ConvertKey(const QString& key) { return key.left(key.size() - 1); }
-QVariant Lista::Return_FieldValue(const QString&, const QString&) { return {}; }
-QString Lista::SelectedKey() const { return {}; }
-bool Lista::SelectKey(const QString&) { return false; }
-double Lista::ColumnWidthTwips(int) const { return 0; }
+
+void Lista::SetRecordset(qv::db::RecordsetPtr rs)
+{
+    m_rs = std::move(rs);
+}
+
+void Lista::fail(const char* procedure, int number, const QString& description)
+{
+    m_errorNumber = number;
+    m_errorDescription = QStringLiteral("Error Number = %1 | Description = %2").arg(number).arg(description);
+    qv::ReportError(QStringLiteral("Lista"), QLatin1String(procedure), number, description);
+}
+
+QString Lista::GetField_Headers(int index)
+{
+    if (index < 0 || index >= MaxHeaders) {
+        fail("GetField_Headers", ErrSubscript, QStringLiteral("Subscript out of range"));
+        return QString();
+    }
+    return m_headers[size_t(index)].field;
+}
+
+void Lista::emptyView(bool)
+{
+    m_model->clearRows();
+}
+
+void Lista::Clear()
+{
+    m_rs.reset();
+    if (m_view)
+        emptyView(true);
+}
+
+QString Lista::TransEmpty(const QVariant& valor)
+{
+    if (qv::IsNull(valor))
+        return QStringLiteral(" ");
+    return valor.toString();
+}
+
+int Lista::countHeaders()
+{
+    int n = 0;
+    while (n < MaxHeaders && !m_headers[size_t(n)].field.isEmpty())
+        ++n;
+    m_headerCount = n;
+    return n;
+}
+
+bool Lista::buildColumns()
+{
+    m_model->clearColumns();
+    for (int i = 0; i < m_headerCount; ++i) {
+        Header& h = m_headers[size_t(i)];
+        if (h.caption.isEmpty())
+            h.caption = h.field;
+        if (h.width == 0)
+            h.width = 1000;
+        if (!m_model->addColumn({h.field, h.caption, h.width, h.align})) {
+            qv::MsgBox(QStringLiteral("Existe um problema com as colunas selecionadas para esta pesquisa. Por "
+                                      "favor reponha as definições originais."),
+                       qv::Mb::Information);
+            return false;
+        }
+        if (m_view)
+            m_view->header()->resizeSection(i, qv::TwipsToPixels(h.width));
+    }
+    return true;
+}
+
+void Lista::Fill_Headers()
+{
+    countHeaders();
+    m_model->clearColumns();
+    for (int i = 0; i < m_headerCount; ++i) {
+        Header& h = m_headers[size_t(i)];
+        if (h.caption.isEmpty())
+            h.caption = h.field;
+        if (h.width == 0)
+            h.width = 1000;
+        if (!m_model->addColumn({h.field, h.caption, h.width, h.align})) {
+            fail("Fill_Headers", 35602, QStringLiteral("Key is not unique in collection"));
+            return;
+        }
+        if (m_view)
+            m_view->header()->resizeSection(i, qv::TwipsToPixels(h.width));
+    }
+}
+
+QString Lista::cellText(const QVariant& v, const QString& format)
+{
+    if (qv::IsNull(v))
+        return QStringLiteral(" ");
+    if (format.isEmpty()) {
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            return v.toString();
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return QString::number(v.toLongLong());
+        default:
+            return qv::Format(v, QString());
+        }
+    }
+    return qv::Format(v, format);
+}
+
+void Lista::setToolTip()
+{
+    if (m_view)
+        m_view->setToolTip(QStringLiteral("Estão listados %1 registos.").arg(m_model->rowCount()));
+}
+
+void Lista::Fill(qv::db::RecordsetPtr rs, bool refresh)
+{
+    auto failFill = [this](int number, const QString& description) {
+        m_errorNumber = number;
+        if (number == ErrObjectNotSet) {
+            m_errorDescription = QStringLiteral("Não foi especificado um Recordset ou ListView válido!");
+            emptyView(true);
+        } else if (number == ErrNoRecord) {
+            emptyView(true);
+            m_itemsCount = 0;
+            setToolTip();
+        } else {
+            m_errorDescription = QStringLiteral("Error Number = %1 | Description = %2").arg(number).arg(description);
+            emptyView(true);
+            m_itemsCount = 0;
+            qv::ReportError(QStringLiteral("Lista"), QStringLiteral("Fill"), number, description);
+        }
+        emit Erro();
+    };
+
+    if (refresh) {
+        auto own = Recordset();
+        if (!own->Requery()) {
+            failFill(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+            return;
+        }
+    }
+    if (!refresh && m_model->columnCount() > 0)
+        m_model->clearColumns();
+    const bool images = m_images && !m_images->isEmpty();
+    if (Key_Field.isEmpty()) {
+        failFill(ErrKeyField, QStringLiteral("Tem de especificar um Key_Field"));
+        return;
+    }
+    const int count = countHeaders();
+    if (!m_view) {
+        failFill(ErrObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+        return;
+    }
+    if (!refresh && !buildColumns())
+        return; // a repeated column: the old rows stay, no event
+    if (rs)
+        m_rs = rs;
+    auto& r = *Recordset();
+    if (!r.IsOpen()) {
+        failFill(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+        return;
+    }
+    r.MoveFirst();
+    if (r.AtEnd()) {
+        failFill(ErrNoRecord, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+        return;
+    }
+    m_itemsCount = 0;
+    m_model->clearRows();
+
+    const int keyIndex = r.FieldIndex(Key_Field);
+    QVector<int> fieldIndex(count);
+    QVector<QString> formats(count);
+    bool missing = keyIndex < 0;
+    for (int i = 0; i < count; ++i) {
+        fieldIndex[i] = r.FieldIndex(m_headers[size_t(i)].field);
+        formats[i] = m_headers[size_t(i)].format;
+        missing = missing || fieldIndex[i] < 0;
+    }
+    QVector<int> condIndex(m_conditionsCount);
+    if (images)
+        for (int i = 0; i < m_conditionsCount; ++i) {
+            condIndex[i] = r.FieldIndex(m_conditions[size_t(i)].field);
+            missing = missing || condIndex[i] < 0;
+        }
+    if (missing) {
+        failFill(ErrItemNotFound, QLatin1String(kNotFound));
+        return;
+    }
+
+    QVector<ListaModel::Row> rows;
+    rows.reserve(r.RecordCount());
+    QSet<QString> seen;
+    seen.reserve(r.RecordCount());
+    for (; !r.AtEnd(); r.MoveNext()) {
+        const QVariant key = r.Value(keyIndex);
+        if (qv::IsEmptyOrNull(key))
+            continue;
+        ListaModel::Row row;
+        row.key = key.toString() + QLatin1Char('#');
+        if (seen.contains(row.key))
+            continue; // a repeated key is dropped
+        seen.insert(row.key);
+        if (images) {
+            row.icon = 1;
+            for (int c = 0; c < m_conditionsCount; ++c)
+                if (oleEqual(r.Value(condIndex[c]), m_conditions[size_t(c)].value)) {
+                    row.icon = m_conditions[size_t(c)].image;
+                    break;
+                }
+        }
+        row.texts.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row.texts.append(cellText(r.Value(fieldIndex[i]), formats[i]));
+        rows.append(std::move(row));
+        ++m_itemsCount;
+        if (m_itemsCount % 200 == 0)
+            QCoreApplication::processEvents();
+    }
+    m_model->setRows(std::move(rows));
+    setToolTip();
+    emit Fim();
+}
+
+void Lista::Refresh(int all, const QString& strSql, const QString& pKey)
+{
+    if (all == 0) {
+        Fill(nullptr, true);
+        return;
+    }
+    auto fillRow = [this](int row, const qv::db::Recordset& r, bool iconFromConditions, bool resetIcon) {
+        QStringList texts;
+        for (int i = 0; i < m_headerCount; ++i) {
+            const Header& h = m_headers[size_t(i)];
+            texts.append(cellText(r.Value(h.field), h.format));
+        }
+        int icon = m_model->rows().value(row).icon;
+        bool setIcon = false;
+        if (resetIcon && m_images) {
+            icon = m_images->isEmpty() ? icon : 1;
+            setIcon = !m_images->isEmpty();
+        }
+        if (iconFromConditions)
+            for (int c = 0; c < m_conditionsCount; ++c)
+                if (oleEqual(r.Value(m_conditions[size_t(c)].field), m_conditions[size_t(c)].value)) {
+                    icon = m_conditions[size_t(c)].image;
+                    setIcon = true;
+                    break;
+                }
+        m_model->updateRow(row, texts, icon, setIcon);
+    };
+    if (strSql.isEmpty() || pKey.isEmpty()) {
+        countHeaders();
+        auto rs = Recordset();
+        if (rs->AtEnd())
+            return;
+        rs->Requery();
+        rs->SetAbsolutePosition(all);
+        if (rs->AtEnd())
+            return;
+        fillRow(all - 1, *rs, true, false);
+        return;
+    }
+    qv::db::Connection& c = m_conn ? *m_conn : FinderData::instance().SqlServer();
+    auto one = c.OpenRecordset(strSql);
+    if (!one) {
+        fail("Refresh", 3709, c.LastErrorText());
+        return;
+    }
+    const QString itemKey = pKey + QLatin1Char('#');
+    const int row = m_model->findKey(itemKey);
+    if (one->AtEnd()) {
+        if (row >= 0)
+            m_model->removeRowAt(row);
+    } else if (row >= 0) {
+        fillRow(row, *one, m_images != nullptr, m_images != nullptr);
+    } else {
+        Fill(nullptr, true);
+    }
+    one->Close();
+}
+
+bool Lista::setHeader(int index, const QString& field, const QString& label, int size, int align,
+                      const QString& format, const char* procedure)
+{
+    if (index < 0 || index >= MaxHeaders) {
+        m_errorNumber = ErrSubscript;
+        m_errorDescription = QStringLiteral("Error Number = 9 | Description = Subscript out of range");
+        qv::ReportError(QStringLiteral("Lista"), QLatin1String(procedure), ErrSubscript,
+                        QStringLiteral("Subscript out of range"));
+        emit Erro();
+        return false;
+    }
+    if (field.isEmpty()) {
+        m_errorNumber = 1;
+        m_errorDescription = QStringLiteral("Error Number = 1 | Description = Field não especificado");
+        qv::ReportError(QStringLiteral("Lista"), QLatin1String(procedure), 1, QStringLiteral("Field não especificado"));
+        emit Erro();
+        return false;
+    }
+    Header& h = m_headers[size_t(index)];
+    h.field = field;
+    if (!label.isEmpty())
+        h.caption = label;
+    if (size != 0)
+        h.width = size;
+    if (!format.isEmpty())
+        h.format = format;
+    if (index == 0)
+        h.align = 0;
+    else if (align != 0)
+        h.align = align;
+    return true;
+}
+
+bool Lista::AddHeader(const QString& field, const QString& label, int size, int align, const QString& format)
+{
+    if (!setHeader(m_addPosition, field, label, size, align, format, "AddHeader"))
+        return false;
+    ++m_addPosition;
+    return true;
+}
+
+bool Lista::EditHeader(int index, const QString& field, const QString& label, int size, int align,
+                       const QString& format)
+{
+    return setHeader(index, field, label, size, align, format, "EditHeader");
+}
+
+void Lista::ClearHeaders()
+{
+    for (auto& h : m_headers)
+        h = Header();
+    m_addPosition = 0;
+    m_model->clearColumns();
+}
+
+bool Lista::AddCondition(const QString& field, const QVariant& value, int imageIndex)
+{
+    if (field.isEmpty() || imageIndex == 0)
+        return false;
+    if (m_conditionsCount >= MaxConditions) {
+        qv::ReportError(QStringLiteral("Lista"), QStringLiteral("AddCondition"), ErrSubscript,
+                        QStringLiteral("Subscript out of range"));
+        return false;
+    }
+    m_conditions[size_t(m_conditionsCount)] = {field, value, imageIndex};
+    ++m_conditionsCount;
+    return true;
+}
+
+void Lista::ClearConditions()
+{
+    m_conditionsCount = 0;
+}
+
+QString Lista::ConvertKey(const QString& key)
+{
+    if (key.isEmpty()) {
+        fail("ConvertKey", 5, QStringLiteral("Invalid procedure call or argument"));
+        return QString();
+    }
+    return key.left(key.size() - 1);
+}
+
+QVariant Lista::Return_FieldValue(const QString& key, const QString& field)
+{
+    auto rs = Recordset();
+    const QString k = ConvertKey(key);
+    rs->MoveFirst();
+    const int keyIndex = rs->FieldIndex(Key_Field);
+    const int fieldIndex = rs->FieldIndex(field);
+    if (keyIndex >= 0 && fieldIndex >= 0)
+        for (; !rs->AtEnd(); rs->MoveNext())
+            if (!qv::IsEmptyOrNull(rs->Value(keyIndex)) && rs->Value(keyIndex).toString() == k)
+                return rs->Value(fieldIndex);
+    fail("Return_FieldValue", ErrNoRecord, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    return QVariant();
+}
+
+QString Lista::SelectedKey() const
+{
+    if (!m_view)
+        return QString();
+    const QModelIndex i = m_view->currentIndex();
+    if (!i.isValid())
+        return QString();
+    return m_model->data(m_model->index(i.row(), 0), ListaModel::KeyRole).toString();
+}
+
+bool Lista::SelectKey(const QString& key)
+{
+    const int row = m_model->findKey(key);
+    if (row < 0 || !m_view)
+        return false;
+    const QModelIndex i = m_model->index(row, 0);
+    m_view->setCurrentIndex(i);
+    m_view->scrollTo(i);
+    return true;
+}
+
+double Lista::ColumnWidthTwips(int i) const
+{
+    if (!m_view || i < 0 || i >= m_model->columnCount())
+        return 0;
+    return m_view->header()->sectionSize(i) * 15.0;
+}
 
 } // namespace qv::finder

@@ -137,7 +137,6 @@ private:
     int countHeaders();
     bool buildColumns(); ///< false on a repeated field (message shown)
     QString cellText(const QVariant& v, const QString& format);
-    int iconFor(const qv::db::Recordset& rs, bool images) const;
     void fail(const char* procedure, int number, const QString& description);
     void emptyView(bool iconView);
     void setToolTip();

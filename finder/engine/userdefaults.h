@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 namespace qv::finder {
@@ -43,7 +44,8 @@ bool SaveDefaults_ColumnsWidth(qv::db::Connection& c, int pesquisaId, const QStr
 /** The seven per-user tables in the order the reset deletes from. */
 QStringList UserDefaultTables();
 /** Deletes the user's rows of the seven tables in one transaction begun only when none is open; commits or
- *  rolls back only what it began. */
-bool ResetUserDefaults(qv::db::Connection& c, int pesquisaId, const QString& user, QString* error = nullptr);
+ *  rolls back only what it began. inside runs first, within the transaction (the window's clear). */
+bool ResetUserDefaults(qv::db::Connection& c, int pesquisaId, const QString& user, QString* error = nullptr,
+                       const std::function<void()>& inside = {});
 
 } // namespace qv::finder
