@@ -17,6 +17,9 @@ char encodeChar(char32_t u)
 {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
         return char(u);
+    // The five bytes the code page leaves unassigned come back as the C1 controls they were read as.
+    if (u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D)
+        return char(u);
     for (int k = 0; k < 32; ++k)
         if (HighTable[k] == u && u != 0xFFFD)
             return char(0x80 + k);
