@@ -17,6 +17,11 @@
 namespace modData {
 QString SqlValue(const QVariant& value, int kind);
 QString SqlValue(const QVariant& value, int kind, qv::db::Backend backend);
+/** The value's text as the runtime writes it (CStr): numbers with a decimal comma and no grouping,
+ *  dates "dd-mm-yyyy hh:nn:ss", Null/Empty "". */
+QString ValueText(const QVariant& value);
+/** True for "12.50", " -3 ", ".5": plain decimal numbers with a point, an optional sign and blanks around. */
+bool IsPlainNumber(const QString& text);
 /** The value's text with every occurrence of find (any case) replaced. */
 QString ReplaceInValue(const QVariant& value, const QString& find, const QString& replacement);
 /** Escapes quotes (no enclosing quotes added); writes the result back into text. */

@@ -18,6 +18,7 @@ constexpr int ErrOverflow = 6;
 constexpr int ErrSubscript = 9;
 constexpr int ErrTypeMismatch = 13;
 constexpr int ErrObjectRequired = 424;
+constexpr int ErrNoSuchMember = 438;
 constexpr int ErrConnectionClosed = 3709;
 
 /** The convention: number not 0; optionally not 3709; optionally a description that is not blank. */
