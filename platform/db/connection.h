@@ -10,7 +10,21 @@
  *    "sqlite:<absolute file path>"        -> SQLite file at that path (Initial Catalog is informative)
  *    anything else: "host", "host,port", "host:port" or a socket folder "/run/postgresql[:port]"
  *                                          -> PostgreSQL database <Initial Catalog> (lower-cased)
- *  On SQLite, User ID/Password are proved against the logins table (see Logins) when the file has one.
+ *  An empty Data Source is the embedded default (SQLite). A host may carry a SQL Server instance name
+ *  ("SERVER\\INST"), which is ignored. Keys are case-insensitive; unknown keys (Integrated Security...) are kept
+ *  out. Catalog names holding a path separator or starting with "." are refused on SQLite.
+ *
+ *  SQLite login rule: a file whose qv_logins table has no row opens for anyone who can read it (its
+ *  permissions are the boundary). Once it has logins, Open needs a User ID/Password pair that qv_logins
+ *  proves, or an empty User ID from the operating-system user that owns the file (the owner's integrated
+ *  login, used by the owner's own tools). CreateDatabase records the target's User ID/Password as the
+ *  file's first login when a User ID is given.
+ *
+ *  Values read: SQLite integers come as qint64, PostgreSQL int4 as int; money columns ({{MONEY}}) come as
+ *  double already rounded to 4 decimals on both backends (take them with qv::Currency::fromVariant);
+ *  {{DATETIME}} columns come as QDateTime on both (local time). Parameters: qv::Currency, QDate, QDateTime
+ *  and bool are converted for the backend (bool -> 0/1, dates -> 'yyyy-mm-dd hh:mm:ss'); an Empty
+ *  QVariant binds Null. PostgreSQL sessions run in the client's local time zone.
  *
  *  Errors: every failure appends an Error (number, Portuguese description, driver text) to Errors();
  *  3709 means the connection is closed. No password or connection string ever enters an error text. */
@@ -22,6 +36,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qv::db {
@@ -45,6 +60,17 @@ std::optional<ConnectionValues> ParseConnectionString(const QString& text, QStri
 /** Builds the SQLOLEDB text: "Provider=SQLOLEDB.1;Password=<p>;Persist Security Info=<s>;User ID=<u>;
  *  Initial Catalog=<c>;Data Source=<d>;Connect Timeout=15" (values with ";" or quotes are quoted). */
 QString BuildConnectionString(const ConnectionValues& v);
+
+/** Error numbers (ADO's, so the error convention and callers keep their tests). */
+enum ErrorNumber : int {
+    ErrClosed = 3709,                 ///< the connection is closed
+    ErrNoTransaction = 3001,          ///< commit/rollback without a transaction, bad argument
+    ErrBadConnectionString = -2147217805, ///< malformed connection text
+    ErrLoginFailed = -2147217843,     ///< user or password refused
+    ErrCannotConnect = -2147467259,   ///< server unreachable, database missing, link lost
+    ErrCommand = -2147217900,         ///< the statement failed on the server
+    ErrNoProcedure = -2147217865      ///< unknown stored procedure / object
+};
 
 struct Error {
     int number = 0;
@@ -105,13 +131,17 @@ public:
 
     /** The underlying Qt connection (valid while open). */
     QSqlDatabase database() const;
+    /** Converts a value for binding on this backend (see the file comment). */
+    QVariant BindValue(const QVariant& v) const;
 
 private:
     struct Private;
     std::unique_ptr<Private> d;
     void runHook();
+    void commandFailed(const class QSqlError& err, const QString& source);
     void addError(int number, const QString& description, const QString& source = QString());
     friend class Procedures;
+    friend class Logins;
 };
 
 /** A scoped transaction guard: begins only when the connection is not yet in a transaction; commit()

@@ -31,6 +31,8 @@ public:
     QString LastIdentitySql(const QString& table, const QString& idColumn) const;
     /** "SELECT ... LIMIT n": the suffix to append for top-n ("" where the prefix form is used). */
     QString TopSuffix(int n) const;
+    /** "TOP n " for T-SQL (goes after SELECT), "" elsewhere. */
+    QString TopPrefix(int n) const;
     /** String concatenation of two SQL expressions. */
     QString Concat(const QString& a, const QString& b) const;
     /** Statement returning one row when the table (or view) exists; bind the name as the first parameter. */
@@ -42,6 +44,11 @@ public:
     QString DateOnly(const QString& expr) const;
     /** Case-insensitive accent-sensitive collation suffix for ORDER BY on text ("" when the column type already gives it). */
     QString OrderCollation() const;
+
+    /** The text/collation type a neutral script gets for {{TEXT}}. */
+    QString TextType() const;
+    /** SQL Server LIKE pattern -> PostgreSQL regular expression (anchored); public for tests. */
+    static QString LikeToRegex(const QString& pattern);
 
 private:
     Backend m_backend;

@@ -16,6 +16,8 @@ void AddBackendRows();
 bool PostgresAvailable();
 /** Superuser connection values for the test cluster (catalog "postgres"). */
 qv::db::ConnectionValues PostgresAdmin();
+/** A name no other test run uses ("<prefix>_<pid>_<n>_<random>", lower case), for databases and roles. */
+QString UniqueName(const QString& prefix);
 
 /** A fresh, empty database for one test: a SQLite file in a temporary folder, or a new PostgreSQL
  *  database with a unique name, dropped in the destructor. withSchema builds it from the four scripts. */
@@ -31,9 +33,15 @@ public:
     /** An open connection owned by this object. */
     qv::db::Connection& connection();
 
+    /** "sqlite" or "postgres". */
+    QString backend() const { return m_backend; }
+    /** The PostgreSQL database name, or the SQLite file. */
+    QString name() const { return m_name; }
+
 private:
     bool m_ok = false;
     QString m_error;
+    QString m_backend, m_name;
     qv::db::ConnectionValues m_values;
     QTemporaryDir m_dir;
     std::unique_ptr<qv::db::Connection> m_conn;
@@ -50,6 +58,7 @@ public:
 private:
     QTemporaryDir m_root;
     QByteArray m_oldData, m_oldDesktop;
+    bool m_hadData = false, m_hadDesktop = false;
 };
 
 /** Installs a ScriptedPrompter for the life of the object. */

@@ -1,0 +1,764 @@
+#include "connection.h"
+#include "currency.h"
+#include "internal.h"
+#include "procedures.h"
+#include "shell.h"
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimeZone>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace qv::db {
+
+// ---------------------------------------------------------------- connection text
+
+namespace {
+
+QString keyOf(const QString& k)
+{
+    const QString key = k.simplified().toLower();
+    if (key == QLatin1String("password") || key == QLatin1String("pwd"))
+        return QStringLiteral("password");
+    if (key == QLatin1String("user id") || key == QLatin1String("uid") || key == QLatin1String("user"))
+        return QStringLiteral("user");
+    if (key == QLatin1String("initial catalog") || key == QLatin1String("database"))
+        return QStringLiteral("catalog");
+    if (key == QLatin1String("data source") || key == QLatin1String("server") || key == QLatin1String("address")
+        || key == QLatin1String("addr") || key == QLatin1String("network address"))
+        return QStringLiteral("source");
+    if (key == QLatin1String("persist security info"))
+        return QStringLiteral("security");
+    if (key == QLatin1String("connect timeout") || key == QLatin1String("connection timeout") || key == QLatin1String("timeout"))
+        return QStringLiteral("timeout");
+    if (key == QLatin1String("provider"))
+        return QStringLiteral("provider");
+    return QString();
+}
+
+QString quoteValue(const QString& v)
+{
+    const bool needs = v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('"')) || v.contains(QLatin1Char('\''))
+                       || v != v.trimmed() || v.contains(QLatin1Char('='));
+    if (!needs)
+        return v;
+    if (!v.contains(QLatin1Char('"')))
+        return QLatin1Char('"') + v + QLatin1Char('"');
+    if (!v.contains(QLatin1Char('\'')))
+        return QLatin1Char('\'') + v + QLatin1Char('\'');
+    QString t = v;
+    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+bool isLocalSource(const QString& ds)
+{
+    const QString s = ds.trimmed().toLower();
+    return s.isEmpty() || s == QLatin1String("(local)") || s == QLatin1String(".") || s == QLatin1String("sqlite");
+}
+
+QAtomicInt g_connectionCounter;
+
+} // namespace
+
+std::optional<ConnectionValues> ParseConnectionString(const QString& text, QString* error)
+{
+    auto fail = [error](const QString& why) -> std::optional<ConnectionValues> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    ConnectionValues v;
+    v.provider.clear();
+    bool anyKey = false;
+    const int n = text.size();
+    int i = 0;
+    while (i < n) {
+        // key
+        int eq = -1;
+        int j = i;
+        while (j < n && text.at(j) != QLatin1Char(';')) {
+            if (text.at(j) == QLatin1Char('=')) {
+                eq = j;
+                break;
+            }
+            ++j;
+        }
+        if (eq < 0) {
+            const QString rest = text.mid(i, j - i).trimmed();
+            if (!rest.isEmpty())
+                return fail(QStringLiteral("A cadeia de ligação não é válida: falta \"=\" depois de um nome."));
+            i = j + 1;
+            continue;
+        }
+        const QString rawKey = text.mid(i, eq - i).trimmed();
+        if (rawKey.isEmpty())
+            return fail(QStringLiteral("A cadeia de ligação não é válida: há um valor sem nome."));
+        // value
+        int k = eq + 1;
+        while (k < n && text.at(k).isSpace())
+            ++k;
+        QString value;
+        if (k < n && (text.at(k) == QLatin1Char('"') || text.at(k) == QLatin1Char('\''))) {
+            const QChar q = text.at(k);
+            ++k;
+            bool closed = false;
+            while (k < n) {
+                if (text.at(k) == q) {
+                    if (k + 1 < n && text.at(k + 1) == q) {
+                        value += q;
+                        k += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++k;
+                    break;
+                }
+                value += text.at(k++);
+            }
+            if (!closed)
+                return fail(QStringLiteral("A cadeia de ligação não é válida: há aspas por fechar."));
+            while (k < n && text.at(k).isSpace())
+                ++k;
+            if (k < n && text.at(k) != QLatin1Char(';'))
+                return fail(QStringLiteral("A cadeia de ligação não é válida: texto a seguir a um valor entre aspas."));
+        } else {
+            int e = k;
+            while (e < n && text.at(e) != QLatin1Char(';'))
+                ++e;
+            value = text.mid(k, e - k).trimmed();
+            k = e;
+        }
+        i = k + 1;
+        anyKey = true;
+        const QString key = keyOf(rawKey);
+        if (key == QLatin1String("password"))
+            v.password = value;
+        else if (key == QLatin1String("user"))
+            v.user = value;
+        else if (key == QLatin1String("catalog"))
+            v.initialCatalog = value;
+        else if (key == QLatin1String("source"))
+            v.dataSource = value;
+        else if (key == QLatin1String("security"))
+            v.securityInfo = value;
+        else if (key == QLatin1String("provider"))
+            v.provider = value;
+        else if (key == QLatin1String("timeout")) {
+            bool ok = false;
+            const int t = value.toInt(&ok);
+            if (!ok || t < 0)
+                return fail(QStringLiteral("A cadeia de ligação não é válida: o tempo de espera não é um número."));
+            v.connectTimeout = t;
+        }
+    }
+    if (!anyKey)
+        return fail(QStringLiteral("A cadeia de ligação está vazia."));
+    if (v.provider.isEmpty())
+        v.provider = QStringLiteral("SQLOLEDB.1");
+    return v;
+}
+
+QString BuildConnectionString(const ConnectionValues& v)
+{
+    return QStringLiteral("Provider=%1;Password=%2;Persist Security Info=%3;User ID=%4;Initial Catalog=%5;"
+                          "Data Source=%6;Connect Timeout=%7")
+        .arg(quoteValue(v.provider.isEmpty() ? QStringLiteral("SQLOLEDB.1") : v.provider), quoteValue(v.password),
+             quoteValue(v.securityInfo), quoteValue(v.user), quoteValue(v.initialCatalog), quoteValue(v.dataSource))
+        .arg(v.connectTimeout);
+}
+
+Backend ConnectionValues::backend() const
+{
+    if (isLocalSource(dataSource) || dataSource.trimmed().startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
+        return Backend::SQLite;
+    return Backend::PostgreSQL;
+}
+
+QString ConnectionValues::sqliteFile() const
+{
+    const QString ds = dataSource.trimmed();
+    if (ds.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) {
+        const QString path = ds.mid(7).trimmed();
+        return path.isEmpty() ? QString() : QDir::cleanPath(path);
+    }
+    if (!isLocalSource(ds))
+        return QString();
+    const QString cat = initialCatalog.trimmed();
+    if (cat.isEmpty() || cat.startsWith(QLatin1Char('.')) || cat.contains(QLatin1Char('/'))
+        || cat.contains(QLatin1Char('\\')) || cat.contains(QChar(0)))
+        return QString();
+    return qv::CommonAppDataDir() + QStringLiteral("/Zelt Software/Data/") + cat + QStringLiteral(".qvdb");
+}
+
+// ---------------------------------------------------------------- connection
+
+struct Connection::Private {
+    QString name;
+    QSqlDatabase db;
+    ConnectionValues values;
+    QString connectionString;
+    Backend backend = Backend::SQLite;
+    Dialect dialect{Backend::SQLite};
+    bool open = false;
+    int depth = 0;
+    QList<Error> errors;
+    std::function<void(Connection&)> hook;
+    bool inHook = false;
+};
+
+Connection::Connection(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
+
+Connection::~Connection()
+{
+    Close();
+}
+
+namespace {
+
+QString serverText(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.driverText().trimmed();
+    return t;
+}
+
+bool linkLost(const QSqlError& e)
+{
+    if (e.type() == QSqlError::ConnectionError)
+        return true;
+    const QString t = e.databaseText() + QLatin1Char(' ') + e.driverText();
+    static const char* const marks[] = {"no connection to the server", "server closed the connection",
+                                        "terminating connection", "could not send data", "could not receive data",
+                                        "connection to server", "SSL connection has been closed"};
+    for (const char* m : marks)
+        if (t.contains(QLatin1String(m), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Parses "host", "host,port", "host:port", "/socket/dir[:port]", "host\instance".
+void splitHost(const QString& ds, QString* host, int* port)
+{
+    QString s = ds.trimmed();
+    *port = 5432;
+    if (s.startsWith(QLatin1Char('/'))) {
+        const int c = s.lastIndexOf(QLatin1Char(':'));
+        if (c > 0) {
+            bool ok = false;
+            const int p = s.mid(c + 1).toInt(&ok);
+            if (ok) {
+                *port = p;
+                s = s.left(c);
+            }
+        }
+        *host = s;
+        return;
+    }
+    const int bs = s.indexOf(QLatin1Char('\\'));
+    if (bs >= 0)
+        s = s.left(bs);
+    int sep = s.indexOf(QLatin1Char(','));
+    if (sep < 0 && s.count(QLatin1Char(':')) == 1)
+        sep = s.indexOf(QLatin1Char(':'));
+    if (sep >= 0) {
+        bool ok = false;
+        const int p = s.mid(sep + 1).trimmed().toInt(&ok);
+        if (ok)
+            *port = p;
+        s = s.left(sep).trimmed();
+    }
+    if (s.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive))
+        s = s.mid(4);
+    *host = s;
+}
+
+} // namespace
+
+bool Connection::Open(const QString& connectionString)
+{
+    QString why;
+    const auto v = ParseConnectionString(connectionString, &why);
+    if (!v) {
+        Close();
+        addError(ErrBadConnectionString, why, QStringLiteral("Connection"));
+        return false;
+    }
+    if (!Open(*v))
+        return false;
+    d->connectionString = connectionString;
+    return true;
+}
+
+bool Connection::Open(const ConnectionValues& values)
+{
+    Close();
+    d->values = values;
+    d->connectionString = BuildConnectionString(values);
+    d->backend = values.backend();
+    d->dialect = Dialect(d->backend);
+    d->name = QStringLiteral("qvdb_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1) + 1);
+    const int timeout = values.connectTimeout > 0 ? values.connectTimeout : 15;
+
+    auto failOpen = [this](int number, const QString& text) {
+        if (d->db.isValid())
+            d->db.close();
+        d->db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(d->name);
+        addError(number, text, QStringLiteral("Connection"));
+        return false;
+    };
+
+    if (d->backend == Backend::SQLite) {
+        const QString file = values.sqliteFile();
+        if (file.isEmpty())
+            return failOpen(ErrCannotConnect, QStringLiteral("O nome da base de dados não é válido."));
+        if (!QFileInfo(file).isFile())
+            return failOpen(ErrCannotConnect,
+                            QStringLiteral("A base de dados \"%1\" não existe ou não pode ser aberta.").arg(values.initialCatalog));
+        d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name);
+        d->db.setDatabaseName(file);
+        d->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout * 1000));
+        if (!d->db.open())
+            return failOpen(ErrCannotConnect,
+                            QStringLiteral("A base de dados \"%1\" não pode ser aberta: %2").arg(values.initialCatalog, serverText(d->db.lastError())));
+        if (!detail::RegisterSqliteFunctions(detail::SqliteHandle(d->db)))
+            return failOpen(ErrCannotConnect, QStringLiteral("Não foi possível preparar a base de dados \"%1\".").arg(values.initialCatalog));
+        {
+            QSqlQuery q(d->db);
+            q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        }
+        const int check = detail::SqliteCheckLogin(d->db, values.user, values.password);
+        if (check == 0) {
+            bool owner = false;
+            if (values.user.isEmpty()) {
+                const QFileInfo fi(file);
+                owner = fi.ownerId() == uint(::geteuid());
+            }
+            if (!owner)
+                return failOpen(ErrLoginFailed,
+                                QStringLiteral("Falha no início de sessão do utilizador \"%1\".").arg(values.user));
+        } else if (check < -1) {
+            return failOpen(ErrCannotConnect, QStringLiteral("Não foi possível verificar o utilizador na base de dados."));
+        }
+    } else {
+        QString host;
+        int port = 5432;
+        splitHost(values.dataSource, &host, &port);
+        const QString catalog = values.initialCatalog.trimmed().toLower();
+        if (host.isEmpty() || catalog.isEmpty())
+            return failOpen(ErrCannotConnect, QStringLiteral("Falta o nome do servidor ou da base de dados."));
+        d->db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), d->name);
+        d->db.setHostName(host);
+        d->db.setPort(port);
+        d->db.setDatabaseName(catalog);
+        d->db.setUserName(values.user);
+        d->db.setPassword(values.password);
+        d->db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeout));
+        if (!d->db.open()) {
+            const QString t = d->db.lastError().databaseText() + QLatin1Char(' ') + d->db.lastError().driverText();
+            if (t.contains(QLatin1String("authentication failed"), Qt::CaseInsensitive)
+                || t.contains(QLatin1String("password"), Qt::CaseInsensitive)
+                || (t.contains(QLatin1String("role"), Qt::CaseInsensitive) && t.contains(QLatin1String("does not exist"))))
+                return failOpen(ErrLoginFailed, QStringLiteral("Falha no início de sessão do utilizador \"%1\".").arg(values.user));
+            if (t.contains(QLatin1String("database"), Qt::CaseInsensitive) && t.contains(QLatin1String("does not exist")))
+                return failOpen(ErrCannotConnect,
+                                QStringLiteral("A base de dados \"%1\" não existe ou não pode ser aberta.").arg(values.initialCatalog));
+            return failOpen(ErrCannotConnect,
+                            QStringLiteral("Não foi possível ligar ao servidor de base de dados \"%1\". Verifique se o servidor existe e está a funcionar.")
+                                .arg(values.dataSource));
+        }
+        QSqlQuery q(d->db);
+        q.exec(QStringLiteral("SET client_min_messages TO warning"));
+        const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        if (!zone.isEmpty()) {
+            q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
+            q.addBindValue(zone);
+            q.exec();
+        }
+    }
+    d->open = true;
+    d->depth = 0;
+    return true;
+}
+
+void Connection::Close()
+{
+    d->depth = 0;
+    d->open = false;
+    if (!d->name.isEmpty()) {
+        if (d->db.isValid())
+            d->db.close();
+        d->db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(d->name);
+        d->name.clear();
+    }
+}
+
+int Connection::State() const
+{
+    return d->open && d->db.isOpen() ? 1 : 0;
+}
+
+QString Connection::ConnectionString() const { return d->connectionString; }
+ConnectionValues Connection::Values() const { return d->values; }
+Backend Connection::backend() const { return d->backend; }
+const Dialect& Connection::dialect() const { return d->dialect; }
+QSqlDatabase Connection::database() const { return d->db; }
+
+QVariant Connection::BindValue(const QVariant& v) const
+{
+    if (!v.isValid() || v.isNull() || v.metaType() == QMetaType::fromType<std::nullptr_t>())
+        return QVariant(QMetaType::fromType<QString>());
+    const QMetaType t = v.metaType();
+    if (t == QMetaType::fromType<qv::Currency>()) {
+        const qv::Currency c = v.value<qv::Currency>();
+        return d->backend == Backend::SQLite ? QVariant(c.toDouble()) : QVariant(c.toString());
+    }
+    switch (t.id()) {
+    case QMetaType::Bool:
+        return QVariant(v.toBool() ? 1 : 0);
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid())
+            return QVariant(QMetaType::fromType<QString>());
+        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::QDate: {
+        const QDate dd = v.toDate();
+        if (!dd.isValid())
+            return QVariant(QMetaType::fromType<QString>());
+        return dd.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    }
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QString: {
+        QString s = v.toString();
+        if (s.contains(QChar(0)))
+            s.remove(QChar(0));
+        return s;
+    }
+    default:
+        return v;
+    }
+}
+
+void Connection::runHook()
+{
+    if (d->hook && !d->inHook) {
+        d->inHook = true;
+        d->hook(*this);
+        d->inHook = false;
+    }
+}
+
+void Connection::addError(int number, const QString& description, const QString& source)
+{
+    d->errors.append(Error{number, description, source});
+    while (d->errors.size() > 50)
+        d->errors.removeFirst();
+}
+
+QList<Error> Connection::Errors() const { return d->errors; }
+void Connection::ClearErrors() { d->errors.clear(); }
+QString Connection::LastErrorText() const { return d->errors.isEmpty() ? QString() : d->errors.last().description; }
+
+void Connection::SetBeforeCommand(std::function<void(Connection&)> hook) { d->hook = std::move(hook); }
+
+namespace {
+const QString kClosedText = QStringLiteral("A ligação à base de dados está fechada ou não é válida neste contexto.");
+}
+
+// Runs a statement; on failure records the error (and notices a lost link). Returns false on failure.
+static bool runQuery(Connection& c, QSqlQuery& q, const QString& sql, const QVariantList& params,
+                     const std::function<void(const QSqlError&)>& onError)
+{
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant& p : params)
+                q.addBindValue(c.BindValue(p));
+            ok = q.exec();
+        }
+    }
+    if (!ok)
+        onError(q.lastError());
+    return ok;
+}
+
+qint64 Connection::Execute(const QString& sql, const QVariantList& params)
+{
+    runHook();
+    if (!State()) {
+        addError(ErrClosed, kClosedText, QStringLiteral("Execute"));
+        return -1;
+    }
+    QSqlQuery q(d->db);
+    q.setForwardOnly(true);
+    QSqlError err;
+    const bool ok = runQuery(*this, q, sql, params, [&err](const QSqlError& e) { err = e; });
+    if (!ok) {
+        // several statements in one text: SQLite runs them one by one, as the server ran a batch
+        if (d->backend == Backend::SQLite && err.nativeErrorCode() == QString::number(SQLITE_MISUSE)
+            && err.driverText().contains(QLatin1String("multiple statements"))) {
+            q.finish();
+            sqlite3* h = detail::SqliteHandle(d->db);
+            const QByteArray utf8 = sql.toUtf8();
+            const char* tail = utf8.constData();
+            qint64 total = 0;
+            int next = 0;
+            while (tail && *tail) {
+                sqlite3_stmt* st = nullptr;
+                const char* rest = nullptr;
+                if (sqlite3_prepare_v2(h, tail, -1, &st, &rest) != SQLITE_OK) {
+                    addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))),
+                             QStringLiteral("Execute"));
+                    return -1;
+                }
+                tail = rest;
+                if (!st)
+                    continue;
+                const int np = sqlite3_bind_parameter_count(st);
+                for (int i = 1; i <= np; ++i) {
+                    const QVariant v = next < params.size() ? BindValue(params.at(next++)) : QVariant();
+                    if (!v.isValid() || v.isNull())
+                        sqlite3_bind_null(st, i);
+                    else if (v.metaType().id() == QMetaType::Double)
+                        sqlite3_bind_double(st, i, v.toDouble());
+                    else if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::LongLong
+                             || v.metaType().id() == QMetaType::UInt || v.metaType().id() == QMetaType::ULongLong)
+                        sqlite3_bind_int64(st, i, v.toLongLong());
+                    else if (v.metaType().id() == QMetaType::QByteArray) {
+                        const QByteArray b = v.toByteArray();
+                        sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                    } else {
+                        const QByteArray s = v.toString().toUtf8();
+                        sqlite3_bind_text(st, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+                    }
+                }
+                int rc;
+                while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                }
+                if (rc != SQLITE_DONE) {
+                    addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))),
+                             QStringLiteral("Execute"));
+                    sqlite3_finalize(st);
+                    return -1;
+                }
+                total += sqlite3_changes(h);
+                sqlite3_finalize(st);
+            }
+            return total;
+        }
+        commandFailed(err, QStringLiteral("Execute"));
+        return -1;
+    }
+    const qint64 n = q.numRowsAffected();
+    q.finish();
+    return n < 0 ? 0 : n;
+}
+
+void Connection::commandFailed(const QSqlError& err, const QString& source)
+{
+    addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(serverText(err)), source);
+    if (d->backend == Backend::PostgreSQL && linkLost(err)) {
+        Close();
+        addError(ErrCannotConnect, QStringLiteral("A ligação ao servidor de base de dados perdeu-se."), source);
+    }
+}
+
+RecordsetPtr Connection::OpenRecordset(const QString& sql, const QVariantList& params)
+{
+    runHook();
+    if (!State()) {
+        addError(ErrClosed, kClosedText, QStringLiteral("OpenRecordset"));
+        return nullptr;
+    }
+    QSqlQuery q(d->db);
+    q.setForwardOnly(true);
+    QSqlError err;
+    if (!runQuery(*this, q, sql, params, [&err](const QSqlError& e) { err = e; })) {
+        commandFailed(err, QStringLiteral("OpenRecordset"));
+        return nullptr;
+    }
+    RecordsetPtr rs = Recordset::FromQuery(q);
+    q.finish();
+    QPointer<Connection> self(this);
+    rs->SetSource([self, sql, params]() -> RecordsetPtr {
+        if (!self)
+            return nullptr;
+        return self->OpenRecordset(sql, params);
+    });
+    return rs;
+}
+
+QVariant Connection::Scalar(const QString& sql, const QVariantList& params, bool* ok)
+{
+    runHook();
+    if (ok)
+        *ok = false;
+    if (!State()) {
+        addError(ErrClosed, kClosedText, QStringLiteral("Scalar"));
+        return QVariant();
+    }
+    QSqlQuery q(d->db);
+    q.setForwardOnly(true);
+    QSqlError err;
+    if (!runQuery(*this, q, sql, params, [&err](const QSqlError& e) { err = e; })) {
+        commandFailed(err, QStringLiteral("Scalar"));
+        return QVariant();
+    }
+    RecordsetPtr rs = Recordset::FromQuery(q);
+    q.finish();
+    if (ok)
+        *ok = true;
+    if (!rs || rs->EOF_() || rs->FieldCount() == 0)
+        return QVariant();
+    return rs->Value(0);
+}
+
+std::optional<QSqlQuery> Connection::Prepare(const QString& sql)
+{
+    runHook();
+    if (!State()) {
+        addError(ErrClosed, kClosedText, QStringLiteral("Prepare"));
+        return std::nullopt;
+    }
+    QSqlQuery q(d->db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        commandFailed(q.lastError(), QStringLiteral("Prepare"));
+        return std::nullopt;
+    }
+    return q;
+}
+
+bool Connection::BeginTrans()
+{
+    if (!State()) {
+        addError(ErrClosed, kClosedText, QStringLiteral("BeginTrans"));
+        return false;
+    }
+    if (d->depth == 0) {
+        QSqlQuery q(d->db);
+        const QString sql = d->backend == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+        if (!q.exec(sql)) {
+            commandFailed(q.lastError(), QStringLiteral("BeginTrans"));
+            return false;
+        }
+    }
+    ++d->depth;
+    return true;
+}
+
+bool Connection::CommitTrans()
+{
+    if (!State()) {
+        addError(ErrClosed, kClosedText, QStringLiteral("CommitTrans"));
+        return false;
+    }
+    if (d->depth == 0) {
+        addError(ErrNoTransaction, QStringLiteral("Não há nenhuma transacção activa."), QStringLiteral("CommitTrans"));
+        return false;
+    }
+    if (d->depth > 1) {
+        --d->depth;
+        return true;
+    }
+    d->depth = 0;
+    QSqlQuery q(d->db);
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        commandFailed(q.lastError(), QStringLiteral("CommitTrans"));
+        QSqlQuery r(d->db);
+        r.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
+
+bool Connection::RollbackTrans()
+{
+    if (!State()) {
+        d->depth = 0;
+        addError(ErrClosed, kClosedText, QStringLiteral("RollbackTrans"));
+        return false;
+    }
+    if (d->depth == 0) {
+        addError(ErrNoTransaction, QStringLiteral("Não há nenhuma transacção activa."), QStringLiteral("RollbackTrans"));
+        return false;
+    }
+    d->depth = 0;
+    QSqlQuery q(d->db);
+    if (!q.exec(QStringLiteral("ROLLBACK"))) {
+        commandFailed(q.lastError(), QStringLiteral("RollbackTrans"));
+        return false;
+    }
+    return true;
+}
+
+int Connection::TransactionDepth() const { return d->depth; }
+
+RecordsetPtr Connection::CallProcedure(const QString& name, const QVariantList& args, bool* ok)
+{
+    runHook();
+    if (!State()) {
+        if (ok)
+            *ok = false;
+        addError(ErrClosed, kClosedText, QStringLiteral("CallProcedure"));
+        return nullptr;
+    }
+    return Procedures::Call(*this, name, args, ok);
+}
+
+bool Connection::Probe()
+{
+    if (!State())
+        return false;
+    QSqlQuery q(d->db);
+    if (q.exec(QStringLiteral("SELECT 1")) && q.next())
+        return true;
+    // an aborted transaction refuses commands but the link is alive
+    return !linkLost(q.lastError()) && q.lastError().databaseText().contains(QLatin1String("transaction is aborted"));
+}
+
+// ---------------------------------------------------------------- transaction guard
+
+Transaction::Transaction(Connection& c) : m_c(c)
+{
+    if (!c.InTransaction())
+        m_began = c.BeginTrans();
+}
+
+Transaction::~Transaction()
+{
+    if (m_began && !m_done)
+        rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_began || m_done)
+        return true;
+    m_done = true;
+    return m_c.CommitTrans();
+}
+
+void Transaction::rollback()
+{
+    if (!m_began || m_done)
+        return;
+    m_done = true;
+    if (m_c.InTransaction())
+        m_c.RollbackTrans();
+}
+
+} // namespace qv::db

@@ -1,0 +1,226 @@
+#include "dialect.h"
+#include "currency.h"
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace qv::db {
+
+namespace {
+QString dateText(const QDateTime& dt)
+{
+    if (!dt.isValid())
+        return QStringLiteral("1900-01-01 00:00:00");
+    const QTime t = dt.time();
+    return dt.toString(t.msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+bool hasClass(const QString& pattern) { return pattern.contains(QLatin1Char('[')); }
+} // namespace
+
+QString Dialect::TextLiteral(const QString& text) const
+{
+    if (text.isNull())
+        return QStringLiteral("null");
+    QString t = text;
+    t.remove(QChar(0));
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString Dialect::NumberLiteral(const QVariant& number) const
+{
+    if (!number.isValid() || number.isNull())
+        return QStringLiteral("null");
+    if (number.metaType() == QMetaType::fromType<qv::Currency>())
+        return number.value<qv::Currency>().toString();
+    switch (number.metaType().id()) {
+    case QMetaType::Bool:
+        return number.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::UChar:
+    case QMetaType::Long: case QMetaType::ULong:
+        return number.toString();
+    case QMetaType::Double: case QMetaType::Float: {
+        const double d = number.toDouble();
+        if (!std::isfinite(d))
+            return QStringLiteral("null");
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    default: {
+        // numeric text: accept a point or a comma decimal; anything else is not a number
+        QString t = number.toString().trimmed();
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return QStringLiteral("null");
+        static const QRegularExpression plain(QStringLiteral("^[-+]?[0-9]+(\\.[0-9]+)?$"));
+        if (plain.match(t).hasMatch())
+            return t.startsWith(QLatin1Char('+')) ? t.mid(1) : t;
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    }
+}
+
+QString Dialect::DateLiteral(const QDateTime& dt) const
+{
+    const QString t = dateText(dt);
+    switch (m_backend) {
+    case Backend::SQLite: return QLatin1Char('\'') + t + QLatin1Char('\'');
+    case Backend::PostgreSQL: return QStringLiteral("TIMESTAMP '") + t + QLatin1Char('\'');
+    case Backend::TSql: return QStringLiteral("CONVERT(DATETIME, '") + t + QStringLiteral("', 102)");
+    }
+    return QString();
+}
+
+QString Dialect::DayLiteral(const QDate& d) const
+{
+    return DateLiteral(d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime());
+}
+
+QString Dialect::Now() const
+{
+    switch (m_backend) {
+    case Backend::SQLite: return QStringLiteral("datetime('now','localtime')");
+    case Backend::PostgreSQL: return QStringLiteral("LOCALTIMESTAMP(3)");
+    case Backend::TSql: return QStringLiteral("GETDATE()");
+    }
+    return QString();
+}
+
+QString Dialect::LastIdentitySql(const QString& table, const QString& idColumn) const
+{
+    switch (m_backend) {
+    case Backend::SQLite: return QStringLiteral("SELECT last_insert_rowid() AS last");
+    case Backend::TSql: return QStringLiteral("SELECT @@Identity AS last");
+    case Backend::PostgreSQL:
+        if (table.isEmpty() || idColumn.isEmpty())
+            return QStringLiteral("SELECT lastval() AS last");
+        return QStringLiteral("SELECT currval(pg_get_serial_sequence(%1, %2)) AS last")
+            .arg(TextLiteral(table.toLower()), TextLiteral(idColumn.toLower()));
+    }
+    return QString();
+}
+
+QString Dialect::TopSuffix(int n) const
+{
+    return m_backend == Backend::TSql ? QString() : QStringLiteral(" LIMIT %1").arg(n);
+}
+
+QString Dialect::TopPrefix(int n) const
+{
+    return m_backend == Backend::TSql ? QStringLiteral("TOP %1 ").arg(n) : QString();
+}
+
+QString Dialect::Concat(const QString& a, const QString& b) const
+{
+    if (m_backend == Backend::TSql)
+        return a + QStringLiteral(" + ") + b;
+    return QLatin1Char('(') + a + QStringLiteral(" || ") + b + QLatin1Char(')');
+}
+
+QString Dialect::TableExistsSql() const
+{
+    switch (m_backend) {
+    case Backend::SQLite:
+        return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE");
+    case Backend::PostgreSQL:
+        return QStringLiteral("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                              " WHERE c.relkind IN ('r','v','m','p') AND n.nspname = current_schema()"
+                              " AND c.relname = lower(?)");
+    case Backend::TSql:
+        return QStringLiteral("SELECT * FROM sysobjects WHERE name = ?");
+    }
+    return QString();
+}
+
+QString Dialect::LikeToRegex(const QString& pattern)
+{
+    QString re = QStringLiteral("^");
+    const int n = pattern.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('%')) {
+            re += QStringLiteral(".*");
+        } else if (c == QLatin1Char('_')) {
+            re += QLatin1Char('.');
+        } else if (c == QLatin1Char('[')) {
+            const int close = pattern.indexOf(QLatin1Char(']'), i + 2 <= n ? i + 2 : n);
+            // "[]" or an unclosed bracket is a plain character
+            if (close < 0 || i + 1 >= n) {
+                re += QStringLiteral("\\[");
+                continue;
+            }
+            QString body = pattern.mid(i + 1, close - i - 1);
+            QString cls = QStringLiteral("[");
+            int j = 0;
+            if (body.startsWith(QLatin1Char('^'))) {
+                cls += QLatin1Char('^');
+                j = 1;
+            }
+            for (; j < body.size(); ++j) {
+                const QChar b = body.at(j);
+                if (b == QLatin1Char('\\') || b == QLatin1Char('[') || b == QLatin1Char(']') || b == QLatin1Char('^'))
+                    cls += QLatin1Char('\\');
+                cls += b;
+            }
+            cls += QLatin1Char(']');
+            re += cls;
+            i = close;
+        } else {
+            if (QStringLiteral("\\.^$|?*+()[]{}").contains(c))
+                re += QLatin1Char('\\');
+            re += c;
+        }
+    }
+    re += QLatin1Char('$');
+    return re;
+}
+
+QString Dialect::Like(const QString& expr, const QString& pattern, bool negate) const
+{
+    switch (m_backend) {
+    case Backend::SQLite:
+    case Backend::TSql:
+        return expr + (negate ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) + TextLiteral(pattern);
+    case Backend::PostgreSQL:
+        if (!hasClass(pattern))
+            return expr + (negate ? QStringLiteral(" NOT ILIKE ") : QStringLiteral(" ILIKE ")) + TextLiteral(pattern)
+                   + QStringLiteral(" ESCAPE ''");
+        return QStringLiteral("(") + expr + QStringLiteral(")::text") + (negate ? QStringLiteral(" !~* ") : QStringLiteral(" ~* "))
+               + TextLiteral(LikeToRegex(pattern)) + QStringLiteral(" COLLATE \"pt-PT-x-icu\"");
+    }
+    return QString();
+}
+
+QString Dialect::DateOnly(const QString& expr) const
+{
+    switch (m_backend) {
+    case Backend::SQLite: return QStringLiteral("datetime(date(") + expr + QStringLiteral("))");
+    case Backend::PostgreSQL: return QStringLiteral("date_trunc('day', ") + expr + QLatin1Char(')');
+    case Backend::TSql: return QStringLiteral("CONVERT(DATETIME, CONVERT(VARCHAR(10), ") + expr + QStringLiteral(", 102), 102)");
+    }
+    return QString();
+}
+
+QString Dialect::OrderCollation() const
+{
+    switch (m_backend) {
+    case Backend::SQLite: return QStringLiteral(" COLLATE QV_PT");
+    case Backend::PostgreSQL: return QStringLiteral(" COLLATE \"pt-PT-x-icu\"");
+    case Backend::TSql: return QString();
+    }
+    return QString();
+}
+
+QString Dialect::TextType() const
+{
+    switch (m_backend) {
+    case Backend::SQLite: return QStringLiteral("TEXT COLLATE QV_PT");
+    case Backend::PostgreSQL: return QStringLiteral("CITEXT");
+    case Backend::TSql: return QStringLiteral("VARCHAR(255)");
+    }
+    return QString();
+}
+
+} // namespace qv::db

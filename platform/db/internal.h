@@ -1,0 +1,40 @@
+#pragma once
+/** @file Helpers shared inside the data layer only (not installed for other libraries). */
+#include "dialect.h"
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qv::db::detail {
+
+/** The SQLite handle of an open QSQLITE connection, nullptr otherwise. */
+sqlite3* SqliteHandle(const QSqlDatabase& db);
+/** The statement handle of an active QSQLITE query, nullptr otherwise. */
+sqlite3_stmt* SqliteStatement(const QVariant& handle);
+/** Registers the Portuguese case-insensitive collation QV_PT and the like/upper/lower functions. */
+bool RegisterSqliteFunctions(sqlite3* h);
+/** Name of the registered collation. */
+inline const char* SqliteCollation() { return "QV_PT"; }
+
+/** "name" with inner quotes doubled; empty when the name cannot be an identifier (blank, NUL, too long). */
+QString QuoteIdentifier(const QString& name);
+/** Unique Qt connection name. */
+QString NewConnectionName(const char* prefix);
+
+/** PBKDF2-HMAC-SHA256 of the password; salt random when empty. */
+QByteArray HashPassword(const QString& password, const QByteArray& salt, int iterations);
+QByteArray RandomBytes(int n);
+/** Constant-time comparison. */
+bool SameBytes(const QByteArray& a, const QByteArray& b);
+/** The SCRAM-SHA-256 verifier PostgreSQL stores for a password, so the clear text never reaches the server. */
+QString ScramVerifier(const QString& password);
+
+/** Proves name/password against qv_logins of an open SQLite database. 1 proved, 0 refused, -1 no logins. */
+int SqliteCheckLogin(QSqlDatabase& db, const QString& name, const QString& password);
+constexpr int PasswordIterations = 100000;
+
+} // namespace qv::db::detail

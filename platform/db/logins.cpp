@@ -1,0 +1,263 @@
+#include "logins.h"
+#include "internal.h"
+#include <QAtomicInt>
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QSqlQuery>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+namespace qv::db {
+
+namespace detail {
+
+QString QuoteIdentifier(const QString& name)
+{
+    if (name.trimmed().isEmpty() || name.contains(QChar(0)) || name.toUtf8().size() > 63)
+        return QString();
+    QString t = name;
+    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+QString NewConnectionName(const char* prefix)
+{
+    static QAtomicInt counter;
+    return QStringLiteral("%1_%2").arg(QLatin1String(prefix)).arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+QByteArray RandomBytes(int n)
+{
+    QByteArray b(n, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(b.data()), n) != 1)
+        b.clear();
+    return b;
+}
+
+QByteArray HashPassword(const QString& password, const QByteArray& salt, int iterations)
+{
+    const QByteArray pw = password.toUtf8();
+    QByteArray out(32, '\0');
+    if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), int(out.size()),
+                          reinterpret_cast<unsigned char*>(out.data())) != 1)
+        return QByteArray();
+    return out;
+}
+
+bool SameBytes(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size() || a.isEmpty())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return diff == 0;
+}
+
+QString ScramVerifier(const QString& password)
+{
+    const int iterations = 4096;
+    const QByteArray salt = RandomBytes(16);
+    const QString normal = password.normalized(QString::NormalizationForm_KC);
+    const QByteArray salted = HashPassword(normal, salt, iterations);
+    if (salt.isEmpty() || salted.isEmpty())
+        return QString();
+    const QByteArray clientKey = QMessageAuthenticationCode::hash("Client Key", salted, QCryptographicHash::Sha256);
+    const QByteArray storedKey = QCryptographicHash::hash(clientKey, QCryptographicHash::Sha256);
+    const QByteArray serverKey = QMessageAuthenticationCode::hash("Server Key", salted, QCryptographicHash::Sha256);
+    return QStringLiteral("SCRAM-SHA-256$%1:%2$%3:%4")
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(storedKey.toBase64()),
+             QString::fromLatin1(serverKey.toBase64()));
+}
+
+int SqliteCheckLogin(QSqlDatabase& db, const QString& name, const QString& password)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'qv_logins'")))
+        return -2;
+    if (!q.next())
+        return -1;
+    q.finish();
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM qv_logins")) || !q.next())
+        return -2;
+    if (q.value(0).toLongLong() == 0)
+        return -1;
+    q.finish();
+    if (name.trimmed().isEmpty())
+        return 0;
+    q.prepare(QStringLiteral("SELECT salt, hash, iterations FROM qv_logins WHERE name = ?"));
+    q.addBindValue(name.trimmed());
+    if (!q.exec())
+        return -2;
+    if (!q.next())
+        return 0;
+    const QByteArray salt = QByteArray::fromHex(q.value(0).toString().toLatin1());
+    const QByteArray hash = QByteArray::fromHex(q.value(1).toString().toLatin1());
+    const int iterations = q.value(2).toInt();
+    q.finish();
+    if (iterations <= 0)
+        return 0;
+    return SameBytes(HashPassword(password, salt, iterations), hash) ? 1 : 0;
+}
+
+} // namespace detail
+
+namespace {
+
+bool validName(const QString& name) { return !detail::QuoteIdentifier(name.trimmed()).isEmpty(); }
+
+QString ident(const QString& name) { return detail::QuoteIdentifier(name.trimmed()); }
+
+bool sqliteSet(Connection& c, const QString& name, const QString& password, bool create)
+{
+    const QByteArray salt = detail::RandomBytes(16);
+    const QByteArray hash = detail::HashPassword(password, salt, detail::PasswordIterations);
+    if (salt.isEmpty() || hash.isEmpty())
+        return false;
+    const QString sql = create ? QStringLiteral("INSERT INTO qv_logins (salt, hash, iterations, name) VALUES (?, ?, ?, ?)")
+                               : QStringLiteral("UPDATE qv_logins SET salt = ?, hash = ?, iterations = ? WHERE name = ?");
+    return c.Execute(sql, {QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()),
+                           detail::PasswordIterations, name.trimmed()}) == 1;
+}
+
+} // namespace
+
+bool Logins::Exists(Connection& c, const QString& name)
+{
+    if (!validName(name))
+        return false;
+    bool ok = false;
+    const QVariant v = c.backend() == Backend::SQLite
+                           ? c.Scalar(QStringLiteral("SELECT 1 FROM qv_logins WHERE name = ?"), {name.trimmed()}, &ok)
+                           : c.Scalar(QStringLiteral("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?"), {name.trimmed()}, &ok);
+    return ok && v.isValid() && !v.isNull();
+}
+
+bool Logins::Create(Connection& c, const QString& name, const QString& password)
+{
+    if (!validName(name)) {
+        c.addError(ErrNoTransaction, QStringLiteral("O nome do utilizador não é válido."), QStringLiteral("Logins"));
+        return false;
+    }
+    if (Exists(c, name)) {
+        c.addError(ErrCommand, QStringLiteral("O utilizador \"%1\" já existe.").arg(name.trimmed()), QStringLiteral("Logins"));
+        return false;
+    }
+    if (c.backend() == Backend::SQLite)
+        return sqliteSet(c, name, password, true);
+    const QString verifier = detail::ScramVerifier(password);
+    if (verifier.isEmpty())
+        return false;
+    return c.Execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(ident(name), c.dialect().TextLiteral(verifier))) >= 0;
+}
+
+bool Logins::ChangePassword(Connection& c, const QString& name, const QString& newPassword)
+{
+    if (!validName(name) || !Exists(c, name)) {
+        c.addError(ErrCommand, QStringLiteral("O utilizador \"%1\" não existe.").arg(name.trimmed()), QStringLiteral("Logins"));
+        return false;
+    }
+    if (c.backend() == Backend::SQLite)
+        return sqliteSet(c, name, newPassword, false);
+    const QString verifier = detail::ScramVerifier(newPassword);
+    if (verifier.isEmpty())
+        return false;
+    return c.Execute(QStringLiteral("ALTER ROLE %1 PASSWORD %2").arg(ident(name), c.dialect().TextLiteral(verifier))) >= 0;
+}
+
+bool Logins::Drop(Connection& c, const QString& name)
+{
+    if (!validName(name) || !Exists(c, name)) {
+        c.addError(ErrCommand, QStringLiteral("O utilizador \"%1\" não existe.").arg(name.trimmed()), QStringLiteral("Logins"));
+        return false;
+    }
+    if (c.backend() == Backend::SQLite) {
+        if (c.Execute(QStringLiteral("DELETE FROM qv_login_roles WHERE name = ?"), {name.trimmed()}) < 0)
+            return false;
+        return c.Execute(QStringLiteral("DELETE FROM qv_logins WHERE name = ?"), {name.trimmed()}) == 1;
+    }
+    if (c.Execute(QStringLiteral("DROP OWNED BY %1").arg(ident(name))) < 0)
+        return false;
+    return c.Execute(QStringLiteral("DROP ROLE %1").arg(ident(name))) >= 0;
+}
+
+bool Logins::GrantRole(Connection& c, const QString& name, const QString& role)
+{
+    if (!validName(name) || !validName(role)) {
+        c.addError(ErrCommand, QStringLiteral("O nome do utilizador ou do grupo não é válido."), QStringLiteral("Logins"));
+        return false;
+    }
+    if (c.backend() == Backend::SQLite) {
+        bool ok = false;
+        const QVariant v = c.Scalar(QStringLiteral("SELECT 1 FROM qv_login_roles WHERE name = ? AND role = ?"),
+                                    {name.trimmed(), role.trimmed()}, &ok);
+        if (!ok)
+            return false;
+        if (v.isValid())
+            return true;
+        return c.Execute(QStringLiteral("INSERT INTO qv_login_roles (name, role) VALUES (?, ?)"), {name.trimmed(), role.trimmed()}) == 1;
+    }
+    bool ok = false;
+    const QVariant v = c.Scalar(QStringLiteral("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?"), {role.trimmed()}, &ok);
+    if (!ok)
+        return false;
+    if (!v.isValid() && c.Execute(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(ident(role))) < 0)
+        return false;
+    return c.Execute(QStringLiteral("GRANT %1 TO %2").arg(ident(role), ident(name))) >= 0;
+}
+
+bool Logins::GrantAll(Connection& c, const QString& name)
+{
+    if (!validName(name)) {
+        c.addError(ErrCommand, QStringLiteral("O nome do utilizador não é válido."), QStringLiteral("Logins"));
+        return false;
+    }
+    if (c.backend() == Backend::SQLite)
+        return Exists(c, name);
+    const QString who = ident(name);
+    const QString db = ident(c.Scalar(QStringLiteral("SELECT current_database()")).toString());
+    const QStringList statements = {
+        QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2").arg(db, who),
+        QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(who),
+        QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(who),
+        QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1").arg(who),
+        QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA public TO %1").arg(who),
+    };
+    for (const QString& s : statements)
+        if (c.Execute(s) < 0)
+            return false;
+    return true;
+}
+
+bool Logins::Check(const ConnectionValues& server, const QString& name, const QString& password)
+{
+    if (!validName(name))
+        return false;
+    if (server.backend() == Backend::PostgreSQL) {
+        ConnectionValues v = server;
+        v.user = name.trimmed();
+        v.password = password;
+        Connection trial;
+        return trial.Open(v);
+    }
+    const QString file = server.sqliteFile();
+    if (file.isEmpty())
+        return false;
+    const QString cn = detail::NewConnectionName("qvlogin");
+    bool proved = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), cn);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=15000"));
+        if (db.open() && detail::RegisterSqliteFunctions(detail::SqliteHandle(db)))
+            proved = detail::SqliteCheckLogin(db, name, password) == 1;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(cn);
+    return proved;
+}
+
+} // namespace qv::db

@@ -1,0 +1,331 @@
+#include "connection.h"
+#include "currency.h"
+#include "procedures.h"
+#include "qvvariant.h"
+#include "schema.h"
+#include "testsupport.h"
+#include <QTest>
+
+using namespace qv::db;
+
+class TestConnection : public QObject {
+    Q_OBJECT
+private:
+    static bool makeTable(Connection& c)
+    {
+        return c.Execute(SchemaRunner::Expand(QStringLiteral("CREATE TABLE t (id INTEGER, nome {{TEXT}}, valor {{MONEY}}, "
+                                                             "data {{DATETIME}}, flag {{BOOL}}, bin {{BLOB}})"),
+                                              c.backend())) >= 0;
+    }
+
+private Q_SLOTS:
+    void parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("catalog");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("ado") << "Provider=SQLOLEDB.1;Password=abc;Persist Security Info=True;User ID=sa;Initial Catalog=QVDEMO;Data Source=SERVER;Connect Timeout=15"
+                             << true << "SERVER" << "QVDEMO" << "sa" << "abc";
+        QTest::newRow("case and spaces") << "  data source = (local) ; INITIAL CATALOG=Demo;user id=ana;PWD=x " << true << "(local)" << "Demo" << "ana" << "x";
+        QTest::newRow("quoted semicolon") << "Password=\"a;b=c\";User ID='o''neil';Data Source=h" << true << "h" << "" << "o'neil" << "a;b=c";
+        QTest::newRow("doubled quotes") << "Password=\"say \"\"hi\"\"\";Data Source=h" << true << "h" << "" << "" << "say \"hi\"";
+        QTest::newRow("trailing semicolon") << "Data Source=h;;" << true << "h" << "" << "" << "";
+        QTest::newRow("no equals") << "Data Source=h;garbage" << false << "" << "" << "" << "";
+        QTest::newRow("unclosed quote") << "Password=\"abc;Data Source=h" << false << "" << "" << "" << "";
+        QTest::newRow("empty key") << "=x;Data Source=h" << false << "" << "" << "" << "";
+        QTest::newRow("empty") << "   " << false << "" << "" << "" << "";
+        QTest::newRow("bad timeout") << "Data Source=h;Connect Timeout=abc" << false << "" << "" << "" << "";
+    }
+    void parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QString error;
+        const auto v = ParseConnectionString(text, &error);
+        QCOMPARE(v.has_value(), ok);
+        if (!ok) {
+            QVERIFY(!error.isEmpty());
+            return;
+        }
+        QTEST(v->dataSource, "source");
+        QTEST(v->initialCatalog, "catalog");
+        QTEST(v->user, "user");
+        QTEST(v->password, "password");
+    }
+
+    void buildRoundTrip()
+    {
+        ConnectionValues v;
+        v.dataSource = QStringLiteral("host;x");
+        v.initialCatalog = QStringLiteral("Cat'a\"log");
+        v.user = QStringLiteral(" spaced ");
+        v.password = QStringLiteral("p;w='\"");
+        v.securityInfo = QStringLiteral("True");
+        const QString text = BuildConnectionString(v);
+        QVERIFY(text.startsWith(QLatin1String("Provider=SQLOLEDB.1;Password=")));
+        const auto back = ParseConnectionString(text);
+        QVERIFY(back);
+        QCOMPARE(back->dataSource, v.dataSource);
+        QCOMPARE(back->initialCatalog, v.initialCatalog);
+        QCOMPARE(back->user, v.user);
+        QCOMPARE(back->password, v.password);
+        QCOMPARE(back->connectTimeout, 15);
+    }
+
+    void backendSelection_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("sqlite");
+        QTest::newRow("(local)") << "(local)" << true;
+        QTest::newRow(".") << "." << true;
+        QTest::newRow("sqlite") << "SQLite" << true;
+        QTest::newRow("file") << "sqlite:/tmp/x.qvdb" << true;
+        QTest::newRow("host") << "dbserver" << false;
+        QTest::newRow("host,port") << "dbserver,5433" << false;
+        QTest::newRow("socket") << "/run/postgresql:5499" << false;
+    }
+    void backendSelection()
+    {
+        QFETCH(QString, source);
+        ConnectionValues v;
+        v.dataSource = source;
+        v.initialCatalog = QStringLiteral("QVDEMO");
+        QTEST(v.backend() == Backend::SQLite, "sqlite");
+    }
+
+    void localFileUnderDataRoot()
+    {
+        qv::test::SandboxDirs dirs;
+        ConnectionValues v;
+        v.dataSource = QStringLiteral("(local)");
+        v.initialCatalog = QStringLiteral("QVDEMO");
+        QCOMPARE(v.sqliteFile(), dirs.dataRoot() + QStringLiteral("/Zelt Software/Data/QVDEMO.qvdb"));
+        v.initialCatalog = QStringLiteral("../../etc/x");
+        QCOMPARE(v.sqliteFile(), QString());
+        Connection c;
+        QVERIFY(!c.Open(v));
+        v.initialCatalog = QStringLiteral("Missing");
+        QVERIFY(!c.Open(v));
+        QCOMPARE(c.Errors().last().number, int(ErrCannotConnect));
+        QVERIFY(!QFileInfo::exists(v.sqliteFile())); // opening never creates a database
+    }
+
+    void badInput()
+    {
+        const QString secret = QStringLiteral("S3cr3t;'\"");
+        auto noSecret = [&](const Connection& c) {
+            for (const Error& e : c.Errors())
+                if (e.description.contains(secret) || e.description.contains(QLatin1String("Password=")))
+                    return false;
+            return true;
+        };
+        Connection c;
+        // malformed text
+        QVERIFY(!c.Open(QStringLiteral("Password=\"S3cr3t;Data Source=x")));
+        QCOMPARE(c.State(), 0);
+        QCOMPARE(c.Errors().last().number, int(ErrBadConnectionString));
+        QVERIFY(!c.LastErrorText().contains(QLatin1String("S3cr3t")));
+        // closed connection
+        QCOMPARE(c.Execute(QStringLiteral("SELECT 1")), -1);
+        QCOMPARE(c.Errors().last().number, int(ErrClosed));
+        QVERIFY(!c.OpenRecordset(QStringLiteral("SELECT 1")));
+        QVERIFY(!c.Probe());
+        // unreachable server
+        ConnectionValues v;
+        v.dataSource = QStringLiteral("127.0.0.1,1");
+        v.initialCatalog = QStringLiteral("x");
+        v.user = QStringLiteral("u");
+        v.password = secret;
+        v.connectTimeout = 3;
+        QVERIFY(!c.Open(v));
+        QCOMPARE(c.Errors().last().number, int(ErrCannotConnect));
+        QVERIFY(noSecret(c));
+        if (qv::test::PostgresAvailable()) {
+            v = qv::test::PostgresAdmin();
+            v.password = secret;
+            QVERIFY(!c.Open(v));
+            QCOMPARE(c.Errors().last().number, int(ErrLoginFailed));
+            QVERIFY(noSecret(c));
+            v = qv::test::PostgresAdmin();
+            v.initialCatalog = QStringLiteral("qv_no_such_db");
+            QVERIFY(!c.Open(v));
+            QCOMPARE(c.Errors().last().number, int(ErrCannotConnect));
+        }
+    }
+
+    void valuesRoundTrip_data() { qv::test::AddBackendRows(); }
+    void valuesRoundTrip()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        QVERIFY(makeTable(c));
+        const QString nasty = QStringLiteral("O'Neil; DROP TABLE t; -- \\ \" ção %_[x]");
+        const QDateTime when(QDate(2024, 7, 15), QTime(13, 45, 10));
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO t (id, nome, valor, data, flag, bin) VALUES (?, ?, ?, ?, ?, ?)"),
+                           {1, nasty, QVariant::fromValue(qv::Currency::fromRaw(12345678)), when, true, QByteArray("\x00\x01\xff", 3)}),
+                 qint64(1));
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO t (id, nome, valor, data) VALUES (2, %1, 0.1, %2)")
+                               .arg(c.dialect().TextLiteral(nasty), c.dialect().DateLiteral(QDateTime()))),
+                 qint64(1));
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO t (id, nome) VALUES (?, ?)"), {3, QVariant()}), qint64(1));
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO t (id, nome) VALUES (?, ?)"), {4, QString("")}), qint64(1));
+        RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT id, nome, valor, data, flag, bin FROM t ORDER BY id"));
+        QVERIFY(rs);
+        QCOMPARE(rs->RecordCount(), 4);
+        QCOMPARE(rs->Value("NOME").toString(), nasty);
+        QCOMPARE(qv::Currency::fromVariant(rs->Value("valor"))->raw(), qint64(12345678));
+        QCOMPARE(rs->Value("data").toDateTime(), when);
+        QCOMPARE(rs->Value("flag").toInt(), 1);
+        QCOMPARE(rs->Value("bin").toByteArray(), QByteArray("\x00\x01\xff", 3));
+        rs->MoveNext();
+        QCOMPARE(rs->Value("nome").toString(), nasty);
+        QCOMPARE(rs->Value("valor").toDouble(), 0.1);
+        QCOMPARE(rs->Value("data").toDateTime(), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+        rs->MoveNext();
+        QVERIFY(qv::IsNull(rs->Value("nome")));
+        rs->MoveNext();
+        QVERIFY(!qv::IsNull(rs->Value("nome")));
+        QCOMPARE(rs->Value("nome").toString(), QString());
+        QVERIFY(qv::IsEmpty(rs->Value("nosuchfield")));
+        // table still there, nothing else ran
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 4);
+        // affected rows and Scalar
+        QCOMPARE(c.Execute(QStringLiteral("UPDATE t SET flag = ? WHERE id > ?"), {false, 1}), qint64(3));
+        bool ok = false;
+        QVERIFY(qv::IsEmpty(c.Scalar(QStringLiteral("SELECT id FROM t WHERE id = ?"), {99}, &ok)));
+        QVERIFY(ok);
+        // money sums stay exact to 4 decimals
+        c.Execute(QStringLiteral("UPDATE t SET valor = 0.1 WHERE id > 1"));
+        QCOMPARE(qv::Currency::fromVariant(c.Scalar(SchemaRunner::Expand(QStringLiteral("SELECT SUM(valor) AS s FROM t WHERE id > 1"), c.backend())))->raw(),
+                 qint64(3000));
+    }
+
+    void statementError_data() { qv::test::AddBackendRows(); }
+    void statementError()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend, false);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        QCOMPARE(c.Execute(QStringLiteral("SELECT * FROM no_such_table")), qint64(-1));
+        QCOMPARE(c.Errors().last().number, int(ErrCommand));
+        QVERIFY(c.LastErrorText().startsWith(QLatin1String("Erro na base de dados")));
+        QCOMPARE(c.State(), 1);
+        QVERIFY(c.Probe());
+        // several statements in one text run as a batch
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE a (x INTEGER); INSERT INTO a VALUES (1); INSERT INTO a VALUES (2)")) >= 0);
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM a")).toInt(), 2);
+    }
+
+    void nestedTransactions_data() { qv::test::AddBackendRows(); }
+    void nestedTransactions()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        QVERIFY(makeTable(c));
+        QVERIFY(!c.CommitTrans());
+        QCOMPARE(c.Errors().last().number, int(ErrNoTransaction));
+        {
+            Transaction outer(c);
+            QVERIFY(outer.began());
+            c.Execute(QStringLiteral("INSERT INTO t (id) VALUES (1)"));
+            {
+                // a nested writer sees a transaction and leaves it to its owner
+                Transaction inner(c);
+                QVERIFY(!inner.began());
+                c.Execute(QStringLiteral("INSERT INTO t (id) VALUES (2)"));
+                QVERIFY(inner.commit());
+                QCOMPARE(c.TransactionDepth(), 1);
+            }
+            QVERIFY(c.BeginTrans()); // raw nesting only raises the depth
+            QCOMPARE(c.TransactionDepth(), 2);
+            QVERIFY(c.CommitTrans());
+            QVERIFY(c.InTransaction());
+            // another connection does not see uncommitted rows
+            Connection other;
+            QVERIFY(other.Open(db.values()));
+            if (backend == QLatin1String("postgres"))
+                QCOMPARE(other.Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 0);
+            // outer guard ends without commit: everything rolls back
+        }
+        QVERIFY(!c.InTransaction());
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 0);
+        {
+            Transaction outer(c);
+            c.Execute(QStringLiteral("INSERT INTO t (id) VALUES (3)"));
+            QVERIFY(c.BeginTrans());
+            QVERIFY(c.RollbackTrans()); // a rollback ends everything
+            QCOMPARE(c.TransactionDepth(), 0);
+            QVERIFY(outer.commit() == false || !c.InTransaction());
+        }
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 0);
+        {
+            Transaction outer(c);
+            c.Execute(QStringLiteral("INSERT INTO t (id) VALUES (4)"));
+            QVERIFY(outer.commit());
+        }
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 1);
+    }
+
+    void beforeCommandHook_data() { qv::test::AddBackendRows(); }
+    void beforeCommandHook()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend, false);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        int calls = 0;
+        c.SetBeforeCommand([&calls](Connection& cc) {
+            ++calls;
+            // the guard's own probe and commands do not run the hook again
+            if (!cc.Probe()) {
+                cc.Open(cc.Values());
+            }
+            cc.Scalar(QStringLiteral("SELECT 1"));
+        });
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT 2")).toInt(), 2);
+        QCOMPARE(calls, 1);
+        c.Close();
+        // the hook rebuilds the dropped connection before the command runs
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT 3")).toInt(), 3);
+        QCOMPARE(calls, 2);
+        QCOMPARE(c.State(), 1);
+        c.SetBeforeCommand(nullptr);
+    }
+
+    void procedures_data() { qv::test::AddBackendRows(); }
+    void procedures()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        QVERIFY(makeTable(c));
+        Procedures::Register(QStringLiteral("spInserir"), [](Connection& cc, const QVariantList& args, bool* ok) {
+            *ok = cc.Execute(QStringLiteral("INSERT INTO t (id, nome) VALUES (?, ?)"), args) == 1;
+            return cc.OpenRecordset(QStringLiteral("SELECT COUNT(*) AS n FROM t"));
+        });
+        QVERIFY(Procedures::Exists(QStringLiteral("SPINSERIR")));
+        QVERIFY(c.BeginTrans());
+        bool ok = false;
+        RecordsetPtr rs = c.CallProcedure(QStringLiteral("spinserir"), {7, QStringLiteral("x")}, &ok);
+        QVERIFY(ok);
+        QVERIFY(rs);
+        QCOMPARE(rs->Value("n").toInt(), 1);
+        QVERIFY(c.RollbackTrans()); // ran inside the caller's transaction
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 0);
+        QVERIFY(!c.CallProcedure(QStringLiteral("spNaoExiste"), {}, &ok));
+        QVERIFY(!ok);
+        QCOMPARE(c.Errors().last().number, int(ErrNoProcedure));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"

@@ -1,0 +1,127 @@
+#include "connection.h"
+#include "logins.h"
+#include "testsupport.h"
+#include <QTest>
+
+using namespace qv::db;
+
+class TestLogins : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void lifecycle_data() { qv::test::AddBackendRows(); }
+    void lifecycle()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        // names are identifiers, never SQL: quotes and semicolons are part of the name
+        const QString name = qv::test::UniqueName(QStringLiteral("qvl")) + QStringLiteral("\"; DROP TABLE tbContadores; --'");
+        const QString password = QStringLiteral("pa'ss;wo\"rd ção");
+        struct Cleanup {
+            Connection& c;
+            QString name;
+            ~Cleanup() { if (c.State() && Logins::Exists(c, name)) Logins::Drop(c, name); }
+        } cleanup{c, name};
+
+        QVERIFY(!Logins::Exists(c, name));
+        QVERIFY(Logins::Create(c, name, password));
+        QVERIFY(Logins::Exists(c, name));
+        QVERIFY(!Logins::Create(c, name, password)); // already there
+        QVERIFY(c.Scalar(c.dialect().TableExistsSql(), {QStringLiteral("tbContadores")}).isValid());
+
+        QVERIFY(Logins::Check(db.values(), name, password));
+        QVERIFY(!Logins::Check(db.values(), name, QStringLiteral("wrong")));
+        QVERIFY(!Logins::Check(db.values(), name, QString()));
+        QVERIFY(!Logins::Check(db.values(), QStringLiteral("nobody_here"), password));
+
+        // opening as the login: right password in, wrong one refused
+        ConnectionValues as = db.values();
+        as.user = name;
+        as.password = password;
+        QVERIFY(Logins::GrantAll(c, name));
+        {
+            Connection u;
+            QVERIFY2(u.Open(as), qPrintable(u.LastErrorText()));
+            QVERIFY(u.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContadores")).isValid());
+        }
+        as.password = QStringLiteral("wrong");
+        {
+            Connection u;
+            QVERIFY(!u.Open(as));
+            QCOMPARE(u.Errors().last().number, int(ErrLoginFailed));
+            QVERIFY(!u.LastErrorText().contains(QLatin1String("wrong")));
+            QCOMPARE(u.State(), 0);
+        }
+
+        QVERIFY(Logins::ChangePassword(c, name, QStringLiteral("novo")));
+        QVERIFY(!Logins::Check(db.values(), name, password));
+        QVERIFY(Logins::Check(db.values(), name, QStringLiteral("novo")));
+
+        const QString role = qv::test::UniqueName(QStringLiteral("qvr"));
+        QVERIFY(Logins::GrantRole(c, name, role));
+        QVERIFY(Logins::GrantRole(c, name, role)); // twice is fine
+        if (backend == QLatin1String("postgres")) {
+            QVERIFY(c.Scalar(QStringLiteral("SELECT 1 FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.roleid "
+                                            "JOIN pg_roles u ON u.oid = m.member WHERE r.rolname = ? AND u.rolname = ?"),
+                             {role, name}).isValid());
+        }
+
+        QVERIFY(Logins::Drop(c, name));
+        QVERIFY(!Logins::Exists(c, name));
+        QVERIFY(!Logins::Check(db.values(), name, QStringLiteral("novo")));
+        if (backend == QLatin1String("postgres"))
+            c.Execute(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(role));
+        QVERIFY(!Logins::Create(c, QString(), password));
+    }
+
+    // SQLite: a file with logins opens only for a proved login, or for its owner with no User ID
+    void sqliteOpenRule()
+    {
+        qv::test::TestDatabase db(QStringLiteral("sqlite"));
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        QVERIFY(Logins::Create(db.connection(), QStringLiteral("Ana"), QStringLiteral("segredo")));
+        ConnectionValues v = db.values();
+        Connection c;
+        QVERIFY(c.Open(v)); // owner, no User ID
+        v.user = QStringLiteral("ana"); // names compare without case
+        v.password = QStringLiteral("segredo");
+        QVERIFY(c.Open(v));
+        v.password = QStringLiteral("Segredo");
+        QVERIFY(!c.Open(v));
+        v.user = QStringLiteral("outro");
+        QVERIFY(!c.Open(v));
+        QCOMPARE(c.Errors().last().number, int(ErrLoginFailed));
+    }
+
+    // CreateDatabase records the target's User ID as the file's first login
+    void sqliteOwnerLogin()
+    {
+        QTemporaryDir dir;
+        ConnectionValues v;
+        v.dataSource = QStringLiteral("sqlite:") + dir.path() + QStringLiteral("/x.qvdb");
+        v.initialCatalog = QStringLiteral("x");
+        v.user = QStringLiteral("sa");
+        v.password = QStringLiteral("p;w");
+        QVERIFY(SchemaRunner_CreateDatabase(v));
+        Connection c;
+        QVERIFY(c.Open(BuildConnectionString(v)));
+        v.password = QStringLiteral("p");
+        QVERIFY(!c.Open(v));
+    }
+
+private:
+    static bool SchemaRunner_CreateDatabase(const ConnectionValues& v);
+};
+
+#include "schema.h"
+bool TestLogins::SchemaRunner_CreateDatabase(const ConnectionValues& v)
+{
+    const SchemaResult r = SchemaRunner::CreateDatabase(v, v);
+    if (!r.ok)
+        qWarning("%s", qPrintable(r.error));
+    return r.ok;
+}
+
+QTEST_GUILESS_MAIN(TestLogins)
+#include "tst_logins.moc"
