@@ -1,11 +1,27 @@
-// QvKickoff: program deliverable.
+// QvKickoff: the program users start. Creates QvLauncher.General, calls Start once and ends.
+#include "components.h"
 #include "faultlog.h"
+#include "prompter.h"
+#include "qtprompter.h"
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QvKickoff"));
-    qv::SetApplicationTitle(QStringLiteral("QvKickoff"), QStringLiteral("QvKickoff"));
-    return 0;
+    const QString title = QStringLiteral("QvKickoff");
+    qv::SetApplicationTitle(title, title);
+    qv::InstallQtPrompter();
+
+    qv::ComponentError err;
+    QObject* launcher = qv::Components::CreateObject(QStringLiteral("QvLauncher.General"), &err);
+    if (launcher) {
+        QVariantList none;
+        err = qv::CallByName(launcher, QStringLiteral("Start"), none);
+    }
+    // The starter shows the description alone and reports nothing.
+    if (err)
+        qv::MsgBox(err.description, qv::Mb::OkOnly, title);
+    delete launcher;
+    return err ? 1 : 0;
 }

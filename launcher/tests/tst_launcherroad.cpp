@@ -1,0 +1,254 @@
+// The whole road of a first start: demonstration wizard, database from the scripts, login form,
+// refused and accepted logins, and the hand-over to the desktop.
+#include "frminstalldemo.h"
+#include "frmlogin.h"
+#include "general.h"
+#include "launchersettings.h"
+#include "modgeneral.h"
+#include "components.h"
+#include "logins.h"
+#include "testsupport.h"
+#include "textfile.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace launcher;
+
+namespace {
+
+// Stands in for the desktop: keeps what Show received.
+class DesktopStandIn : public QObject {
+    Q_OBJECT
+public:
+    struct Received {
+        int calls = 0;
+        QString connString, dbase, user, password, regKey;
+        QObject* caller = nullptr;
+    };
+    static Received& last()
+    {
+        static Received r;
+        return r;
+    }
+    Q_INVOKABLE void Show(QString& ConnString, QString& Dbase, QString& CUser, QString& CPassword, QObject* Caller,
+                          QString& strREGKEY)
+    {
+        Received& r = last();
+        ++r.calls;
+        r.connString = ConnString;
+        r.dbase = Dbase;
+        r.user = CUser;
+        r.password = CPassword;
+        r.caller = Caller;
+        r.regKey = strREGKEY;
+    }
+};
+
+template <class T>
+T* TopLevel(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == name && w->isVisible())
+            return qobject_cast<T*>(w);
+    }
+    return nullptr;
+}
+
+void DropDemoDatabase()
+{
+    qv::db::Connection a;
+    if (a.Open(qv::test::PostgresAdmin()))
+        a.Execute(QStringLiteral("DROP DATABASE IF EXISTS contabilidade_qv_demo WITH (FORCE)"));
+}
+
+} // namespace
+
+class TstLauncherRoad : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        InitLauncherRuntime();
+        qv::Components::RegisterClass(QStringLiteral("QvWorkbench.General"), [] { return new DesktopStandIn(); });
+        SetEndLauncherAction([this] { ++m_ended; });
+    }
+    void cleanup()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            delete w;
+    }
+    void wholeRoad_data() { qv::test::AddBackendRows(); }
+    void wholeRoad();
+    void unknownUserIsRefused();
+
+private:
+    int m_ended = 0;
+};
+
+void TstLauncherRoad::wholeRoad()
+{
+    QFETCH(QString, backend);
+    const bool pg = backend == QLatin1String("postgres");
+    if (pg && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter sp;
+    if (pg)
+        DropDemoDatabase();
+    DesktopStandIn::last() = {};
+    m_ended = 0;
+
+    // First start without settings: the demonstration wizard.
+    General general;
+    general.Start();
+    auto* wizard = TopLevel<FrmInstallDemo>(QStringLiteral("frmInstallDemo"));
+    QVERIFY(wizard);
+    QVERIFY(!FrmLogin::Loaded());
+
+    QString user = QStringLiteral("sa");
+    QString password = Deploy().demoPassword;
+    QVERIFY(!password.isEmpty());
+    if (pg) {
+        const qv::db::ConnectionValues admin = qv::test::PostgresAdmin();
+        wizard->FXServidor->setText(admin.dataSource);
+        user = admin.user;
+        password = admin.password;
+        wizard->FXUtilizador->setText(user);
+        wizard->FXPassword->setText(password);
+    }
+    QTest::mouseClick(wizard->Command1, Qt::LeftButton);
+    QVERIFY2(sp.p.messages().contains(QStringLiteral("Base de dados criada com sucesso!")),
+             qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+    QCOMPARE(wizard->CurrentPage(), 4);
+    QVERIFY(wizard->Command2->isEnabled());
+    QVERIFY(!wizard->Command1->isEnabled());
+
+    // The database was built from the scripts: the demo data is there.
+    {
+        qv::db::ConnectionValues v;
+        v.dataSource = pg ? qv::test::PostgresAdmin().dataSource : QStringLiteral("(local)");
+        v.initialCatalog = FrmInstallDemo::DemoCatalog();
+        v.user = user;
+        v.password = password;
+        qv::db::Connection c;
+        QVERIFY2(c.Open(v), qPrintable(c.LastErrorText()));
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT versao FROM tbVersao")).toInt(), 1);
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbUsers WHERE descrit = ?"), {user}).toInt(), 1);
+    }
+
+    // "Finalizar": settings, session file, login form.
+    QTest::mouseClick(wizard->Command2, Qt::LeftButton);
+    FrmLogin* login = FrmLogin::Loaded();
+    QVERIFY(login);
+    QVERIFY(login->isVisible());
+    QCOMPARE(m_ended, 0);
+    QStringList lines;
+    QVERIFY(qv::ReadCp1252Lines(SessionFilePath(), &lines));
+    QCOMPARE(lines.size(), 13);
+    QCOMPARE(lines.at(1), FrmInstallDemo::DemoCatalog());
+    QCOMPARE(Dencript(lines.at(4)), password);
+    QVERIFY(lines.at(4) != password);
+    {
+        QFile raw(SessionFilePath());
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(raw.readAll().endsWith("\r\n"));
+    }
+    // Not a demonstration machine by IsDemo: the stored credentials are not proposed.
+    QVERIFY(login->Text2->text().isEmpty());
+
+    // Wrong password: message A, password emptied, user kept, nothing handed over.
+    sp.p.clear();
+    login->Text1->setText(user);
+    login->Text2->setText(password + QStringLiteral("x"));
+    QTest::mouseClick(login->Command9, Qt::LeftButton);
+    QCOMPARE(sp.p.messages(),
+             QStringList{QStringLiteral("O nome do utilizador ou a palavra passe são inválidos, tem de indicar um "
+                                        "utilizador registado.")});
+    QCOMPARE(sp.p.shown.first().title, QStringLiteral("Login"));
+    QVERIFY(login->Text2->text().isEmpty());
+    QCOMPARE(login->Text1->text(), user);
+    QCOMPARE(DesktopStandIn::last().calls, 0);
+    QVERIFY(ReadText(kMainKey, QStringLiteral("LastLogon")).isEmpty());
+    QVERIFY(!login->Command9->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(login->Command9->isEnabled(), 3000);
+
+    // Right password: the desktop receives the session.
+    sp.p.clear();
+    login->Text2->setText(password);
+    QTest::mouseClick(login->Command9, Qt::LeftButton);
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+    const DesktopStandIn::Received& r = DesktopStandIn::last();
+    QCOMPARE(r.calls, 1);
+    QCOMPARE(r.dbase, FrmInstallDemo::DemoCatalog());
+    QCOMPARE(r.user, user);
+    QVERIFY(r.password != password);
+    QCOMPARE(Dencript(r.password), password);
+    QCOMPARE(r.caller, static_cast<QObject*>(login));
+    QCOMPARE(r.regKey, QStringLiteral("CONTABILIDADE"));
+    const auto values = qv::db::ParseConnectionString(r.connString);
+    QVERIFY(values);
+    QCOMPARE(values->initialCatalog, FrmInstallDemo::DemoCatalog());
+    QCOMPARE(values->user, user);
+    QCOMPARE(values->connectTimeout, 15);
+    QVERIFY(!login->isVisible());
+    QCOMPARE(ReadText(kMainKey, QStringLiteral("LastLogon")), user);
+    // The shared keys lead every search back to the main section.
+    QCOMPARE(ReadText(kSharedKey + QStringLiteral("\\FND\\CONTABILIDADE_TRANSFER"), QStringLiteral("dtUser")), user);
+    QCOMPARE(ReadText(kSharedKey + QStringLiteral("\\FND"), QStringLiteral("DataServer")), QStringLiteral("Contabilidade"));
+    QCOMPARE(ReadText(kSharedKey + QStringLiteral("\\ucQvLinkline"), QStringLiteral("DataServer")), QStringLiteral("Contabilidade"));
+
+    // A second start during the session is refused.
+    sp.p.clear();
+    general.Start();
+    QCOMPARE(sp.p.messages().size(), 1);
+    QVERIFY(sp.p.messages().first().startsWith(QStringLiteral("Já existe outra instancia da aplicação aberta.")));
+
+    // The desktop's exit ends the launcher.
+    QVariantList none;
+    QVERIFY(!qv::CallByName(r.caller, QStringLiteral("Terminar"), none));
+    QCOMPARE(m_ended, 1);
+
+    DataSqlServer().Close();
+    if (pg)
+        DropDemoDatabase();
+}
+
+void TstLauncherRoad::unknownUserIsRefused()
+{
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter sp;
+    m_ended = 0;
+    General general;
+    general.Start();
+    auto* wizard = TopLevel<FrmInstallDemo>(QStringLiteral("frmInstallDemo"));
+    QVERIFY(wizard);
+    QTest::mouseClick(wizard->Command1, Qt::LeftButton);
+    QTest::mouseClick(wizard->Command2, Qt::LeftButton);
+    FrmLogin* login = FrmLogin::Loaded();
+    QVERIFY(login);
+    {
+        qv::db::Connection c;
+        qv::db::ConnectionValues v;
+        v.dataSource = QStringLiteral("(local)");
+        v.initialCatalog = FrmInstallDemo::DemoCatalog();
+        v.user = QStringLiteral("sa");
+        v.password = Deploy().demoPassword;
+        QVERIFY(c.Open(v));
+        QVERIFY(qv::db::Logins::Create(c, QStringLiteral("ze"), QStringLiteral("segredo;=\"x")));
+    }
+    sp.p.clear();
+    login->Text1->setText(QStringLiteral("ze"));
+    login->Text2->setText(QStringLiteral("segredo;=\"x"));
+    QTest::mouseClick(login->Command9, Qt::LeftButton);
+    QCOMPARE(sp.p.messages(), QStringList{QStringLiteral("O nome do utilizador não está registado no sistema.")});
+    QVERIFY(login->isVisible());
+    QVERIFY(ReadText(kMainKey, QStringLiteral("LastLogon")).isEmpty());
+    DataSqlServer().Close();
+}
+
+QTEST_MAIN(TstLauncherRoad)
+#include "tst_launcherroad.moc"
