@@ -56,7 +56,7 @@ struct Registry {
     QMutex mutex;
     QHash<QString, ClassEntry> classes;             ///< by lower-case class name
     QHash<QString, IComponentFactory*> factories;   ///< loaded plugins, by lower-case deliverable
-    QHash<QString, QString> programs;               ///< extra programs, by lower-case deliverable
+    QHash<QString, std::pair<QString, QString>> programs; ///< extra programs (name, path), by lower-case deliverable
 };
 
 Registry& registry()
@@ -147,7 +147,7 @@ QString programPath(const QString& deliverable)
     QString path;
     {
         QMutexLocker lock(&r.mutex);
-        path = r.programs.value(deliverable.toLower());
+        path = r.programs.value(deliverable.toLower()).second;
     }
     if (path.isEmpty()) {
         for (const QString& p : SuitePrograms)
@@ -163,6 +163,27 @@ bool serviceRegistered(const QDBusConnection& bus, const QString& service)
 {
     QDBusConnectionInterface* iface = bus.interface();
     return iface && iface->isServiceRegistered(service).value();
+}
+
+/** The object path as the program spelled it (paths are case-sensitive, class names are not). */
+QString remotePath(const QDBusConnection& bus, const QString& service, const QString& path)
+{
+    QDBusMessage msg = QDBusMessage::createMethodCall(service, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                      QStringLiteral("Introspect"));
+    const QDBusMessage reply = bus.call(msg, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return path;
+    static const QRegularExpression node(QStringLiteral("<node name=\"([^\"]+)\""));
+    const QString xml = reply.arguments().value(0).toString();
+    auto it = node.globalMatch(xml);
+    while (it.hasNext()) {
+        const QString name = u'/' + it.next().captured(1);
+        if (name == path)
+            return path;
+        if (name.compare(path, Qt::CaseInsensitive) == 0)
+            return name;
+    }
+    return path;
 }
 
 QObject* startRemote(const QString& className, QString* why)
@@ -199,7 +220,7 @@ QObject* startRemote(const QString& className, QString* why)
             return nullptr;
         }
     }
-    return new RemoteObject(service, Components::ObjectPath(className));
+    return new RemoteObject(service, remotePath(bus, service, Components::ObjectPath(className)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -533,7 +554,9 @@ ComponentError invokeMethod(QObject* obj, const QMetaMethod& m, QVariantList& ar
     std::vector<void*> argv(size_t(n) + 1, nullptr);
     const QMetaType variantType = QMetaType::fromType<QVariant>();
     for (int i = 0; i < n; ++i) {
-        const QMetaType t = m.parameterMetaType(i);
+        QMetaType t = m.parameterMetaType(i);
+        if (!t.isValid() && types.value(i).endsWith('&')) // non-const references carry no metatype of their own
+            t = QMetaType::fromName(types.value(i).chopped(1));
         const QVariant in = i < args.size() ? args[i] : QVariant();
         if (t == variantType) {
             values[i + 1] = in;
@@ -658,7 +681,7 @@ void Components::RegisterProgram(const QString& deliverable, const QString& exec
     if (executablePath.isEmpty())
         r.programs.remove(deliverable.toLower());
     else
-        r.programs.insert(deliverable.toLower(), executablePath);
+        r.programs.insert(deliverable.toLower(), {deliverable, executablePath});
 }
 
 bool Components::Publish(const QString& className, QObject* obj, ComponentError* error)
@@ -691,7 +714,22 @@ bool Components::Publish(const QString& className, QObject* obj, ComponentError*
 
 QString Components::ServiceName(const QString& className)
 {
-    return QStringLiteral("org.quorvel.") + deliverableOf(className.trimmed());
+    // Bus names are case-sensitive, class names are not: known programs keep their own spelling.
+    QString d = deliverableOf(className.trimmed());
+    bool known = false;
+    for (const QString& p : SuitePrograms)
+        if (p.compare(d, Qt::CaseInsensitive) == 0) {
+            d = p;
+            known = true;
+        }
+    if (!known) {
+        Registry& r = registry();
+        QMutexLocker lock(&r.mutex);
+        const auto it = r.programs.constFind(d.toLower());
+        if (it != r.programs.constEnd())
+            d = it->first;
+    }
+    return QStringLiteral("org.quorvel.") + d;
 }
 
 QString Components::ObjectPath(const QString& className)

@@ -17,6 +17,20 @@ enum Buttons { OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, 
 enum Icons { Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
 enum Default { DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512 };
 enum Answer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+// Styles combine as in VB (Mb::YesNo | Mb::Question | Mb::DefaultButton2) without C++20's warning
+// about mixing enumerations.
+constexpr int operator|(Buttons a, Icons b) { return int(a) | int(b); }
+constexpr int operator|(Buttons a, Default b) { return int(a) | int(b); }
+constexpr int operator|(Icons a, Buttons b) { return int(a) | int(b); }
+constexpr int operator|(Icons a, Default b) { return int(a) | int(b); }
+constexpr int operator|(Default a, Buttons b) { return int(a) | int(b); }
+constexpr int operator|(Default a, Icons b) { return int(a) | int(b); }
+constexpr int operator+(Buttons a, Icons b) { return int(a) + int(b); }
+constexpr int operator+(Buttons a, Default b) { return int(a) + int(b); }
+constexpr int operator+(Icons a, Buttons b) { return int(a) + int(b); }
+constexpr int operator+(Icons a, Default b) { return int(a) + int(b); }
+constexpr int operator+(Default a, Buttons b) { return int(a) + int(b); }
+constexpr int operator+(Default a, Icons b) { return int(a) + int(b); }
 }
 
 struct PromptRecord {

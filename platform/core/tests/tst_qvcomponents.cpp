@@ -1,0 +1,374 @@
+// The component model: registered classes, a real plugin, a real program on the bus, call by name,
+// and the error convention for every refusal.
+#include "components.h"
+#include "faultlog.h"
+#include "shell.h"
+#include "testcomponent.h"
+#include "testsupport.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QtTest>
+
+#include <memory>
+
+using qv::CallByName;
+using qv::Components;
+using qv::ComponentError;
+
+/** Receives call-backs from the program on the bus. */
+class CallbackTarget : public QObject {
+    Q_OBJECT
+public:
+    QStringList heard;
+    Q_INVOKABLE QString Notify(const QString& text)
+    {
+        heard << text;
+        return QStringLiteral("ouvido: ") + text;
+    }
+};
+
+class TstQvComponents : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void registeredClassWins();
+    void pluginByName();
+    void byReferenceAndLeftOut();
+    void conversions();
+    void properties();
+    void refusals_data();
+    void refusals();
+    void refusedPluginVersion();
+    void reportedThroughConvention();
+    void reportConventionSkips();
+    void programOverTheBus();
+    void remoteRefusals();
+
+private:
+    std::unique_ptr<QObject> create(const QString& name)
+    {
+        ComponentError e;
+        QObject* o = Components::CreateObject(name, &e);
+        if (!o)
+            qWarning("%s", qPrintable(e.description));
+        return std::unique_ptr<QObject>(o);
+    }
+    QStringList logLines() const
+    {
+        QFile f(qv::FaultLogPath());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    bool busAvailable() const { return QDBusConnection::sessionBus().isConnected(); }
+    void stopServer();
+
+    std::unique_ptr<qv::test::SandboxDirs> m_sandbox;
+};
+
+void TstQvComponents::initTestCase()
+{
+    m_sandbox = std::make_unique<qv::test::SandboxDirs>();
+    Components::RegisterProgram(QStringLiteral("QvTestServer"), QCoreApplication::applicationDirPath() + QStringLiteral("/QvTestServer"));
+    qv::SetApplicationTitle(QStringLiteral("Testes"), QStringLiteral("Componentes"));
+}
+
+void TstQvComponents::stopServer()
+{
+    if (!busAvailable())
+        return;
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    const QString service = Components::ServiceName(QStringLiteral("QvTestServer.General"));
+    if (bus->isServiceRegistered(service)) {
+        const uint pid = bus->servicePid(service);
+        qv::RemoteObject r(service, Components::ObjectPath(QStringLiteral("QvTestServer.General")));
+        QVariantList none;
+        r.call(QStringLiteral("Quit"), none, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!bus->isServiceRegistered(service), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 5000);
+    }
+}
+
+void TstQvComponents::cleanupTestCase()
+{
+    stopServer();
+    m_sandbox.reset();
+}
+
+void TstQvComponents::registeredClassWins()
+{
+    // Built in: the error reporter.
+    auto log = create(QStringLiteral("qvfaultlog.general"));
+    QVERIFY(log);
+    QVERIFY(qv::HasMember(log.get(), QStringLiteral("report")));
+    QVERIFY(qv::HasMember(log.get(), QStringLiteral("CheckReports")));
+
+    // A stand-in registered under a plugin's name is created instead of the plugin's class.
+    Components::RegisterClass(QStringLiteral("QvTestPlugin.General"), [] {
+        auto* o = new TestGeneral;
+        o->setObjectName(QStringLiteral("stand-in"));
+        return o;
+    });
+    auto o = create(QStringLiteral("QvTestPlugin.General"));
+    QCOMPARE(o->objectName(), QStringLiteral("stand-in"));
+    Components::UnregisterClass(QStringLiteral("QvTestPlugin.General"));
+    o = create(QStringLiteral("QvTestPlugin.General"));
+    QVERIFY(o);
+    QVERIFY(o->objectName().isEmpty());
+}
+
+void TstQvComponents::pluginByName()
+{
+    QVERIFY(QFile::exists(qv::PluginDir() + QStringLiteral("/libQvTestPlugin.so")));
+    auto o = create(QStringLiteral("QvTestPlugin.General"));
+    QVERIFY(o);
+    QCOMPARE(QString::fromLatin1(o->metaObject()->className()), QStringLiteral("TestGeneral"));
+    QVariantList args{QStringLiteral("olá")};
+    QVariant result;
+    QVERIFY(!CallByName(o.get(), QStringLiteral("ECHO"), args, &result));
+    QCOMPARE(result.toString(), QStringLiteral("olá"));
+    // Another instance from the already loaded plugin, with the class name in another case.
+    auto second = create(QStringLiteral("qvtestplugin.GENERAL"));
+    QVERIFY(second);
+    QVERIFY(second.get() != o.get());
+}
+
+void TstQvComponents::byReferenceAndLeftOut()
+{
+    auto o = create(QStringLiteral("QvTestPlugin.General"));
+    QVERIFY(o);
+    QVariant result;
+
+    QVariantList refs{QVariant(), QStringLiteral("texto"), 41};
+    QVERIFY(!CallByName(o.get(), QStringLiteral("Fill"), refs, &result));
+    QCOMPARE(result, QVariant(true));
+    QCOMPARE(refs.value(0).toString(), QStringLiteral("cheio"));
+    QCOMPARE(refs.value(1), QVariant(QStringLiteral("texto!")));
+    QCOMPARE(refs.value(2), QVariant(42));
+
+    // Left out trailing arguments: the member's defaults (Qt lists one overload per count).
+    QVariantList one{5};
+    QVERIFY(!CallByName(o.get(), QStringLiteral("Add"), one, &result));
+    QCOMPARE(result.toInt(), 15);
+    QVariantList a{QStringLiteral("a")};
+    QVERIFY(!CallByName(o.get(), QStringLiteral("Optional"), a, &result));
+    QCOMPARE(result.toString(), QStringLiteral("a|Empty|7"));
+    // A left-out argument in the middle (Empty) of a typed parameter is its type's default.
+    QVariantList middle{QStringLiteral("a"), qv::Null(), QVariant()};
+    QVERIFY(!CallByName(o.get(), QStringLiteral("Optional"), middle, &result));
+    QCOMPARE(result.toString(), QStringLiteral("a|Null|0"));
+    // Refs left out entirely are not added to args.
+    QVariantList none;
+    QVERIFY(!CallByName(o.get(), QStringLiteral("Fill"), none, &result));
+    QVERIFY(none.isEmpty());
+}
+
+void TstQvComponents::conversions()
+{
+    auto o = create(QStringLiteral("QvTestPlugin.General"));
+    QVariant result;
+    QVariantList text{QStringLiteral("1.234,5")};
+    QVERIFY(!CallByName(o.get(), QStringLiteral("Half"), text, &result));
+    QCOMPARE(result.toDouble(), 617.25);
+    QVariantList number{2.5};
+    QVERIFY(!CallByName(o.get(), QStringLiteral("Echo"), number, &result));
+    QCOMPARE(result.toString(), QStringLiteral("2,5"));
+    QVariantList half{QStringLiteral("2,5"), 0.5};
+    QVERIFY(!CallByName(o.get(), QStringLiteral("Add"), half, &result));
+    QCOMPARE(result.toInt(), 2); // 2.5 -> 2 and 0.5 -> 0, halves to even
+    QVariantList money{QStringLiteral("1.234,56")};
+    QVERIFY(!CallByName(o.get(), QStringLiteral("Money"), money, &result));
+    QCOMPARE(result.toString(), QStringLiteral("1234.5600"));
+    QVariantList bad{QStringLiteral("abc")};
+    QCOMPARE(CallByName(o.get(), QStringLiteral("Half"), bad, &result).number, 13);
+}
+
+void TstQvComponents::properties()
+{
+    auto o = create(QStringLiteral("QvTestPlugin.General"));
+    QVariant result;
+    QVariantList none;
+    QVERIFY(!CallByName(o.get(), QStringLiteral("caption"), none, &result));
+    QCOMPARE(result.toString(), QStringLiteral("Teste"));
+    QVariantList set{QStringLiteral("Novo")};
+    QVERIFY(!CallByName(o.get(), QStringLiteral("Caption"), set, &result));
+    QCOMPARE(o->property("Caption").toString(), QStringLiteral("Novo"));
+}
+
+void TstQvComponents::refusals_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<int>("argCount");
+    QTest::addColumn<int>("number");
+    QTest::newRow("unknown class in a missing plugin") << "QvNowhere.General" << "" << 0 << 429;
+    QTest::newRow("unknown class in a real plugin") << "QvTestPlugin.Missing" << "" << 0 << 429;
+    QTest::newRow("no dot") << "QvTestPlugin" << "" << 0 << 429;
+    QTest::newRow("path in the name") << "../QvTestPlugin.General" << "" << 0 << 429;
+    QTest::newRow("empty") << "" << "" << 0 << 429;
+    QTest::newRow("wrong member") << "QvTestPlugin.General" << "NoSuchThing" << 0 << 438;
+    QTest::newRow("signal is not a member") << "QvTestPlugin.General" << "destroyed" << 0 << 438;
+    QTest::newRow("too many arguments") << "QvTestPlugin.General" << "Echo" << 2 << 450;
+    QTest::newRow("too many for a property") << "QvTestPlugin.General" << "Caption" << 2 << 450;
+}
+
+void TstQvComponents::refusals()
+{
+    QFETCH(QString, className);
+    QFETCH(QString, member);
+    QFETCH(int, argCount);
+    QFETCH(int, number);
+    ComponentError e;
+    std::unique_ptr<QObject> o(Components::CreateObject(className, &e));
+    if (member.isEmpty()) {
+        QVERIFY(!o);
+        QCOMPARE(e.number, number);
+        QVERIFY(e.description.contains(QStringLiteral("Não é possível criar o objecto")));
+        return;
+    }
+    QVERIFY(o);
+    QVariantList args;
+    for (int i = 0; i < argCount; ++i)
+        args << i;
+    QCOMPARE(CallByName(o.get(), member, args).number, number);
+    QVERIFY(!qv::HasMember(o.get(), member) || number != 438);
+}
+
+void TstQvComponents::refusedPluginVersion()
+{
+    QVERIFY(QFile::exists(qv::PluginDir() + QStringLiteral("/libQvOldPlugin.so")));
+    ComponentError e;
+    QVERIFY(!Components::CreateObject(QStringLiteral("QvOldPlugin.General"), &e));
+    QCOMPARE(e.number, 429);
+    QVERIFY2(e.description.contains(QStringLiteral("outra versão")), qPrintable(e.description));
+    QVERIFY(e.description.contains(QStringLiteral("org.quorvel.ComponentFactory/0")));
+    QCOMPARE(CallByName(nullptr, QStringLiteral("x"), *std::make_unique<QVariantList>()).number, 91);
+}
+
+void TstQvComponents::reportedThroughConvention()
+{
+    QFile::remove(qv::FaultLogPath());
+    auto o = create(QStringLiteral("QvTestPlugin.General"));
+    const QVariant r = qv::CallByNameReported(o.get(), QStringLiteral("Nada"), {1}, QStringLiteral("modTeste"), QStringLiteral("Chamar"));
+    QVERIFY(qv::IsEmpty(r));
+    QCOMPARE(qv::CallByNameReported(o.get(), QStringLiteral("Add"), {1, 2}, QStringLiteral("modTeste"), QStringLiteral("Somar")), QVariant(3));
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 1);
+    const QStringList fields = lines[0].split(u'\t');
+    QCOMPARE(fields.size(), 7);
+    QCOMPARE(fields.mid(2), QStringList({QStringLiteral("Testes"), QStringLiteral("Componentes"), QStringLiteral("modTeste"),
+                                         QStringLiteral("Chamar"),
+                                         QStringLiteral("Error Number = 438 | Description = O objecto não suporta esta propriedade ou método (Nada).")}));
+}
+
+void TstQvComponents::reportConventionSkips()
+{
+    QFile::remove(qv::FaultLogPath());
+    qv::ReportError(QStringLiteral("m"), QStringLiteral("p"), 0, QStringLiteral("zero"));
+    qv::ReportError(QStringLiteral("m"), QStringLiteral("p"), 3709, QStringLiteral("fechada"));
+    qv::ReportError(QStringLiteral("m"), QStringLiteral("p"), 5, QStringLiteral("   "));
+    QVERIFY(logLines().isEmpty());
+    qv::ReportError(QStringLiteral("m"), QStringLiteral("p"), 3709, QStringLiteral("fechada"), false);
+    qv::ReportError(QStringLiteral("m"), QStringLiteral("p"), 5, QString(), true, false);
+    qv::ReportErrorText(QStringLiteral("frmX"), QStringLiteral("cmdOK_Click"), QStringLiteral("linha 1\nlinha 2"));
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].endsWith(QStringLiteral("\tError Number = 3709 | Description = fechada")));
+    QVERIFY(lines[1].endsWith(QStringLiteral("\tError Number = 5 | Description = ")));
+    QVERIFY(lines[2].endsWith(QStringLiteral("\tfrmX\tcmdOK_Click\tlinha 1 / linha 2")));
+
+    // The reporter never fails, not even when its folder cannot be made.
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray old = qgetenv("QV_DATA_ROOT");
+    qputenv("QV_DATA_ROOT", blocker.fileName().toLocal8Bit());
+    qv::ReportError(QStringLiteral("m"), QStringLiteral("p"), 5, QStringLiteral("sem pasta"));
+    auto log = create(QStringLiteral("QvFaultLog.General"));
+    QVariantList none;
+    QVERIFY(!CallByName(log.get(), QStringLiteral("CheckReports"), none));
+    qputenv("QV_DATA_ROOT", old);
+}
+
+void TstQvComponents::programOverTheBus()
+{
+    if (!busAvailable())
+        QSKIP("no D-Bus session bus (run under dbus-run-session)");
+    stopServer();
+    QVERIFY(Components::IsOutOfProcess(QStringLiteral("QvTestServer.General")));
+    QVERIFY(Components::IsOutOfProcess(QStringLiteral("QvLauncher.General")));
+    QVERIFY(!Components::IsOutOfProcess(QStringLiteral("QvFinder.General")));
+
+    auto o = create(QStringLiteral("QvTestServer.General"));
+    QVERIFY(o);
+    QVERIFY(qobject_cast<qv::RemoteObject*>(o.get()));
+    QVariant result;
+    QVariantList none;
+    QVERIFY(!CallByName(o.get(), QStringLiteral("Pid"), none, &result));
+    const qint64 pid = result.toLongLong();
+    QVERIFY(pid > 0 && pid != QCoreApplication::applicationPid());
+
+    // A second creation finds the program already on the bus.
+    auto again = create(QStringLiteral("qvtestserver.General"));
+    QVERIFY(!CallByName(again.get(), QStringLiteral("pid"), none, &result));
+    QCOMPARE(result.toLongLong(), pid);
+
+    QVariantList refs{QVariant(), QStringLiteral("texto"), 41};
+    QVERIFY(!CallByName(o.get(), QStringLiteral("Fill"), refs, &result));
+    QCOMPARE(result, QVariant(true));
+    QCOMPARE(refs, QVariantList({QStringLiteral("cheio"), QStringLiteral("texto!"), 42}));
+
+    QVariantList a{QStringLiteral("a")};
+    QVERIFY(!CallByName(o.get(), QStringLiteral("Optional"), a, &result));
+    QCOMPARE(result.toString(), QStringLiteral("a|Empty|7"));
+    QVariantList nulls{qv::Null()};
+    QVERIFY(!CallByName(o.get(), QStringLiteral("Describe"), nulls, &result));
+    QCOMPARE(result.toString(), QStringLiteral("Null"));
+    QVariantList money{QVariant::fromValue(qv::Currency::fromRaw(-15))};
+    QVERIFY(!CallByName(o.get(), QStringLiteral("Money"), money, &result));
+    QCOMPARE(result.toString(), QStringLiteral("-0.0015"));
+    QVERIFY(qv::HasMember(o.get(), QStringLiteral("ECHO")));
+    QVERIFY(!qv::HasMember(o.get(), QStringLiteral("Nada")));
+
+    // The program calls us back over the bus while we wait for its answer.
+    CallbackTarget target;
+    QVariantList cb{QVariant::fromValue<QObject*>(&target), QStringLiteral("pronto")};
+    QVERIFY(!CallByName(o.get(), QStringLiteral("CallBack"), cb, &result));
+    QCOMPARE(result.toString(), QStringLiteral("ouvido: pronto"));
+    QCOMPARE(target.heard, QStringList{QStringLiteral("pronto")});
+}
+
+void TstQvComponents::remoteRefusals()
+{
+    if (!busAvailable())
+        QSKIP("no D-Bus session bus (run under dbus-run-session)");
+    auto o = create(QStringLiteral("QvTestServer.General"));
+    QVERIFY(o);
+    QVariant result;
+    QVariantList none, many{1, 2, 3, 4};
+    QCOMPARE(CallByName(o.get(), QStringLiteral("Nada"), none, &result).number, 438);
+    QCOMPARE(CallByName(o.get(), QStringLiteral("Echo"), many, &result).number, 450);
+
+    // A program that is not installed.
+    Components::RegisterProgram(QStringLiteral("QvAbsent"), QStringLiteral("/nonexistent/QvAbsent"));
+    ComponentError e;
+    QVERIFY(!Components::CreateObject(QStringLiteral("QvAbsent.General"), &e));
+    QCOMPARE(e.number, 429);
+    Components::RegisterProgram(QStringLiteral("QvAbsent"), QString());
+
+    // A program that is gone: the call fails with 462 and nothing crashes.
+    stopServer();
+    QCOMPARE(CallByName(o.get(), QStringLiteral("Echo"), none, &result).number, 462);
+
+    // Publishing a second object under a taken path is refused.
+    TestGeneral mine, other;
+    QVERIFY(Components::Publish(QStringLiteral("QvTestLocal.General"), &mine, &e));
+    QVERIFY(!Components::Publish(QStringLiteral("QvTestLocal.General"), &other, &e));
+    QCOMPARE(e.number, 429);
+}
+
+QTEST_GUILESS_MAIN(TstQvComponents)
+#include "tst_qvcomponents.moc"
