@@ -117,6 +117,8 @@ QString SqlValue(const QVariant& value, int kind, qv::db::Backend backend)
             return QStringLiteral("'%%'");
         QString words = trimmed;
         words.replace(QLatin1Char(' '), QLatin1Char('%'));
+        if (backend == qv::db::Backend::PostgreSQL)
+            words.replace(QLatin1Char('\\'), QStringLiteral("\\\\")); // LIKE's escape character there
         return QStringLiteral("'%") + Trtf(words, backend) + QStringLiteral("%'");
     }
     default:
