@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -208,8 +209,9 @@ struct Connection::Private {
     bool open = false;
     int depth = 0;
     QList<Error> errors;
-    std::function<void(Connection&)> hook;
-    bool inHook = false;
+    std::function<void(Connection&)> hook, after;
+    bool inHook = false, inAfter = false;
+    bool freshOp = true; // the next error replaces the list
 };
 
 Connection::Connection(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
@@ -283,6 +285,7 @@ void splitHost(const QString& ds, QString* host, int* port)
 
 bool Connection::Open(const QString& connectionString)
 {
+    d->freshOp = true;
     QString why;
     const auto v = ParseConnectionString(connectionString, &why);
     if (!v) {
@@ -299,6 +302,7 @@ bool Connection::Open(const QString& connectionString)
 bool Connection::Open(const ConnectionValues& values)
 {
     Close();
+    d->freshOp = true;
     d->values = values;
     d->connectionString = BuildConnectionString(values);
     d->backend = values.backend();
@@ -456,10 +460,26 @@ void Connection::runHook()
         d->hook(*this);
         d->inHook = false;
     }
+    d->freshOp = true;
 }
+
+void Connection::afterCommand()
+{
+    if (d->after && !d->inAfter && !d->inHook) {
+        d->inAfter = true;
+        d->after(*this);
+        d->inAfter = false;
+    }
+}
+
+void Connection::SetAfterCommand(std::function<void(Connection&)> hook) { d->after = std::move(hook); }
 
 void Connection::addError(int number, const QString& description, const QString& source)
 {
+    if (d->freshOp) {
+        d->errors.clear();
+        d->freshOp = false;
+    }
     d->errors.append(Error{number, description, source});
     while (d->errors.size() > 50)
         d->errors.removeFirst();
@@ -498,6 +518,7 @@ static bool runQuery(Connection& c, QSqlQuery& q, const QString& sql, const QVar
 qint64 Connection::Execute(const QString& sql, const QVariantList& params)
 {
     runHook();
+    const auto done = qScopeGuard([this] { afterCommand(); });
     if (!State()) {
         addError(ErrClosed, kClosedText, QStringLiteral("Execute"));
         return -1;
@@ -579,6 +600,7 @@ void Connection::commandFailed(const QSqlError& err, const QString& source)
 RecordsetPtr Connection::OpenRecordset(const QString& sql, const QVariantList& params)
 {
     runHook();
+    const auto done = qScopeGuard([this] { afterCommand(); });
     if (!State()) {
         addError(ErrClosed, kClosedText, QStringLiteral("OpenRecordset"));
         return nullptr;
@@ -604,6 +626,7 @@ RecordsetPtr Connection::OpenRecordset(const QString& sql, const QVariantList& p
 QVariant Connection::Scalar(const QString& sql, const QVariantList& params, bool* ok)
 {
     runHook();
+    const auto done = qScopeGuard([this] { afterCommand(); });
     if (ok)
         *ok = false;
     if (!State()) {
@@ -644,6 +667,7 @@ std::optional<QSqlQuery> Connection::Prepare(const QString& sql)
 
 bool Connection::BeginTrans()
 {
+    d->freshOp = true;
     if (!State()) {
         addError(ErrClosed, kClosedText, QStringLiteral("BeginTrans"));
         return false;
@@ -662,6 +686,7 @@ bool Connection::BeginTrans()
 
 bool Connection::CommitTrans()
 {
+    d->freshOp = true;
     if (!State()) {
         addError(ErrClosed, kClosedText, QStringLiteral("CommitTrans"));
         return false;
@@ -687,6 +712,7 @@ bool Connection::CommitTrans()
 
 bool Connection::RollbackTrans()
 {
+    d->freshOp = true;
     if (!State()) {
         d->depth = 0;
         addError(ErrClosed, kClosedText, QStringLiteral("RollbackTrans"));
@@ -710,6 +736,7 @@ int Connection::TransactionDepth() const { return d->depth; }
 RecordsetPtr Connection::CallProcedure(const QString& name, const QVariantList& args, bool* ok)
 {
     runHook();
+    const auto done = qScopeGuard([this] { afterCommand(); });
     if (!State()) {
         if (ok)
             *ok = false;

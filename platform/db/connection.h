@@ -118,6 +118,7 @@ public:
     /** Calls a stored procedure registered in Procedures, inside the current transaction. */
     RecordsetPtr CallProcedure(const QString& name, const QVariantList& args, bool* ok = nullptr);
 
+    /** The errors of the last operation that failed (a new failing operation replaces them, as ADO does). */
     QList<Error> Errors() const;
     void ClearErrors();
     /** The last error's description, "" when none. */
@@ -126,6 +127,9 @@ public:
     /** Runs before every command (Execute, OpenRecordset, Scalar, Prepare, CallProcedure); the libraries'
      *  reconnect guards hang here. The hook may Close/Open this connection. Re-entry is prevented. */
     void SetBeforeCommand(std::function<void(Connection&)> hook);
+    /** Runs after every command completes, failed or not (ExecuteComplete: the guards let window messages
+     *  run there). Not re-entered. */
+    void SetAfterCommand(std::function<void(Connection&)> hook);
     /** A cheap probe: true when the server answers "SELECT 1". Runs no hook. */
     bool Probe();
 
@@ -138,6 +142,7 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
     void runHook();
+    void afterCommand();
     void commandFailed(const class QSqlError& err, const QString& source);
     void addError(int number, const QString& description, const QString& source = QString());
     friend class Procedures;

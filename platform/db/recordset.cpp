@@ -13,20 +13,43 @@
 
 namespace qv::db {
 
+enum class ColumnKind : quint8 { Plain, Money, Date };
+
 struct RecordsetData {
     QStringList names;
+    QVector<ColumnKind> kinds; // SQLite money and date columns, converted when first read
+    bool convert = false;
     QVector<int> types;
     QHash<QString, int> index; // lower-case name -> column
-    QVector<QVariant> values;  // row-major
+    // row-major values in blocks of BlockSize: filling never moves what is already read
+    static constexpr qsizetype BlockShift = 11, BlockSize = qsizetype(1) << BlockShift;
+    QVector<QVector<QVariant>> blocks;
+    qsizetype count = 0;
     int columns = 0;
     int rows = 0;
-    const QVariant& at(int row, int col) const { return values.at(qsizetype(row) * columns + col); }
-    QVariant& ref(int row, int col) { return values[qsizetype(row) * columns + col]; }
+    QVariant& slot(qsizetype i) { return blocks[i >> BlockShift][i & (BlockSize - 1)]; }
+    const QVariant& slot(qsizetype i) const { return blocks.at(i >> BlockShift).at(i & (BlockSize - 1)); }
+    void append(QVariant&& v)
+    {
+        if ((count & (BlockSize - 1)) == 0) {
+            blocks.append(QVector<QVariant>());
+            blocks.last().reserve(BlockSize);
+        }
+        blocks.last().append(std::move(v));
+        ++count;
+    }
+    const QVariant& at(int row, int col) const
+    {
+        const QVariant& v = slot(qsizetype(row) * columns + col);
+        if (convert && kinds.at(col) != ColumnKind::Plain)
+            return const_cast<RecordsetData*>(this)->converted(row, col);
+        return v;
+    }
+    QVariant& converted(int row, int col);
+    QVariant& ref(int row, int col) { return slot(qsizetype(row) * columns + col); }
 };
 
 namespace {
-
-enum class ColumnKind { Plain, Money, Date };
 
 // "yyyy-MM-dd[ HH:mm:ss[.zzz]]" (or with a "T"); invalid QDateTime when the text is not such a date.
 QDateTime parseStoredDate(const QString& s)
@@ -89,6 +112,34 @@ inline double roundMoney(double d) { return std::round(d * 10000.0) / 10000.0; }
 
 } // namespace
 
+QVariant& RecordsetData::converted(int row, int col)
+{
+    QVariant& v = slot(qsizetype(row) * columns + col);
+    if (v.isNull())
+        return v;
+    const int id = v.metaType().id();
+    if (kinds.at(col) == ColumnKind::Money) {
+        if (id == QMetaType::LongLong || id == QMetaType::Int)
+            v = QVariant(v.toDouble());
+        else if (id == QMetaType::QString) {
+            bool ok = false;
+            const double dv = v.toString().toDouble(&ok);
+            if (ok)
+                v = QVariant(roundMoney(dv));
+        } else if (id == QMetaType::Double) {
+            const double dv = v.toDouble();
+            const double r = roundMoney(dv);
+            if (r != dv)
+                v = QVariant(r);
+        }
+    } else if (id == QMetaType::QString) {
+        const QDateTime dt = parseStoredDate(v.toString());
+        if (dt.isValid())
+            v = QVariant(dt);
+    }
+    return v;
+}
+
 Recordset::Recordset() = default;
 Recordset::~Recordset() = default;
 
@@ -119,38 +170,15 @@ RecordsetPtr Recordset::FromQuery(QSqlQuery& query)
         if (!data->index.contains(key))
             data->index.insert(key, i);
     }
-    const bool convert = std::any_of(kinds.cbegin(), kinds.cend(), [](ColumnKind k) { return k != ColumnKind::Plain; });
+    data->kinds = kinds;
+    data->convert = std::any_of(kinds.cbegin(), kinds.cend(), [](ColumnKind k) { return k != ColumnKind::Plain; });
     int rows = 0;
     if (nc > 0) {
-        QVector<QVariant>& vals = data->values;
-        if (!convert) {
-            while (query.next()) {
-                for (int i = 0; i < nc; ++i)
-                    vals.append(query.value(i));
-                ++rows;
-            }
-        } else {
-            while (query.next()) {
-                for (int i = 0; i < nc; ++i) {
-                    QVariant v = query.value(i);
-                    if (kinds[i] != ColumnKind::Plain) {
-                        if (v.isNull()) {
-                            v = QVariant(QMetaType(data->types[i]));
-                        } else if (kinds[i] == ColumnKind::Money) {
-                            bool ok = false;
-                            const double dv = v.toDouble(&ok);
-                            if (ok)
-                                v = QVariant(roundMoney(dv));
-                        } else if (v.metaType().id() == QMetaType::QString) {
-                            const QDateTime dt = parseStoredDate(v.toString());
-                            if (dt.isValid())
-                                v = QVariant(dt);
-                        }
-                    }
-                    vals.append(std::move(v));
-                }
-                ++rows;
-            }
+        RecordsetData& dd = *data;
+        while (query.next()) {
+            for (int i = 0; i < nc; ++i)
+                dd.append(query.value(i));
+            ++rows;
         }
     }
     data->rows = rows;
@@ -179,7 +207,7 @@ RecordsetPtr Recordset::FromRows(const QStringList& columns, const QVector<QVect
     }
     for (const auto& r : rows) {
         for (int i = 0; i < data->columns; ++i)
-            data->values.append(i < r.size() ? r.at(i) : QVariant());
+            data->append(i < r.size() ? QVariant(r.at(i)) : QVariant());
         ++data->rows;
     }
     rs->d = data;

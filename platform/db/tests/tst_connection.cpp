@@ -298,6 +298,16 @@ private Q_SLOTS:
         QCOMPARE(calls, 2);
         QCOMPARE(c.State(), 1);
         c.SetBeforeCommand(nullptr);
+        // after each command, failed or not; errors are those of the last failing operation
+        int after = 0;
+        c.SetAfterCommand([&after](Connection& cc) { ++after; cc.Scalar(QStringLiteral("SELECT 1")); });
+        QCOMPARE(c.Execute(QStringLiteral("SELECT * FROM nada")), qint64(-1));
+        QCOMPARE(c.Errors().size(), 1);
+        QCOMPARE(c.Execute(QStringLiteral("SELECT * FROM nada2")), qint64(-1));
+        QCOMPARE(c.Errors().size(), 1);
+        QVERIFY(c.OpenRecordset(QStringLiteral("SELECT 1")));
+        QCOMPARE(after, 3);
+        c.SetAfterCommand(nullptr);
     }
 
     void procedures_data() { qv::test::AddBackendRows(); }
