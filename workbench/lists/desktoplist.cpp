@@ -1,56 +1,1149 @@
 #include "desktoplist.h"
+#include "connection.h"
+#include "currency.h"
+#include "faultlog.h"
 #include "lista.h"
+#include "listsql.h"
+#include "modcheckpermissions.h"
+#include "modregistry.h"
+#include "prompter.h"
+#include "qvvariant.h"
+#include "shell.h"
+#include "sqltext.h"
+#include "vbruntime.h"
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTreeView>
+#include <QVBoxLayout>
+#include <optional>
 
 namespace qv::workbench {
 
-struct DesktopList::Private {};
+namespace {
+
+const char* const kTag = "Tag";
+const QString kOff = QStringLiteral("OFF");
+
+QString TagOf(const QAction* a)
+{
+    return a ? a->property(kTag).toString() : QString();
+}
+
+void SetTag(QAction* a, bool allowed)
+{
+    if (a)
+        a->setProperty(kTag, allowed ? QString() : kOff);
+}
+
+void SetEnabled(QAction* a, bool on)
+{
+    if (a)
+        a->setEnabled(on);
+}
+
+QString Text(const QVariant& v)
+{
+    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
+}
+
+/** Hourglass for the life of the object. */
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { restore(); }
+    void restore()
+    {
+        if (m_on) {
+            QApplication::restoreOverrideCursor();
+            m_on = false;
+        }
+    }
+
+private:
+    bool m_on = true;
+};
+
+} // namespace
+
+struct DesktopList::Private {
+    ListCallbacks cb;
+    ListCommands cmd;
+    ListCommands own; // used while the main window has given none
+    QLabel* findIcon = nullptr;
+    QLabel* inicioLabel = nullptr;
+    QLabel* fimLabel = nullptr;
+    QFrame* inicioBorder = nullptr;
+    QFrame* fimBorder = nullptr;
+    QLabel* sumLabel[3] = {nullptr, nullptr, nullptr};
+    QFrame* sumSeparator[3] = {nullptr, nullptr, nullptr};
+    QString sumField[3];
+    QString sumFormat[3];
+    QVector<QIcon> icons;
+    QString keyField;
+    QString mediaFolder;
+    QString sqlCommand; // of the list shown, for the one-row refresh
+    bool ownLayout = true;
+};
 
 DesktopList::DesktopList(QWidget* parent)
     : QWidget(parent), d(std::make_unique<Private>()), m_rsList(std::make_shared<qv::db::Recordset>()),
       m_tlista(std::make_unique<Lista>())
 {
     buildControls();
+    auto make = [this](const char* name, const QString& caption) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setProperty(kTag, QString());
+        a->setEnabled(false);
+        return a;
+    };
+    d->own.mnNovo = make("mnNovo", QStringLiteral("&Novo"));
+    d->own.mnAbrir = make("mnAbrir", QStringLiteral("&Abrir"));
+    d->own.mnApagar = make("mnApagar", QStringLiteral("Apaga&r"));
+    d->own.mnImprimir = make("mnImprimir", QStringLiteral("&Imprimir"));
+    d->own.mnPesquisaAvancada = make("mnPesquisaAvancada", QStringLiteral("Pesquisa &Avançada"));
+    d->own.mnRepor = make("mnRepor", QStringLiteral("Repor layout original"));
+    d->own.mnRepor->setEnabled(true);
+    d->cmd = d->own;
+    d->mediaFolder = qv::ProgramDir() + QStringLiteral("/Media");
+    m_tlista->SetList(m_listView);
 }
-DesktopList::~DesktopList() = default;
+
+DesktopList::~DesktopList()
+{
+    m_tlista.reset();
+}
+
 void DesktopList::buildControls()
 {
-    m_listView = new QTreeView(this);
-    m_listView->setObjectName(QStringLiteral("ListView1"));
-    m_find = new QLineEdit(this);
-    m_find->setObjectName(QStringLiteral("FXFind"));
-    m_dataInicio = new QLineEdit(this);
-    m_dataInicio->setObjectName(QStringLiteral("FXData_Inicio"));
-    m_dataFim = new QLineEdit(this);
-    m_dataFim->setObjectName(QStringLiteral("FXData_Fim"));
-    m_counter = new QLabel(this);
-    m_counter->setObjectName(QStringLiteral("FXCounter"));
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("FXCurrent_Label_Selected"));
+    m_caption->hide();
+
+    auto dateBox = [this](const char* boxName, const char* labelName, const char* borderName, const QString& caption,
+                          QLabel** label, QFrame** border) {
+        *label = new QLabel(caption, this);
+        (*label)->setObjectName(QString::fromLatin1(labelName));
+        *border = new QFrame(this);
+        (*border)->setObjectName(QString::fromLatin1(borderName));
+        (*border)->setFrameShape(QFrame::StyledPanel);
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QString::fromLatin1(boxName));
+        box->setMaximumWidth(100);
+        box->installEventFilter(this);
+        (*label)->hide();
+        (*border)->hide();
+        box->hide();
+        return box;
+    };
+    m_dataInicio = dateBox("FXData_Inicio", "FXData_Inicio_Label", "FXData_Inicio_Border",
+                           QStringLiteral("Data Inicio:"), &d->inicioLabel, &d->inicioBorder);
+    m_dataFim = dateBox("FXData_Fim", "FXData_Fim_Label", "FXData_Fim_Border", QStringLiteral("Data Fim:"),
+                        &d->fimLabel, &d->fimBorder);
+
+    d->findIcon = new QLabel(QStringLiteral("🔍"), this);
+    d->findIcon->setObjectName(QStringLiteral("FXFind_Icon"));
+    d->findIcon->installEventFilter(this);
+    m_find = new QLineEdit(QStringLiteral("Procurar"), this);
+    m_find->setObjectName(QStringLiteral("FXFind"));
+    m_find->setMaximumWidth(180);
+    m_find->installEventFilter(this);
+
+    m_counter = new QLabel(QStringLiteral("(0 Registos)"), this);
+    m_counter->setObjectName(QStringLiteral("FXCounter"));
+    m_counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_counter->hide();
+
+    m_listView = new QTreeView(this);
+    m_listView->setObjectName(QStringLiteral("ListView1"));
+    m_listView->setRootIsDecorated(false);
+    m_listView->setUniformRowHeights(true); // keeps long lists fast
+    m_listView->setItemsExpandable(false);
+    m_listView->setAllColumnsShowFocus(true);
+    m_listView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listView->setMouseTracking(true);
+    m_listView->installEventFilter(this);
+    m_listView->viewport()->installEventFilter(this);
+    QHeaderView* strip = m_listView->header();
+    strip->setObjectName(QStringLiteral("ListView1_Bar_Fundo"));
+    strip->setSectionsClickable(false);
+    strip->setSectionsMovable(false);
+    strip->setStretchLastSection(false);
+    strip->setSortIndicatorShown(false);
+    strip->setMouseTracking(true);
+    strip->viewport()->installEventFilter(this);
+    connect(m_listView, &QAbstractItemView::pressed, this, [this](const QModelIndex&) { m_itemClicked = true; });
+
+    for (int n = 0; n < 3; ++n) {
+        d->sumLabel[n] = new QLabel(this);
+        d->sumLabel[n]->setObjectName(QStringLiteral("DSUM%1_Label").arg(n + 1));
+        d->sumLabel[n]->hide();
+        d->sumSeparator[n] = new QFrame(this);
+        d->sumSeparator[n]->setObjectName(QStringLiteral("DSUM%1_Separator").arg(n + 1));
+        d->sumSeparator[n]->setFrameShape(QFrame::VLine);
+        d->sumSeparator[n]->hide();
+    }
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_caption);
+    top->addStretch(1);
+    for (auto [label, border, box] : {std::tuple{d->inicioLabel, d->inicioBorder, m_dataInicio},
+                                      std::tuple{d->fimLabel, d->fimBorder, m_dataFim}}) {
+        auto* in = new QHBoxLayout(border);
+        in->setContentsMargins(1, 1, 1, 1);
+        top->addWidget(label);
+        top->addWidget(border);
+        // The box sits in the layout beside its border; the border only frames it.
+        top->addWidget(box);
+    }
+    top->addWidget(d->findIcon);
+    top->addWidget(m_find);
+    top->addWidget(m_counter);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    for (int n = 2; n >= 0; --n) {
+        bottom->addWidget(d->sumSeparator[n]);
+        bottom->addWidget(d->sumLabel[n]);
+    }
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addLayout(top);
+    v->addWidget(m_listView, 1);
+    v->addLayout(bottom);
 }
-void DesktopList::SetConnection(qv::db::Connection* connection) { m_conn = connection; }
-void DesktopList::SetUser(const QString& cuser) { m_user = cuser; }
-void DesktopList::SetCallbacks(const ListCallbacks&) {}
-void DesktopList::SetCommands(const ListCommands&) {}
-ListCommands DesktopList::commands() const { return {}; }
-void DesktopList::SetOwnLayout(bool) {}
-void DesktopList::SetMediaFolder(const QString&) {}
-void DesktopList::FillList(long, bool, const QString&, const QString&, const QString&, long) {}
-void DesktopList::RecordChanged(long) {}
-void DesktopList::FindEvent() {}
-void DesktopList::mnEditarLayout_Click() {}
-void DesktopList::mnRepor_Click() {}
-void DesktopList::ClearListArea() {}
-void DesktopList::ArmFind() {}
-void DesktopList::Unload() {}
-int DesktopList::RowCount() const { return 0; }
-bool DesktopList::HasRow(long) const { return false; }
-QString DesktopList::SelectedKey() const { return {}; }
-bool DesktopList::SelectKey(const QString&) { return false; }
-QString DesktopList::CellText(int, int) const { return {}; }
-QLabel* DesktopList::DSUM_Label(int) const { return nullptr; }
-bool DesktopList::eventFilter(QObject* watched, QEvent* event) { return QWidget::eventFilter(watched, event); }
+
+void DesktopList::SetConnection(qv::db::Connection* connection)
+{
+    m_conn = connection;
+    m_tlista->SetConnection(connection);
+}
+
+void DesktopList::SetUser(const QString& cuser)
+{
+    m_user = cuser;
+}
+
+void DesktopList::SetCallbacks(const ListCallbacks& callbacks)
+{
+    d->cb = callbacks;
+}
+
+void DesktopList::SetCommands(const ListCommands& commands)
+{
+    d->cmd.mnNovo = commands.mnNovo ? commands.mnNovo : d->own.mnNovo;
+    d->cmd.mnAbrir = commands.mnAbrir ? commands.mnAbrir : d->own.mnAbrir;
+    d->cmd.mnApagar = commands.mnApagar ? commands.mnApagar : d->own.mnApagar;
+    d->cmd.mnImprimir = commands.mnImprimir ? commands.mnImprimir : d->own.mnImprimir;
+    d->cmd.mnPesquisaAvancada = commands.mnPesquisaAvancada ? commands.mnPesquisaAvancada : d->own.mnPesquisaAvancada;
+    d->cmd.mnRepor = commands.mnRepor ? commands.mnRepor : d->own.mnRepor;
+}
+
+ListCommands DesktopList::commands() const
+{
+    return d->cmd;
+}
+
+void DesktopList::SetOwnLayout(bool own)
+{
+    if (own == d->ownLayout)
+        return;
+    d->ownLayout = own;
+    if (!own)
+        delete layout();
+}
+
+void DesktopList::SetMediaFolder(const QString& folder)
+{
+    d->mediaFolder = folder;
+}
+
+QLabel* DesktopList::DSUM_Label(int n) const
+{
+    return n >= 1 && n <= 3 ? d->sumLabel[n - 1] : nullptr;
+}
+
+int DesktopList::RowCount() const
+{
+    return m_tlista->ItemCount();
+}
+
+bool DesktopList::HasRow(long key) const
+{
+    return m_tlista->model()->rowOfKey(QString::number(key) + QLatin1Char('#')) >= 0;
+}
+
+QString DesktopList::SelectedKey() const
+{
+    const QModelIndex i = m_listView->currentIndex();
+    if (!i.isValid() || !m_listView->selectionModel() || !m_listView->selectionModel()->isRowSelected(i.row(), QModelIndex()))
+        return QString();
+    return i.siblingAtColumn(0).data(Qt::UserRole).toString();
+}
+
+bool DesktopList::SelectKey(const QString& key)
+{
+    const int row = m_tlista->model()->rowOfKey(key + QLatin1Char('#'));
+    if (row < 0)
+        return false;
+    const QModelIndex i = m_tlista->model()->index(row, 0);
+    m_listView->setCurrentIndex(i);
+    m_listView->selectionModel()->select(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_listView->scrollTo(i);
+    return true;
+}
+
+QString DesktopList::CellText(int row, int column) const
+{
+    return m_tlista->model()->cellText(row, column);
+}
+
+QString DesktopList::messageTitle() const
+{
+    if (d->cb.caption)
+        return d->cb.caption();
+    return window() ? window()->windowTitle() : QString();
+}
+
+// ---- Clearing ----------------------------------------------------------------------------------------
+
+void DesktopList::ClearListArea()
+{
+    if (m_refilling)
+        return;
+    m_caption->clear();
+    // Rows go; the columns stay so that the next fill still saves the widths the user dragged.
+    m_tlista->model()->clearRows();
+    for (int n = 0; n < 3; ++n) {
+        d->sumLabel[n]->hide();
+        d->sumSeparator[n]->hide();
+    }
+    m_counter->hide();
+    for (QWidget* w : {static_cast<QWidget*>(m_dataInicio), static_cast<QWidget*>(d->inicioBorder),
+                       static_cast<QWidget*>(d->inicioLabel), static_cast<QWidget*>(m_dataFim),
+                       static_cast<QWidget*>(d->fimBorder), static_cast<QWidget*>(d->fimLabel)})
+        w->hide();
+    for (QAction* a : {d->cmd.mnAbrir, d->cmd.mnNovo, d->cmd.mnApagar, d->cmd.mnImprimir, d->cmd.mnPesquisaAvancada})
+        SetEnabled(a, false);
+    m_find->setEnabled(false);
+    m_find->clear();
+}
+
+void DesktopList::ArmFind()
+{
+    m_find->setEnabled(true);
+    m_find->setText(QStringLiteral("Procurar"));
+}
+
+void DesktopList::Unload()
+{
+    if (m_rsList->IsOpen())
+        m_rsList->Close();
+    for (int n = 0; n < 3; ++n) {
+        d->sumField[n].clear();
+        d->sumFormat[n].clear();
+    }
+    m_lastListId = 0;
+    m_lastXiId = QStringLiteral("0");
+    m_itemClicked = false;
+}
+
+// ---- Filling --------------------------------------------------------------------------------------------
+
+void DesktopList::setupTotals(const qv::db::RecordsetPtr& search)
+{
+    for (int n = 0; n < 3; ++n) {
+        d->sumField[n].clear();
+        d->sumFormat[n].clear();
+    }
+    if (!search || search->RecordCount() == 0)
+        return;
+    search->MoveFirst();
+    for (int n = 0; n < 3; ++n) {
+        const QString col = QStringLiteral("dsum%1").arg(n + 1);
+        const QVariant caption = search->Value(col);
+        if (qv::IsEmptyOrNull(caption))
+            continue;
+        d->sumField[n] = Text(search->Value(col + QStringLiteral("_field")));
+        d->sumFormat[n] = Text(search->Value(col + QStringLiteral("_format")));
+        d->sumLabel[n]->setProperty(kTag, caption.toString());
+        d->sumLabel[n]->setText(caption.toString() + QLatin1Char(' ') + qv::Format(0, d->sumFormat[n]));
+        d->sumLabel[n]->show();
+        d->sumSeparator[n]->show();
+    }
+}
+
+void DesktopList::computeTotals()
+{
+    auto hideAll = [this] {
+        for (int n = 0; n < 3; ++n) {
+            d->sumLabel[n]->hide();
+            d->sumSeparator[n]->hide();
+        }
+    };
+    const qv::db::RecordsetPtr& rs = m_rsList;
+    if (!rs->IsOpen() || rs->RecordCount() == 0
+        || (d->sumField[0].isEmpty() && d->sumField[1].isEmpty() && d->sumField[2].isEmpty())) {
+        hideAll();
+        return;
+    }
+    // A second cursor: the sums walk every row and leave rsList where it was.
+    qv::db::RecordsetPtr walk = rs->Clone();
+    for (int n = 0; n < 3; ++n) {
+        if (d->sumField[n].isEmpty()) {
+            d->sumLabel[n]->clear();
+            d->sumLabel[n]->hide();
+            d->sumSeparator[n]->hide();
+            continue;
+        }
+        const int col = walk->FieldIndex(d->sumField[n]);
+        qv::Currency sum;
+        if (col >= 0)
+            for (walk->MoveFirst(); !walk->AtEnd(); walk->MoveNext()) {
+                const QVariant v = walk->Value(col);
+                if (qv::IsEmptyOrNull(v))
+                    continue;
+                if (const auto c = qv::Currency::fromVariant(v))
+                    sum = sum + *c;
+            }
+        d->sumLabel[n]->setText(d->sumLabel[n]->property(kTag).toString() + QStringLiteral(":  ")
+                                + qv::Format(sum.toDouble(), d->sumFormat[n]));
+        d->sumLabel[n]->show();
+        d->sumSeparator[n]->show();
+    }
+    rs->MoveFirst();
+}
+
+bool DesktopList::loadIcons(QString* error)
+{
+    d->icons.clear();
+    auto rs = m_conn->OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas_Images WHERE pesquisa_id = ? ORDER BY id"),
+                                    {qlonglong(m_pesquisaId)});
+    if (!rs) {
+        *error = m_conn->LastErrorText();
+        return false;
+    }
+    for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext()) {
+        const QVariant file = rs->Value(QStringLiteral("descrit"));
+        if (qv::IsEmptyOrNull(file))
+            continue;
+        const QString path = d->mediaFolder + QLatin1Char('/') + file.toString();
+        if (!QFile::exists(path)) {
+            *error = QStringLiteral("Não foi possível carregar a imagem \"%1\".").arg(path);
+            return false;
+        }
+        d->icons.push_back(QIcon(path));
+    }
+    return true;
+}
+
+bool DesktopList::loadConditions(QString* error)
+{
+    m_tlista->ClearConditions();
+    auto rs = m_conn->OpenRecordset(
+        QStringLiteral("SELECT * FROM tbPesquisas_Conditions WHERE pesquisa_id = ? ORDER BY image_id"),
+        {qlonglong(m_pesquisaId)});
+    if (!rs) {
+        *error = m_conn->LastErrorText();
+        return false;
+    }
+    for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext()) {
+        const QString type = Text(rs->Value(QStringLiteral("type")));
+        QVariant value = rs->Value(QStringLiteral("valor"));
+        if (type == QLatin1String("Long"))
+            value = qlonglong(qv::ToLongHalfEven(qv::ToDouble(value)));
+        else if (type == QLatin1String("String"))
+            value = Text(value);
+        else if (type == QLatin1String("Date"))
+            value = qv::ToDate(value);
+        else if (type == QLatin1String("Single"))
+            value = double(float(qv::ToDouble(value)));
+        m_tlista->AddCondition(Text(rs->Value(QStringLiteral("field"))), value,
+                               rs->Value(QStringLiteral("image_id")).toInt());
+    }
+    return true;
+}
+
+bool DesktopList::setupColumns(long listId, bool* none, QString* error)
+{
+    *none = false;
+    m_tlista->ClearHeaders();
+    const QString base = QStringLiteral(
+        "SELECT c.id, c.descrit, f.caption, f.align, f.format, f.width, u.width AS width_user FROM %1 c "
+        "INNER JOIN tbMenu_Main_Items i ON i.list_id = c.list_id AND i.pesquisa_id = ? "
+        "INNER JOIN tbPesquisas_Fields f ON f.pesquisa_id = ? AND f.name = c.descrit "
+        "LEFT JOIN tbPesquisas_Fields_UserDefaults u ON u.pesquisa_id = ? AND u.name = c.descrit "
+        "AND u.user_descrit = ? WHERE c.list_id = ?%2 ORDER BY c.id");
+    const qlonglong pid = m_pesquisaId;
+    auto rs = m_conn->OpenRecordset(base.arg(QStringLiteral("tbMenu_Main_Items_Fields_UserDefaults"),
+                                             QStringLiteral(" AND c.user_descrit = ?")),
+                                    {pid, pid, pid, m_user, qlonglong(listId), m_user});
+    if (rs && rs->RecordCount() == 0)
+        rs = m_conn->OpenRecordset(base.arg(QStringLiteral("tbMenu_Main_Items_Fields"), QString()),
+                                   {pid, pid, pid, m_user, qlonglong(listId)});
+    if (!rs) {
+        *error = m_conn->LastErrorText();
+        return false;
+    }
+    if (rs->RecordCount() == 0) {
+        *none = true;
+        return true;
+    }
+    static const QList<std::pair<QStringList, QString>> commission = {
+        {{QStringLiteral("comissao"), QStringLiteral("comissao_perc")}, QStringLiteral("#0063")},
+        {{QStringLiteral("comissao_m"), QStringLiteral("comissao_m_perc")}, QStringLiteral("#0060")},
+        {{QStringLiteral("comissao_c"), QStringLiteral("comissao_c_perc")}, QStringLiteral("#0061")},
+        {{QStringLiteral("comissao_cr"), QStringLiteral("comissao_cr_perc")}, QStringLiteral("#0062")},
+    };
+    for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext()) {
+        const QVariant field = rs->Value(QStringLiteral("descrit"));
+        if (qv::IsEmptyOrNull(field))
+            continue;
+        bool withheld = false;
+        for (const auto& [names, policy] : commission)
+            if (names.contains(field.toString()) && modCheckPermissions::CheckSecurityPolicy(*m_conn, m_user, policy))
+                withheld = true;
+        if (withheld)
+            continue;
+        const QVariant widthUser = rs->Value(QStringLiteral("width_user"));
+        const QVariant width = qv::IsEmptyOrNull(widthUser) ? rs->Value(QStringLiteral("width")) : widthUser;
+        m_tlista->EditHeader(rs->Value(QStringLiteral("id")).toInt(), field.toString(),
+                             Text(rs->Value(QStringLiteral("caption"))),
+                             qv::IsEmptyOrNull(width) ? 0 : int(qv::ToDouble(width)),
+                             qv::IsEmptyOrNull(rs->Value(QStringLiteral("align"))) ? 0
+                                 : rs->Value(QStringLiteral("align")).toInt(),
+                             Text(rs->Value(QStringLiteral("format"))));
+    }
+    return true;
+}
+
+void DesktopList::saveColumnWidths(long pesquisaId)
+{
+    // A width counts as changed when it differs on screen: twips do not survive whole pixels exactly.
+    QHeaderView* h = m_listView->header();
+    const int columns = m_tlista->model()->columnCount();
+    for (int i = 0; i < columns; ++i) {
+        const QString field = m_tlista->GetField_Headers(i);
+        if (field.trimmed().isEmpty())
+            continue;
+        auto f = m_conn->OpenRecordset(
+            QStringLiteral("SELECT width, width_print FROM tbPesquisas_Fields WHERE pesquisa_id = ? AND name = ?"),
+            {qlonglong(pesquisaId), field});
+        if (!f || f->RecordCount() == 0)
+            continue;
+        f->MoveFirst();
+        const QVariant fieldWidth = f->Value(0);
+        if (qv::IsEmptyOrNull(fieldWidth))
+            continue;
+        const int px = h->sectionSize(i);
+        if (qv::TwipsToPixels(fieldWidth.toDouble()) == px)
+            continue;
+        const int twips = qv::PixelsToTwips(px);
+        auto u = m_conn->OpenRecordset(QStringLiteral("SELECT width FROM tbPesquisas_Fields_UserDefaults "
+                                                      "WHERE pesquisa_id = ? AND user_descrit = ? AND name = ?"),
+                                       {qlonglong(pesquisaId), m_user, field});
+        if (!u)
+            continue;
+        if (u->RecordCount() > 0) {
+            u->MoveFirst();
+            const QVariant w = u->Value(0);
+            if (!qv::IsEmptyOrNull(w) && qv::TwipsToPixels(w.toDouble()) == px)
+                continue;
+            m_conn->Execute(QStringLiteral("UPDATE tbPesquisas_Fields_UserDefaults SET width = ? "
+                                           "WHERE pesquisa_id = ? AND user_descrit = ? AND name = ?"),
+                            {twips, qlonglong(pesquisaId), m_user, field});
+        } else {
+            m_conn->Execute(QStringLiteral("INSERT INTO tbPesquisas_Fields_UserDefaults "
+                                           "(pesquisa_id, user_descrit, name, width, width_print) VALUES (?, ?, ?, ?, ?)"),
+                            {qlonglong(pesquisaId), m_user, field, twips, f->Value(1)});
+        }
+    }
+}
+
+void DesktopList::applyCommandFlags(const listsql::ListDefinition& def)
+{
+    using listsql::FlagSet;
+    SetTag(d->cmd.mnNovo, FlagSet(def.novo));
+    if (FlagSet(def.novo))
+        SetEnabled(d->cmd.mnNovo, true);
+    SetTag(d->cmd.mnAbrir, FlagSet(def.abrir));
+    SetTag(d->cmd.mnApagar, FlagSet(def.apagar));
+    SetTag(d->cmd.mnImprimir, FlagSet(def.imprimir));
+    SetTag(d->cmd.mnPesquisaAvancada, FlagSet(def.pesquisa));
+    if (FlagSet(def.pesquisa) && d->cmd.mnPesquisaAvancada) {
+        d->cmd.mnPesquisaAvancada->setEnabled(true);
+        d->cmd.mnPesquisaAvancada->setVisible(true);
+    }
+}
+
+void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhere, const QString& PForcedOrder,
+                           const QString& Xi, long ID)
+{
+    WaitCursor wait;
+    bool setRefilling = false;
+    auto stop = [&] {
+        wait.restore();
+        if (setRefilling)
+            m_refilling = false;
+    };
+    auto fail = [&](const QString& description) {
+        stop();
+        qv::ReportErrorText(QStringLiteral("FrmMain"), QStringLiteral("FillList"),
+                            description + QStringLiteral("| LIST_ID = ") + QString::number(List_ID));
+    };
+    if (!m_conn) {
+        fail(QStringLiteral("Sem ligação à base de dados."));
+        return;
+    }
+    const long startPesquisaId = m_pesquisaId;
+
+    // 2. the selected row, to select it again
+    const QString rememberedKey = RowCount() > 0 ? SelectedKey() : QString();
+    // 3, 4
+    if (!Refresh) {
+        if (d->cb.clearForm)
+            d->cb.clearForm();
+        else
+            ClearListArea();
+        m_counter->hide();
+    } else if (!m_refilling) {
+        m_refilling = true;
+        setRefilling = true;
+    }
+    // 5. totals reset
+    for (int n = 0; n < 3; ++n) {
+        d->sumField[n].clear();
+        d->sumFormat[n].clear();
+    }
+    // 6. the definition
+    bool ok = false;
+    QString error;
+    const listsql::ListDefinition def = listsql::ReadListDefinition(*m_conn, List_ID, &ok, &error);
+    if (!ok) {
+        fail(error);
+        return;
+    }
+    QString where;
+    if (def.found) {
+        // A definition without a search runs with none, never with the previous list's.
+        m_pesquisaId = qv::IsEmptyOrNull(def.pesquisaId) ? 0 : long(def.pesquisaId.toLongLong());
+        if (!def.sqlWhereNull) {
+            where = listsql::ResolveXi(def.sqlWhere, Xi);
+            const listsql::SettingReader read = [](const QString& key, const QString& name) {
+                return modRegistry::ObterValorString(key, name);
+            };
+            if (!listsql::ResolveReg(where, read, &error)) {
+                fail(error);
+                return;
+            }
+        }
+        applyCommandFlags(def);
+    }
+    const QString startText = m_refilling ? m_dataInicio->text() : def.dataInicio;
+    const QString endText = m_refilling ? m_dataFim->text() : def.dataFim;
+    // 7
+    if (!Refresh)
+        ArmFind();
+    // 8. the search definition
+    QString keyField;
+    {
+        auto search = m_conn->OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas WHERE pesquisa_id = ?"),
+                                            {qlonglong(m_pesquisaId)});
+        if (!search) {
+            fail(m_conn->LastErrorText());
+            return;
+        }
+        if (search->RecordCount() > 0) {
+            search->MoveFirst();
+            keyField = Text(search->Value(QStringLiteral("primary_key")));
+        }
+        setupTotals(search);
+    }
+    // 9
+    if (m_pesquisaId == 0 || def.sqlCommand.isEmpty() || keyField.isEmpty()) {
+        stop();
+        return;
+    }
+    // 10, 11
+    if (!Refresh) {
+        m_lastListId = List_ID;
+        m_lastXiId = Xi;
+        m_lastListIdSel = 0;
+        setupDateBoxes(startText, endText);
+    }
+    // 12. caption
+    if (!def.obs.isEmpty()) {
+        m_caption->setText(def.obs);
+        m_caption->show();
+    } else {
+        m_caption->clear();
+        m_caption->hide();
+    }
+    if (!Xi.isEmpty() && d->cb.treeNodeCount && d->cb.treeNodeCount() > 1 && d->cb.selectedNodeText) {
+        m_caption->setText(d->cb.selectedNodeText());
+        m_caption->show();
+    }
+    // 13. row icons
+    if (!Refresh && !loadIcons(&error)) {
+        fail(error);
+        return;
+    }
+    // 14. sort text
+    const QStringList keys = listsql::ReadSortKeys(*m_conn, List_ID, m_user, def.sqlCommand, &ok, &error);
+    if (!ok) {
+        fail(error);
+        return;
+    }
+    const QString sort = listsql::BuildSortText(keys, def.sqlOrder, PForcedOrder);
+    // 15. condition, date range, "[CurrentUser]"
+    const QString rights = def.hasSecurity
+        ? modCheckPermissions::ReadPermitionsDef(*m_conn, m_user, QString(), true, QString(), QString())
+        : QString();
+    QString condition = listsql::BuildCondition(where, PForcedWhere, def.hasSecurity, rights);
+    if (!listsql::AddDateRange(condition, def.dataField, startText.isEmpty() ? QString() : m_dataInicio->text(),
+                               endText.isEmpty() ? QString() : m_dataFim->text(), m_conn->backend(), &error)) {
+        fail(error);
+        return;
+    }
+    condition = listsql::ResolveCurrentUser(condition, m_user);
+    // 16. the one record set of the list
+    const QString statement = qv::finder::GetValid(def.sqlCommand, QLatin1Char(' ') + condition) + sort;
+    qv::db::RecordsetPtr fresh = m_conn->OpenRecordset(statement);
+    if (!fresh) {
+        fail(m_conn->LastErrorText());
+        return;
+    }
+    if (m_rsList->IsOpen())
+        m_rsList->Close();
+    *m_rsList = *fresh; // the same object: modules holding rsList see the new rows
+    d->sqlCommand = def.sqlCommand;
+    // 17. totals
+    computeTotals();
+    // 18. widths of the columns on screen, for the search they belong to
+    if (m_tlista->model()->columnCount() > 0)
+        saveColumnWidths(startPesquisaId);
+    // 19, 20
+    if (!Refresh) {
+        d->keyField = keyField;
+        m_tlista->SetRecordset(m_rsList);
+        m_tlista->SetList(m_listView);
+        m_tlista->SetIList(d->icons);
+        m_tlista->SetKey_Field(keyField);
+        if (!loadConditions(&error)) {
+            fail(error);
+            return;
+        }
+    }
+    // 21
+    if (m_rsList->RecordCount() > 0)
+        m_rsList->MoveFirst();
+    // 22. columns
+    if (!Refresh) {
+        bool none = false;
+        if (!setupColumns(List_ID, &none, &error)) {
+            fail(error);
+            return;
+        }
+        if (none) {
+            stop();
+            qv::MsgBox(QStringLiteral("Erro: não foram defenidos campos para construir esta listagem."),
+                       qv::Mb::Information, messageTitle());
+            return;
+        }
+    }
+    // 23. the rows
+    if (!Refresh) {
+        m_tlista->Fill();
+    } else if (ID != 0) {
+        const QString one = qv::finder::GetValid(def.sqlCommand, QStringLiteral(" WHERE ") + m_tlista->Key_Field()
+                                                                     + QStringLiteral("=") + QString::number(ID));
+        m_tlista->Refresh(ID, one, QString::number(ID));
+    } else {
+        m_tlista->Refresh(0, QString(), QString());
+    }
+    // 24
+    if (Refresh && setRefilling) {
+        m_refilling = false;
+        setRefilling = false;
+    }
+    // 25. counter
+    const int items = RowCount();
+    if (items == 1) {
+        m_counter->setText(QStringLiteral("(1 Registo)"));
+        m_counter->show();
+    } else if (items > 1) {
+        m_counter->setText(QStringLiteral("(%1 Registos)").arg(items));
+        m_counter->show();
+    }
+    // 26, 27
+    stop();
+    if (items > 0) {
+        if (!rememberedKey.isEmpty())
+            SelectKey(rememberedKey);
+        for (QAction* a : {d->cmd.mnAbrir, d->cmd.mnApagar, d->cmd.mnImprimir})
+            if (TagOf(a).isEmpty())
+                SetEnabled(a, true);
+    } else {
+        for (QAction* a : {d->cmd.mnAbrir, d->cmd.mnApagar, d->cmd.mnImprimir})
+            SetEnabled(a, false);
+    }
+    // 28
+    m_listView->viewport()->update();
+}
+
+void DesktopList::setupDateBoxes(const QString& startText, const QString& endText)
+{
+    auto one = [this](QLineEdit* box, QLabel* label, QFrame* border, const QString& text) {
+        if (!text.isEmpty()) {
+            box->show();
+            label->show();
+            border->show();
+            if (!m_refilling)
+                box->setText(listsql::EvaluateDateDefault(*m_conn, text));
+        } else {
+            box->hide();
+            label->hide();
+            border->hide();
+            box->clear();
+        }
+    };
+    one(m_dataInicio, d->inicioLabel, d->inicioBorder, startText);
+    one(m_dataFim, d->fimLabel, d->fimBorder, endText);
+}
+
+void DesktopList::RecordChanged(long key)
+{
+    if (m_lastListId == 0)
+        return;
+    if (HasRow(key)) {
+        FillList(m_lastListId, true, QString(), QString(), m_lastXiId, key);
+        SelectKey(QString::number(key));
+    } else {
+        FillList(m_lastListId, false, QString(), QString(), m_lastXiId, 0);
+        if (RowCount() > 0)
+            SelectKey(QString::number(key));
+    }
+}
+
+// ---- Quick find ----------------------------------------------------------------------------------------
+
+void DesktopList::FindEvent()
+{
+    WaitCursor wait;
+    const QString typed = m_find->text();
+    const long item = CurrentListItem();
+    if (typed.trimmed().isEmpty() || item == 0 || !m_conn)
+        return;
+    auto def = m_conn->OpenRecordset(
+        QStringLiteral("SELECT tbMenu_Main_Items.*, tbPesquisas.chave, tbPesquisas.primary_key, "
+                       "tbPesquisas.pesquisa_id AS search_id FROM tbMenu_Main_Items LEFT JOIN tbPesquisas ON "
+                       "tbMenu_Main_Items.pesquisa_id = tbPesquisas.pesquisa_id WHERE list_id = ?"),
+        {qlonglong(item)});
+    if (!def) {
+        wait.restore();
+        qv::ReportErrorText(QStringLiteral("FrmMain"), QStringLiteral("FindEvent"), m_conn->LastErrorText());
+        return;
+    }
+    QString className, view, chave, primaryKey, tabela;
+    QStringList fields;
+    long pesquisaId = 0;
+    if (def->RecordCount() > 0) {
+        def->MoveFirst();
+        const QVariant pid = def->Value(QStringLiteral("pesquisa_id"));
+        pesquisaId = qv::IsEmptyOrNull(pid) ? 0 : long(pid.toLongLong());
+        className = Text(def->Value(QStringLiteral("class")));
+        view = Text(def->Value(QStringLiteral("find_view")));
+        for (const char* f : {"find_field", "find_field1", "find_field2", "find_field3"})
+            fields << Text(def->Value(QString::fromLatin1(f)));
+        chave = Text(def->Value(QStringLiteral("chave")));
+        primaryKey = Text(def->Value(QStringLiteral("primary_key")));
+        tabela = Text(def->Value(QStringLiteral("tabela")));
+    }
+    if (className.isEmpty() || view.isEmpty() || fields.value(0).isEmpty()) {
+        wait.restore();
+        qv::MsgBox(QStringLiteral("Erro: nao foi possivel carregar todos os objectos da pesquisa rápida."),
+                   qv::Mb::Information, messageTitle());
+        return;
+    }
+    QVector<int> kinds(4, -1);
+    auto kindOf = [&](int i) {
+        if (kinds[i] < 0)
+            kinds[i] = listsql::CheckFieldType(*m_conn, pesquisaId, fields.at(i));
+        return kinds[i];
+    };
+    qv::db::RecordsetPtr found;
+    int hitField = 0;
+    QString failure;
+    auto pass = [&](bool contains) {
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0 && fields.at(i).isEmpty())
+                return;
+            const listsql::FindQuery q =
+                listsql::QuickFindQuery(kindOf(i), view, fields.at(i), typed, contains, m_conn->backend());
+            hitField = i;
+            if (q.matchesNothing) {
+                found.reset();
+                continue;
+            }
+            found = m_conn->OpenRecordset(q.sql, q.params);
+            if (!found) {
+                failure = m_conn->LastErrorText();
+                return;
+            }
+            if (found->RecordCount() > 0)
+                return;
+        }
+    };
+    pass(false);
+    if (failure.isEmpty() && (!found || found->RecordCount() == 0))
+        pass(true);
+    if (!failure.isEmpty()) {
+        wait.restore();
+        qv::ReportErrorText(QStringLiteral("FrmMain"), QStringLiteral("FindEvent"), failure);
+        return;
+    }
+    const int hits = found ? found->RecordCount() : 0;
+    if (hits == 0) {
+        wait.restore();
+        qv::MsgBox(QStringLiteral("Não foram encontrados registos."), qv::Mb::Information, messageTitle());
+    } else if (hits == 1) {
+        found->MoveFirst();
+        const QVariant key = found->Value(primaryKey);
+        if (d->cb.quickFindOpen)
+            d->cb.quickFindOpen(className, found, key, m_lastListId);
+    } else {
+        const QString where =
+            listsql::QuickFindSearchCondition(kindOf(hitField), fields.at(hitField), typed, m_conn->backend());
+        if (d->cb.quickFindSearch)
+            d->cb.quickFindSearch(className, chave, tabela, where, m_lastListId);
+    }
+    if (found)
+        found->Close();
+    m_find->clear();
+}
+
+// ---- Layout commands -----------------------------------------------------------------------------------
+
+void DesktopList::mnEditarLayout_Click()
+{
+    if (d->cb.openLayoutEditor)
+        d->cb.openLayoutEditor();
+}
+
+void DesktopList::mnRepor_Click()
+{
+    if ((d->cmd.mnRepor && !d->cmd.mnRepor->isEnabled()) || m_lastListId == 0 || !m_conn)
+        return;
+    QString error;
+    {
+        // Begins only when no transaction is open, and ends only the one it began.
+        qv::db::Transaction t(*m_conn);
+        auto fail = [&](const QString& e) { error = e.isEmpty() ? QStringLiteral("Erro desconhecido.") : e; };
+        auto def = m_conn->OpenRecordset(QStringLiteral("SELECT * FROM tbMenu_Main_Items WHERE list_id = ?"),
+                                         {qlonglong(m_lastListId)});
+        if (!def) {
+            fail(m_conn->LastErrorText());
+        } else if (def->RecordCount() > 0) {
+            def->MoveFirst();
+            const QVariant pid = def->Value(QStringLiteral("pesquisa_id"));
+            if (qv::IsEmptyOrNull(pid))
+                fail(QStringLiteral("A listagem %1 não tem uma pesquisa definida.").arg(m_lastListId));
+            else if (m_conn->Execute(QStringLiteral("DELETE FROM tbPesquisas_Fields_UserDefaults "
+                                                    "WHERE pesquisa_id = ? AND user_descrit = ?"),
+                                     {pid.toLongLong(), m_user}) < 0)
+                fail(m_conn->LastErrorText());
+        }
+        for (const char* table : {"tbMenu_Main_Items_Fields_UserDefaults", "tbMenu_Main_Items_Fields_Order_UserDefaults"}) {
+            if (!error.isEmpty())
+                break;
+            if (m_conn->Execute(QStringLiteral("DELETE FROM %1 WHERE list_id = ? AND user_descrit = ?")
+                                    .arg(QString::fromLatin1(table)),
+                                {qlonglong(m_lastListId), m_user}) < 0)
+                fail(m_conn->LastErrorText());
+        }
+        if (error.isEmpty() && !t.commit())
+            fail(m_conn->LastErrorText());
+        if (!error.isEmpty())
+            t.rollback();
+    }
+    if (!error.isEmpty()) {
+        qv::ReportErrorText(QStringLiteral("FrmMain"), QStringLiteral("mnRepor_Click"), error);
+        return;
+    }
+    m_tlista->ClearHeaders(); // no widths are saved over the reset
+    if (d->cb.clearForm)
+        d->cb.clearForm();
+    else
+        ClearListArea();
+    qv::MsgBox(QStringLiteral("As definições iniciais foram repostas com sucesso."), qv::Mb::Information,
+               QStringLiteral("Reposição de Definições Iniciais"));
+}
+
+// ---- Date boxes and list events -----------------------------------------------------------------------
+
+bool DesktopList::DateBoxLeft(QLineEdit* box)
+{
+    if (m_refilling)
+        return false;
+    QLineEdit* other = box == m_dataInicio ? m_dataFim : m_dataInicio;
+    const bool visible = window() && window()->isVisible();
+    auto refuse = [&](QLineEdit* focus) {
+        qv::MsgBox(QStringLiteral("A data de introduziu não é válida."), qv::Mb::Information, messageTitle());
+        if (visible)
+            focus->setFocus();
+        return false;
+    };
+    if (!qv::IsDate(box->text()))
+        return refuse(box);
+    if (!other->isHidden() && !qv::IsDate(other->text()))
+        return refuse(other);
+    if (!d->cb.treeNodeCount || d->cb.treeNodeCount() == 0 || !d->cb.nodeClick)
+        return false;
+    m_refilling = true;
+    d->cb.nodeClick(d->cb.selectedNodeKey ? d->cb.selectedNodeKey() : QString(), 0);
+    m_refilling = false;
+    return true;
+}
+
+void DesktopList::ColumnLabelReleased(int index, Qt::MouseButton button, const QPoint& globalPos)
+{
+    if (index < 0)
+        return;
+    if (button == Qt::RightButton) {
+        if (d->cb.popupColumnMenu)
+            d->cb.popupColumnMenu(globalPos);
+        return;
+    }
+    m_refilling = true;
+    {
+        WaitCursor wait;
+        const QString field = m_tlista->GetField_Headers(index);
+        FillList(m_lastListId, false, QString(), field, m_lastXiId, 0);
+        SetColumnOrder(index);
+    }
+    m_refilling = false;
+}
+
+void DesktopList::SetColumnOrder(int index)
+{
+    QHeaderView* h = m_listView->header();
+    h->setSortIndicatorShown(true);
+    h->setSortIndicator(index, Qt::AscendingOrder);
+}
+
+void DesktopList::ListMouseReleased(Qt::MouseButton button, const QPoint& globalPos)
+{
+    if (button == Qt::RightButton) {
+        if (m_itemClicked) {
+            for (QAction* a : {d->cmd.mnAbrir, d->cmd.mnApagar})
+                if (TagOf(a).isEmpty())
+                    SetEnabled(a, true);
+        } else {
+            SetEnabled(d->cmd.mnAbrir, false);
+            SetEnabled(d->cmd.mnApagar, false);
+        }
+        if (RowCount() == 0)
+            SetEnabled(d->cmd.mnImprimir, false);
+        else if (TagOf(d->cmd.mnImprimir).isEmpty())
+            SetEnabled(d->cmd.mnImprimir, true);
+        if (d->cb.popupListMenu)
+            d->cb.popupListMenu(globalPos);
+    }
+    m_itemClicked = false;
+}
+
+void DesktopList::OpenSelected()
+{
+    if (d->cmd.mnAbrir && !d->cmd.mnAbrir->isEnabled())
+        return;
+    if (d->cb.openSelected)
+        d->cb.openSelected();
+}
+
+bool DesktopList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_listView || !d->findIcon)
+        return QWidget::eventFilter(watched, event); // still building the controls
+    const QEvent::Type type = event->type();
+    if (watched == m_dataInicio || watched == m_dataFim) {
+        auto* box = static_cast<QLineEdit*>(watched);
+        if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && window() && window()->isVisible()) {
+                m_listView->setFocus();
+                if (QApplication::focusWidget() != m_listView)
+                    DateBoxLeft(box); // focus could not move (window not active): leave the box all the same
+                return true;
+            }
+        } else if (type == QEvent::FocusOut) {
+            DateBoxLeft(box);
+        }
+    } else if (watched == m_find) {
+        if (type == QEvent::FocusIn) {
+            m_find->clear();
+        } else if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                FindEvent();
+                return true;
+            }
+        }
+    } else if (watched == d->findIcon) {
+        if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            FindEvent();
+    } else if (watched == m_listView) {
+        if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                OpenSelected();
+                return true;
+            }
+        }
+    } else if (watched == m_listView->viewport()) {
+        if (type == QEvent::MouseButtonDblClick) {
+            if (m_listView->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid()) {
+                OpenSelected();
+                return true;
+            }
+        } else if (type == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            ListMouseReleased(me->button(), me->globalPosition().toPoint());
+        } else if (type == QEvent::MouseMove) {
+            if (d->cb.groundZero)
+                d->cb.groundZero();
+        }
+    } else if (watched == m_listView->header()->viewport()) {
+        if (type == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            QHeaderView* h = m_listView->header();
+            const QPoint p = me->position().toPoint();
+            // A release near a boundary ends a resize drag, not a click on the label.
+            const int index = h->logicalIndexAt(p);
+            const bool onBoundary = index >= 0
+                && (qAbs(p.x() - (h->sectionViewportPosition(index) + h->sectionSize(index))) <= 3
+                    || qAbs(p.x() - h->sectionViewportPosition(index)) <= 3);
+            if (!onBoundary && !m_resizing)
+                ColumnLabelReleased(index, me->button(), me->globalPosition().toPoint());
+            m_resizing = false;
+        } else if (type == QEvent::MouseMove) {
+            if (static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton)
+                m_resizing = true;
+            else if (d->cb.groundZero)
+                d->cb.groundZero();
+        } else if (type == QEvent::MouseButtonPress) {
+            m_resizing = false;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 } // namespace qv::workbench

@@ -49,6 +49,9 @@ class Connection;
 namespace qv::workbench {
 
 class Lista;
+namespace listsql {
+struct ListDefinition;
+}
 
 /** The main window's side of the list area. */
 struct ListCallbacks {
@@ -149,6 +152,20 @@ public:
     /** Window unload: close the record set and forget the totals. */
     void Unload();
 
+    // Events of the list area (also driven directly by tests and the main window)
+    /** A date box lost the focus: validates both boxes and fills the list again through nodeClick. */
+    bool DateBoxLeft(QLineEdit* box);
+    /** A mouse button released over column label i of the header strip. */
+    void ColumnLabelReleased(int index, Qt::MouseButton button, const QPoint& globalPos = QPoint());
+    /** A mouse button released over the list (the right button pops up mnMenu). */
+    void ListMouseReleased(Qt::MouseButton button, const QPoint& globalPos = QPoint());
+    /** An item was clicked (until the next release). */
+    void ItemClicked() { m_itemClicked = true; }
+    /** Double click or Enter on a row: mnAbrir_Click when mnAbrir is enabled. */
+    void OpenSelected();
+    /** Moves the sort mark under column label i. */
+    void SetColumnOrder(int index);
+
     // Rows
     int RowCount() const;
     bool HasRow(long key) const;
@@ -190,7 +207,19 @@ private:
     QLabel* m_counter = nullptr;
     QLabel* m_caption = nullptr;
 
+    bool m_itemClicked = false;
+    bool m_resizing = false;
+
     void buildControls();
+    QString messageTitle() const;
+    void setupTotals(const qv::db::RecordsetPtr& search);
+    void computeTotals();
+    bool loadIcons(QString* error);
+    bool loadConditions(QString* error);
+    bool setupColumns(long listId, bool* none, QString* error);
+    void saveColumnWidths(long pesquisaId);
+    void applyCommandFlags(const listsql::ListDefinition& def);
+    void setupDateBoxes(const QString& startText, const QString& endText);
 };
 
 } // namespace qv::workbench

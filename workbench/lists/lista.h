@@ -53,6 +53,8 @@ public:
     };
     void reset(const QVector<ListSlot>& columns, QVector<Row> rows, const QVector<QIcon>& icons);
     void clear();
+    /** Removes the rows and keeps the columns. */
+    void clearRows();
     /** Row of an item key ("123#"); -1 when absent. */
     int rowOfKey(const QString& itemKey) const;
     void updateRow(int row, Row value);

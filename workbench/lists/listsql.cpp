@@ -1,0 +1,319 @@
+#include "listsql.h"
+#include "dialect.h"
+#include "moddata.h"
+#include "qvvariant.h"
+#include "sqltext.h"
+#include "vbruntime.h"
+#include <QDate>
+
+namespace qv::workbench::listsql {
+
+namespace {
+
+QString Text(const QVariant& v)
+{
+    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
+}
+
+bool Blank(const QString& s)
+{
+    return s.trimmed().isEmpty();
+}
+
+} // namespace
+
+bool FlagSet(const QVariant& v)
+{
+    if (qv::IsEmptyOrNull(v))
+        return false;
+    bool ok = false;
+    const double n = v.toDouble(&ok);
+    return ok ? n != 0 : !v.toString().trimmed().isEmpty();
+}
+
+ListDefinition ReadListDefinition(qv::db::Connection& c, long listId, bool* ok, QString* error)
+{
+    ListDefinition def;
+    auto rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbMenu_Main_Items WHERE list_id = ?"), {qlonglong(listId)});
+    if (!rs) {
+        *ok = false;
+        *error = c.LastErrorText();
+        return def;
+    }
+    *ok = true;
+    if (rs->RecordCount() == 0)
+        return def;
+    rs->MoveFirst();
+    def.found = true;
+    def.pesquisaId = rs->Value(QStringLiteral("pesquisa_id"));
+    def.sqlCommand = Text(rs->Value(QStringLiteral("sql_command")));
+    const QVariant where = rs->Value(QStringLiteral("sql_where"));
+    def.sqlWhereNull = qv::IsEmptyOrNull(where);
+    def.sqlWhere = Text(where);
+    def.sqlOrder = Text(rs->Value(QStringLiteral("sql_order")));
+    def.dataField = Text(rs->Value(QStringLiteral("data_field")));
+    def.dataInicio = Text(rs->Value(QStringLiteral("data_inicio")));
+    def.dataFim = Text(rs->Value(QStringLiteral("data_fim")));
+    def.obs = Text(rs->Value(QStringLiteral("obs")));
+    def.novo = rs->Value(QStringLiteral("novo"));
+    def.abrir = rs->Value(QStringLiteral("abrir"));
+    def.apagar = rs->Value(QStringLiteral("apagar"));
+    def.imprimir = rs->Value(QStringLiteral("imprimir"));
+    def.pesquisa = rs->Value(QStringLiteral("pesquisa"));
+    def.hasSecurity = FlagSet(rs->Value(QStringLiteral("has_security")));
+    rs->Close();
+    return def;
+}
+
+QString QuoteInside(const QString& value)
+{
+    QString v = value;
+    return v.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+QString ResolveXi(const QString& where, const QString& xi)
+{
+    if (xi.isEmpty())
+        return where;
+    QString w = where;
+    return w.replace(QStringLiteral("[Xi]"), QuoteInside(xi), Qt::CaseSensitive);
+}
+
+bool ResolveReg(QString& where, const SettingReader& read, QString* error)
+{
+    const int p = where.indexOf(QStringLiteral("[REG:"), 0, Qt::CaseInsensitive);
+    if (p < 0)
+        return true;
+    // The key has at least one character: the closing bracket is searched from p + 6 on.
+    int close = where.indexOf(QLatin1Char(']'), p + 6);
+    const int end = close < 0 ? where.size() : close;
+    const QString token = where.mid(p, (close < 0 ? end : close + 1) - p);
+    const QString inner = where.mid(p + 5, end - (p + 5));
+    const int comma = inner.lastIndexOf(QLatin1Char(','));
+    QString key = comma < 0 ? inner : inner.left(comma);
+    QString name = comma < 0 ? QString() : inner.mid(comma + 1);
+    const QVariant value = read(key, name);
+    if (qv::IsNull(value)) {
+        if (error)
+            *error = QStringLiteral("A definição \"%1\" não existe.").arg(token);
+        return false;
+    }
+    where.replace(token, QuoteInside(Text(value)), Qt::CaseSensitive);
+    return true;
+}
+
+QString ResolveCurrentUser(const QString& condition, const QString& user)
+{
+    QString c = condition;
+    return c.replace(QStringLiteral("[CurrentUser]"), QuoteInside(user), Qt::CaseInsensitive);
+}
+
+QString BuildSortText(const QStringList& keyExpressions, const QString& sqlOrder, const QString& forcedOrder)
+{
+    QString sort;
+    if (!keyExpressions.isEmpty())
+        sort = QStringLiteral(" ORDER BY ") + keyExpressions.join(QLatin1Char(','));
+    auto putFirst = [&sort](const QString& first) {
+        if (Blank(first))
+            return;
+        if (Blank(sort))
+            sort = QStringLiteral(" ORDER BY ") + first;
+        else if (!sort.contains(first, Qt::CaseInsensitive))
+            sort = sort.left(10) + QLatin1Char(' ') + first + QStringLiteral(", ") + sort.mid(10);
+    };
+    putFirst(sqlOrder);
+    putFirst(forcedOrder);
+    return sort;
+}
+
+QString NoRowCondition()
+{
+    return QStringLiteral("(1 = 0)");
+}
+
+QString BuildCondition(const QString& W, const QString& F, bool hasSecurity, const QString& R)
+{
+    const QString rights = R.trimmed().isEmpty() ? NoRowCondition() : R;
+    const bool wBlank = Blank(W), fBlank = Blank(F);
+    QString c;
+    if (wBlank && fBlank)
+        c = QString();
+    else if (wBlank)
+        c = QStringLiteral(" (") + F + QStringLiteral(") ");
+    else if (fBlank)
+        c = QStringLiteral(" (") + W + QStringLiteral(") ");
+    else
+        c = QStringLiteral(" (") + W + QStringLiteral(") AND (") + F + QStringLiteral(")");
+    if (!hasSecurity)
+        return c;
+    if (c.isEmpty())
+        return rights;
+    return c + QStringLiteral(" AND ") + rights;
+}
+
+bool AddDateRange(QString& condition, const QString& D, const QString& startText, const QString& endText,
+                  qv::db::Backend backend, QString* error)
+{
+    if (!D.isEmpty() && (!startText.isEmpty() || !endText.isEmpty())) {
+        auto bound = [&](const QString& text, const QString& time, QString* literal) {
+            const QString full = text.trimmed() + QLatin1Char(' ') + time;
+            if (!qv::IsDate(full)) {
+                if (error)
+                    *error = QStringLiteral("A data \"%1\" não é válida.").arg(text);
+                return false;
+            }
+            *literal = modData::SqlValue(qv::ToDate(full), 1, backend);
+            return true;
+        };
+        QString start, end;
+        if (!startText.isEmpty() && !bound(startText, QStringLiteral("0:00:00"), &start))
+            return false;
+        if (!endText.isEmpty() && !bound(endText, QStringLiteral("23:59:59"), &end))
+            return false;
+        QString range;
+        if (!startText.isEmpty() && !endText.isEmpty())
+            range = D + QStringLiteral(" >= ") + start + QStringLiteral(" AND ") + D + QStringLiteral(" <= ") + end;
+        else if (!startText.isEmpty())
+            range = D + QStringLiteral(" >= ") + start;
+        else
+            range = D + QStringLiteral(" <= ") + end;
+        if (Blank(condition))
+            condition = QStringLiteral(" (") + range + QStringLiteral(") ");
+        else
+            condition = QStringLiteral("  (") + condition + QStringLiteral(") AND (") + range + QStringLiteral(")");
+    }
+    if (!Blank(condition))
+        condition = QStringLiteral(" WHERE ") + condition;
+    return true;
+}
+
+QString EvaluateDateDefault(qv::db::Connection& c, const QString& expression)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+    auto rs = c.OpenRecordset(QStringLiteral("SELECT ") + expression + QStringLiteral(" as data"));
+    if (!rs || rs->RecordCount() == 0)
+        return today;
+    rs->MoveFirst();
+    const QVariant v = rs->Value(QStringLiteral("data"));
+    if (qv::IsEmptyOrNull(v) || !qv::IsDate(v))
+        return today;
+    return qv::ToDate(v).date().toString(QStringLiteral("dd-MM-yyyy"));
+}
+
+QStringList ReadSortKeys(qv::db::Connection& c, long listId, const QString& user, const QString& sqlCommand,
+                         bool* ok, QString* error)
+{
+    QStringList out;
+    auto rs = c.OpenRecordset(QStringLiteral("SELECT descrit FROM tbMenu_Main_Items_Fields_Order_UserDefaults "
+                                             "WHERE list_id = ? AND user_descrit = ? ORDER BY id"),
+                              {qlonglong(listId), user});
+    if (rs && rs->RecordCount() == 0)
+        rs = c.OpenRecordset(
+            QStringLiteral("SELECT descrit FROM tbMenu_Main_Items_Fields_Order WHERE list_id = ? ORDER BY id"),
+            {qlonglong(listId)});
+    if (!rs) {
+        *ok = false;
+        *error = c.LastErrorText();
+        return out;
+    }
+    *ok = true;
+    for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext())
+        out << qv::finder::GetCalcField(Text(rs->Value(0)), sqlCommand);
+    return out;
+}
+
+int CheckFieldType(qv::db::Connection& c, long pesquisaId, const QString& name)
+{
+    bool ok = false;
+    const QVariant t = c.Scalar(QStringLiteral("SELECT type FROM tbPesquisas_Fields WHERE pesquisa_id = ? AND name = ?"),
+                                {qlonglong(pesquisaId), name}, &ok);
+    if (!ok || qv::IsEmptyOrNull(t))
+        return 0;
+    const QString type = t.toString();
+    if (type == QLatin1String("Boolean") || type == QLatin1String("ListNumber") || type == QLatin1String("Number"))
+        return 1;
+    if (type == QLatin1String("Date"))
+        return 2;
+    return 0;
+}
+
+QString ContainsPattern(const QString& typed)
+{
+    QString t = typed.trimmed();
+    return QLatin1Char('%') + t.replace(QLatin1Char(' '), QLatin1Char('%')) + QLatin1Char('%');
+}
+
+bool ReadTypedNumber(const QString& typed, QVariant* number)
+{
+    const QString t = typed.trimmed();
+    if (!qv::IsNumeric(t))
+        return false;
+    bool ok = false;
+    const double v = qv::ToDouble(t, &ok);
+    if (!ok)
+        return false;
+    if (v == double(qint64(v)) && qAbs(v) < 9e15)
+        *number = qlonglong(v);
+    else
+        *number = v;
+    return true;
+}
+
+bool ReadTypedDate(const QString& typed, QDateTime* date)
+{
+    const QString t = typed.trimmed();
+    if (!qv::IsDate(t))
+        return false;
+    const QDateTime dt = qv::ToDate(t);
+    if (!dt.isValid())
+        return false;
+    *date = QDateTime(dt.date(), QTime(0, 0));
+    return true;
+}
+
+FindQuery QuickFindQuery(int kind, const QString& view, const QString& field, const QString& typed,
+                         bool containsPass, qv::db::Backend backend)
+{
+    const qv::db::Dialect d(backend);
+    FindQuery q;
+    QString cond;
+    if (kind == 1) {
+        QVariant n;
+        if (!ReadTypedNumber(typed, &n)) {
+            q.matchesNothing = true;
+            return q;
+        }
+        cond = field + QStringLiteral(" = ") + d.NumberLiteral(n);
+    } else if (kind == 2) {
+        QDateTime dt;
+        if (!ReadTypedDate(typed, &dt) || dt.date() == QDate(1900, 1, 1)) {
+            q.matchesNothing = true;
+            return q;
+        }
+        cond = field + QStringLiteral(" = ") + d.DateLiteral(dt);
+    } else if (containsPass) {
+        cond = d.Like(field, ContainsPattern(typed));
+    } else {
+        cond = field + QStringLiteral(" = ") + d.TextLiteral(typed.trimmed());
+    }
+    q.sql = QStringLiteral("SELECT * FROM ") + view + QStringLiteral(" WHERE ") + cond;
+    return q;
+}
+
+QString QuickFindSearchCondition(int kind, const QString& field, const QString& typed, qv::db::Backend backend)
+{
+    const qv::db::Dialect d(backend);
+    if (kind == 1) {
+        QVariant n;
+        ReadTypedNumber(typed, &n);
+        return field + QStringLiteral(" = ") + modData::SqlValue(n, 2, backend);
+    }
+    if (kind == 2) {
+        QDateTime dt;
+        ReadTypedDate(typed, &dt);
+        return field + QStringLiteral(" = ") + modData::SqlValue(dt, 1, backend);
+    }
+    return d.Like(field, ContainsPattern(typed));
+}
+
+} // namespace qv::workbench::listsql

@@ -1,0 +1,426 @@
+// The desktop's list area on both backends: filling from a list definition, placeholders, rights, the date
+// range, quick find, per-user layouts and the refresh of one row.
+#include "dataenv.h"
+#include "desktoplist.h"
+#include "lista.h"
+#include "listfixture.h"
+#include "registrystore.h"
+#include "testsupport.h"
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeView>
+#include <QtTest>
+
+using qv::workbench::DesktopList;
+using qv::workbench::ListCallbacks;
+
+namespace {
+
+struct Opened {
+    QString className;
+    QVariant key;
+    long lastListId = -1;
+    int count = 0;
+};
+struct Searched {
+    QString className, chave, tabela, where;
+    int count = 0;
+};
+
+/** One database and one list area per test. */
+struct Bench {
+    explicit Bench(const QString& backend, const QString& user = QStringLiteral("ana"))
+        : db(backend)
+    {
+        if (!db.ok())
+            return;
+        Data::SetSqlServer(&db.connection());
+        seeded = listtest::Seed(db.connection());
+        list.SetConnection(&db.connection());
+        list.SetUser(user);
+        ListCallbacks cb;
+        cb.quickFindOpen = [this](const QString& cls, qv::db::RecordsetPtr&, const QVariant& key, long last) {
+            opened.className = cls;
+            opened.key = key;
+            opened.lastListId = last;
+            ++opened.count;
+        };
+        cb.quickFindSearch = [this](const QString& cls, const QString& chave, const QString& tabela,
+                                    const QString& where, long) {
+            searched = {cls, chave, tabela, where, searched.count + 1};
+        };
+        cb.treeNodeCount = [] { return 1; };
+        cb.selectedNodeKey = [] { return QStringLiteral("#SQL5"); };
+        cb.nodeClick = [this](const QString& key, long id) {
+            ++nodeClicks;
+            list.FillList(key.mid(4).toLong(), false, QString(), QString(), QString(), id);
+        };
+        cb.caption = [] { return QStringLiteral("Quorvel"); };
+        list.SetCallbacks(cb);
+        list.resize(800, 400);
+    }
+    ~Bench() { Data::SetSqlServer(nullptr); }
+    bool ready() const { return db.ok() && seeded; }
+    QStringList column(int col) const
+    {
+        QStringList out;
+        for (int r = 0; r < list.RowCount(); ++r)
+            out << list.CellText(r, col);
+        return out;
+    }
+    qv::db::Connection& c() { return db.connection(); }
+    int count(const QString& sql) { return c().Scalar(sql).toInt(); }
+
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter prompter;
+    qv::test::TestDatabase db;
+    bool seeded = false;
+    DesktopList list;
+    Opened opened;
+    Searched searched;
+    int nodeClicks = 0;
+};
+
+#define BENCH(name, ...)                                                                                              \
+    QFETCH(QString, backend);                                                                                        \
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())                                      \
+        QSKIP("PostgreSQL not available");                                                                           \
+    Bench name(backend, ##__VA_ARGS__);                                                                              \
+    QVERIFY2(name.ready(), qPrintable(name.db.error()));
+
+} // namespace
+
+class TestDesktopList : public QObject {
+    Q_OBJECT
+private slots:
+    void fillFromMenuItem_data() { qv::test::AddBackendRows(); }
+    void fillFromMenuItem()
+    {
+        BENCH(b);
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        QCOMPARE(b.list.Last_List_ID(), 1L);
+        QCOMPARE(b.list.Pesquisa_ID(), 1L);
+        QCOMPARE(b.list.RowCount(), 5);
+        // Ordered by the definition's sort key, cells by the column definitions.
+        QCOMPARE(b.column(1), (QStringList{"Ana Maria Silva", "João D'Almeida", "Maria José Costa", "Rui Costa", "Zé Ávila"}));
+        QCOMPARE(b.column(0).first(), QStringLiteral("1"));
+        QCOMPARE(b.list.ListView1()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nome"));
+        QCOMPARE(b.list.FXCounter()->text(), QStringLiteral("(5 Registos)"));
+        QVERIFY(!b.list.FXCounter()->isHidden());
+        QCOMPARE(b.list.FXCurrent_Label_Selected()->text(), QStringLiteral("Contactos"));
+        // Total 1 sums contacto_id; total 2 has a caption and no field and is hidden.
+        QCOMPARE(b.list.DSUM_Label(1)->text(), QStringLiteral("Soma:  15"));
+        QVERIFY(!b.list.DSUM_Label(1)->isHidden());
+        QVERIFY(b.list.DSUM_Label(2)->isHidden());
+        // Commands: apagar withheld, the others allowed and, with rows, enabled.
+        const auto cmd = b.list.commands();
+        QCOMPARE(cmd.mnApagar->property("Tag").toString(), QStringLiteral("OFF"));
+        QVERIFY(!cmd.mnApagar->isEnabled());
+        QVERIFY(cmd.mnAbrir->isEnabled());
+        QVERIFY(cmd.mnNovo->isEnabled());
+        QVERIFY(cmd.mnPesquisaAvancada->isEnabled());
+        QCOMPARE(b.list.FXFind()->text(), QStringLiteral("Procurar"));
+        // The one record set modules move through.
+        const auto rs = b.list.rsList();
+        QCOMPARE(rs->RecordCount(), 5);
+        b.list.FillList(6, false, QString(), QString(), QString(), 0);
+        QCOMPARE(b.list.rsList().get(), rs.get());
+        // "[CurrentUser]" written in lower case is replaced all the same.
+        QCOMPARE(b.list.RowCount(), 3);
+        QCOMPARE(b.list.FXCounter()->text(), QStringLiteral("(3 Registos)"));
+    }
+
+    void placeholders_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("listId");
+        QTest::addColumn<QString>("xi");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QStringList>("names");
+        const bool pg = qv::test::PostgresAvailable();
+        for (const QString& backend : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            if (backend == QLatin1String("postgres") && !pg)
+                continue;
+            const QByteArray b = backend.toLatin1();
+            QTest::newRow(b + " xi with a quote") << backend << 2 << QStringLiteral("D'Almeida") << QString()
+                                                  << QStringList{"João D'Almeida"};
+            QTest::newRow(b + " xi missing") << backend << 2 << QString() << QString() << QStringList{};
+            QTest::newRow(b + " setting with a quote, twice") << backend << 7 << QString() << QStringLiteral("D'Almeida")
+                                                              << QStringList{"João D'Almeida"};
+            QTest::newRow(b + " setting missing") << backend << 7 << QString() << QString() << QStringList{};
+        }
+    }
+    void placeholders()
+    {
+        QFETCH(QString, backend);
+        QFETCH(int, listId);
+        QFETCH(QString, xi);
+        QFETCH(QString, setting);
+        QFETCH(QStringList, names);
+        Bench b(backend);
+        QVERIFY(b.ready());
+        const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Teste");
+        if (!setting.isEmpty())
+            QVERIFY(qv::RegistryStore::SetText(key, QStringLiteral("Chave"), setting));
+        b.list.FillList(listId, false, QString(), QString(), xi, 0);
+        QCOMPARE(b.column(1), names);
+        // A failing fill shows no message box of its own (it goes to the error report).
+        QCOMPARE(b.prompter.p.shown.size(), 0);
+    }
+
+    void nullSearchDefinition_data() { qv::test::AddBackendRows(); }
+    void nullSearchDefinition()
+    {
+        BENCH(b);
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        QCOMPARE(b.list.RowCount(), 5);
+        // A definition without a search does not borrow the previous list's.
+        b.list.FillList(3, false, QString(), QString(), QString(), 0);
+        QCOMPARE(b.list.Pesquisa_ID(), 0L);
+        QCOMPARE(b.list.RowCount(), 0);
+        QCOMPARE(b.list.Last_List_ID(), 1L);
+        QCOMPARE(b.prompter.p.shown.size(), 0);
+        // A definition without columns says so.
+        b.list.FillList(8, false, QString(), QString(), QString(), 0);
+        QCOMPARE(b.prompter.p.shown.size(), 1);
+        QCOMPARE(b.prompter.p.shown.first().text,
+                 QStringLiteral("Erro: não foram defenidos campos para construir esta listagem."));
+    }
+
+    void recordRights_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QStringList>("names");
+        const bool pg = qv::test::PostgresAvailable();
+        for (const QString& backend : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            if (backend == QLatin1String("postgres") && !pg)
+                continue;
+            const QByteArray b = backend.toLatin1();
+            // Group $0001 with "1" admits, with "2" refuses; other groups' rows are not admitted.
+            QTest::newRow(b + " group member") << backend << QStringLiteral("ana")
+                                               << QStringList{"Ana Maria Silva", "Rui Costa"};
+            QTest::newRow(b + " no group") << backend << QStringLiteral("rui") << QStringList{};
+        }
+    }
+    void recordRights()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, user);
+        QFETCH(QStringList, names);
+        Bench b(backend, user);
+        QVERIFY(b.ready());
+        b.list.FillList(4, false, QString(), QString(), QString(), 0);
+        QCOMPARE(b.column(1), names);
+    }
+
+    void dateRange_data() { qv::test::AddBackendRows(); }
+    void dateRange()
+    {
+        BENCH(b);
+        b.list.FillList(5, false, QString(), QString(), QString(), 0);
+        QCOMPARE(b.list.FXData_Inicio()->text(), QStringLiteral("01-01-2024"));
+        QCOMPARE(b.list.FXData_Fim()->text(), QStringLiteral("30-06-2024"));
+        QVERIFY(!b.list.FXData_Inicio()->isHidden());
+        QCOMPARE(b.column(1), (QStringList{"Ana Maria Silva", "João D'Almeida", "Maria José Costa"}));
+        // The user widens the range: leaving the box fills the list again from the boxes.
+        b.list.FXData_Fim()->setText(QStringLiteral("01-07-2024"));
+        QVERIFY(b.list.DateBoxLeft(b.list.FXData_Fim()));
+        QCOMPARE(b.nodeClicks, 1);
+        QCOMPARE(b.list.FXData_Fim()->text(), QStringLiteral("01-07-2024"));
+        QCOMPARE(b.list.RowCount(), 4);
+        QVERIFY(!b.list.Refilling());
+        // A column click keeps the range and orders by the column first.
+        b.list.ColumnLabelReleased(2, Qt::LeftButton);
+        QCOMPARE(b.column(2), (QStringList{"Ana Silva", "D'Almeida", "Maria Costa", "Rui Costa"}));
+        QCOMPARE(b.list.FXData_Fim()->text(), QStringLiteral("01-07-2024"));
+        // A box that is not a date: the message, no fill.
+        b.list.FXData_Inicio()->setText(QStringLiteral("abc"));
+        QVERIFY(!b.list.DateBoxLeft(b.list.FXData_Fim()));
+        QCOMPARE(b.prompter.p.shown.last().text, QStringLiteral("A data de introduziu não é válida."));
+        QCOMPARE(b.nodeClicks, 1);
+        // The empty date as the start bound gives no rows; the dates are read back from the boxes.
+        b.list.FXData_Inicio()->setText(QStringLiteral("01-01-1900"));
+        QVERIFY(b.list.DateBoxLeft(b.list.FXData_Inicio()));
+        QCOMPARE(b.list.RowCount(), 0);
+    }
+
+    void quickFind_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("openedKey");
+        QTest::addColumn<QString>("searchWhere");
+        QTest::addColumn<QString>("message");
+        const bool pg = qv::test::PostgresAvailable();
+        for (const QString& backend : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            if (backend == QLatin1String("postgres") && !pg)
+                continue;
+            const QByteArray b = backend.toLatin1();
+            QTest::newRow(b + " exact on the second field, with a quote")
+                << backend << QStringLiteral("D'Almeida") << QVariant(2) << QString() << QString();
+            QTest::newRow(b + " exact, other case") << backend << QStringLiteral("d'almeida") << QVariant(2) << QString() << QString();
+            QTest::newRow(b + " contains, words in order")
+                << backend << QStringLiteral("ana silva") << QVariant(1) << QString() << QString();
+            QTest::newRow(b + " number field") << backend << QStringLiteral("3") << QVariant(3) << QString() << QString();
+            QTest::newRow(b + " several hits") << backend << QStringLiteral("Costa") << QVariant() << QStringLiteral("Costa")
+                                               << QString();
+            QTest::newRow(b + " contains, a quote alone")
+                << backend << QStringLiteral("'") << QVariant(2) << QString() << QString();
+            QTest::newRow(b + " nothing") << backend << QStringLiteral("Xavier") << QVariant() << QString()
+                                          << QStringLiteral("Não foram encontrados registos.");
+            QTest::newRow(b + " blanks only") << backend << QStringLiteral("   ") << QVariant() << QString() << QString();
+        }
+    }
+    void quickFind()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, openedKey);
+        QFETCH(QString, searchWhere);
+        QFETCH(QString, message);
+        Bench b(backend);
+        QVERIFY(b.ready());
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        b.list.FXFind()->setText(typed);
+        b.list.FindEvent();
+        if (openedKey.isValid()) {
+            QCOMPARE(b.opened.count, 1);
+            QCOMPARE(b.opened.key.toInt(), openedKey.toInt());
+            QCOMPARE(b.opened.className, QStringLiteral("QvTeste.Contacto"));
+            QCOMPARE(b.opened.lastListId, 1L);
+            QCOMPARE(b.searched.count, 0);
+        } else {
+            QCOMPARE(b.opened.count, 0);
+        }
+        if (!searchWhere.isEmpty()) {
+            QCOMPARE(b.searched.count, 1);
+            QCOMPARE(b.searched.chave, QStringLiteral("CONTACTOS"));
+            QCOMPARE(b.searched.tabela, QStringLiteral("tbContactos"));
+            QVERIFY2(b.searched.where.contains(QStringLiteral("nome_union")), qPrintable(b.searched.where));
+            // The condition handed to the search window runs as it is and finds the same rows.
+            const int n = b.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE ") + b.searched.where);
+            QVERIFY2(n >= 2, qPrintable(b.searched.where));
+        } else {
+            QCOMPARE(b.searched.count, 0);
+        }
+        if (!message.isEmpty())
+            QCOMPARE(b.prompter.p.shown.last().text, message);
+        else
+            QCOMPARE(b.prompter.p.shown.size(), 0);
+        if (!typed.trimmed().isEmpty())
+            QCOMPARE(b.list.FXFind()->text(), QString());
+    }
+
+    void quickFindWithoutDefinition_data() { qv::test::AddBackendRows(); }
+    void quickFindWithoutDefinition()
+    {
+        BENCH(b);
+        QVERIFY(b.c().Execute(QStringLiteral("UPDATE tbMenu_Main_Items SET find_view = NULL WHERE list_id = 1")) >= 0);
+        b.list.SetLast_List_ID_Sel(1);
+        b.list.FXFind()->setText(QStringLiteral("Ana"));
+        b.list.FindEvent();
+        QCOMPARE(b.prompter.p.shown.last().text,
+                 QStringLiteral("Erro: nao foi possivel carregar todos os objectos da pesquisa rápida."));
+        QCOMPARE(b.list.FXFind()->text(), QStringLiteral("Ana"));
+    }
+
+    void layouts_data() { qv::test::AddBackendRows(); }
+    void layouts()
+    {
+        BENCH(b);
+        auto& c = b.c();
+        // The user's own columns and sort keys replace the definition's.
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbMenu_Main_Items_Fields_UserDefaults (id, list_id, descrit, "
+                                         "user_descrit) VALUES (0, 1, 'chave', 'ana')")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbMenu_Main_Items_Fields_Order_UserDefaults (id, list_id, descrit, "
+                                         "user_descrit) VALUES (0, 1, 'contacto_id', 'ana')")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbMenu_Main_Items_Fields_UserDefaults (id, list_id, descrit, "
+                                         "user_descrit) VALUES (0, 1, 'nome_union', 'rui')")) >= 0);
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        QCOMPARE(b.list.ListView1()->model()->columnCount(), 1);
+        QCOMPARE(b.column(0), (QStringList{"Ana Silva", "D'Almeida", "Maria Costa", "Rui Costa", "Ávila"}));
+        // A width the user drags is kept for the search when the list is filled again.
+        b.list.ListView1()->header()->resizeSection(0, 300);
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT width FROM tbPesquisas_Fields_UserDefaults WHERE pesquisa_id = 1 AND "
+                                         "user_descrit = 'ana' AND name = 'chave'")).toInt(), 4500);
+        QCOMPARE(b.list.ListView1()->header()->sectionSize(0), 300);
+
+        // Reset inside a transaction someone else began: the reset leaves it open.
+        QVERIFY(c.BeginTrans());
+        b.list.mnRepor_Click();
+        QVERIFY(c.InTransaction());
+        QVERIFY(c.RollbackTrans());
+        QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM tbMenu_Main_Items_Fields_UserDefaults WHERE user_descrit = 'ana'")), 1);
+
+        // Reset on its own: only this user's rows go, with the message; the list area is empty.
+        b.prompter.p.shown.clear();
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        b.list.mnRepor_Click();
+        QVERIFY(!c.InTransaction());
+        QCOMPARE(b.prompter.p.shown.last().text, QStringLiteral("As definições iniciais foram repostas com sucesso."));
+        QCOMPARE(b.prompter.p.shown.last().title, QStringLiteral("Reposição de Definições Iniciais"));
+        QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM tbMenu_Main_Items_Fields_UserDefaults WHERE user_descrit = 'ana'")), 0);
+        QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM tbMenu_Main_Items_Fields_Order_UserDefaults")), 0);
+        QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM tbPesquisas_Fields_UserDefaults WHERE user_descrit = 'ana'")), 0);
+        QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM tbMenu_Main_Items_Fields_UserDefaults WHERE user_descrit = 'rui'")), 1);
+        QCOMPARE(b.list.RowCount(), 0);
+        QCOMPARE(b.list.ListView1()->model()->columnCount(), 0);
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        QCOMPARE(b.list.ListView1()->model()->columnCount(), 3);
+        QCOMPARE(b.column(1).first(), QStringLiteral("Ana Maria Silva"));
+    }
+
+    void refreshRow_data() { qv::test::AddBackendRows(); }
+    void refreshRow()
+    {
+        BENCH(b);
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        QVERIFY(b.list.SelectKey(QStringLiteral("2")));
+        QVERIFY(b.c().Execute(QStringLiteral("UPDATE tbContactos SET nome_union = 'João Almeida' WHERE contacto_id = 2")) >= 0);
+        b.list.RecordChanged(2);
+        QCOMPARE(b.list.RowCount(), 5);
+        QCOMPARE(b.list.CellText(1, 1), QStringLiteral("João Almeida"));
+        QCOMPARE(b.list.SelectedKey(), QStringLiteral("2"));
+        QVERIFY(!b.list.Refilling());
+        // A new record is not in the list: the list is filled again and shows it.
+        QVERIFY(b.c().Execute(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, chave) VALUES "
+                                             "(9, 'Bruno Reis', 'Bruno')")) >= 0);
+        b.list.RecordChanged(9);
+        QCOMPARE(b.list.RowCount(), 6);
+        QCOMPARE(b.list.FXCounter()->text(), QStringLiteral("(6 Registos)"));
+        QCOMPARE(b.list.SelectedKey(), QStringLiteral("9"));
+    }
+
+    void listMenuStates_data() { qv::test::AddBackendRows(); }
+    void listMenuStates()
+    {
+        BENCH(b);
+        int popups = 0, opens = 0;
+        ListCallbacks cb;
+        cb.popupListMenu = [&](const QPoint&) { ++popups; };
+        cb.openSelected = [&] { ++opens; };
+        b.list.SetCallbacks(cb);
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        const auto cmd = b.list.commands();
+        b.list.ItemClicked();
+        b.list.ListMouseReleased(Qt::RightButton);
+        QVERIFY(cmd.mnAbrir->isEnabled());
+        QVERIFY(!cmd.mnApagar->isEnabled()); // withheld by the definition
+        // A right-button release without an item click disables open: a double click opens nothing.
+        b.list.ListMouseReleased(Qt::RightButton);
+        QVERIFY(!cmd.mnAbrir->isEnabled());
+        QCOMPARE(popups, 2);
+        b.list.OpenSelected();
+        QCOMPARE(opens, 0);
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        b.list.OpenSelected();
+        QCOMPARE(opens, 1);
+    }
+};
+
+QTEST_MAIN(TestDesktopList)
+#include "tst_desktoplist.moc"
