@@ -1,4 +1,74 @@
+// Combo and list filling from a query on both backends.
+#include "dataenv.h"
+#include "modcontrolfill.h"
+#include "modcontrols.h"
+#include "testsupport.h"
+#include <QComboBox>
+#include <QListWidget>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+
+using modControlFill::ControlFill;
+
+class TestModControlFill : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { m_sandbox = std::make_unique<qv::test::SandboxDirs>(); }
+    void cleanupTestCase() { m_sandbox.reset(); }
+
+    void fill_data() { qv::test::AddBackendRows(); }
+    void fill()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        qv::db::Connection& c = db.connection();
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups (code, descrit) VALUES ('$0002', 'Zulu')")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups (code, descrit) VALUES ('$0003', NULL)")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups (code, descrit) VALUES ('$0001', 'Alfa')")) >= 0);
+        Data::SetSqlServer(&c);
+        const QString all = QStringLiteral("SELECT group_id, descrit FROM tbGroups ORDER BY group_id");
+
+        QComboBox combo;
+        combo.addItem(QStringLiteral("antigo"), 42);
+        ControlFill(&combo, QStringLiteral("SELECT group_id, descrit FROM tbGroups WHERE 1 = 0"), QStringLiteral("descrit"),
+                    QStringLiteral("group_id"));
+        QCOMPARE(combo.count(), 1); // no rows: the entries stay
+        ControlFill(&combo, all, QStringLiteral("Descrit"), QStringLiteral("group_id"));
+        QCOMPARE(combo.count(), 1); // column names match exactly
+        ControlFill(&combo, all, QStringLiteral("descrit"), QStringLiteral("nada"));
+        QCOMPARE(combo.count(), 1);
+
+        ControlFill(&combo, all, QStringLiteral("descrit"), QStringLiteral("group_id"));
+        QCOMPARE(combo.count(), 2); // the null text adds nothing
+        QCOMPARE(combo.itemText(0), QStringLiteral("Zulu"));
+        QCOMPARE(combo.itemData(0, modControls::ItemDataRole).toInt(), 1);
+        QCOMPARE(combo.itemData(1, modControls::ItemDataRole).toInt(), 3);
+
+        QListWidget sorted;
+        sorted.setSortingEnabled(true);
+        ControlFill(&sorted, all, QStringLiteral("descrit"), QStringLiteral("group_id"));
+        QCOMPARE(sorted.item(0)->text(), QStringLiteral("Alfa"));
+        QCOMPARE(sorted.item(0)->data(modControls::ItemDataRole).toInt(), 3); // the id follows its entry
+        QCOMPARE(sorted.item(1)->data(modControls::ItemDataRole).toInt(), 1);
+
+        QComboBox texts;
+        ControlFill(&texts, all, QStringLiteral("descrit"), QString());
+        QCOMPARE(texts.count(), 2);
+        QVERIFY(!texts.itemData(0, modControls::ItemDataRole).isValid() || texts.itemData(0, modControls::ItemDataRole).toInt() == 0);
+
+        // A null id ends the fill at that row; the entries added so far stay.
+        QComboBox partial;
+        ControlFill(&partial,
+                    QStringLiteral("SELECT descrit, CASE WHEN code = '$0001' THEN NULL ELSE group_id END AS id FROM tbGroups ORDER BY group_id"),
+                    QStringLiteral("descrit"), QStringLiteral("id"));
+        QCOMPARE(partial.count(), 2);
+        QCOMPARE(partial.itemText(0), QStringLiteral("Zulu"));
+        Data::SetSqlServer(nullptr);
+    }
+
+private:
+    std::unique_ptr<qv::test::SandboxDirs> m_sandbox;
+};
+
+QTEST_MAIN(TestModControlFill)
 #include "tst_modcontrolfill.moc"
