@@ -96,7 +96,8 @@ public:
     Backend backend() const;
     const Dialect& dialect() const;
 
-    /** Runs a statement with positional parameters ("?"); returns affected rows, -1 on failure. */
+    /** Runs a statement with positional parameters ("?"); returns affected rows, -1 on failure. Several
+     *  statements separated by ";" run as one batch (with parameters on SQLite only). */
     qint64 Execute(const QString& sql, const QVariantList& params = {});
     /** Runs a query and reads it into a record set; nullptr on failure. */
     RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& params = {});
@@ -105,7 +106,9 @@ public:
     /** A prepared query on this connection for bulk work (execBatch); runs the before-command hook. */
     std::optional<QSqlQuery> Prepare(const QString& sql);
 
-    /** Begins a transaction; nested calls only raise the depth (no savepoints). */
+    /** Begins a transaction; nested calls only raise the depth (no savepoints). SQLite begins IMMEDIATE
+     *  (the writer takes the write lock at once). PostgreSQL: a failed statement aborts the whole
+     *  transaction (later statements fail until the rollback), where the old server went on. */
     bool BeginTrans();
     /** Commits when the depth returns to 0. */
     bool CommitTrans();

@@ -185,8 +185,8 @@ QString Dialect::Like(const QString& expr, const QString& pattern, bool negate) 
         return expr + (negate ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) + TextLiteral(pattern);
     case Backend::PostgreSQL:
         if (!hasClass(pattern))
-            return expr + (negate ? QStringLiteral(" NOT ILIKE ") : QStringLiteral(" ILIKE ")) + TextLiteral(pattern)
-                   + QStringLiteral(" ESCAPE ''");
+            return QStringLiteral("(") + expr + QStringLiteral(")::text") + (negate ? QStringLiteral(" NOT ILIKE ") : QStringLiteral(" ILIKE "))
+                   + TextLiteral(pattern) + QStringLiteral(" ESCAPE ''");
         return QStringLiteral("(") + expr + QStringLiteral(")::text") + (negate ? QStringLiteral(" !~* ") : QStringLiteral(" ~* "))
                + TextLiteral(LikeToRegex(pattern)) + QStringLiteral(" COLLATE \"pt-PT-x-icu\"");
     }

@@ -38,7 +38,10 @@ public:
     /** Statement returning one row when the table (or view) exists; bind the name as the first parameter. */
     QString TableExistsSql() const;
     /** LIKE with SQL Server semantics: "expr LIKE pattern" where pattern may hold [abc], [a-c], [^a]
-     *  classes, % and _. The pattern is a literal value (already unescaped text), rendered safely. */
+     *  classes, % and _. The pattern is a literal value (already unescaped text), rendered safely.
+     *  Case-insensitive and accent-sensitive on any expression (numbers too); no escape character.
+     *  PostgreSQL: ILIKE ... ESCAPE '' without classes, a case-insensitive regular expression with them.
+     *  SQLite: the registered like(), so a LIKE written by hand in SQL gets the same rules there. */
     QString Like(const QString& expr, const QString& pattern, bool negate = false) const;
     /** Date part of an expression (for comparisons of whole days). */
     QString DateOnly(const QString& expr) const;

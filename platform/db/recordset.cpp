@@ -166,6 +166,8 @@ RecordsetPtr Recordset::FromQuery(QSqlQuery& query)
                 type = QMetaType::QDateTime;
         }
         data->types.append(type);
+        if (!data->index.contains(f.name()))
+            data->index.insert(f.name(), i);
         const QString key = f.name().toLower();
         if (!data->index.contains(key))
             data->index.insert(key, i);
@@ -201,6 +203,8 @@ RecordsetPtr Recordset::FromRows(const QStringList& columns, const QVector<QVect
                 break;
             }
         data->types.append(type);
+        if (!data->index.contains(columns.at(i)))
+            data->index.insert(columns.at(i), i);
         const QString key = columns.at(i).toLower();
         if (!data->index.contains(key))
             data->index.insert(key, i);
@@ -235,6 +239,9 @@ int Recordset::FieldIndex(const QString& name) const
 {
     if (!d)
         return -1;
+    const auto it = d->index.constFind(name); // names as the query gave them, then any case
+    if (it != d->index.constEnd())
+        return it.value();
     return d->index.value(name.toLower(), -1);
 }
 

@@ -145,6 +145,8 @@ private Q_SLOTS:
         QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM l WHERE ") + d.Like(QStringLiteral("nome"), pattern)).toInt(), match ? 1 : 0);
         QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM l WHERE ") + d.Like(QStringLiteral("livre"), pattern)).toInt(), match ? 1 : 0);
         QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM l WHERE ") + d.Like(QStringLiteral("nome"), pattern, true)).toInt(), match ? 0 : 1);
+        // numbers take LIKE as the server did
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM l WHERE ") + d.Like(QStringLiteral("12345"), QStringLiteral("[01]2%"))).toInt(), 1);
     }
 
     void literals_data() { qv::test::AddBackendRows(); }
