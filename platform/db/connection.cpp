@@ -492,6 +492,40 @@ QString Connection::LastErrorText() const { return d->errors.isEmpty() ? QString
 void Connection::SetBeforeCommand(std::function<void(Connection&)> hook) { d->hook = std::move(hook); }
 
 namespace {
+
+// PostgreSQL aborts a transaction at its first failed statement; the old server undid only that
+// statement. Inside a transaction each command runs under a savepoint to keep that behaviour.
+class StatementScope {
+public:
+    StatementScope(const QSqlDatabase& db, bool active) : m_db(db), m_active(active)
+    {
+        if (m_active)
+            m_active = run("SAVEPOINT qv_statement");
+    }
+    ~StatementScope()
+    {
+        if (m_active)
+            run("RELEASE SAVEPOINT qv_statement");
+    }
+    void failed()
+    {
+        if (!m_active)
+            return;
+        m_active = false;
+        if (run("ROLLBACK TO SAVEPOINT qv_statement"))
+            run("RELEASE SAVEPOINT qv_statement");
+    }
+
+private:
+    bool run(const char* sql)
+    {
+        QSqlQuery q(m_db);
+        return q.exec(QLatin1String(sql));
+    }
+    QSqlDatabase m_db;
+    bool m_active;
+};
+
 const QString kClosedText = QStringLiteral("A ligação à base de dados está fechada ou não é válida neste contexto.");
 }
 
@@ -523,6 +557,7 @@ qint64 Connection::Execute(const QString& sql, const QVariantList& params)
         addError(ErrClosed, kClosedText, QStringLiteral("Execute"));
         return -1;
     }
+    StatementScope scope(d->db, d->backend == Backend::PostgreSQL && d->depth > 0);
     QSqlQuery q(d->db);
     q.setForwardOnly(true);
     QSqlError err;
@@ -580,6 +615,8 @@ qint64 Connection::Execute(const QString& sql, const QVariantList& params)
             }
             return total;
         }
+        q.finish();
+        scope.failed();
         commandFailed(err, QStringLiteral("Execute"));
         return -1;
     }
@@ -605,10 +642,13 @@ RecordsetPtr Connection::OpenRecordset(const QString& sql, const QVariantList& p
         addError(ErrClosed, kClosedText, QStringLiteral("OpenRecordset"));
         return nullptr;
     }
+    StatementScope scope(d->db, d->backend == Backend::PostgreSQL && d->depth > 0);
     QSqlQuery q(d->db);
     q.setForwardOnly(true);
     QSqlError err;
     if (!runQuery(*this, q, sql, params, [&err](const QSqlError& e) { err = e; })) {
+        q.finish();
+        scope.failed();
         commandFailed(err, QStringLiteral("OpenRecordset"));
         return nullptr;
     }
@@ -633,10 +673,13 @@ QVariant Connection::Scalar(const QString& sql, const QVariantList& params, bool
         addError(ErrClosed, kClosedText, QStringLiteral("Scalar"));
         return QVariant();
     }
+    StatementScope scope(d->db, d->backend == Backend::PostgreSQL && d->depth > 0);
     QSqlQuery q(d->db);
     q.setForwardOnly(true);
     QSqlError err;
     if (!runQuery(*this, q, sql, params, [&err](const QSqlError& e) { err = e; })) {
+        q.finish();
+        scope.failed();
         commandFailed(err, QStringLiteral("Scalar"));
         return QVariant();
     }

@@ -107,8 +107,9 @@ public:
     std::optional<QSqlQuery> Prepare(const QString& sql);
 
     /** Begins a transaction; nested calls only raise the depth (no savepoints). SQLite begins IMMEDIATE
-     *  (the writer takes the write lock at once). PostgreSQL: a failed statement aborts the whole
-     *  transaction (later statements fail until the rollback), where the old server went on. */
+     *  (the writer takes the write lock at once). A failed statement inside a transaction undoes only
+     *  itself and the transaction goes on, on both backends (PostgreSQL: each command runs under a
+     *  savepoint while a transaction is open). */
     bool BeginTrans();
     /** Commits when the depth returns to 0. */
     bool CommitTrans();

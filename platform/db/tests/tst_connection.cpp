@@ -269,9 +269,14 @@ private Q_SLOTS:
         {
             Transaction outer(c);
             c.Execute(QStringLiteral("INSERT INTO t (id) VALUES (4)"));
+            // a failed statement undoes itself only; the writer goes on
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO nada VALUES (1)")), qint64(-1));
+            QVERIFY(!c.OpenRecordset(QStringLiteral("SELECT * FROM nada")));
+            QVERIFY(c.Probe());
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO t (id) VALUES (5)")), qint64(1));
             QVERIFY(outer.commit());
         }
-        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 1);
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 2);
     }
 
     void beforeCommandHook_data() { qv::test::AddBackendRows(); }
