@@ -4,6 +4,7 @@
 #include "prompter.h"
 #include "qtprompter.h"
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -20,8 +21,11 @@ int main(int argc, char** argv)
         err = qv::CallByName(launcher, QStringLiteral("Start"), none);
     }
     // The starter shows the description alone and reports nothing.
-    if (err)
+    if (err) {
+        std::fprintf(stderr, "%s\n", qPrintable(err.description));
+        std::fflush(stderr);
         qv::MsgBox(err.description, qv::Mb::OkOnly, title);
+    }
     delete launcher;
     return err ? 1 : 0;
 }
