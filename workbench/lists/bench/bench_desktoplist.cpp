@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "dataenv.h"
 #include "desktoplist.h"
+#include "listfixture.h"
 #include "prompter.h"
 #include "testsupport.h"
 #include <QApplication>
@@ -22,7 +23,9 @@ bool Exec(qv::db::Connection& c, const QString& sql)
 
 bool Seed(qv::db::Connection& c, int rows)
 {
-    bool ok = Exec(c, QStringLiteral("DELETE FROM tbContactos"));
+    // Tables of the list area that the schema may not carry yet are made as the tests make them.
+    bool ok = listtest::EnsureTables(c);
+    ok &= Exec(c, QStringLiteral("DELETE FROM tbContactos"));
     for (const char* t : {"tbMenu_Main_Items", "tbMenu_Main_Items_Fields", "tbMenu_Main_Items_Fields_Order",
                           "tbPesquisas", "tbPesquisas_Fields"})
         ok &= Exec(c, QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));

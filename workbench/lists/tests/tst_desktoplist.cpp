@@ -8,6 +8,9 @@
 #include "testsupport.h"
 #include <QAction>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeView>
@@ -393,6 +396,47 @@ private slots:
         QCOMPARE(b.list.RowCount(), 6);
         QCOMPARE(b.list.FXCounter()->text(), QStringLiteral("(6 Registos)"));
         QCOMPARE(b.list.SelectedKey(), QStringLiteral("9"));
+    }
+
+    void iconsAndCommissionColumns_data() { qv::test::AddBackendRows(); }
+    void iconsAndCommissionColumns()
+    {
+        BENCH(b);
+        auto& c = b.c();
+        QTemporaryDir media;
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(media.filePath(QStringLiteral("tres.png"))));
+        b.list.SetMediaFolder(media.path());
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbPesquisas_Images (pesquisa_id, id, descrit) VALUES (1, 1, 'tres.png')")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbPesquisas_Conditions (pesquisa_id, id, image_id, type, field, valor) "
+                                         "VALUES (1, 1, 1, 'Long', 'contacto_id', '3')")) >= 0);
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        const QAbstractItemModel* m = b.list.ListView1()->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const bool three = m->index(r, 0).data(Qt::UserRole).toString() == QLatin1String("3");
+            QCOMPARE(!m->index(r, 0).data(Qt::DecorationRole).value<QIcon>().isNull(), three);
+        }
+        // A picture that cannot be loaded ends the fill.
+        QVERIFY(c.Execute(QStringLiteral("UPDATE tbPesquisas_Images SET descrit = 'falta.png'")) >= 0);
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        QCOMPARE(b.list.RowCount(), 0);
+
+        // A user holding "#0060" does not see comissao_m nor any column after it.
+        QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbPesquisas_Images")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbSecurityPolicies (code, users_groups) VALUES ('#0060', '$0001')")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, width, type) "
+                                         "VALUES (1, 4, 'comissao_m', 'Comissão', 900, 'Number')")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("UPDATE tbMenu_Main_Items SET sql_command = 'SELECT contacto_id, nome_union, chave, "
+                                         "contacto_id * 2 as comissao_m FROM tbContactos' WHERE list_id = 1")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("UPDATE tbMenu_Main_Items_Fields SET descrit = 'comissao_m' WHERE list_id = 1 AND id = 1")) >= 0);
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        QCOMPARE(m->columnCount(), 1);
+        QCOMPARE(b.list.RowCount(), 5);
+        b.list.SetUser(QStringLiteral("rui"));
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        QCOMPARE(m->columnCount(), 3);
+        QCOMPARE(b.list.CellText(0, 1), QStringLiteral("2"));
     }
 
     void listMenuStates_data() { qv::test::AddBackendRows(); }
