@@ -51,8 +51,14 @@ QString ValueText(const QVariant& v)
         return v.toString();
     if (isNumberType(v))
         return pointNumber(v).replace(QLatin1Char('.'), QLatin1Char(','));
-    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-        return qv::Format(v, QStringLiteral("dd-mm-yyyy hh:nn:ss"));
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("dd-MM-yyyy"));
+    if (v.typeId() == QMetaType::QDateTime) {
+        // as CStr writes a date: the time only when there is one
+        const QDateTime dt = v.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd-MM-yyyy"))
+                                        : dt.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss"));
+    }
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return v.toString();

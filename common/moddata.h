@@ -18,7 +18,7 @@ namespace modData {
 QString SqlValue(const QVariant& value, int kind);
 QString SqlValue(const QVariant& value, int kind, qv::db::Backend backend);
 /** The value's text as the runtime writes it (CStr): numbers with a decimal comma and no grouping,
- *  dates "dd-mm-yyyy hh:nn:ss", Null/Empty "". */
+ *  dates "dd-mm-yyyy" (with " hh:nn:ss" when there is a time), Null/Empty "". */
 QString ValueText(const QVariant& value);
 /** True for "12.50", " -3 ", ".5": plain decimal numbers with a point, an optional sign and blanks around. */
 bool IsPlainNumber(const QString& text);
