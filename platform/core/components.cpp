@@ -270,7 +270,7 @@ void encodeValue(QDataStream& s, const QVariant& v)
     }
 }
 
-QVariant decodeValue(QDataStream& s, QObject* owner)
+QVariant decodeValue(QDataStream& s, QObject* owner, bool shared = false)
 {
     quint8 tag = 0;
     s >> tag;
@@ -289,7 +289,7 @@ QVariant decodeValue(QDataStream& s, QObject* owner)
         s >> n;
         QVariantList l;
         for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k)
-            l << decodeValue(s, owner);
+            l << decodeValue(s, owner, shared);
         return l;
     }
     case TagObject: {
@@ -300,6 +300,11 @@ QVariant decodeValue(QDataStream& s, QObject* owner)
             if (QObject* o = exported().objects.value(path))
                 return QVariant::fromValue(o);
         }
+        // One proxy per peer object and owner, however often it is passed.
+        if (owner && shared)
+            for (RemoteObject* known : owner->findChildren<RemoteObject*>(QString(), Qt::FindDirectChildrenOnly))
+                if (known->service() == service && known->path() == path)
+                    return QVariant::fromValue<QObject*>(known);
         return QVariant::fromValue<QObject*>(new RemoteObject(service, path, owner));
     }
     case TagNothing:
@@ -323,13 +328,13 @@ QByteArray encodeList(const QVariantList& l)
     return out;
 }
 
-QVariantList decodeList(QDataStream& s, QObject* owner)
+QVariantList decodeList(QDataStream& s, QObject* owner, bool shared = false)
 {
     qint32 n = 0;
     s >> n;
     QVariantList l;
     for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k)
-        l << decodeValue(s, owner);
+        l << decodeValue(s, owner, shared);
     return l;
 }
 
@@ -348,7 +353,7 @@ public Q_SLOTS:
     {
         QDataStream in(payload);
         in.setVersion(QDataStream::Qt_6_4);
-        QVariantList args = decodeList(in, this);
+        QVariantList args = decodeList(in, this, true); // proxies owned here, one per peer object
         QVariant result;
         ComponentError e;
         if (in.status() != QDataStream::Ok)

@@ -366,7 +366,7 @@ int monthFromName(const QString& word)
 bool parseTimePart(const QString& text, QTime* time)
 {
     static const QRegularExpression re(
-        QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?(?:\\s*([AaPp])\\.?[Mm]?\\.?)?$"));
+        QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.\\d{1,3})?)?(?:\\s*([AaPp])\\.?[Mm]?\\.?)?$"));
     const auto m = re.match(text.trimmed());
     if (!m.hasMatch())
         return false;
@@ -591,11 +591,12 @@ PatternKind classify(const QString& pattern)
     return PatternKind::Number;
 }
 
-enum class Tok { Zero, Hash, Point, Comma, Percent, Literal };
+enum class Tok { Zero, Hash, Point, Comma, Percent, Literal, Exponent };
 
 struct Token {
     Tok type;
-    QString text;
+    QString text; ///< literal text; for Exponent the marker ("E+", "e-")
+    int digits = 0; ///< Exponent: the zeros its number is padded to
 };
 
 QList<Token> tokenizeNumber(const QString& section)
@@ -610,6 +611,17 @@ QList<Token> tokenizeNumber(const QString& section)
             i = end < 0 ? section.size() : end;
         } else if (c == u'\\' && i + 1 < section.size()) {
             out.append({Tok::Literal, QString(section[++i])});
+        } else if ((c == u'E' || c == u'e') && i + 2 < section.size() && (section[i + 1] == u'+' || section[i + 1] == u'-')
+                   && (section[i + 2] == u'0' || section[i + 2] == u'#')) {
+            Token t{Tok::Exponent, section.mid(i, 2), 0};
+            i += 2;
+            while (i < section.size() && (section[i] == u'0' || section[i] == u'#')) {
+                if (section[i] == u'0')
+                    ++t.digits;
+                ++i;
+            }
+            --i;
+            out.append(t);
         } else if (c == u'0') {
             out.append({Tok::Zero, {}});
         } else if (c == u'#') {
@@ -685,6 +697,32 @@ QString formatNumberSection(Decimal d, const QString& section)
 
     if (!d.isZero())
         d.exponent += 2 * percents - 3 * scaleDown;
+
+    // Scientific form: as many whole digits as the pattern has places, the rest in the exponent.
+    int exponentToken = -1;
+    for (int i = 0; i < toks.size(); ++i)
+        if (toks[i].type == Tok::Exponent && exponentToken < 0)
+            exponentToken = i;
+    int exp10 = 0;
+    if (exponentToken >= 0 && !d.isZero()) {
+        int wholePlaces = 0;
+        for (int i = 0; i < intEnd; ++i)
+            if (toks[i].type == Tok::Zero || toks[i].type == Tok::Hash)
+                ++wholePlaces;
+        wholePlaces = std::max(wholePlaces, 1);
+        const int magnitude = d.exponent + int(d.digits.size()) - 1;
+        exp10 = magnitude - (wholePlaces - 1);
+        Decimal m = d;
+        m.exponent -= exp10;
+        m.roundAwayFromZero(fracTotal);
+        if (m.exponent + int(m.digits.size()) - 1 > wholePlaces - 1) { // rounding carried into a new digit
+            ++exp10;
+            m = d;
+            m.exponent -= exp10;
+            m.roundAwayFromZero(fracTotal);
+        }
+        d = m;
+    }
     d.roundAwayFromZero(fracTotal);
     QString ip, fp;
     d.split(fracTotal, &ip, &fp);
@@ -716,6 +754,14 @@ QString formatNumberSection(Decimal d, const QString& section)
             slotText[intSlots[k]] = piece;
         }
     }
+    auto exponentText = [&](const Token& t) {
+        QString e = t.text.left(1);
+        if (exp10 < 0)
+            e += u'-';
+        else if (t.text[1] == u'+')
+            e += u'+';
+        return e + QStringLiteral("%1").arg(std::abs(exp10), t.digits, 10, QLatin1Char('0'));
+    };
     auto grouped = [&](const QString& piece, int rightPos) {
         // rightPos: count of whole digits to the right of this piece.
         if (!grouping)
@@ -750,6 +796,9 @@ QString formatNumberSection(Decimal d, const QString& section)
         case Tok::Literal:
             out += toks[i].text;
             break;
+        case Tok::Exponent:
+            out += exponentText(toks[i]);
+            break;
         default:
             break;
         }
@@ -772,6 +821,9 @@ QString formatNumberSection(Decimal d, const QString& section)
             case Tok::Literal:
                 out += toks[i].text;
                 break;
+            case Tok::Exponent:
+                out += exponentText(toks[i]);
+                break;
             case Tok::Comma:
                 break;
             default:
@@ -785,6 +837,8 @@ QString formatNumberSection(Decimal d, const QString& section)
 /** True when the section would show the value as zero (all shown digits zero). */
 bool roundsToZero(Decimal d, const QString& section)
 {
+    if (section.contains(QStringLiteral("E+"), Qt::CaseInsensitive) || section.contains(QStringLiteral("E-"), Qt::CaseInsensitive))
+        return d.isZero();
     int percents = 0, fracTotal = 0;
     bool afterPoint = false, quoted = false;
     for (int i = 0; i < section.size(); ++i) {

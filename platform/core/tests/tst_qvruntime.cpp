@@ -72,6 +72,10 @@ void TstQvRuntime::format_data()
     QTest::newRow("escaped literal") << QVariant(5) << "0\\h" << "5h";
     QTest::newRow("quoted literal") << QVariant(5) << "\"Total: \"0" << "Total: 5";
     QTest::newRow("thousands scaling") << QVariant(1234567) << "#,##0," << "1.235";
+    QTest::newRow("scientific") << QVariant(1234.5) << "0.00E+00" << "1,23E+03";
+    QTest::newRow("scientific small") << QVariant(0.000123) << "0.0E-0" << "1,2E-4";
+    QTest::newRow("scientific carry") << QVariant(9.999) << "0.00E+00" << "1,00E+01";
+    QTest::newRow("scientific negative") << QVariant(-0.5) << "0.0E+00" << "-5,0E-01";
     QTest::newRow("numeric text") << QVariant(QStringLiteral("1.234,5")) << "#,##0.00" << "1.234,50";
     QTest::newRow("text not numeric") << QVariant(QStringLiteral("abc")) << "#,##0.00" << "abc";
     QTest::newRow("currency") << QVariant::fromValue(Currency::fromRaw(12345678)) << "#,##0.00" << "1.234,57";
@@ -190,6 +194,7 @@ void TstQvRuntime::dates_data()
     QTest::newRow("slashes") << "31/12/2024" << at(2024, 12, 31);
     QTest::newRow("year first") << "2024-12-31" << at(2024, 12, 31);
     QTest::newRow("with time") << "31-12-2024 10:05" << at(2024, 12, 31, 10, 5);
+    QTest::newRow("database text") << "2024-12-31 10:05:00.123" << at(2024, 12, 31, 10, 5);
     QTest::newRow("iso T") << "2024-12-31T08:00:01" << at(2024, 12, 31, 8, 0, 1);
     QTest::newRow("two-digit year 2000s") << "1-2-24" << at(2024, 2, 1);
     QTest::newRow("two-digit year 1900s") << "1-2-35" << at(1935, 2, 1);
