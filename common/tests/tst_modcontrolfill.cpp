@@ -1,4 +1,5 @@
 // Combo and list filling from a query on both backends.
+#include "capturereporter.h"
 #include "dataenv.h"
 #include "modcontrolfill.h"
 #include "modcontrols.h"
@@ -56,13 +57,20 @@ private Q_SLOTS:
         QCOMPARE(texts.count(), 2);
         QVERIFY(!texts.itemData(0, modControls::ItemDataRole).isValid() || texts.itemData(0, modControls::ItemDataRole).toInt() == 0);
 
-        // A null id ends the fill at that row; the entries added so far stay.
+        // A null id ends the fill at that row; the entries added so far stay, and the error is reported.
+        CaptureReporter::install();
         QComboBox partial;
         ControlFill(&partial,
                     QStringLiteral("SELECT descrit, CASE WHEN code = '$0001' THEN NULL ELSE group_id END AS id FROM tbGroups ORDER BY group_id"),
                     QStringLiteral("descrit"), QStringLiteral("id"));
         QCOMPARE(partial.count(), 2);
         QCOMPARE(partial.itemText(0), QStringLiteral("Zulu"));
+        QCOMPARE(CaptureReporter::reports().size(), 1);
+        QCOMPARE(CaptureReporter::reports().first().mid(0, 4),
+                 (QStringList{QStringLiteral("ControlFill"), QStringLiteral("ControlFill"), QStringLiteral("modControlFill"),
+                              QStringLiteral("ControlFill")}));
+        QCOMPARE(CaptureReporter::reports().first().at(4), QStringLiteral("Type mismatch"));
+        CaptureReporter::uninstall();
         Data::SetSqlServer(nullptr);
     }
 

@@ -1,4 +1,5 @@
 // The credential scrambler: round trips per key, avoided codes, refusals instead of empty passwords.
+#include "capturereporter.h"
 #include "modencriptserial.h"
 #include "testsupport.h"
 #include "textfile.h"
@@ -91,7 +92,15 @@ private Q_SLOTS:
     {
         SetSerialSourceForTesting([]() { return std::optional<qint32>(555); });
         const QString plain = QStringLiteral("a b"); // never scrambled: the blank falls below 0
+        CaptureReporter::install();
         QCOMPARE(DencriptSerial(plain), FailureMarker);
+        QCOMPARE(CaptureReporter::reports().size(), 1);
+        QCOMPARE(CaptureReporter::reports().first().mid(0, 4),
+                 (QStringList{QStringLiteral("Sistema de Segurança"), QStringLiteral("Sistema de Segurança"),
+                              QStringLiteral("modEncriptSerial"), QStringLiteral("DencriptSerial")}));
+        QVERIFY(CaptureReporter::reports().first().at(4).startsWith(QStringLiteral("Error Number = 5 | Description = ")));
+        QVERIFY(!CaptureReporter::reports().first().join(QString()).contains(plain)); // the secret is never reported
+        CaptureReporter::uninstall();
         QString out = QStringLiteral("x"), message;
         QVERIFY(!TryDencriptSerial(plain, &out, &message));
         QCOMPARE(out, QStringLiteral("x"));
