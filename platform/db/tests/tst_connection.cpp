@@ -4,6 +4,7 @@
 #include "qvvariant.h"
 #include "schema.h"
 #include "testsupport.h"
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv::db;
@@ -133,6 +134,15 @@ private Q_SLOTS:
         QCOMPARE(c.Errors().last().number, int(ErrClosed));
         QVERIFY(!c.OpenRecordset(QStringLiteral("SELECT 1")));
         QVERIFY(!c.Probe());
+        // a file that is not a database
+        QTemporaryDir dir;
+        QFile junk(dir.path() + QStringLiteral("/junk.qvdb"));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+        junk.close();
+        QVERIFY(!c.Open(QStringLiteral("Data Source=sqlite:") + junk.fileName()));
+        QCOMPARE(c.State(), 0);
+        QCOMPARE(junk.size(), qint64(4096));
         // unreachable server
         ConnectionValues v;
         v.dataSource = QStringLiteral("127.0.0.1,1");

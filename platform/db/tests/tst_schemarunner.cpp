@@ -138,6 +138,34 @@ private Q_SLOTS:
         }
     }
 
+    // quotes and semicolons in a catalog name are part of the name
+    void oddCatalogName_data() { qv::test::AddBackendRows(); }
+    void oddCatalogName()
+    {
+        QFETCH(QString, backend);
+        qv::test::SandboxDirs dirs;
+        ConnectionValues v;
+        if (backend == QLatin1String("sqlite")) {
+            v.dataSource = QStringLiteral("(local)");
+        } else {
+            v = qv::test::PostgresAdmin();
+        }
+        v.initialCatalog = qv::test::UniqueName(QStringLiteral("qvt")) + QStringLiteral("\"'; x");
+        const SchemaResult r = SchemaRunner::CreateDatabase(v, qv::test::PostgresAdmin());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        {
+            Connection c;
+            QVERIFY2(c.Open(BuildConnectionString(v)), qPrintable(c.LastErrorText()));
+            QVERIFY(c.Scalar(c.dialect().TableExistsSql(), {QStringLiteral("tbContadores")}).isValid());
+        }
+        if (backend == QLatin1String("postgres")) {
+            Connection a;
+            QVERIFY(a.Open(qv::test::PostgresAdmin()));
+            QString name = v.initialCatalog.toLower();
+            QVERIFY(a.Execute(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE)").arg(name.replace(QLatin1Char('"'), QStringLiteral("\"\"")))) >= 0);
+        }
+    }
+
     void localDatabaseUnderDataRoot()
     {
         qv::test::SandboxDirs dirs;
