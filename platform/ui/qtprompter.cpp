@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
@@ -153,10 +154,24 @@ public:
 
 } // namespace
 
-void InstallQtPrompter()
+Prompter& QtPrompterInstance()
 {
     static QtPrompter p;
-    setPrompter(&p);
+    return p;
+}
+
+void InstallQtPrompter()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        qWarning("InstallQtPrompter: no QApplication; dialogs are answered with their defaults");
+        return;
+    }
+    const QString platform = QGuiApplication::platformName();
+    if (platform == u"offscreen" || platform == u"minimal") {
+        qInfo("InstallQtPrompter: no display (%s); dialogs are answered with their defaults", qPrintable(platform));
+        return;
+    }
+    setPrompter(&QtPrompterInstance());
 }
 
 } // namespace qv

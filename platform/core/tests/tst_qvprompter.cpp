@@ -25,6 +25,7 @@ private Q_SLOTS:
     void qtInputBox();
     void qtFileDialogFilter();
     void qtShellExecuteMissingFile();
+    void offscreenKeepsTheAnsweringPrompter();
 };
 
 void TstQvPrompter::scriptedDefaults_data()
@@ -133,18 +134,16 @@ void TstQvPrompter::qtMessageBox()
     QFETCH(QString, press);
     QFETCH(int, answer);
     QFETCH(QString, defaultButton);
-    InstallQtPrompter();
     QString title, shownDefault;
     pressLater(press, &title, &shownDefault);
-    QCOMPARE(MsgBox(QStringLiteral("Texto"), style, QStringLiteral("Sistema de Segurança")), answer);
+    QCOMPARE(QtPrompterInstance().MsgBox(QStringLiteral("Texto"), style, QStringLiteral("Sistema de Segurança")), answer);
     QCOMPARE(title, QStringLiteral("Sistema de Segurança"));
     QCOMPARE(shownDefault, defaultButton);
-    setPrompter(nullptr);
 }
 
 void TstQvPrompter::qtInputBox()
 {
-    InstallQtPrompter();
+    setPrompter(&QtPrompterInstance());
     QTimer::singleShot(50, [] {
         auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
         if (!d)
@@ -163,7 +162,7 @@ void TstQvPrompter::qtInputBox()
 
 void TstQvPrompter::qtFileDialogFilter()
 {
-    InstallQtPrompter();
+    setPrompter(&QtPrompterInstance());
     QStringList filters;
     QTimer::singleShot(100, [&filters] {
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -181,9 +180,15 @@ void TstQvPrompter::qtFileDialogFilter()
 
 void TstQvPrompter::qtShellExecuteMissingFile()
 {
-    InstallQtPrompter();
-    QVERIFY(!prompter().ShellExecute(QStringLiteral("/nonexistent/file.pdf")));
+    QVERIFY(!QtPrompterInstance().ShellExecute(QStringLiteral("/nonexistent/file.pdf"), QStringLiteral("open")));
+}
+
+void TstQvPrompter::offscreenKeepsTheAnsweringPrompter()
+{
     setPrompter(nullptr);
+    InstallQtPrompter(); // the tests run offscreen: nobody could answer a real dialog
+    QVERIFY(&prompter() != &QtPrompterInstance());
+    QCOMPARE(MsgBox(QStringLiteral("Continuar?"), Mb::YesNo), int(Mb::Yes));
 }
 
 QTEST_MAIN(TstQvPrompter)
