@@ -135,8 +135,9 @@ bool DefinirValorShadow(const QString& keyPath, const QString& valueName, const 
         return false;
     const QString prefix = linePrefix(keyPath, valueName);
     const QString newLine = prefix + data;
-    if (newLine.contains(QLatin1Char('\n')) || newLine.contains(QLatin1Char('\r')))
-        return false; // the format has no escapes: a line break would corrupt the file
+    // The format has no escapes: a line break would corrupt the file. Such a value is left to the
+    // registry, and an older line of it is dropped so that it no longer hides the new value.
+    const bool unstorable = newLine.contains(QLatin1Char('\n')) || newLine.contains(QLatin1Char('\r'));
 
     // Rewrites are serialised across processes, and the file is re-read under the lock, so a value that
     // another process wrote meanwhile is kept.
@@ -148,7 +149,7 @@ bool DefinirValorShadow(const QString& keyPath, const QString& valueName, const 
     QStringList lines;
     if (!qv::ReadCp1252Lines(path, &lines))
         return false;
-    if (lines.contains(newLine))
+    if (!unstorable && lines.contains(newLine))
         return true; // the file already holds it: left untouched
 
     QStringList out;
@@ -158,12 +159,17 @@ bool DefinirValorShadow(const QString& keyPath, const QString& valueName, const 
         if (line.isEmpty())
             continue; // an empty line would make the whole file count as missing
         if (line.startsWith(prefix)) {
-            if (!replaced)
+            if (!replaced && !unstorable)
                 out.append(newLine);
             replaced = true; // every line of that value becomes the one new line
             continue;
         }
         out.append(line);
+    }
+    if (unstorable) {
+        if (replaced)
+            qv::WriteCp1252Lines(path, out, kShadowPermissions);
+        return false;
     }
     if (!replaced)
         out.append(newLine);

@@ -85,6 +85,15 @@ private Q_SLOTS:
         QCOMPARE(shadowBytes(), QByteArray("K:a=9\r\nK:b=2\r\n"));
     }
 
+    void lineBreaksGoToRegistry()
+    {
+        QVERIFY(qv::RegistryStore::CreateKey(kMain));
+        QVERIFY(DefinirValorString(kMain, QStringLiteral("obs"), QStringLiteral("old")));
+        QVERIFY(DefinirValorString(kMain, QStringLiteral("obs"), QStringLiteral("a\r\nb")));
+        QCOMPARE(shadowBytes(), QByteArray()); // the old line no longer hides the value
+        QCOMPARE(ObterValorString(kMain, QStringLiteral("obs")).toString(), QStringLiteral("a\r\nb"));
+    }
+
     void emptyShadowValueFallsThrough()
     {
         QVERIFY(qv::RegistryStore::SetText(kMain, QStringLiteral("dtUser"), QStringLiteral("fromRegistry")));
