@@ -197,8 +197,8 @@ Criterion Sel_Date(const QString& name, const QString& caption, const QDate& sta
     else
         c.fragment = QStringLiteral("(") + name + QStringLiteral(" < ") + s + QStringLiteral(") OR (") + name
             + QStringLiteral(" > ") + e + QStringLiteral("))");
-    c.lineTail = rangeLine(caption, equal, qv::Format(QDateTime(start, QTime(0, 0)), QStringLiteral("dd/mm/yyyy")),
-                           qv::Format(QDateTime(end, QTime(0, 0)), QStringLiteral("dd/mm/yyyy")));
+    c.lineTail = rangeLine(caption, equal, qv::Format(QDateTime(start, QTime(0, 0)), QStringLiteral("dd-mm-yyyy")),
+                           qv::Format(QDateTime(end, QTime(0, 0)), QStringLiteral("dd-mm-yyyy")));
     c.ok = true;
     return c;
 }

@@ -6,7 +6,6 @@
 #include "vbruntime.h"
 #include <QCoreApplication>
 #include <QHeaderView>
-#include <QSet>
 
 namespace qv::finder {
 
@@ -84,11 +83,14 @@ void ListaModel::clearRows()
     endResetModel();
 }
 
-void ListaModel::setRows(QVector<Row> rows)
+void ListaModel::setRows(QVector<Row> rows, QHash<QString, int> index)
 {
     beginResetModel();
     m_rows = std::move(rows);
-    rebuildIndex();
+    if (index.size() == m_rows.size())
+        m_keyIndex = std::move(index);
+    else
+        rebuildIndex();
     endResetModel();
 }
 
@@ -391,9 +393,26 @@ void Lista::Fill(qv::db::RecordsetPtr rs, bool refresh)
         return;
     }
 
+    // Formatting is the costly part of a fill; values repeat (flags, dates, categories), so each
+    // formatted column keeps the texts it made.
+    QVector<QHash<QString, QString>> formatted(count);
+    auto text = [&](int col, const QVariant& v) -> QString {
+        if (formats[col].isEmpty() || qv::IsNull(v))
+            return cellText(v, formats[col]);
+        const QString key = v.typeId() == QMetaType::QString ? v.toString()
+                                                              : QString::number(v.typeId()) + QLatin1Char('|') + v.toString();
+        auto& cache = formatted[col];
+        auto it = cache.constFind(key);
+        if (it != cache.constEnd())
+            return *it;
+        const QString t = cellText(v, formats[col]);
+        if (cache.size() < 4096)
+            cache.insert(key, t);
+        return t;
+    };
     QVector<ListaModel::Row> rows;
     rows.reserve(r.RecordCount());
-    QSet<QString> seen;
+    QHash<QString, int> seen;
     seen.reserve(r.RecordCount());
     for (; !r.AtEnd(); r.MoveNext()) {
         const QVariant key = r.Value(keyIndex);
@@ -403,7 +422,7 @@ void Lista::Fill(qv::db::RecordsetPtr rs, bool refresh)
         row.key = key.toString() + QLatin1Char('#');
         if (seen.contains(row.key))
             continue; // a repeated key is dropped
-        seen.insert(row.key);
+        seen.insert(row.key, int(rows.size()));
         if (images) {
             row.icon = 1;
             for (int c = 0; c < m_conditionsCount; ++c)
@@ -414,13 +433,13 @@ void Lista::Fill(qv::db::RecordsetPtr rs, bool refresh)
         }
         row.texts.reserve(count);
         for (int i = 0; i < count; ++i)
-            row.texts.append(cellText(r.Value(fieldIndex[i]), formats[i]));
+            row.texts.append(text(i, r.Value(fieldIndex[i])));
         rows.append(std::move(row));
         ++m_itemsCount;
         if (m_itemsCount % 200 == 0)
             QCoreApplication::processEvents();
     }
-    m_model->setRows(std::move(rows));
+    m_model->setRows(std::move(rows), std::move(seen));
     setToolTip();
     emit Fim();
 }
@@ -606,7 +625,12 @@ double Lista::ColumnWidthTwips(int i) const
 {
     if (!m_view || i < 0 || i >= m_model->columnCount())
         return 0;
-    return m_view->header()->sectionSize(i) * 15.0;
+    // A column the user has not resized keeps its width in twips exactly.
+    const int px = m_view->header()->sectionSize(i);
+    const int twips = m_model->columns()[i].widthTwips;
+    if (px == qv::TwipsToPixels(twips))
+        return twips;
+    return px * 15.0;
 }
 
 } // namespace qv::finder

@@ -48,8 +48,8 @@ public:
     bool addColumn(const Column& c);
     void clearColumns();
     void clearRows();
-    /** Replaces all rows at once. */
-    void setRows(QVector<Row> rows);
+    /** Replaces all rows at once (index: item key to row, when the caller built it). */
+    void setRows(QVector<Row> rows, QHash<QString, int> index = {});
     const QVector<Row>& rows() const { return m_rows; }
     /** Row index of an item key, -1 when absent. */
     int findKey(const QString& key) const;

@@ -1,0 +1,551 @@
+#include "general.h"
+#include "components.h"
+#include "faultlog.h"
+#include "finderdata.h"
+#include "isearchwindow.h"
+#include "modencriptserial.h"
+#include "modregistry.h"
+#include "prompter.h"
+#include "qvvariant.h"
+#include "registrystore.h"
+#include "searchstate.h"
+#include "shell.h"
+#include "vbruntime.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+namespace qv::finder {
+
+namespace {
+const QString kQuorvel = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\");
+const QString kFnd = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\FND");
+
+bool given(const QVariant& v) { return !qv::IsEmpty(v); }
+
+/** VB "value = True": -1 or true. */
+bool isTrue(const QVariant& v)
+{
+    if (qv::IsEmptyOrNull(v))
+        return false;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    if (ok)
+        return n == -1;
+    return v.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
+
+/** VB CBool: any non-zero number or "True". */
+bool toBool(const QVariant& v)
+{
+    if (qv::IsEmptyOrNull(v))
+        return false;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (ok)
+        return d != 0;
+    return v.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
+
+qlonglong flagValue(const QVariant& v)
+{
+    if (qv::IsEmptyOrNull(v))
+        return 0;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? -1 : 0;
+    return v.toLongLong();
+}
+
+void report(const char* procedure, const QString& description)
+{
+    qv::ReportErrorText(QStringLiteral("General"), QLatin1String(procedure), description);
+}
+
+/** The caller's top-level widget, when it has one. */
+QWidget* callerWindow(QObject* caller)
+{
+    if (!caller)
+        return nullptr;
+    if (auto* w = qobject_cast<QWidget*>(caller))
+        return w->window();
+    const QVariant p = caller->property("window");
+    if (auto* w = qvariant_cast<QWidget*>(p))
+        return w->window();
+    return nullptr;
+}
+} // namespace
+
+General::General(QObject* parent) : QObject(parent)
+{
+    FinderLibrary::instance().ParentForm(); // the library's start-up: the hidden owner form
+}
+
+General::~General()
+{
+    ShutDown();
+}
+
+bool General::Login(const QString& extUser, const QString& extPassword)
+{
+    m_loggedIn = false;
+    auto& lib = FinderLibrary::instance();
+    lib.CurrentUser = extUser;
+    lib.CurrentPassword = extPassword;
+    m_loggedIn = true;
+    return true;
+}
+
+bool General::credentialsChecked() const
+{
+    // A check covers only the user and password it proved; a later Login must prove its own.
+    const auto& lib = FinderLibrary::instance();
+    return !m_checkedUser.isNull() && m_checkedUser == lib.CurrentUser && m_checkedPassword == lib.CurrentPassword;
+}
+
+bool General::readCache(const QString& keyPath, bool overwrite)
+{
+    const struct {
+        const char* name;
+        QString General::*member;
+    } values[] = {{"dtSecurityInfo", &General::m_securityInfo},
+                  {"dtUser", &General::m_user},
+                  {"dtPassword", &General::m_password},
+                  {"dtInitialCatalog", &General::m_catalog},
+                  {"dtDataSource", &General::m_server}};
+    for (const auto& v : values) {
+        if (!overwrite && !(this->*(v.member)).isEmpty())
+            continue;
+        const QVariant read = modRegistry::ObterValorString(keyPath, QLatin1String(v.name), qv::Null());
+        if (qv::IsEmptyOrNull(read))
+            return false;
+        QString text = read.toString();
+        if (v.member == &General::m_password)
+            text = modEncriptSerial::DencriptSerial(text);
+        this->*(v.member) = text;
+    }
+    return true;
+}
+
+bool General::trialConnection()
+{
+    const auto& lib = FinderLibrary::instance();
+    qv::db::ConnectionValues v;
+    v.securityInfo = m_securityInfo;
+    v.initialCatalog = m_catalog;
+    v.dataSource = m_server;
+    v.user = lib.CurrentUser;
+    v.password = lib.CurrentPassword.isEmpty() ? QString() : modEncriptSerial::DencriptSerial(lib.CurrentPassword);
+    qv::db::Connection trial;
+    if (!trial.Open(v))
+        return false;
+    trial.Close();
+    m_checkedUser = lib.CurrentUser;
+    m_checkedPassword = lib.CurrentPassword;
+    return true;
+}
+
+void General::openLibraryConnections()
+{
+    qv::db::ConnectionValues v;
+    v.securityInfo = m_securityInfo;
+    v.user = m_user;
+    v.password = m_password;
+    v.initialCatalog = m_catalog;
+    v.dataSource = m_server;
+    auto& data = FinderData::instance();
+    // A failed open is left to the reconnect guard at the first command.
+    if (data.SqlServer().State() != 1)
+        data.SqlServer().Open(v);
+    if (data.SqlServer_Prints().State() != 1)
+        data.SqlServer_Prints().Open(v);
+}
+
+ISearchWindow* General::window()
+{
+    if (!m_window)
+        m_window = CreateSearchWindow();
+    return m_window;
+}
+
+QVariant General::waitForPick(ISearchWindow* w, QVariant& oTable, QVariant& oStrWhere, bool wantRecordset)
+{
+    QPointer<QWidget> alive = w->widget();
+    if (w->state().Working && alive) {
+        QEventLoop loop;
+        QTimer tick;
+        tick.setInterval(10);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (!alive || !m_window || !m_window->state().Working)
+                loop.quit();
+        });
+        tick.start();
+        loop.exec();
+    }
+    if (!m_window) // the window went away during the wait (ShutDown from another caller)
+        return QVariant();
+    SearchState& s = m_window->state();
+    // The statement, table and pick of this window only.
+    oStrWhere = s.LastSQL;
+    oTable = s.LastTable;
+    QVariant result;
+    if (wantRecordset) {
+        if (!qv::IsEmpty(s.PickedKey) && s.PickedRecordset)
+            result = QVariant::fromValue(s.PickedRecordset);
+    } else {
+        result = s.PickedKey;
+    }
+    s.PickedKey = QVariant();
+    s.PickedRecordset.reset();
+    m_window->Unload();
+    return result;
+}
+
+QVariant General::OpenSearch(QVariant& RegistryEntry, QVariant& overRegisto, QVariant& oClass, QVariant& oTable,
+                             QVariant& oStrWhere, QVariant& oHideMenus, QVariant& oExpandir, QObject* Caller,
+                             qint32 clCurrentIndex, qint32 clCurrentObject, qint32 clLast_Related_ID)
+{
+    if (!m_loggedIn)
+        return QVariant();
+    const QVariant dataServer =
+        modRegistry::ObterValorString(kFnd, QStringLiteral("DataServer"), qv::Null());
+    if (qv::IsEmptyOrNull(dataServer))
+        return QVariant();
+    if (given(RegistryEntry) && !readCache(kQuorvel + dataServer.toString(), false))
+        return QVariant();
+    if (!credentialsChecked() && !trialConnection())
+        return QVariant();
+    openLibraryConnections();
+
+    ISearchWindow* w = window();
+    if (!w) {
+        report("OpenSearch", QStringLiteral("A janela de pesquisa não está disponível."));
+        return QVariant();
+    }
+    SearchState& s = w->state();
+    s.strWhere.clear();
+    s.PForcedWhere.clear();
+    s.PInicialTable.clear();
+    if (given(RegistryEntry) && !RegistryEntry.toString().isEmpty() && RegistryEntry.toString() != s.prpRegEntry)
+        w->SetPRegistryEntry(RegistryEntry.toString());
+    if (given(overRegisto) && overRegisto != s.OnClick_Action)
+        s.OnClick_Action = overRegisto;
+    if (given(oClass) && !oClass.toString().isEmpty() && oClass.toString() != s.prpVerClass)
+        w->SetPVerClass(oClass.toString());
+    s.prpHideMenus = given(oHideMenus) ? oHideMenus : QVariant(false);
+    if (given(oTable) && !oTable.toString().isEmpty())
+        s.PInicialTable = oTable.toString();
+    if (given(oStrWhere) && !oStrWhere.toString().isEmpty())
+        s.PForcedWhere = oStrWhere.toString();
+    s.PViewType = 0;
+    s.Working = true;
+
+    w->EnsureLoaded();
+    w->FillOptionCombos(false);
+    w->PRegistryEntry_FillOptions(true);
+    if (given(oExpandir) && toBool(oExpandir))
+        s.PViewType = -1;
+    s.CallbackClass = Caller;
+    s.clCurrentIndex = clCurrentIndex;
+    s.clCurrentObject = clCurrentObject;
+    s.clLast_Related_ID = clLast_Related_ID;
+    if (!w->OptionsMenuChecked())
+        w->OpcoesPesquisa(false);
+    if (!s.PInicialTable.isEmpty()) {
+        w->SetTableText(s.PInicialTable);
+        w->SetTableLocked(true);
+    } else {
+        w->SetTableLocked(false);
+    }
+
+    if (!s.PInicialTable.isEmpty()) {
+        if (s.PViewType != 0)
+            w->Listar(false, QString());
+    } else {
+        auto rs = FinderData::instance().SqlServer().OpenRecordset(
+            QStringLiteral("SELECT * FROM tbPesquisas WHERE chave = ?"), {qv::VbTrim(s.prpRegEntry)});
+        if (rs && !rs->AtEnd()) {
+            const QVariant useDefaults = rs->Value(QStringLiteral("use_defaults"));
+            const QVariant defaultWhere = rs->Value(QStringLiteral("defaultwhere"));
+            if (qv::IsEmptyOrNull(useDefaults)) {
+                // no defaults and no list
+            } else if (useDefaults.toLongLong() == 0) {
+                if (s.PViewType != 0)
+                    w->Listar(false, QString());
+            } else if (qv::IsEmptyOrNull(defaultWhere)) {
+                // nothing more
+            } else if (!defaultWhere.toString().isEmpty() && !qv::IsNumeric(defaultWhere)) {
+                w->EnableClearRefresh(false);
+                if (isTrue(s.prpHideMenus) && !s.PForcedWhere.isEmpty())
+                    s.strWhere.clear();
+                else
+                    s.strWhere = QLatin1Char(' ') + defaultWhere.toString();
+                const QVariant defaultTable = rs->Value(QStringLiteral("DefaultTable"));
+                if (!qv::IsEmptyOrNull(defaultTable) && !defaultTable.toString().isEmpty()
+                    && w->TableText() != defaultTable.toString()) {
+                    w->SetTableText(defaultTable.toString());
+                    w->SetTableLocked(false);
+                }
+                w->Listar(false, QString());
+            } else if ((flagValue(s.prpHideMenus) & qlonglong(s.PViewType)) != 0) {
+                w->Listar(false, QString());
+            }
+        }
+    }
+    if (given(oExpandir) && isTrue(oExpandir) && given(oStrWhere) && !oStrWhere.toString().isEmpty())
+        w->Listar(false, QString());
+
+    auto& lib = FinderLibrary::instance();
+    if (QWidget* cw = callerWindow(Caller)) {
+        lib.CallerWindow = qint64(cw->winId());
+        QWidget* parentForm = lib.ParentForm();
+        if (parentForm->parentWidget() != cw)
+            parentForm->setParent(cw, parentForm->windowFlags());
+    }
+    if (s.PViewType != 0) {
+        w->ShowWindow(lib.ParentForm());
+        w->ExpandirListagem(true);
+    }
+    w->ShowWindow(lib.ParentForm());
+    if (w->ListRowCount() > 0)
+        w->EnableClearRefresh(true);
+    w->RestoreIfMinimized();
+
+    if (s.pickMode())
+        return waitForPick(w, oTable, oStrWhere, false);
+    return QVariant();
+}
+
+QVariant General::AppShow(QVariant& RegistryEntry, QVariant& overRegisto, QVariant& oClass, QVariant& oTable,
+                          QVariant& oStrWhere, QVariant& oHideMenus, QVariant& oExpandir)
+{
+    if (!m_loggedIn)
+        return QVariant();
+    if (given(RegistryEntry) && !readCache(kFnd + QLatin1Char('\\') + RegistryEntry.toString(), false))
+        return QVariant();
+    if (!credentialsChecked() && !trialConnection())
+        return QVariant();
+    openLibraryConnections();
+    ISearchWindow* w = window();
+    if (!w)
+        return QVariant();
+    SearchState& s = w->state();
+    s.strWhere.clear();
+    s.PForcedWhere.clear();
+    s.PInicialTable.clear();
+    if (given(RegistryEntry) && !RegistryEntry.toString().isEmpty() && RegistryEntry.toString() != s.prpRegEntry)
+        w->SetPRegistryEntry(RegistryEntry.toString());
+    if (given(overRegisto) && overRegisto != s.OnClick_Action)
+        s.OnClick_Action = overRegisto;
+    if (given(oClass) && !oClass.toString().isEmpty() && oClass.toString() != s.prpVerClass)
+        w->SetPVerClass(oClass.toString());
+    s.prpHideMenus = given(oHideMenus) ? oHideMenus : QVariant(false);
+    if (given(oTable) && !oTable.toString().isEmpty())
+        s.PInicialTable = oTable.toString();
+    if (given(oStrWhere) && !oStrWhere.toString().isEmpty())
+        s.PForcedWhere = oStrWhere.toString();
+    s.PViewType = 0;
+    s.Working = true;
+    w->EnsureLoaded();
+    w->FillOptionCombos(false);
+    w->PRegistryEntry_FillOptions(false);
+    if (given(oExpandir) && toBool(oExpandir)) {
+        s.PViewType = -1;
+        w->mnExpandirListagem_Click();
+    }
+    if (!w->OptionsMenuChecked())
+        w->OpcoesPesquisa(false);
+    if (!s.PInicialTable.isEmpty()) {
+        w->SetTableText(s.PInicialTable);
+        w->SetTableLocked(true);
+        if (s.PViewType != 0)
+            w->Listar(false, QString());
+    } else {
+        w->SetTableLocked(false);
+    }
+    if (s.PViewType != 0)
+        w->ExpandirListagem(true);
+    w->SetPHideMenus(s.prpHideMenus);
+    w->ShowWindow(nullptr);
+    w->RestoreIfMinimized();
+    if (s.pickMode())
+        return waitForPick(w, oTable, oStrWhere, false);
+    return QVariant();
+}
+
+QVariant General::AppLoad(QString& RegistryEntry, qint32& overRegisto, QString& oClass, QString& oTable,
+                          QString& oStrWhere, qint32& /*oHideMenus*/, bool& oExpandir)
+{
+    if (!m_loggedIn)
+        return QVariant();
+    if (!readCache(kFnd + QLatin1Char('\\') + RegistryEntry, true))
+        return QVariant();
+    if (!trialConnection())
+        return QVariant();
+    openLibraryConnections();
+    ISearchWindow* w = window();
+    if (!w)
+        return QVariant();
+    SearchState& s = w->state();
+    w->SetPRegistryEntry(RegistryEntry);
+    s.OnClick_Action = overRegisto;
+    w->SetPVerClass(oClass);
+    s.PInicialTable = oTable;
+    s.PForcedWhere = oStrWhere;
+    s.PViewType = oExpandir ? -1 : 0;
+    w->EnsureLoaded();
+    return QVariant();
+}
+
+QVariant General::GetRecordset(QVariant& RegistryEntry, QVariant& oTable, QVariant& oStrWhere, QVariant& oHideMenus,
+                               QVariant& oExpandir)
+{
+    if (!m_loggedIn)
+        return QVariant();
+    const QString entry = given(RegistryEntry) ? RegistryEntry.toString() : QString();
+    if (given(RegistryEntry)) {
+        const QVariant status = modRegistry::ObterValorString(kFnd + QLatin1Char('\\') + entry,
+                                                              QStringLiteral("Status"), qv::Null());
+        if (!qv::IsEmptyOrNull(status) && status.toString() != QLatin1String("0") && !ReporValoresIniciais(entry))
+            qv::MsgBox(QStringLiteral("Ocorreu um erro enquanto tentava carregar as definições iniciais do Registo:")
+                           + entry,
+                       qv::Mb::Critical);
+        if (!readCache(kFnd + QLatin1Char('\\') + entry, false))
+            return QVariant();
+    }
+    if (!credentialsChecked() && !trialConnection())
+        return QVariant();
+    openLibraryConnections();
+    ISearchWindow* w = window();
+    if (!w)
+        return QVariant();
+    SearchState& s = w->state();
+    s.strWhere.clear();
+    s.PForcedWhere.clear();
+    s.PInicialTable.clear();
+    if (!entry.isEmpty() && entry != s.prpRegEntry)
+        w->SetPRegistryEntry(entry);
+    s.OnClick_Action = QVariant(false);
+    w->SetPVerClass(QString());
+    s.prpHideMenus = given(oHideMenus) ? oHideMenus : QVariant(false);
+    if (given(oTable) && !oTable.toString().isEmpty())
+        s.PInicialTable = oTable.toString();
+    if (given(oStrWhere))
+        s.PForcedWhere = oStrWhere.toString();
+    s.PViewType = given(oExpandir) ? int(flagValue(oExpandir)) : 0;
+    s.Working = true;
+    w->EnsureLoaded();
+    w->FillOptionCombos(true);
+    w->PRegistryEntry_FillOptions(false);
+    if (!w->OptionsMenuChecked())
+        w->OpcoesPesquisa(false);
+    if (!s.PInicialTable.isEmpty())
+        w->SetTableText(s.PInicialTable);
+
+    const QString key = kFnd + QLatin1Char('\\') + s.prpRegEntry;
+    const QVariant useDefaults = modRegistry::ObterValorDWORD(key, QStringLiteral("Use Defaults"), qv::Null());
+    if (!qv::IsEmptyOrNull(useDefaults)) {
+        if (useDefaults.toLongLong() == 0) {
+            if (s.PViewType != 0)
+                w->Listar(false, QString());
+        } else {
+            const QVariant dw = modRegistry::ObterValorString(key, QStringLiteral("DefaultWhere"), qv::Null());
+            if (!qv::IsEmptyOrNull(dw) && !dw.toString().isEmpty() && !qv::IsNumeric(dw)) {
+                w->EnableClearRefresh(false);
+                if (isTrue(s.prpHideMenus) && !s.PForcedWhere.isEmpty())
+                    s.strWhere.clear();
+                else if (s.PInicialTable.isEmpty())
+                    s.strWhere = s.strWhere.isEmpty() ? QLatin1Char(' ') + dw.toString()
+                                                      : s.strWhere + QStringLiteral(" AND ") + dw.toString();
+                const QVariant dt = modRegistry::ObterValorString(key, QStringLiteral("DefaultTable"), qv::Null());
+                const QString defaultTable = qv::IsEmptyOrNull(dt) ? QString() : dt.toString();
+                if (!defaultTable.isEmpty() && w->TableText() != defaultTable) {
+                    if (s.PInicialTable.isEmpty()) {
+                        w->SetTableText(defaultTable);
+                        w->SetTableLocked(false);
+                    } else if (s.PInicialTable == defaultTable) {
+                        w->SetTableText(defaultTable);
+                        w->SetTableLocked(true);
+                    }
+                }
+                if (s.PInicialTable.isEmpty() || s.PInicialTable == defaultTable)
+                    w->Listar(false, QString());
+                else
+                    s.strWhere.clear();
+            }
+        }
+    }
+    if (s.PViewType != 0)
+        w->ExpandirListagem(true);
+    w->SetPHideMenus(s.prpHideMenus);
+    w->ShowWindow(nullptr);
+    return waitForPick(w, oTable, oStrWhere, true);
+}
+
+void General::ShutDown()
+{
+    if (!m_window)
+        return; // nothing was ever shown; there is no window to release
+    ISearchWindow* w = m_window;
+    m_window = nullptr;
+    w->ShutDownAll();
+    DestroySearchWindow(w);
+}
+
+bool ReporValoresIniciais(const QString& entry)
+{
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!safe.match(entry).hasMatch()) {
+        report("ReporValoresIniciais", QStringLiteral("Chave de pesquisa inválida."));
+        return false;
+    }
+    const QString exportFile = QDir(qv::ProgramDir()).filePath(QStringLiteral("Registry/") + entry + QStringLiteral(".reg"));
+    // Nothing is deleted unless the export that puts the values back is there.
+    if (!QFile::exists(exportFile)) {
+        report("ReporValoresIniciais", QStringLiteral("File not found: ") + exportFile);
+        return false;
+    }
+    QTemporaryDir stage;
+    const QString copy = stage.filePath(entry + QStringLiteral(".reg"));
+    if (!stage.isValid() || !QFile::copy(exportFile, copy)) {
+        report("ReporValoresIniciais", QStringLiteral("Path/File access error"));
+        return false;
+    }
+    const QString k = kFnd + QLatin1Char('\\') + entry;
+    for (const char* sub : {"Print Order", "Print", "Parametros", "List Order", "List", "Images"})
+        modRegistry::EliminarChave(k + QStringLiteral("\\DEFAULTS\\") + QLatin1String(sub));
+    const QString below = QStringLiteral("SOFTWARE\\Quorvel\\Shared\\FND\\") + entry;
+    if (auto names = modRegistry::Enumerar_Chaves(QStringLiteral("HKEY_LOCAL_MACHINE"), below + QStringLiteral("\\Conditions")))
+        for (const QString& n : *names)
+            modRegistry::EliminarChave(k + QStringLiteral("\\Conditions\\") + n);
+    modRegistry::EliminarChave(k + QStringLiteral("\\DEFAULTS\\Conditions"));
+    modRegistry::EliminarChave(k + QStringLiteral("\\DEFAULTS"));
+    for (const char* group : {"FIELDS", "TABLES"}) {
+        const QString g = QLatin1Char('\\') + QLatin1String(group);
+        if (auto names = modRegistry::Enumerar_Chaves(QStringLiteral("HKEY_LOCAL_MACHINE"), below + g))
+            for (const QString& n : *names)
+                modRegistry::EliminarChave(k + g + QLatin1Char('\\') + n);
+        modRegistry::EliminarChave(k + g);
+    }
+    if (!qv::RegistryStore::ImportFile(copy)) {
+        report("ReporValoresIniciais", QStringLiteral("O ficheiro de registo não pôde ser importado."));
+        return false;
+    }
+    if (!QFile::remove(copy)) {
+        report("ReporValoresIniciais", QStringLiteral("Path/File access error"));
+        return false;
+    }
+    modRegistry::DefinirValorString(k, QStringLiteral("Status"), QStringLiteral("0"));
+    return true;
+}
+
+} // namespace qv::finder

@@ -1,0 +1,237 @@
+// The public class QvFinder.General driven offscreen with a small window over the engine: pick mode, the
+// credential check of every Login, per-window statements, late binding, and the registry-era restore.
+#include "components.h"
+#include "finderdata.h"
+#include "general.h"
+#include "logins.h"
+#include "modencriptserial.h"
+#include "modregistry.h"
+#include "qvvariant.h"
+#include "registrystore.h"
+#include "testsupport.h"
+#include "testwindow.h"
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace qv::finder;
+
+class TestFinderGeneral : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void notLoggedIn();
+    void pickMode();
+    void closedWithoutPick();
+    void newLoginProvesAgain();
+    void statementBelongsToItsWindow();
+    void lateBinding();
+    void restoreRegistryDefaults();
+
+private:
+    void writeSettings();
+    std::unique_ptr<qv::test::SandboxDirs> m_dirs;
+    std::unique_ptr<qv::test::TestDatabase> m_db;
+    QString m_firstUserId;
+};
+
+namespace {
+const QString kFnd = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\FND";
+
+/** Picks row `row` of the newest window as soon as it is shown and listed. */
+void pickWhenShown(int row)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, row] {
+        auto windows = SearchWindows();
+        std::reverse(windows.begin(), windows.end()); // the newest window first
+        for (auto* w : windows) {
+            auto* tw = static_cast<TestSearchWindow*>(w);
+            if (tw->isVisible() && tw->s.Working) {
+                if (row < 0)
+                    tw->Unload();
+                else
+                    tw->pickRow(row);
+                timer->deleteLater();
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+} // namespace
+
+void TestFinderGeneral::initTestCase()
+{
+    RegisterSearchWindowFactory([] { return new TestSearchWindow; });
+    FinderData::instance().SetRetryPrompt([] { return false; });
+}
+
+void TestFinderGeneral::writeSettings()
+{
+    modRegistry::DefinirValorString(kFnd, "DataServer", "Contabilidade");
+    const QString k = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade";
+    modRegistry::DefinirValorString(k, "dtSecurityInfo", "True");
+    modRegistry::DefinirValorString(k, "dtUser", "svc");
+    modRegistry::DefinirValorString(k, "dtPassword", modEncriptSerial::EncriptSerial("servico"));
+    modRegistry::DefinirValorString(k, "dtInitialCatalog", "QVTEST");
+    modRegistry::DefinirValorString(k, "dtDataSource", "sqlite:" + m_db->values().sqliteFile());
+}
+
+void TestFinderGeneral::init()
+{
+    m_dirs = std::make_unique<qv::test::SandboxDirs>();
+    m_db = std::make_unique<qv::test::TestDatabase>("sqlite");
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    auto& c = m_db->connection();
+    QVERIFY(qv::db::Logins::Create(c, "svc", "servico"));
+    QVERIFY(qv::db::Logins::Create(c, "ana", "segredo"));
+    c.Execute("DELETE FROM tbUsers");
+    for (const char* code : {"ana", "rui", "ze"})
+        c.Execute("INSERT INTO tbUsers (code, descrit, disabled) VALUES (?, ?, 0)", {code, QString(code).toUpper()});
+    m_firstUserId = c.Scalar("SELECT user_id FROM tbUsers WHERE code = 'ana'").toString();
+    writeSettings();
+}
+
+void TestFinderGeneral::cleanup()
+{
+    FinderData::instance().CloseAll();
+    m_db.reset();
+    m_dirs.reset();
+}
+
+void TestFinderGeneral::notLoggedIn()
+{
+    General g;
+    QVariant key("USERS01"), over, cls, table, where, hide, expand(true);
+    QVERIFY(qv::IsEmpty(g.OpenSearch(key, over, cls, table, where, hide, expand)));
+    QVERIFY(!g.searchWindow());
+}
+
+void TestFinderGeneral::pickMode()
+{
+    General g;
+    QVERIFY(g.Login("ana", modEncriptSerial::EncriptSerial("segredo")));
+    QVariant key("USERS01"), over, cls, table, where, hide, expand(true);
+    pickWhenShown(0); // the list is ordered by descrit: ANA first
+    const QVariant picked = g.OpenSearch(key, over, cls, table, where, hide, expand);
+    QCOMPARE(picked.toString(), m_firstUserId);
+    QCOMPARE(picked.typeId(), QMetaType::QString);
+    QCOMPARE(table.toString(), QString("Utilizadores"));
+    QVERIFY2(where.toString().startsWith("SELECT user_id, code, descrit"), qPrintable(where.toString()));
+    QVERIFY(where.toString().endsWith(" ORDER BY descrit"));
+    auto* w = static_cast<TestSearchWindow*>(g.searchWindow());
+    QVERIFY(w);
+    QVERIFY(!w->isVisible()); // unloaded at the end
+    QVERIFY(qv::IsEmpty(w->s.PickedKey));
+    QCOMPARE(FinderData::instance().SqlServer().State(), 1);
+}
+
+void TestFinderGeneral::closedWithoutPick()
+{
+    General g;
+    g.Login("ana", modEncriptSerial::EncriptSerial("segredo"));
+    QVariant key("USERS01"), over(false), cls, table, where("disabled = 0"), hide, expand(true);
+    pickWhenShown(-1);
+    QVERIFY(qv::IsEmpty(g.OpenSearch(key, over, cls, table, where, hide, expand)));
+    QVERIFY(where.toString().contains(" WHERE (disabled = 0)")); // the window's own last statement
+    QCOMPARE(table.toString(), QString("Utilizadores"));
+}
+
+void TestFinderGeneral::newLoginProvesAgain()
+{
+    General g;
+    g.Login("ana", modEncriptSerial::EncriptSerial("segredo"));
+    QVariant key("USERS01"), over(true), cls, table, where, hide, expand;
+    QVERIFY(qv::IsEmpty(g.OpenSearch(key, over, cls, table, where, hide, expand))); // open-record mode returns
+    QVERIFY(g.searchWindow() && g.searchWindow()->widget()->isVisible());
+    g.searchWindow()->Unload();
+    // Another user with a wrong password: the earlier check does not cover them.
+    g.Login("ana", modEncriptSerial::EncriptSerial("errada"));
+    over = true;
+    static_cast<TestSearchWindow*>(g.searchWindow())->hide();
+    const int loads = static_cast<TestSearchWindow*>(g.searchWindow())->loads;
+    QVERIFY(qv::IsEmpty(g.OpenSearch(key, over, cls, table, where, hide, expand)));
+    QCOMPARE(static_cast<TestSearchWindow*>(g.searchWindow())->loads, loads);
+    QVERIFY(!g.searchWindow()->widget()->isVisible());
+    g.Login("intruso", modEncriptSerial::EncriptSerial("segredo"));
+    QVERIFY(qv::IsEmpty(g.OpenSearch(key, over, cls, table, where, hide, expand)));
+    QVERIFY(!g.searchWindow()->widget()->isVisible());
+    g.Login("ana", modEncriptSerial::EncriptSerial("segredo"));
+    g.OpenSearch(key, over, cls, table, where, hide, expand);
+    QVERIFY(g.searchWindow()->widget()->isVisible());
+    g.ShutDown();
+    QVERIFY(!g.searchWindow());
+}
+
+void TestFinderGeneral::statementBelongsToItsWindow()
+{
+    General a, b;
+    a.Login("ana", modEncriptSerial::EncriptSerial("segredo"));
+    QVariant key("USERS01"), over(true), cls, table, where("code = 'zz'"), hide, expand(true);
+    a.OpenSearch(key, over, cls, table, where, hide, expand); // lists with its forced restriction, stays open
+    QVERIFY(static_cast<TestSearchWindow*>(a.searchWindow())->s.LastSQL.contains("code = 'zz'"));
+    b.Login("ana", modEncriptSerial::EncriptSerial("segredo"));
+    QVariant key2("USERS01"), over2, cls2, table2, where2, hide2, expand2(true);
+    pickWhenShown(-1);
+    b.OpenSearch(key2, over2, cls2, table2, where2, hide2, expand2);
+    QVERIFY(!where2.toString().isEmpty());
+    QVERIFY(!where2.toString().contains("code = 'zz'"));
+    // A window that listed nothing hands out nothing.
+    General c2;
+    c2.Login("ana", modEncriptSerial::EncriptSerial("segredo"));
+    QVariant key3("USERS01"), over3, cls3, table3, where3, hide3, expand3;
+    pickWhenShown(-1);
+    c2.OpenSearch(key3, over3, cls3, table3, where3, hide3, expand3);
+    QCOMPARE(where3.toString(), QString());
+    QCOMPARE(table3.toString(), QString());
+}
+
+void TestFinderGeneral::lateBinding()
+{
+    General g;
+    QVariantList login{"ana", modEncriptSerial::EncriptSerial("segredo")};
+    QVariant result;
+    QVERIFY(!qv::CallByName(&g, "Login", login, &result));
+    QCOMPARE(result.toBool(), true);
+    QVariantList args{"USERS01", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), true};
+    pickWhenShown(1);
+    const auto err = qv::CallByName(&g, "OpenSearch", args, &result);
+    QVERIFY2(!err, qPrintable(err.description));
+    QVERIFY2(!result.toString().isEmpty(), qPrintable(args.value(4).toString()));
+    QCOMPARE(args.value(3).toString(), QString("Utilizadores"));
+    QVERIFY(args.value(4).toString().contains("FROM tbUsers"));
+    qv::IFinderGeneral* early = &g;
+    early->ShutDown();
+}
+
+void TestFinderGeneral::restoreRegistryDefaults()
+{
+    QTemporaryDir program;
+    qputenv("QV_PROGRAM_DIR", program.path().toUtf8());
+    const QString k = kFnd + "\\ENT01";
+    qv::RegistryStore::SetText(k + "\\FIELDS\\nome", "caption", "velho");
+    qv::RegistryStore::SetText(k, "Status", "1");
+    QVERIFY(!ReporValoresIniciais("../ENT01"));
+    QVERIFY(!ReporValoresIniciais("ENT 01"));
+    // No export: nothing is deleted.
+    QVERIFY(!ReporValoresIniciais("ENT01"));
+    QVERIFY(qv::RegistryStore::KeyExists(k + "\\FIELDS\\nome"));
+    // With the export: the old keys go, the export comes back in, Status becomes "0".
+    const QString exportKey = kFnd + "\\ENT01X";
+    qv::RegistryStore::SetText(exportKey + "\\TABLES\\t1", "name", "novo");
+    QDir(program.path()).mkpath("Registry");
+    QVERIFY(qv::RegistryStore::ExportKey(exportKey, program.path() + "/Registry/ENT01.reg"));
+    QVERIFY(ReporValoresIniciais("ENT01"));
+    QVERIFY(!qv::RegistryStore::KeyExists(k + "\\FIELDS\\nome"));
+    QVERIFY(qv::RegistryStore::KeyExists(exportKey + "\\TABLES\\t1"));
+    QCOMPARE(modRegistry::ObterValorString(k, "Status").toString(), QString("0"));
+    QVERIFY(QFile::exists(program.path() + "/Registry/ENT01.reg"));
+    qunsetenv("QV_PROGRAM_DIR");
+}
+
+QTEST_MAIN(TestFinderGeneral)
+#include "tst_findergeneral.moc"

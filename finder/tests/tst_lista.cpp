@@ -1,0 +1,223 @@
+// The list class over a real view: headers, keys, icons, refreshes and failures.
+#include "lista.h"
+#include "qvvariant.h"
+#include "testsupport.h"
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace qv::finder;
+using qv::db::Recordset;
+
+class TestLista : public QObject {
+    Q_OBJECT
+private slots:
+    void headers();
+    void fillRows();
+    void conditionsAndIcons();
+    void emptyAndFailures();
+    void repeatedColumn();
+    void refreshOneRecord_data() { qv::test::AddBackendRows(); }
+    void refreshOneRecord();
+};
+
+namespace {
+qv::db::RecordsetPtr sample()
+{
+    return Recordset::FromRows({"id", "nome", "valor", "estado"},
+                               {{5, "Ana", 1234.5, 1},
+                                {6, qv::Null(), qv::Null(), 2},
+                                {5, "Repetido", 1.0, 1},
+                                {qv::Null(), "Sem chave", 2.0, 1},
+                                {7, "Zé", 10.0, 3}});
+}
+QStringList row(const Lista& l, int r)
+{
+    QStringList out;
+    for (int c = 0; c < l.model()->columnCount(); ++c)
+        out << l.model()->index(r, c).data().toString();
+    return out;
+}
+} // namespace
+
+void TestLista::headers()
+{
+    Lista l;
+    QSignalSpy erro(&l, &Lista::Erro);
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(l.AddHeader(QString("f%1").arg(i), QString(), 0, 1, QString()));
+    QVERIFY(l.EditHeader(2, "outro", "Outro", 500, 2, "0.00"));
+    QVERIFY(l.AddHeader("f5", "Cinco", 0, 0, QString()));
+    QCOMPARE(l.GetField_Headers(2), QString("outro"));
+    QCOMPARE(l.GetField_Headers(5), QString("f5"));
+    QCOMPARE(l.GetField_Headers(7), QString());
+    QVERIFY(!l.AddHeader(QString(), "x", 0, 0, QString()));
+    QCOMPARE(l.ErrorNumber(), 1);
+    QVERIFY(l.ErrorDescription().contains("Field não especificado"));
+    QCOMPARE(erro.count(), 1);
+    QVERIFY(!l.EditHeader(100, "x", "", 0, 0, ""));
+    QCOMPARE(l.ErrorNumber(), 9);
+    QCOMPARE(l.GetField_Headers(100), QString());
+    // A header keeps its caption when given an empty one; ClearHeaders empties it.
+    QVERIFY(l.EditHeader(2, "outro", "", 0, 0, ""));
+    QTreeView view;
+    l.SetList(&view);
+    l.Key_Field = "f0";
+    l.Fill(Recordset::FromRows({"f0", "f1", "outro", "f3", "f4", "f5"}, {{1, 2, 3.5, 4, 5, 6}}), false);
+    QCOMPARE(l.model()->headerData(2, Qt::Horizontal).toString(), QString("Outro"));
+    QCOMPARE(l.model()->headerData(1, Qt::Horizontal).toString(), QString("f1")); // empty caption: field name
+    QCOMPARE(l.model()->columns()[1].widthTwips, 1000);                          // width 0: 1000 twips
+    QCOMPARE(l.model()->columns()[0].align, 0);                                  // position 0 always left
+    QCOMPARE(l.model()->columns()[1].align, 1);
+    QCOMPARE(row(l, 0)[2], QString("3,50"));
+    // 100 positions are all used; the 101st is refused.
+    l.ClearHeaders();
+    QCOMPARE(l.model()->columnCount(), 0);
+    for (int i = 0; i < 100; ++i)
+        QVERIFY(l.AddHeader(QString("c%1").arg(i), QString(), 0, 0, QString()));
+    QVERIFY(!l.AddHeader("c100", QString(), 0, 0, QString()));
+    QCOMPARE(l.ErrorNumber(), 9);
+}
+
+void TestLista::fillRows()
+{
+    QTreeView view;
+    Lista l;
+    QSignalSpy fim(&l, &Lista::Fim);
+    l.SetList(&view);
+    l.Key_Field = "id";
+    l.EditHeader(0, "nome", "Nome", 2000, 0, QString());
+    l.EditHeader(1, "valor", "Valor", 1200, 1, "#,##0.00");
+    l.Fill(sample(), false);
+    QCOMPARE(fim.count(), 1);
+    QCOMPARE(l.ItemsCount(), 3); // a repeated key and a Null key are left out
+    QCOMPARE(l.model()->rowCount(), 3);
+    QCOMPARE(row(l, 0), (QStringList{"Ana", "1.234,50"}));
+    QCOMPARE(row(l, 1), (QStringList{" ", " "}));
+    QCOMPARE(l.model()->rows()[2].key, QString("7#"));
+    QCOMPARE(view.toolTip(), QString("Estão listados 3 registos."));
+    QCOMPARE(l.ConvertKey("17#"), QString("17"));
+    QCOMPARE(l.Return_FieldValue("7#", "nome").toString(), QString("Zé"));
+    QVERIFY(l.SelectKey("6#"));
+    QCOMPARE(l.SelectedKey(), QString("6#"));
+    QCOMPARE(qRound(l.ColumnWidthTwips(0)), 2000);
+    // Clear keeps the columns; the next fill shows them again.
+    l.Clear();
+    QCOMPARE(l.model()->rowCount(), 0);
+    QCOMPARE(l.model()->columnCount(), 2);
+    l.Fill(sample(), true);
+    QCOMPARE(l.model()->rowCount(), 0); // a record set from rows cannot run again: a failure
+    l.Fill(sample(), false);
+    QCOMPARE(l.model()->rowCount(), 3);
+}
+
+void TestLista::conditionsAndIcons()
+{
+    QTreeView view;
+    Lista l;
+    QList<QIcon> icons{QIcon(), QIcon(), QIcon(), QIcon()};
+    l.SetList(&view);
+    l.SetIList(&icons);
+    l.Key_Field = "id";
+    l.EditHeader(0, "nome", "", 0, 0, QString());
+    QVERIFY(!l.AddCondition("estado", 1, 0));
+    QVERIFY(!l.AddCondition("", 1, 2));
+    QVERIFY(l.AddCondition("estado", 2, 3));
+    QVERIFY(l.AddCondition("nome", "ana", 2)); // text compares exactly
+    QVERIFY(l.AddCondition("estado", "1", 4)); // text never equals a number
+    QVERIFY(l.AddCondition("estado", 1, 2));
+    QCOMPARE(l.ConditionsCount(), 4);
+    l.Fill(sample(), false);
+    QCOMPARE(l.model()->rows()[0].icon, 2);
+    QCOMPARE(l.model()->rows()[1].icon, 3);
+    QCOMPARE(l.model()->rows()[2].icon, 1);
+    l.ClearConditions();
+    QCOMPARE(l.ConditionsCount(), 0);
+    for (int i = 0; i < 100; ++i)
+        QVERIFY(l.AddCondition("estado", i, 1));
+    QVERIFY(!l.AddCondition("estado", 101, 1));
+    QCOMPARE(l.ConditionsCount(), 100);
+}
+
+void TestLista::emptyAndFailures()
+{
+    QTreeView view;
+    Lista l;
+    QSignalSpy erro(&l, &Lista::Erro);
+    l.SetList(&view);
+    l.EditHeader(0, "nome", "", 0, 0, QString());
+    l.Fill(sample(), false);
+    QCOMPARE(l.ErrorNumber(), 1);
+    QVERIFY(l.ErrorDescription().contains("Tem de especificar um Key_Field"));
+    l.Key_Field = "id";
+    l.Fill(Recordset::FromRows({"id", "nome"}, {}), false);
+    QCOMPARE(l.ErrorNumber(), 3021);
+    QCOMPARE(view.toolTip(), QString("Estão listados 0 registos."));
+    QCOMPARE(l.ItemsCount(), 0);
+    l.EditHeader(1, "inexistente", "", 0, 0, QString());
+    l.Fill(sample(), false);
+    QCOMPARE(l.ErrorNumber(), 3265);
+    QCOMPARE(erro.count(), 3);
+    Lista noView;
+    noView.Key_Field = "id";
+    noView.EditHeader(0, "nome", "", 0, 0, QString());
+    noView.Fill(sample(), false);
+    QCOMPARE(noView.ErrorNumber(), 91);
+    QCOMPARE(noView.ErrorDescription(), QString("Não foi especificado um Recordset ou ListView válido!"));
+    QCOMPARE(l.ConvertKey(QString()), QString());
+}
+
+void TestLista::repeatedColumn()
+{
+    qv::test::ScopedPrompter sp;
+    QTreeView view;
+    Lista l;
+    QSignalSpy fim(&l, &Lista::Fim);
+    QSignalSpy erro(&l, &Lista::Erro);
+    l.SetList(&view);
+    l.Key_Field = "id";
+    l.EditHeader(0, "nome", "", 0, 0, QString());
+    l.Fill(sample(), false);
+    QCOMPARE(l.model()->rowCount(), 3);
+    l.EditHeader(1, "valor", "", 0, 0, QString());
+    l.EditHeader(2, "nome", "", 0, 0, QString());
+    l.Fill(sample(), false);
+    QCOMPARE(sp.p.messages(), QStringList{"Existe um problema com as colunas selecionadas para esta pesquisa. Por "
+                                          "favor reponha as definições originais."});
+    QCOMPARE(l.model()->rowCount(), 3); // the old rows stay
+    QCOMPARE(fim.count(), 1);
+    QCOMPARE(erro.count(), 0);
+}
+
+void TestLista::refreshOneRecord()
+{
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    if (!db.ok())
+        QSKIP(qPrintable(db.error()));
+    auto& c = db.connection();
+    c.Execute("DELETE FROM tbUsers");
+    for (const char* n : {"Ana", "Rui", "Zé"})
+        c.Execute("INSERT INTO tbUsers (code, descrit, disabled) VALUES (?, ?, 0)", {QString(n).toLower(), n});
+    QTreeView view;
+    Lista l;
+    l.SetConnection(&c);
+    l.SetList(&view);
+    l.Key_Field = "user_id";
+    l.EditHeader(0, "descrit", "Nome", 0, 0, QString());
+    l.Fill(c.OpenRecordset("SELECT user_id, descrit FROM tbUsers ORDER BY user_id"), false);
+    QCOMPARE(l.model()->rowCount(), 3);
+    const QString id = c.Scalar("SELECT user_id FROM tbUsers WHERE code = 'rui'").toString();
+    c.Execute("UPDATE tbUsers SET descrit = 'Rui Porto' WHERE code = 'rui'");
+    l.Refresh(-1, "SELECT user_id, descrit FROM tbUsers WHERE user_id = " + id, id);
+    QCOMPARE(row(l, 1), QStringList{"Rui Porto"});
+    c.Execute("DELETE FROM tbUsers WHERE code = 'rui'");
+    l.Refresh(-1, "SELECT user_id, descrit FROM tbUsers WHERE user_id = " + id, id);
+    QCOMPARE(l.model()->rowCount(), 2);
+    // A full refresh runs the statement again.
+    c.Execute("INSERT INTO tbUsers (code, descrit, disabled) VALUES ('novo', 'Novo', 0)");
+    l.Refresh(0, QString(), QString());
+    QCOMPARE(l.model()->rowCount(), 3);
+}
+
+QTEST_MAIN(TestLista)
+#include "tst_lista.moc"
