@@ -1,1 +1,37 @@
--- 04_data
+-- 04_data: the desktop's captions and the menu the suite ships with.
+INSERT INTO tbMenu (id, window_caption, caption, friendly_name) VALUES (1, 'Quorvel - Gestão', 'Gestão', 'Quorvel')
+GO
+INSERT INTO tbMenu_Main (menu_id, descrit, obs, ordem, tipo, class, users_groups) VALUES (1, 'Contactos', 'Contactos, clientes e fornecedores', 1, 1, NULL, 'ALL')
+GO
+INSERT INTO tbMenu_Main (menu_id, descrit, obs, ordem, tipo, class, users_groups) VALUES (2, 'Associados', 'Associados, quotas e planos', 2, 1, NULL, 'ALL')
+GO
+INSERT INTO tbMenu_Main (menu_id, descrit, obs, ordem, tipo, class, users_groups) VALUES (3, 'Tesouraria', 'Contas bancárias e comunicações', 3, 1, NULL, 'ALL')
+GO
+INSERT INTO tbMenu_Main (menu_id, descrit, obs, ordem, tipo, class, users_groups) VALUES (4, 'Ferramentas Administrativas', 'Consola de administração', 4, 2, 'QvBackroom.General', 'ALL')
+GO
+INSERT INTO tbMenu_Main_Sub (sub_id, menu_id, descrit, ordem, users_groups) VALUES (1, 1, 'Contactos', 1, 'ALL')
+GO
+INSERT INTO tbMenu_Main_Sub (sub_id, menu_id, descrit, ordem, users_groups) VALUES (2, 1, 'Clientes e Fornecedores', 2, 'ALL')
+GO
+INSERT INTO tbMenu_Main_Sub (sub_id, menu_id, descrit, ordem, users_groups) VALUES (3, 2, 'Associados', 1, 'ALL')
+GO
+INSERT INTO tbMenu_Main_Sub (sub_id, menu_id, descrit, ordem, users_groups) VALUES (4, 2, 'Quotas', 2, 'ALL')
+GO
+INSERT INTO tbMenu_Main_Sub (sub_id, menu_id, descrit, ordem, users_groups) VALUES (5, 3, 'Bancos', 1, 'ALL')
+GO
+INSERT INTO tbMenu_Main_Sub (sub_id, menu_id, descrit, ordem, users_groups) VALUES (6, 3, 'Comunicações', 2, 'ALL')
+GO
+INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ordem, sql_command, pesquisa_id, novo, abrir, apagar, imprimir, pesquisa, class, startup, has_security, users_groups) VALUES (1, 1, 1, 'SQL', 'Todos os contactos', 'Lista de todos os contactos', 1, 'SELECT contacto_id, chave FROM tbContactos', NULL, 1, 1, 0, 0, 1, 'QvContacts.General', 0, 0, 'ALL')
+GO
+INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ordem, sql_command, pesquisa_id, novo, abrir, apagar, imprimir, pesquisa, class, startup, has_security, users_groups) VALUES (2, 1, 2, 'SQL', 'Clientes', 'Lista de clientes', 1, 'SELECT * FROM vwClientes_Completos', NULL, 1, 1, 0, 0, 1, 'QvContacts.General', 0, 0, 'ALL')
+GO
+INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ordem, sql_command, pesquisa_id, novo, abrir, apagar, imprimir, pesquisa, class, startup, has_security, users_groups) VALUES (3, 1, 2, 'SQL', 'Fornecedores', 'Lista de fornecedores', 2, 'SELECT * FROM vwFornecedores_Completos', NULL, 1, 1, 0, 0, 1, 'QvContacts.General', 0, 0, 'ALL')
+GO
+INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ordem, sql_command, pesquisa_id, novo, abrir, apagar, imprimir, pesquisa, class, startup, has_security, users_groups) VALUES (4, 2, 3, 'SQL', 'Associados activos', 'Associados activos', 1, 'SELECT * FROM vwAssociados_Completos_Activos', NULL, 1, 1, 0, 0, 1, 'QvMembership.General', 0, 0, 'ALL')
+GO
+INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ordem, sql_command, pesquisa_id, novo, abrir, apagar, imprimir, pesquisa, class, startup, has_security, users_groups) VALUES (5, 2, 4, 'SQL', 'Quotas por liquidar', 'Quotas por liquidar', 1, NULL, NULL, 0, 1, 0, 0, 1, 'QvMembership.Quotas', 0, 0, 'ALL')
+GO
+INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ordem, sql_command, pesquisa_id, novo, abrir, apagar, imprimir, pesquisa, class, startup, has_security, users_groups) VALUES (6, 3, 5, 'SQL', 'Contas bancárias', 'Contas bancárias', 1, NULL, NULL, 1, 1, 0, 0, 0, 'QvLedger.General', 0, 0, 'ALL')
+GO
+INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ordem, sql_command, sql_where, pesquisa_id, novo, abrir, apagar, imprimir, pesquisa, class, startup, has_security, users_groups) VALUES (7, 3, 6, 'SQL', 'Assuntos pendentes', 'Comunicações pendentes', 1, 'SELECT comunicacao_id, datahora, assunto, user_code, group_code FROM tbContactos_Comunicacoes', 'estado_id <= 1', NULL, 0, 1, 0, 0, 1, 'QvLinkline.General', 0, 1, 'ALL')
+GO

@@ -1,0 +1,185 @@
+// The desktop's rights condition, notice texts and module grid, without a window or a database.
+#include "dialect.h"
+#include "modulegrid.h"
+#include "modrights.h"
+#include "qvvariant.h"
+#include <QtTest>
+
+using namespace qv::workbench;
+
+class TstShellEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void rightsCondition_data();
+    void rightsCondition();
+    void noticeText_data();
+    void noticeText();
+    void noticeSqlBindsAndNeverDangles();
+    void gridReusesIdleCells();
+    void gridFailedCreationKeepsEmptyCell();
+    void gridLimits();
+};
+
+void TstShellEngine::rightsCondition_data()
+{
+    QTest::addColumn<QVariantList>("userCodes");
+    QTest::addColumn<QVariantList>("groupCodes");
+    QTest::addColumn<QString>("expected");
+    const QVariant null = qv::Null();
+    QTest::newRow("no link") << QVariantList{} << QVariantList{} << QString();
+    QTest::newRow("user and two groups")
+        << QVariantList{"&0003", "&0003"} << QVariantList{"$0001", "$0004"}
+        << "( (users_groups LIKE '%&0003%'  OR users_groups LIKE '%$0001%'  OR users_groups LIKE '%$0004%' ) )";
+    QTest::newRow("group without code, first and later rows")
+        << QVariantList{"&0003", "&0003", "&0003"} << QVariantList{null, "$0002", null}
+        << "( (users_groups LIKE '%&0003%'  OR users_groups LIKE '%$0002%' ) )";
+    QTest::newRow("blank user code adds no term")
+        << QVariantList{"  ", "  "} << QVariantList{"$0001", "$0002"}
+        << "( (users_groups LIKE '%$0001%'  OR users_groups LIKE '%$0002%' ) )";
+    QTest::newRow("null user code, blank group: admits nothing")
+        << QVariantList{null} << QVariantList{""} << "( (1 = 0) )";
+    QTest::newRow("quote stays inside the literal")
+        << QVariantList{"&0'1"} << QVariantList{null} << "( (users_groups LIKE '%&0''1%' ) )";
+}
+
+void TstShellEngine::rightsCondition()
+{
+    QFETCH(QVariantList, userCodes);
+    QFETCH(QVariantList, groupCodes);
+    QFETCH(QString, expected);
+    QVector<RightsRow> rows;
+    for (int i = 0; i < userCodes.size(); ++i)
+        rows.append({userCodes.at(i), groupCodes.at(i)});
+    QCOMPARE(BuildMenuRightsCondition(rows), expected);
+    // the menu filter never ends with a dangling operator
+    const QString filter = MenuFilter(BuildMenuRightsCondition(rows));
+    QVERIFY(!filter.trimmed().endsWith(QLatin1String("OR")));
+    QVERIFY(!filter.contains(QLatin1String("LIKE '%%'")));
+}
+
+void TstShellEngine::noticeText_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("79") << 79 << 79;
+    QTest::newRow("80") << 80 << 80;
+    QTest::newRow("81") << 81 << 80;
+    QTest::newRow("empty") << 0 << 0;
+}
+
+void TstShellEngine::noticeText()
+{
+    QFETCH(int, length);
+    QFETCH(int, shown);
+    const QString subject(length, QLatin1Char('x'));
+    QCOMPARE(notices::NoticeText(subject), QString(shown, QLatin1Char('x')) + QStringLiteral("..."));
+    QCOMPARE(notices::NoticeCode(42), QStringLiteral("AbrirPendente#42"));
+}
+
+void TstShellEngine::noticeSqlBindsAndNeverDangles()
+{
+    const qv::db::Dialect t(qv::db::Backend::TSql);
+    const QString cond = QStringLiteral("((user_code LIKE '%&00011%'))");
+    QCOMPARE(notices::PendingCountSql(t, cond),
+             QStringLiteral("SELECT count(*) as no FROM tbContactos_Comunicacoes WHERE estado_id <= 1 AND datahora <= ")
+                 + t.Now() + QStringLiteral(" AND ") + cond);
+    const QString newRows = notices::NewRowsSql(t, cond);
+    QVERIFY(newRows.startsWith(QLatin1String("SELECT * FROM tbContactos_Comunicacoes WHERE comunicacao_id > ? AND")));
+    QVERIFY(newRows.endsWith(QLatin1String(" ORDER BY comunicacao_id")));
+    // no rights condition: an always-false condition, never a trailing AND
+    for (const QString& sql : {notices::PendingCountSql(t, QString()), notices::NewRowsSql(t, QString()),
+                               notices::PendingSearchWhere(t, QString())}) {
+        QVERIFY2(sql.contains(NoRowsCondition()), qPrintable(sql));
+        QVERIFY2(!sql.trimmed().endsWith(QLatin1String("AND")), qPrintable(sql));
+    }
+}
+
+namespace {
+struct Counter {
+    int created = 0;
+    int logins = 0;
+};
+} // namespace
+
+void TstShellEngine::gridReusesIdleCells()
+{
+    ModuleGrid grid;
+    Counter n;
+    auto create = [&n](const QString&, QString*) -> QObject* {
+        ++n.created;
+        return new QObject;
+    };
+    auto login = [&n](QObject*) { ++n.logins; };
+    int idx = 0, inst = 0;
+    QCOMPARE(grid.Load(QStringLiteral("Mod.A"), create, login, &idx, &inst), ModuleGrid::Result::Ok);
+    QCOMPARE(idx, 1);
+    QCOMPARE(inst, 1);
+    grid.SetBusy(1, 1, 1);
+    QCOMPARE(grid.Load(QStringLiteral("MOD.a"), create, login, &idx, &inst), ModuleGrid::Result::Ok);
+    QCOMPARE(idx, 1); // letter case does not make a new class
+    QCOMPARE(inst, 2);
+    grid.SetBusy(1, 2, 1);
+    grid.SetBusy(1, 1, 0);
+    grid.SetBusy(1, 2, 0);
+    QCOMPARE(grid.Load(QStringLiteral("Mod.A"), create, login, &idx, &inst), ModuleGrid::Result::Ok);
+    QCOMPARE(inst, 1);
+    QCOMPARE(n.logins, 2);
+    QCOMPARE(n.created, 2);
+    QCOMPARE(grid.Load(QStringLiteral("Mod.B"), create, login, &idx, &inst), ModuleGrid::Result::Ok);
+    QCOMPARE(idx, 2);
+    QCOMPARE(grid.ClassNames(), QStringList({QStringLiteral("Mod.A"), QStringLiteral("Mod.B")}));
+}
+
+void TstShellEngine::gridFailedCreationKeepsEmptyCell()
+{
+    ModuleGrid grid;
+    bool fail = true;
+    int logins = 0;
+    auto create = [&fail](const QString&, QString* error) -> QObject* {
+        if (fail) {
+            *error = QStringLiteral("cannot create");
+            return nullptr;
+        }
+        return new QObject;
+    };
+    int idx = 0, inst = 0;
+    QString error;
+    QCOMPARE(grid.Load(QStringLiteral("Mod.X"), create, [&](QObject*) { ++logins; }, &idx, &inst, &error),
+             ModuleGrid::Result::Ok);
+    QCOMPARE(error, QStringLiteral("cannot create"));
+    QCOMPARE(grid.Object(idx, inst), nullptr);
+    QCOMPARE(logins, 0);
+    // the next load creates into the same empty cell, whatever its busy flag says
+    grid.SetBusy(idx, inst, 1);
+    fail = false;
+    error.clear();
+    QCOMPARE(grid.Load(QStringLiteral("Mod.X"), create, [&](QObject*) { ++logins; }, &idx, &inst, &error),
+             ModuleGrid::Result::Ok);
+    QCOMPARE(inst, 1);
+    QVERIFY(grid.Object(1, 1));
+    QCOMPARE(logins, 1);
+}
+
+void TstShellEngine::gridLimits()
+{
+    ModuleGrid grid;
+    auto create = [](const QString&, QString*) -> QObject* { return new QObject; };
+    int idx = 0, inst = 0;
+    for (int i = 1; i <= ModuleGrid::MaxInstances; ++i) {
+        QCOMPARE(grid.Load(QStringLiteral("Busy.Class"), create, {}, &idx, &inst), ModuleGrid::Result::Ok);
+        QCOMPARE(inst, i);
+        grid.SetBusy(idx, inst, 1);
+    }
+    QCOMPARE(grid.Load(QStringLiteral("Busy.Class"), create, {}, &idx, &inst), ModuleGrid::Result::AllBusy);
+    QCOMPARE(idx, 0);
+    QCOMPARE(inst, 0);
+    for (int i = 2; i <= ModuleGrid::MaxClasses; ++i)
+        grid.Load(QStringLiteral("Class.%1").arg(i), create, {}, &idx, &inst);
+    QCOMPARE(idx, 256);
+    QCOMPARE(grid.Load(QStringLiteral("One.Too.Many"), create, {}, &idx, &inst), ModuleGrid::Result::NoRow);
+    QCOMPARE(grid.ClassNames().size(), 257);
+    QCOMPARE(grid.SetBusy(0, 1, 1), false);
+}
+
+QTEST_GUILESS_MAIN(TstShellEngine)
+#include "tst_shellengine.moc"
