@@ -56,7 +56,13 @@ public:
      *  (relative paths are taken from ProgramDir()). Tests register their own programs this way. */
     static void RegisterProgram(const QString& deliverable, const QString& executablePath);
     /** Publishes obj on the session bus under className (service org.quorvel.<Deliverable>, path
-     *  /<Class>), exporting its invokables, slots and signals. False with *error when the bus refuses. */
+     *  /<Class>), exporting its invokables, slots and signals. False with *error when the bus refuses.
+     *  Besides Qt's own export, the object answers interface "org.quorvel.Component" (Invoke(member,
+     *  arguments) -> reply, HasMember(member)), which is what RemoteObject calls: it runs CallByName in the
+     *  serving program, so left-out and by-reference arguments, Empty, Null, Currency and objects (passed
+     *  back to their owner over the bus, for call-backs) behave as in process.
+     *  A program that CreateObject starts gets the argument "-Embedding" and should publish its class
+     *  before it does anything slow. */
     static bool Publish(const QString& className, QObject* obj, ComponentError* error = nullptr);
     /** The D-Bus service and path a class name maps to. */
     static QString ServiceName(const QString& className);

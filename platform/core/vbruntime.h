@@ -12,11 +12,16 @@ namespace qv {
  *  (positive;negative;zero), "0", "#", ",", ".", "%", literal text and quoted text, "€".
  *  Date patterns: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss (case-insensitive, "Hh:Nn:Ss").
  *  Empty pattern: general text. Empty/Null value gives "". A text that is not numeric is returned as is
- *  for a number pattern; a number with a date pattern is a date serial (days since 30-12-1899). */
+ *  for a number pattern; a number with a date pattern is a date serial (days since 30-12-1899).
+ *  Display rounding is VB's: a double is taken to 15 significant digits, then halves go away from zero
+ *  (0.125 -> "0,13", 2.675 -> "2,68"); Currency and integers are exact. Also "0.00E+00" patterns and the
+ *  named formats ("Fixed", "Standard", "Percent", "Short Date", "Long Time", "Yes/No", ...). */
 QString Format(const QVariant& value, const QString& pattern = QString());
 
 /** VB IsNumeric as a Portuguese Windows answers it: "1.234,5", "-3", " 12 ", "1e3" are numeric; "", "abc",
- *  "1,2,3" are not. Numbers (int, double, Currency) are numeric, Null and Empty are not. */
+ *  "1,2,3" are not. Numbers (int, double, Currency) are numeric, Null and Empty are not. As on Windows the
+ *  "." thousands separator is accepted anywhere in the whole part ("1.2" reads as 12); a trailing sign,
+ *  brackets for negatives, a "€" and "&H" hex are accepted too. */
 bool IsNumeric(const QVariant& value);
 /** VB CDbl for numeric text in the Portuguese convention; *ok=false when not numeric. */
 double ToDouble(const QVariant& value, bool* ok = nullptr);
@@ -37,7 +42,9 @@ bool IsNoDate(const QVariant& value);
 double DateToSerial(const QDateTime& dt);
 QDateTime SerialToDate(double serial);
 
-/** Rounds half to the even neighbour at the given decimals (VB Round / CInt / CLng). */
+/** Rounds half to the even neighbour at the given decimals (VB Round / CInt / CLng). The double is taken
+ *  exactly as stored, with exact decimal arithmetic: 0.125 (stored exactly) gives 0.12, while 2.675 (stored
+ *  as 2.67499999...) gives 2.67 and 2.665 (stored as 2.66500000...04) gives 2.67. */
 double RoundHalfEven(double value, int decimals = 0);
 /** CInt/CLng: half to even, to a whole number. */
 qint64 ToLongHalfEven(double value);
