@@ -217,7 +217,7 @@ QString Dialect::TextType() const
 {
     switch (m_backend) {
     case Backend::SQLite: return QStringLiteral("TEXT COLLATE QV_PT");
-    case Backend::PostgreSQL: return QStringLiteral("CITEXT");
+    case Backend::PostgreSQL: return QStringLiteral("CITEXT COLLATE \"pt-PT-x-icu\"");
     case Backend::TSql: return QStringLiteral("VARCHAR(255)");
     }
     return QString();

@@ -85,12 +85,15 @@ private Q_SLOTS:
         QCOMPARE(got.at(0), QStringLiteral("Ana"));
         QCOMPARE(QStringList({got.at(1), got.at(2)}).join(QLatin1Char(',')).toLower(), QStringLiteral("avila,avila"));
         QCOMPARE(got.mid(3), QStringList({QStringLiteral("Ávila"), QStringLiteral("Octávio"), QStringLiteral("Óscar"), QStringLiteral("Zé")}));
-        // the same without the suffix on a {{TEXT}} column (SQLite: the column collation)
-        if (backend == QLatin1String("sqlite")) {
-            rs = c.OpenRecordset(QStringLiteral("SELECT nome FROM p ORDER BY nome"));
-            rs->MoveLast();
-            QCOMPARE(rs->Value(0).toString(), QStringLiteral("Zé"));
-        }
+        // the same without the suffix on a {{TEXT}} column: the column carries the collation
+        rs = c.OpenRecordset(QStringLiteral("SELECT nome FROM p ORDER BY nome DESC"));
+        QCOMPARE(rs->Value(0).toString(), QStringLiteral("Zé"));
+        rs->MoveNext();
+        QCOMPARE(rs->Value(0).toString(), QStringLiteral("Óscar"));
+        rs->MoveLast();
+        QCOMPARE(rs->Value(0).toString(), QStringLiteral("Ana"));
+        // and so do comparisons of order
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM p WHERE nome > ?"), {QStringLiteral("AVILA")}).toInt(), 4);
     }
 
     void like_data()
