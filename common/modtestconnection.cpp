@@ -165,13 +165,11 @@ void InstallReconnectGuard(qv::db::Connection& c, const QString& keyPath,
             conn.Open(BuildConnectionString(v.securityInfo, v.user, v.password, v.catalog, v.dataSource));
             if (conn.State() == 1)
                 return;
-            bool again = false;
-            {
-                frmSQLServer dialog;
-                dialog.show();
-                dialog.WaitHidden();
-                again = dialog.TryAgain;
-            }
+            QPointer<frmSQLServer> dialog = new frmSQLServer();
+            dialog->show();
+            dialog->WaitHidden();
+            const bool again = dialog && dialog->TryAgain;
+            delete dialog.data();
             if (!again)
                 return;
         }
