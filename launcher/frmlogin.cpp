@@ -379,6 +379,8 @@ void FrmLogin::Command9_Click()
     qv::db::Connection& shared = DataSqlServer();
     if (shared.State() != 0)
         shared.Close();
+    // Errors of an earlier attempt would make the reconnect guard rebuild this connection.
+    shared.ClearErrors();
     if (!shared.Open(AppConnString(15))) {
         refuse(QStringLiteral("Erro nas definições de acesso à base de dados."), false);
         return;
@@ -386,6 +388,7 @@ void FrmLogin::Command9_Click()
     qv::db::RecordsetPtr rs = shared.OpenRecordset(QStringLiteral("SELECT user_id FROM tbUsers WHERE descrit = ?"), {user});
     if (!rs) {
         // A failed look-up never lets the login through.
+        shared.ClearErrors();
         refuse(QStringLiteral("Erro de acesso à base de dados."), true);
         return;
     }
@@ -540,6 +543,9 @@ void FrmLogin::command1Click()
 
 void FrmLogin::label4Click()
 {
+    // Not while a login runs: the dialog changes the session connection values.
+    if (m_loggingIn)
+        return;
     lower();
     const QString entry = FXServidor->currentText();
     if (!entry.startsWith(QStringLiteral("(Usar"))) {

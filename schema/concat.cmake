@@ -2,6 +2,6 @@
 file(WRITE ${OUT} "")
 foreach(part ${PARTS})
   file(READ ${part} text)
-  get_filename_component(dir ${part} DIRECTORY)
-  file(APPEND ${OUT} "-- from ${dir}\n${text}\nGO\n")
+  file(RELATIVE_PATH rel ${TOP} ${part})
+  file(APPEND ${OUT} "-- ${rel}\n${text}\nGO\n")
 endforeach()

@@ -14,7 +14,8 @@
  *  - userdefaults.h  per-user options, placement, column widths, and the reset.
  *  - classpool.h     the record-class pool.
  *  - lista.h         the list class over a Qt view.
- *  - recordopen.h    opening, creating and re-finding rows through the record class. */
+ *  - recordopen.h    opening, creating and re-finding rows through the record class; program files.
+ *  - windowregion.h  the rounded window outline and the click sound. */
 #include "classpool.h"
 #include "criteria.h"
 #include "definition.h"
@@ -27,3 +28,4 @@
 #include "sqltext.h"
 #include "sums.h"
 #include "userdefaults.h"
+#include "windowregion.h"

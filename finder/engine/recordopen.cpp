@@ -1,5 +1,6 @@
 #include "recordopen.h"
 #include "faultlog.h"
+#include "prompter.h"
 #include "shell.h"
 #include "sqltext.h"
 #include <QDir>
@@ -70,6 +71,14 @@ QString ProgramFile(const QString& subFolder, const QString& name)
     const QString base = subFolder.isEmpty() ? qv::ProgramDir() : qv::ProgramDir() + QLatin1Char('/') + subFolder;
     const QString path = QDir::cleanPath(base + QLatin1Char('/') + n);
     return ProgramFileAllowed(path) ? path : QString();
+}
+
+bool OpenHelpFile(const QString& helpFile)
+{
+    const QString path = ProgramFile(QString(), helpFile);
+    if (path.isEmpty())
+        return false;
+    return qv::prompter().ShellExecute(path, QStringLiteral("open"));
 }
 
 } // namespace qv::finder

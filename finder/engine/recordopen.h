@@ -26,5 +26,8 @@ bool ProgramFileAllowed(const QString& path);
 /** The program-folder path for a name stored in the database ("Media/x.bmp", "help.chm"); "" when it would
  *  leave the program folder. */
 QString ProgramFile(const QString& subFolder, const QString& name);
+/** The help menu: opens a file named by the database (HelpFile) with the desktop's handler, only when it
+ *  lies under the program folder; false otherwise (nothing is opened). */
+bool OpenHelpFile(const QString& helpFile);
 
 } // namespace qv::finder

@@ -29,6 +29,7 @@ private slots:
     void statementBelongsToItsWindow();
     void lateBinding();
     void restoreRegistryDefaults();
+    void pluginCreatesTheClass();
 
 private:
     void writeSettings();
@@ -231,6 +232,20 @@ void TestFinderGeneral::restoreRegistryDefaults()
     QCOMPARE(modRegistry::ObterValorString(k, "Status").toString(), QString("0"));
     QVERIFY(QFile::exists(program.path() + "/Registry/ENT01.reg"));
     qunsetenv("QV_PROGRAM_DIR");
+}
+
+void TestFinderGeneral::pluginCreatesTheClass()
+{
+    qv::ComponentError e;
+    QObject* o = qv::Components::CreateObject("QvFinder.General", &e);
+    QVERIFY2(o, qPrintable(e.description));
+    QVERIFY(qv::HasMember(o, "OpenSearch"));
+    QVERIFY(qobject_cast<qv::IFinderGeneral*>(o));
+    QVariantList args{"ana", "x"};
+    QVariant result;
+    QVERIFY(!qv::CallByName(o, "Login", args, &result));
+    QVERIFY(result.toBool());
+    delete o;
 }
 
 QTEST_MAIN(TestFinderGeneral)

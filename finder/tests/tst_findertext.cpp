@@ -5,7 +5,10 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "sqltext.h"
+#include "recordopen.h"
 #include "testsupport.h"
+#include "windowregion.h"
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace qv::finder;
@@ -36,6 +39,9 @@ private slots:
     void booleanCriteria();
     void joiningAndLines();
     void quotingPerBackend();
+    void roundedRegion();
+    void programFilesOnly();
+    void keyLiterals();
 };
 
 void TestFinderText::getValid_data()
@@ -363,6 +369,43 @@ void TestFinderText::quotingPerBackend()
     QCOMPARE(SqlNumber("12,5"), QString("12.5"));
     QCOMPARE(SqlNumber("x"), QString("null"));
     QCOMPARE(SqlNumber(QVariant()), QString("null"));
+}
+
+void TestFinderText::roundedRegion()
+{
+    const QRegion r = CreateRoundedRegion(100, 50);
+    QVERIFY(!r.contains(QPoint(4, 0)) && r.contains(QPoint(5, 0)) && r.contains(QPoint(94, 0)) && !r.contains(QPoint(95, 0)));
+    QVERIFY(r.contains(QPoint(3, 1)) && !r.contains(QPoint(2, 1)));
+    QVERIFY(r.contains(QPoint(1, 4)) && !r.contains(QPoint(0, 4)));
+    QVERIFY(r.contains(QPoint(0, 5)) && r.contains(QPoint(99, 44)) && !r.contains(QPoint(0, 45)));
+    QVERIFY(r.contains(QPoint(5, 49)) && r.contains(QPoint(94, 49)) && !r.contains(QPoint(4, 49)));
+    QVERIFY(!r.contains(QPoint(95, 49)));
+}
+
+void TestFinderText::programFilesOnly()
+{
+    QTemporaryDir program;
+    qputenv("QV_PROGRAM_DIR", program.path().toUtf8());
+    QDir(program.path()).mkpath("Media");
+    QCOMPARE(ProgramFile("Media", "icone.bmp"), program.path() + "/Media/icone.bmp");
+    QCOMPARE(ProgramFile("Media", "sub\\icone.bmp"), program.path() + "/Media/sub/icone.bmp");
+    QCOMPARE(ProgramFile("Media", "../../etc/passwd"), QString());
+    QCOMPARE(ProgramFile("Media", "/etc/passwd"), QString());
+    qv::test::ScopedPrompter sp;
+    QVERIFY(!OpenHelpFile("../outside.chm"));
+    QVERIFY(OpenHelpFile("ajuda.pdf"));
+    QCOMPARE(sp.p.shown.size(), 1);
+    QCOMPARE(sp.p.shown.first().text, program.path() + "/ajuda.pdf");
+    qunsetenv("QV_PROGRAM_DIR");
+}
+
+void TestFinderText::keyLiterals()
+{
+    const Dialect t(Backend::TSql);
+    QCOMPARE(KeyLiteral(15, t), QString("15"));
+    QCOMPARE(KeyLiteral("A'1", t), QString("'A' + CHAR(39) + '1'"));
+    QCOMPARE(OneRecordQuery("SELECT id FROM t UNION SELECT id FROM u", "id", 7, t),
+             QString("SELECT id FROM t   WHERE id = 7 UNION SELECT id FROM u  WHERE id = 7"));
 }
 
 QTEST_MAIN(TestFinderText)

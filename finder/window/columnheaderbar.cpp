@@ -165,12 +165,18 @@ void ColumnHeaderBar::FillHeaders()
 void ColumnHeaderBar::ClearHeaders()
 {
     m_mark->hide();
-    while (m_labels.size() > 1)
-        delete m_labels.takeLast();
+    // Members go later: a caption's own release may be what cleared the bar.
+    while (m_labels.size() > 1) {
+        SkinControl* c = m_labels.takeLast();
+        c->hide();
+        c->deleteLater();
+    }
     m_labels[0]->hide();
     for (auto* fam : {&m_over, &m_click, &m_separators, &m_handles}) {
-        for (int i = 1; i < fam->size(); ++i)
-            delete (*fam)[i];
+        for (int i = 1; i < fam->size(); ++i) {
+            (*fam)[i]->hide();
+            (*fam)[i]->deleteLater();
+        }
         fam->resize(1);
         (*fam)[0]->hide();
     }

@@ -230,6 +230,9 @@ void frmPesquisar::buildSkin()
         SkinControl* icon = skin(QString::fromLatin1(c.icon), c.pic, c.iconPlace);
         icon->setCursor(HandCursor());
         SkinControl* cap = skin(QString::fromLatin1(c.caption), Pic::None, c.captionPlace, QString::fromUtf8(c.text));
+        QFont small(QStringLiteral("Tahoma"));
+        small.setPointSizeF(8.25);
+        cap->setFont(small);
         cap->setTextColor(Qt::white);
         cap->setCursor(HandCursor());
         cap->setEnabled(c.enabled);
@@ -425,6 +428,7 @@ void frmPesquisar::buildList()
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->header()->hide(); // the drawn header bar stands above it
+    ListView1->header()->setStretchLastSection(false);
     ListView1->setFrameShape(QFrame::NoFrame);
     SetTwGeometry(ListView1, {90, 4935, 17310, 4930});
     ListView1->installEventFilter(this);
@@ -1421,7 +1425,8 @@ bool frmPesquisar::eventFilter(QObject* watched, QEvent* e)
             Command10_Click();
         if (w == Parametros || w == List2 || w == Text1 || w == Combo5 || w == ListView1)
             KeyEvents(vbKey(k), vbShift(k->modifiers()));
-        return false;
+        // Enter stays with the control that had it: the window's own handler sees only its own keys.
+        return vbKey(k) == 13;
     }
     if (t == QEvent::KeyRelease) {
         if (w == Parametros || w == List2 || w == Text1 || w == Combo5 || w == ListView1)

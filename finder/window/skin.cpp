@@ -83,14 +83,17 @@ void pictureButton(QPainter& p, const QRectF& r, Pic pic)
         magnifier(p, iconRect, pressed ? Qt::white : QColor(60, 80, 120));
     else
         bin(p, iconRect, pressed ? kPressed.lighter(120) : QColor(190, 200, 215), ink);
+    const QString word = procurar ? QStringLiteral("Procurar") : QStringLiteral("Limpar Resultados");
+    const QRectF textRect(iconRect.right() + 4, r.top(), r.right() - iconRect.right() - 6, r.height());
     QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(qMax(8, int(r.height() * 0.38)));
     f.setBold(true);
+    int px = qMax(7, int(r.height() * 0.38));
+    f.setPixelSize(px);
+    while (px > 7 && QFontMetricsF(f).horizontalAdvance(word) > textRect.width())
+        f.setPixelSize(--px); // the word fits its button
     p.setFont(f);
     p.setPen(ink);
-    p.drawText(QRectF(iconRect.right() + 4, r.top(), r.width() - iconRect.right() - 4 + r.left(), r.height()),
-               Qt::AlignVCenter | Qt::AlignLeft,
-               procurar ? QStringLiteral("Procurar") : QStringLiteral("Limpar Resultados"));
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, word);
 }
 
 } // namespace
@@ -378,7 +381,7 @@ void SkinControl::paintEvent(QPaintEvent*)
         const Qt::Alignment h = m_align == 1 ? Qt::AlignRight : m_align == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
         QString text = m_caption;
         text.remove(QLatin1Char('&'));
-        p.drawText(rect(), h | Qt::AlignTop | Qt::TextSingleLine, text);
+        p.drawText(rect(), h | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
     }
 }
 

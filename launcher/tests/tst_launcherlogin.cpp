@@ -115,6 +115,7 @@ private Q_SLOTS:
     }
 
     void applicationLoginRefused();
+    void lookupFailureRefuses();
     void profileChosenAtLogin();
     void credentialOnlyMode();
     void versionCheckReportsDatabaseVersion();
@@ -143,6 +144,33 @@ void TstLauncherLogin::applicationLoginRefused()
     QTest::mouseClick(login->Command9, Qt::LeftButton);
     QCOMPARE(m_prompter->p.messages(), QStringList{QStringLiteral("Erro nas definições de acesso à base de dados.")});
     QCOMPARE(login->Text2->text(), kPassword);
+    QCOMPARE(g_shows, 0);
+    QVERIFY(ReadText(kMainKey, QStringLiteral("LastLogon")).isEmpty());
+    QVERIFY(login->isVisible());
+}
+
+void TstLauncherLogin::lookupFailureRefuses()
+{
+    {
+        qv::db::Connection c;
+        qv::db::ConnectionValues v;
+        v.dataSource = QStringLiteral("(local)");
+        v.initialCatalog = kCatalog;
+        v.user = QStringLiteral("sa");
+        v.password = kPassword;
+        QVERIFY(c.Open(v));
+        QVERIFY(c.Execute(QStringLiteral("DROP TABLE tbUsers")) >= 0);
+    }
+    StoreSettings(QStringLiteral("sa"), kPassword);
+    QDir().mkpath(LauncherDataDir());
+    QVERIFY(qv::WriteCp1252Lines(SessionFilePath(), {QStringLiteral("(local)"), kCatalog}));
+    General().Start();
+    FrmLogin* login = FrmLogin::Loaded();
+    QVERIFY(login);
+    login->Text1->setText(QStringLiteral("sa"));
+    login->Text2->setText(kPassword);
+    QTest::mouseClick(login->Command9, Qt::LeftButton);
+    QCOMPARE(m_prompter->p.messages(), QStringList{QStringLiteral("Erro de acesso à base de dados.")});
     QCOMPARE(g_shows, 0);
     QVERIFY(ReadText(kMainKey, QStringLiteral("LastLogon")).isEmpty());
     QVERIFY(login->isVisible());

@@ -16,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMetaMethod>
@@ -28,6 +29,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <csignal>
 #include <exception>
 #include <limits>
 #include <vector>
@@ -165,6 +167,21 @@ bool serviceRegistered(const QDBusConnection& bus, const QString& service)
     return iface && iface->isServiceRegistered(service).value();
 }
 
+/** True while the process runs (a zombie nobody has reaped yet counts as ended). */
+bool processAlive(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray st = stat.readAll();
+        const qsizetype close = st.lastIndexOf(')');
+        if (close > 0 && close + 2 < st.size() && st[close + 2] == 'Z')
+            return false;
+    }
+    return true;
+}
+
 /** The object path as the program spelled it (paths are case-sensitive, class names are not). */
 QString remotePath(const QDBusConnection& bus, const QString& service, const QString& path)
 {
@@ -202,7 +219,8 @@ QObject* startRemote(const QString& className, QString* why)
             return nullptr;
         }
         // "-Embedding" tells the program it was started to serve a component, not by the user.
-        if (!QProcess::startDetached(fi.absoluteFilePath(), {QStringLiteral("-Embedding")}, fi.absolutePath())) {
+        qint64 pid = 0;
+        if (!QProcess::startDetached(fi.absoluteFilePath(), {QStringLiteral("-Embedding")}, fi.absolutePath(), &pid)) {
             *why = QStringLiteral("não foi possível iniciar o programa %1.").arg(QDir::toNativeSeparators(exe));
             return nullptr;
         }
@@ -213,6 +231,15 @@ QObject* startRemote(const QString& className, QString* why)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             if ((up = serviceRegistered(bus, service)))
                 break;
+            if (pid > 0 && !processAlive(pid)) {
+                // Ended without serving: no point in waiting out the time limit.
+                up = serviceRegistered(bus, service);
+                if (!up) {
+                    *why = QStringLiteral("o programa %1 terminou sem se registar no bus de sessão.").arg(fi.fileName());
+                    return nullptr;
+                }
+                break;
+            }
             QThread::msleep(50);
         }
         if (!up) {

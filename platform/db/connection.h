@@ -103,7 +103,8 @@ public:
     RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& params = {});
     /** First column of the first row, Empty when no row, and *ok=false on failure. */
     QVariant Scalar(const QString& sql, const QVariantList& params = {}, bool* ok = nullptr);
-    /** A prepared query on this connection for bulk work (execBatch); runs the before-command hook. */
+    /** A prepared query on this connection for bulk work (execBatch); runs the before-command hook.
+     *  Bind values converted with BindValue. */
     std::optional<QSqlQuery> Prepare(const QString& sql);
 
     /** Begins a transaction; nested calls only raise the depth (no savepoints). SQLite begins IMMEDIATE

@@ -32,6 +32,8 @@ void destroyCollator(void* arg) { delete static_cast<QCollator*>(arg); }
 inline char32_t fold(char32_t c) { return QChar::toCaseFolded(c); }
 
 struct Pattern {
+    char32_t escape = 0;
+    bool hasEscape = false;
     struct Item {
         enum Kind { Literal, Any, Many, Class } kind = Literal;
         char32_t ch = 0;
@@ -53,6 +55,8 @@ QList<char32_t> toUcs4(QStringView s)
 Pattern parse(QStringView pat, char32_t escape, bool hasEscape)
 {
     Pattern p;
+    p.escape = escape;
+    p.hasEscape = hasEscape;
     const QList<char32_t> s = toUcs4(pat);
     const int n = s.size();
     for (int i = 0; i < n; ++i) {
@@ -174,8 +178,15 @@ void likeFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         esc = e[0];
         hasEsc = true;
     }
-    const Pattern p = parse(QStringView(pz, pl), esc, hasEsc);
-    sqlite3_result_int(ctx, match(p, toUcs4(QStringView(sz, sl)), *st->coll) ? 1 : 0);
+    // a constant pattern is parsed once per statement
+    const auto* cached = static_cast<const Pattern*>(sqlite3_get_auxdata(ctx, 0));
+    if (cached && cached->hasEscape == hasEsc && cached->escape == esc) {
+        sqlite3_result_int(ctx, match(*cached, toUcs4(QStringView(sz, sl)), *st->coll) ? 1 : 0);
+        return;
+    }
+    auto* p = new Pattern(parse(QStringView(pz, pl), esc, hasEsc));
+    sqlite3_result_int(ctx, match(*p, toUcs4(QStringView(sz, sl)), *st->coll) ? 1 : 0);
+    sqlite3_set_auxdata(ctx, 0, p, [](void* x) { delete static_cast<Pattern*>(x); });
 }
 
 void caseFunc(sqlite3_context* ctx, int, sqlite3_value** argv, bool upper)

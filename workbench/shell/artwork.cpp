@@ -45,6 +45,16 @@ QPixmap DrawPicture(const QString& name, const QSize& size)
     const QRect r = pm.rect();
     if (name.startsWith(QLatin1String("ImageTop")) && !name.startsWith(QLatin1String("ImageTopBar"))) {
         vgrad(p, r, NavyLight, Navy);
+        if (name == QLatin1String("ImageTopRight")) {
+            // the caption buttons' normal faces (minimise, maximise, close), 255 twips apart from the left
+            p.setPen(QPen(QColor(220, 230, 245), 1.5));
+            const int w = r.width() * 255 / 825, top = r.height() * 90 / 780, h = r.height() * 165 / 780;
+            const QRect mn(w * 0 + 4, top, w - 8, h), mx(w * 1 + 4, top, w - 8, h), cl(w * 2 + 5, top, w - 9, h);
+            p.drawLine(mn.bottomLeft(), mn.bottomRight());
+            p.drawRect(mx);
+            p.drawLine(cl.topLeft(), cl.bottomRight());
+            p.drawLine(cl.topRight(), cl.bottomLeft());
+        }
     } else if (name == QLatin1String("ImageTopBar")) {
         vgrad(p, r, QColor(250, 250, 252), QColor(214, 221, 232));
         p.setPen(QColor(170, 180, 196));

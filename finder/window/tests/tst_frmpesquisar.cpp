@@ -1,4 +1,388 @@
+// The search window driven as a user would, offscreen, on a real database of each backend: open a
+// search, add a text, a date and a number criterion, sort by a caption click, read the totals, resize,
+// print to PDF, and open a row in a stand-in record class.
+#include "components.h"
+#include "finderdata.h"
+#include "frmpesquisar.h"
+#include "frmpesquisar_menus.h"
+#include "lista.h"
+#include "qvvariant.h"
+#include "testsupport.h"
+#include "twips.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QTreeView>
+#include <QTreeWidget>
 #include <QtTest>
-class tst_frmPesquisar : public QObject { Q_OBJECT };
+
+using namespace qv::finder;
+
+/** A record class as a module would register it. */
+class StandInRecord : public QObject {
+    Q_OBJECT
+public:
+    static inline QStringList calls;
+    static inline QString lastKey, lastTable, lastSql;
+    static inline QPointer<QObject> lastCaller;
+    Q_INVOKABLE bool Login(const QString& user, const QString&) { calls << "Login " + user; return true; }
+    Q_INVOKABLE void Registo(const QVariant&, QVariant& PKey, QObject* Tabela, QVariant& StrWhere, QObject* Caller)
+    {
+        calls << QStringLiteral("Registo");
+        lastKey = PKey.toString();
+        auto* box = qobject_cast<QComboBox*>(Tabela);
+        lastTable = box ? box->currentText() : QString();
+        lastSql = StrWhere.toString();
+        lastCaller = Caller;
+    }
+    Q_INVOKABLE void NovoRegisto(QObject*, QVariant&, const QVariant&, QObject*) { calls << QStringLiteral("NovoRegisto"); }
+};
+
+class tst_frmPesquisar : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void searchAsAUser_data() { qv::test::AddBackendRows(); }
+    void searchAsAUser();
+    void editorsAndOptions_data() { qv::test::AddBackendRows(); }
+    void editorsAndOptions();
+
+private:
+    frmPesquisar* openSearch(qv::test::TestDatabase& db);
+    QStringList rows(frmPesquisar* w) const;
+};
+
+namespace {
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void seed(qv::db::Connection& c)
+{
+    const char* statements[] = {
+        "INSERT INTO tbPesquisas (pesquisa_id, chave, use_defaults, primary_key, print_caption, title, dsum1, dsum1_field, dsum1_format, AutoSize) "
+        "VALUES (90, 'CONTACTOS90', 0, 'contacto_id', 'Listagem de Contactos', 'Pesquisar Contactos', 'Total', 'contacto_id', '#,##0', 0)",
+        "INSERT INTO tbPesquisas_Tables (pesquisa_id, id, name, sql_descrit) VALUES (90, 1, 'Contactos', 'SELECT contacto_id, nome_union, created_date FROM tbContactos')",
+        "INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (90, 1, 'contacto_id', 1, 'Número', NULL, 'Number', 900, 900)",
+        "INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (90, 2, 'nome_union', 0, 'Nome', NULL, 'Text', 3500, 4000)",
+        "INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (90, 3, 'created_date', 2, 'Criado em', 'dd-mm-yyyy', 'Date', 1500, 1500)",
+        "INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (90, 1, 'nome_union')",
+        "INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (90, 2, 'created_date')",
+        "INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (90, 3, 'contacto_id')",
+        "INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (90, 0, 'nome_union')",
+        "INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (90, 1, 'contacto_id')",
+        "INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (90, 2, 'created_date')",
+        "INSERT INTO tbPesquisas_List_Order (pesquisa_id, id, descrit) VALUES (90, 1, 'nome_union')",
+        "INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (90, 0, 'contacto_id')",
+        "INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (90, 1, 'nome_union')",
+        "INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (90, 2, 'created_date')",
+        "INSERT INTO tbPesquisas_Print_Order (pesquisa_id, id, descrit) VALUES (90, 1, 'nome_union')",
+    };
+    for (const char* s : statements)
+        QVERIFY2(c.Execute(QString::fromUtf8(s)) >= 0, qPrintable(c.LastErrorText()));
+    const struct { int id; const char* name; QDate born; } people[] = {
+        {1, "Carla Sousa", {1990, 7, 1}}, {2, "Ana Silva", {1980, 5, 10}}, {3, "Bruno Costa", {1975, 1, 20}},
+        {4, "Ana Pereira", {1985, 3, 15}}, {5, "Duarte Lima", {2001, 12, 31}}};
+    c.Execute(QStringLiteral("DELETE FROM tbContactos"));
+    for (const auto& p : people)
+        QVERIFY2(c.Execute(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, created_date) VALUES (?, ?, ?)"),
+                           {p.id, QString::fromUtf8(p.name), QDateTime(p.born, QTime(0, 0))}) >= 0,
+                 qPrintable(c.LastErrorText()));
+}
+} // namespace
+
+void tst_frmPesquisar::initTestCase()
+{
+    qv::Components::RegisterClass(QStringLiteral("QvTeste.Registo"), [] { return new StandInRecord; });
+    FinderData::instance().SetRetryPrompt([] { return false; });
+    frmPesquisar::SetScreenTwips(28800, 16200);
+}
+
+frmPesquisar* tst_frmPesquisar::openSearch(qv::test::TestDatabase& db)
+{
+    FinderData::instance().CloseAll();
+    FinderData::instance().SqlServer().Open(db.connectionString());
+    FinderLibrary::instance().CurrentUser = QStringLiteral("ana");
+    // As the public class opens a search in open-record mode.
+    auto* w = dynamic_cast<frmPesquisar*>(CreateSearchWindow());
+    if (!w)
+        return nullptr;
+    SearchState& s = w->state();
+    s.OnClick_Action = true;
+    w->SetPRegistryEntry(QStringLiteral("CONTACTOS90"));
+    w->SetPVerClass(QStringLiteral("QvTeste.Registo"));
+    s.prpHideMenus = false;
+    s.Working = true;
+    w->EnsureLoaded();
+    w->FillOptionCombos(false);
+    w->PRegistryEntry_FillOptions(true);
+    w->ShowWindow(nullptr);
+    w->activateWindow();
+    return w;
+}
+
+QStringList tst_frmPesquisar::rows(frmPesquisar* w) const
+{
+    QStringList out;
+    QAbstractItemModel* m = w->ListView1->model();
+    for (int r = 0; m && r < m->rowCount(); ++r)
+        out << m->index(r, 0).data().toString();
+    return out;
+}
+
+void tst_frmPesquisar::searchAsAUser()
+{
+    QFETCH(QString, backend);
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter prompter;
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    seed(db.connection());
+    StandInRecord::calls.clear();
+
+    frmPesquisar* w = openSearch(db);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(w->control(QStringLiteral("RIVuruzovo_Nome"))->caption(), QStringLiteral("Pesquisar Contactos"));
+    QCOMPARE(w->Parametros->topLevelItemCount(), 3);
+    QCOMPARE(w->Parametros->topLevelItem(0)->text(0), QStringLiteral("Nome"));
+    QCOMPARE(w->Combo5->currentText(), QStringLiteral("Contactos"));
+    QVERIFY(w->FrameTexto->isVisible());
+    QCOMPARE(StandInRecord::calls, QStringList{QStringLiteral("Login ana")}); // the first instance, logged in
+    QVERIFY(!w->control(QStringLiteral("FXLimpar"))->isEnabled());
+
+    // A text criterion: type and press Enter.
+    w->Text1->setFocus();
+    QTest::keyClicks(w->Text1, QStringLiteral("ana"));
+    QTest::keyClick(w->Text1, Qt::Key_Return);
+    QCOMPARE(w->List2->count(), 1);
+    QVERIFY2(w->List2->item(0)->text().startsWith(QStringLiteral("Nome")), qPrintable(w->List2->item(0)->text()));
+    QCOMPARE(rows(w), (QStringList{QStringLiteral("Ana Pereira"), QStringLiteral("Ana Silva")}));
+    QVERIFY(w->control(QStringLiteral("FXLimpar"))->isEnabled());
+    QVERIFY(w->control(QStringLiteral("FXLimpar2"))->isVisible());
+    QCOMPARE(w->headerBar()->labels().size(), 3);
+    QCOMPARE(w->headerBar()->labels()[0]->caption(), QStringLiteral("Nome"));
+
+    // "Limpar" on the title bar clears the search.
+    QTest::mouseClick(w->control(QStringLiteral("FXLimpar")), Qt::LeftButton);
+    QCOMPARE(w->List2->count(), 0);
+    QVERIFY(w->state().strWhere.isEmpty());
+    QCOMPARE(rows(w).size(), 0);
+    QVERIFY(!w->control(QStringLiteral("FXLimpar"))->isEnabled());
+
+    // A date criterion from the search button.
+    QTreeWidgetItem* born = w->Parametros->topLevelItem(1);
+    QTest::mouseClick(w->Parametros->viewport(), Qt::LeftButton, {}, w->Parametros->visualItemRect(born).center());
+    QVERIFY(w->FrameData->isVisible());
+    QVERIFY(!w->FrameTexto->isVisible());
+    w->Data_Ini->setDate(QDate(1980, 1, 1));
+    w->Data_Fim->setDate(QDate(1990, 12, 31));
+    QTest::mousePress(w->control(QStringLiteral("FXProcurar")), Qt::LeftButton);
+    QVERIFY(w->control(QStringLiteral("FXProcurar_Click"))->isVisible());
+    QTest::mouseRelease(w->control(QStringLiteral("FXProcurar")), Qt::LeftButton);
+    QVERIFY(!w->control(QStringLiteral("FXProcurar_Click"))->isVisible());
+    QCOMPARE(rows(w), (QStringList{QStringLiteral("Ana Pereira"), QStringLiteral("Ana Silva"), QStringLiteral("Carla Sousa")}));
+
+    // A number criterion joined with "e": the end of the range follows its start.
+    QTreeWidgetItem* number = w->Parametros->topLevelItem(2);
+    QTest::mouseClick(w->Parametros->viewport(), Qt::LeftButton, {}, w->Parametros->visualItemRect(number).center());
+    QVERIFY(w->FrameNumber->isVisible());
+    w->NumberIni->setFocus();
+    w->NumberIni->selectAll();
+    QTest::keyClicks(w->NumberIni, QStringLiteral("1.0"));
+    w->NumberFim->setFocus();
+    QCOMPARE(w->NumberIni->text(), QStringLiteral("1,00"));
+    QCOMPARE(w->NumberIniTag, QStringLiteral("1,0"));
+    QCOMPARE(w->NumberFimTag, QStringLiteral("1,0"));
+    w->NumberFim->selectAll();
+    QTest::keyClicks(w->NumberFim, QStringLiteral("3"));
+    w->Text1->setFocus(); // leaves NumberFim
+    QCOMPARE(w->NumberFim->text(), QStringLiteral("3,00"));
+    QTest::mousePress(w->control(QStringLiteral("FXProcurar")), Qt::LeftButton);
+    QTest::mouseRelease(w->control(QStringLiteral("FXProcurar")), Qt::LeftButton);
+    QCOMPARE(w->List2->count(), 2);
+    QVERIFY2(w->List2->item(1)->text().startsWith(QStringLiteral("(e) Número")), qPrintable(w->List2->item(1)->text()));
+    QCOMPARE(rows(w), (QStringList{QStringLiteral("Ana Silva"), QStringLiteral("Carla Sousa")}));
+
+    // The totals in the bottom band.
+    SkinControl* sum = w->control(QStringLiteral("DSUM1_Label"));
+    QVERIFY(sum->isVisible());
+    QCOMPARE(sum->caption(), QStringLiteral("Total:  3"));
+
+    // The window at its design size, as the docs show it.
+    if (const QByteArray shot = qgetenv("QV_SCREENSHOT"); !shot.isEmpty() && backend == QLatin1String("sqlite")) {
+        const int w0 = w->TwWindowWidth(), h0 = w->TwWindowHeight();
+        w->SetTwSize(frmPesquisar::DesignWidth, frmPesquisar::DesignHeight);
+        QTRY_COMPARE(w->LastWidth, frmPesquisar::DesignWidth);
+        QVERIFY(w->grab().save(QString::fromLocal8Bit(shot)));
+        w->SetTwSize(w0, h0);
+        QTRY_COMPARE(w->LastWidth, w0);
+    }
+
+    // Sort by a click on the caption "Número" of the drawn header.
+    SkinControl* caption = w->headerBar()->labels()[1];
+    QCOMPARE(caption->caption(), QStringLiteral("Número"));
+    QTest::mouseClick(caption, Qt::LeftButton, {}, QPoint(3, 3));
+    QCOMPARE(rows(w), (QStringList{QStringLiteral("Carla Sousa"), QStringLiteral("Ana Silva")}));
+    QVERIFY(w->headerBar()->sortMark()->isVisible());
+    QCOMPARE(w->headerBar()->columnOrder(), 1);
+    QVERIFY2(w->state().LastSQL.contains(QRegularExpression(QStringLiteral("ORDER BY\\s+contacto_id\\s*,\\s*nome_union"))),
+             qPrintable(w->state().LastSQL));
+
+    // Resize: the list and its header strip follow the window.
+    const int listWidth = TwWidth(w->ListView1);
+    const int stripWidth = TwWidth(w->control(QStringLiteral("ListView1_Bar_Fundo")));
+    const int windowWidth = w->TwWindowWidth(); // the definition's stored geometry placed it
+    w->SetTwSize(windowWidth + 1500, w->TwWindowHeight() + 600);
+    QTRY_COMPARE(w->LastWidth, windowWidth + 1500);
+    QCOMPARE(TwWidth(w->ListView1), listWidth + 1500);
+    QCOMPARE(TwWidth(w->control(QStringLiteral("ListView1_Bar_Fundo"))), stripWidth + 1500);
+
+    // Print with Ctrl+P from the list, to a PDF.
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("listagem.pdf"));
+    frmPesquisar::SetPrintToFile(pdf);
+    w->ListView1->setFocus();
+    QTest::keyPress(w->ListView1, Qt::Key_Control);
+    QTest::keyClick(w->ListView1, Qt::Key_P, Qt::ControlModifier);
+    QTest::keyRelease(w->ListView1, Qt::Key_Control);
+    QVERIFY(QFile::exists(pdf));
+    const QString text = pdfText(pdf);
+    for (const char* s : {"Listagem de Contactos", "Número", "Nome", "Criado em", "Ana Silva", "Carla Sousa",
+                          "10-05-1980", "01-07-1990", "Processado por Computador", "Página:", "por ana"})
+        QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+    QVERIFY(!text.contains(QStringLiteral("Bruno Costa")));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("Total de registos listados:\\s+2"))));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("Total:\\s+3"))));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("Impresso a \\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d por ana"))));
+    // The print order (by name), not the clicked column, orders the printed rows.
+    QVERIFY(text.indexOf(QStringLiteral("Ana Silva")) < text.indexOf(QStringLiteral("Carla Sousa")));
+
+    // Printing listed again without the clicked column: the stored order is back.
+    QCOMPARE(rows(w), (QStringList{QStringLiteral("Ana Silva"), QStringLiteral("Carla Sousa")}));
+
+    // Open a row: a double click creates nothing new (slot 0 is ready) and calls Registo.
+    const QModelIndex first = w->ListView1->model()->index(0, 0);
+    w->ListView1->setCurrentIndex(first);
+    QTest::mouseDClick(w->ListView1->viewport(), Qt::LeftButton, {}, w->ListView1->visualRect(first).center());
+    QCOMPARE(StandInRecord::calls, (QStringList{QStringLiteral("Login ana"), QStringLiteral("Registo")}));
+    QCOMPARE(StandInRecord::lastKey, QStringLiteral("2"));
+    QCOMPARE(StandInRecord::lastTable, QStringLiteral("Contactos"));
+    QCOMPARE(StandInRecord::lastCaller.data(), static_cast<QObject*>(w));
+    QCOMPARE(StandInRecord::lastSql, w->state().LastSQL);
+    QCOMPARE(w->classPool().OpenRecords(), 1);
+    // The record form reports back by name: the row is re-read in place.
+    db.connection().Execute(QStringLiteral("UPDATE tbContactos SET nome_union = 'Ana Silva Lopes' WHERE contacto_id = 2"));
+    QVariantList args{2};
+    QVERIFY(!qv::CallByName(w, QStringLiteral("RemoteKey"), args));
+    QCOMPARE(w->classPool().OpenRecords(), 0);
+    QCOMPARE(rows(w), (QStringList{QStringLiteral("Ana Silva Lopes"), QStringLiteral("Carla Sousa")}));
+
+    // Closing from the skin ends the session.
+    QTest::mouseClick(w->control(QStringLiteral("FXSair")), Qt::LeftButton);
+    QVERIFY(!w->isVisible());
+    QVERIFY(!w->state().Working);
+    frmPesquisar::SetPrintToFile(QString());
+    DestroySearchWindow(w);
+    FinderData::instance().CloseAll();
+}
+
+void tst_frmPesquisar::editorsAndOptions()
+{
+    QFETCH(QString, backend);
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter prompter;
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    seed(db.connection());
+    frmPesquisar* w = openSearch(db);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    frmPesquisar_Menus* m = w->Menus();
+
+    // Menus as loaded: open-record mode, nothing to clear yet.
+    QCOMPARE(m->item(QStringLiteral("mnRegisto"))->text(), QStringLiteral("&Abrir"));
+    QVERIFY(!m->itemEnabled(QStringLiteral("mnLimpar")));
+    QVERIFY(m->checked(QStringLiteral("mnIgual")));
+    QVERIFY(m->checked(QStringLiteral("mnSelect")));
+
+    // A match-mode item sets its box, and the box ticks the item alone.
+    m->item(QStringLiteral("mnParte_Final"))->trigger();
+    QCOMPARE(w->Combo4->currentText(), QStringLiteral("Parte Final"));
+    QVERIFY(m->checked(QStringLiteral("mnParte_Final")));
+    QVERIFY(!m->checked(QStringLiteral("mnQualquer_Parte")));
+    m->item(QStringLiteral("mnou"))->trigger();
+    QVERIFY(m->checked(QStringLiteral("mnou")) && !m->checked(QStringLiteral("mnE")));
+    m->item(QStringLiteral("mnSelect"))->trigger();
+    QVERIFY(!m->checked(QStringLiteral("mnSelect")));
+
+    // Enter in the text editor with "Pesquisar após primir ENTER" off does nothing.
+    w->Text1->setFocus();
+    QTest::keyClicks(w->Text1, QStringLiteral("Silva"));
+    QTest::keyClick(w->Text1, Qt::Key_Return);
+    QCOMPARE(w->List2->count(), 0);
+    // Ctrl+S from the field list adds the restriction without listing.
+    w->Parametros->setFocus();
+    QTest::keyPress(w->Parametros, Qt::Key_Control);
+    QTest::keyClick(w->Parametros, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyRelease(w->Parametros, Qt::Key_Control);
+    QCOMPARE(w->List2->count(), 1);
+    QCOMPARE(w->ListView1->model()->rowCount(), 0);
+    // The search button lists whatever the option says ("Parte Final": ends with Silva).
+    QTest::mousePress(w->control(QStringLiteral("FXProcurar")), Qt::LeftButton);
+    QTest::mouseRelease(w->control(QStringLiteral("FXProcurar")), Qt::LeftButton);
+    QCOMPARE(rows(w), QStringList{QStringLiteral("Ana Silva")});
+
+    // Hover reset: one mark at a time; a disabled caption's underline is left alone.
+    w->GroundZero(QStringLiteral("FXSair_Over"));
+    QVERIFY(w->control(QStringLiteral("FXSair_Over"))->isVisible());
+    w->GroundZero(QStringLiteral("Image_Close_Over"));
+    QVERIFY(!w->control(QStringLiteral("FXSair_Over"))->isVisible());
+    QVERIFY(w->control(QStringLiteral("Image_Close_Over"))->isVisible());
+    w->GroundZero(QStringLiteral("ListView1_Over_2"));
+    QVERIFY(w->headerBar()->hoverImages()[2]->isVisible());
+    QVERIFY(!w->control(QStringLiteral("Image_Close_Over"))->isVisible());
+    w->GroundZero(QString());
+    QVERIFY(!w->headerBar()->hoverImages()[2]->isVisible());
+
+    // Right clicks pop up their menus.
+    QTest::mouseClick(w->ListView1->viewport(), Qt::RightButton, {}, QPoint(20, 5));
+    QVERIFY(m->mnFicheiro->isVisible());
+    m->mnFicheiro->hide();
+    QTest::mouseClick(w->Parametros->viewport(), Qt::RightButton, {}, QPoint(20, 5));
+    QVERIFY(m->mnCampos->isVisible());
+    m->mnCampos->hide();
+
+    // An invalid time keeps its message; an empty list prints nothing and says why.
+    w->Command3_Click();
+    w->mnImprimir_Click();
+    QCOMPARE(prompter.p.messages().last(), QStringLiteral("Não foram selecionados registos para imprimir."));
+    QCOMPARE(prompter.p.shown.last().title, QStringLiteral("Imprimir"));
+
+    // Too many print columns: nothing printed, and the user is told why.
+    for (int i = 3; i < 15; ++i)
+        db.connection().Execute(QStringLiteral("INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (90, ?, 'nome_union')"), {i});
+    QTemporaryDir out;
+    frmPesquisar::SetPrintToFile(out.filePath(QStringLiteral("x.pdf")));
+    w->mnRestringuir_Click();
+    QTest::mousePress(w->control(QStringLiteral("FXProcurar")), Qt::LeftButton);
+    QTest::mouseRelease(w->control(QStringLiteral("FXProcurar")), Qt::LeftButton);
+    QVERIFY(w->ListView1->model()->rowCount() > 0);
+    w->mnImprimir_Click();
+    QVERIFY(!QFile::exists(out.filePath(QStringLiteral("x.pdf"))));
+    QVERIFY2(prompter.p.messages().last().contains(QStringLiteral("14 colunas")), qPrintable(prompter.p.messages().last()));
+    frmPesquisar::SetPrintToFile(QString());
+
+    w->Unload();
+    DestroySearchWindow(w);
+    FinderData::instance().CloseAll();
+}
+
 QTEST_MAIN(tst_frmPesquisar)
 #include "tst_frmpesquisar.moc"

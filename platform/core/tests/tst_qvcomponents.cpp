@@ -359,6 +359,15 @@ void TstQvComponents::remoteRefusals()
     QCOMPARE(e.number, 429);
     Components::RegisterProgram(QStringLiteral("QvAbsent"), QString());
 
+    // A program that ends without serving its class is not waited for.
+    Components::RegisterProgram(QStringLiteral("QvSilent"), QStandardPaths::findExecutable(QStringLiteral("true")));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!Components::CreateObject(QStringLiteral("QvSilent.General"), &e));
+    QCOMPARE(e.number, 429);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(e.description));
+    Components::RegisterProgram(QStringLiteral("QvSilent"), QString());
+
     // A program that is gone: the call fails with 462 and nothing crashes.
     stopServer();
     QCOMPARE(CallByName(o.get(), QStringLiteral("Echo"), none, &result).number, 462);

@@ -439,6 +439,38 @@ private slots:
         QCOMPARE(b.list.CellText(0, 1), QStringLiteral("2"));
     }
 
+    void mouseAndKeys_data() { qv::test::AddBackendRows(); }
+    void mouseAndKeys()
+    {
+        BENCH(b);
+        int opens = 0;
+        ListCallbacks cb;
+        cb.openSelected = [&] { ++opens; };
+        cb.quickFindOpen = [&](const QString&, qv::db::RecordsetPtr&, const QVariant& key, long) { b.opened.key = key; };
+        b.list.SetCallbacks(cb);
+        b.list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b.list));
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        // A click on the label of column 2 orders the list by that column.
+        QHeaderView* strip = b.list.ListView1()->header();
+        QCOMPARE(strip->objectName(), QStringLiteral("ListView1_Bar_Fundo"));
+        const QPoint label(strip->sectionViewportPosition(2) + strip->sectionSize(2) / 2, strip->height() / 2);
+        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, label);
+        QCOMPARE(b.column(2), (QStringList{"Ana Silva", "Ávila", "D'Almeida", "Maria Costa", "Rui Costa"}));
+        QCOMPARE(strip->sortIndicatorSection(), 2);
+        // Double click and Enter on a row open it.
+        QTreeView* view = b.list.ListView1();
+        const QRect row = view->visualRect(view->model()->index(1, 1));
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row.center());
+        QCOMPARE(opens, 1);
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(opens, 2);
+        // Enter in the find box runs the quick find.
+        b.list.FXFind()->setText(QStringLiteral("Ávila"));
+        QTest::keyClick(b.list.FXFind(), Qt::Key_Return);
+        QCOMPARE(b.opened.key.toInt(), 5);
+    }
+
     void listMenuStates_data() { qv::test::AddBackendRows(); }
     void listMenuStates()
     {

@@ -210,6 +210,7 @@ private slots:
     void startAndLeave();
     void layoutFollowsSize();
     void pluginServesBothClasses();
+    void demoScreenshot();
 
 private:
     std::unique_ptr<qv::test::SandboxDirs> m_dirs;
@@ -616,6 +617,30 @@ void TstDesktopShell::pluginServesBothClasses()
     QVariant form;
     QVERIFY(!qv::CallByName(owner.get(), QStringLiteral("GetForm"), none, &form));
     QCOMPARE(form.value<QObject*>(), nullptr);
+}
+
+// Not a check: with QV_DESKTOP_SHOT set, saves the main window after the demo login (shipped menu rows).
+void TstDesktopShell::demoScreenshot()
+{
+    const QByteArray shot = qgetenv("QV_DESKTOP_SHOT");
+    if (shot.isEmpty())
+        QSKIP("QV_DESKTOP_SHOT not set");
+    m_db = std::make_unique<qv::test::TestDatabase>(QStringLiteral("sqlite"));
+    QVERIFY(m_db->ok());
+    auto& c = m_db->connection();
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbUsers (user_id, code, descrit) VALUES (990, '&0990', 'demo')")));
+    Data::SetSqlServer(&c);
+    modSession::CUser() = QStringLiteral("demo");
+    modSession::strREGKEY() = QStringLiteral("CONTABILIDADE");
+    FrmMain f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.resize(qv::TwipsToPixels(17460), qv::TwipsToPixels(12270));
+    QTRY_COMPARE(f.LastWidth(), f.TwWidth());
+    f.Item_Texto_Click(2);
+    f.GroundZero(QStringLiteral("Item_Fundo_Over_1"));
+    QVERIFY(f.grab().save(QString::fromLocal8Bit(shot)));
+    f.hide();
 }
 
 QTEST_MAIN(TstDesktopShell)
