@@ -282,6 +282,8 @@ bool saveHive(Root root, const Hive& h)
     QSaveFile f(storeFile(root));
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    // The store holds scrambled credentials: its owner alone reads it.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     const QByteArray data = serialize(list);
     if (f.write(data) != data.size()) {
         f.cancelWriting();

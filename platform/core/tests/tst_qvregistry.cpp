@@ -48,6 +48,9 @@ void TstQvRegistry::valuesAndKinds()
     QVERIFY(QFile::exists(qv::CommonAppDataDir() + QStringLiteral("/Registry/machine.reg")));
     QVERIFY(!QDir(qv::CommonAppDataDir() + QStringLiteral("/Registry")).entryList({QStringLiteral("user-*.reg")}).isEmpty());
     QVERIFY(!RegistryStore::Query(QStringLiteral("HKLM\\Software\\Quorvel"), QStringLiteral("U")));
+    // Scrambled credentials live here: owner only.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QCOMPARE(QFile(qv::CommonAppDataDir() + QStringLiteral("/Registry/machine.reg")).permissions() & others, QFile::Permissions());
 }
 
 void TstQvRegistry::caseInsensitive()
