@@ -152,6 +152,22 @@ private Q_SLOTS:
         QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM l WHERE ") + d.Like(QStringLiteral("12345"), QStringLiteral("[01]2%"))).toInt(), 1);
     }
 
+    // many rows against one pattern, and a pattern that changes per row (SQLite caches a constant one)
+    void likeOverRows()
+    {
+        qv::test::TestDatabase db(QStringLiteral("sqlite"), false);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE m (v TEXT, pat TEXT)")) >= 0);
+        QVERIFY(c.BeginTrans());
+        for (int i = 0; i < 200; ++i)
+            c.Execute(QStringLiteral("INSERT INTO m VALUES (?, ?)"), {QStringLiteral("%1-Ação").arg(i), i % 2 ? QStringLiteral("[13579]%") : QStringLiteral("%ÇÃO")});
+        QVERIFY(c.CommitTrans());
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM m WHERE v LIKE '[0-4]%'")).toInt(), 145);
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM m WHERE v LIKE pat")).toInt(), 180);
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM m WHERE v LIKE pat ESCAPE '!'")).toInt(), 180);
+    }
+
     void literals_data() { qv::test::AddBackendRows(); }
     void literals()
     {
