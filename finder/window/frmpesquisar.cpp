@@ -243,6 +243,8 @@ void frmPesquisar::buildSkin()
     skin(QStringLiteral("Image_Separator2"), Pic::Separator, {12585, 255, 30, 315});
     skin(QStringLiteral("Image_Separator1"), Pic::Separator, {13815, 255, 30, 315});
     skin(QStringLiteral("Image_Separator3"), Pic::Separator, {15150, 255, 30, 315});
+    for (const Command& c : commands)
+        m_skin.value(QString::fromLatin1(c.caption))->raise(); // a long caption stays readable
 
     for (const Grip& g : kGrips) {
         SkinControl* grip = skin(QString::fromLatin1(g.name), Pic::None, g.place);
