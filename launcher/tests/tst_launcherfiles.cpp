@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace launcher;
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void sessionFileRoundTrip();
     void shortSessionFileSetsOnlyItsLines();
     void emptyFirstLineCountsAsMissing();
+    void presetSeedsSessionFileOnce();
     void startWithoutServerWritesDefaultsThenShowsLogin();
     void wizardChosenByIsDemo_data();
     void wizardChosenByIsDemo();
@@ -143,6 +145,39 @@ void TstLauncherFiles::emptyFirstLineCountsAsMissing()
     QVERIFY(SessionCreatedEmpty());
     QCOMPARE(QFileInfo(SessionFilePath()).size(), 0);
     QVERIFY(!HasSetting(kMainKey, QStringLiteral("dtInitialCatalog")));
+}
+
+void TstLauncherFiles::presetSeedsSessionFileOnce()
+{
+    QTemporaryDir program;
+    const QByteArray preset = "srv\r\nQV_Gestao\r\nFalse\r\nsa\r\n";
+    {
+        QFile f(program.path() + QStringLiteral("/Start.dat"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(preset);
+    }
+    qputenv("QV_PROGRAM_DIR", program.path().toLocal8Bit());
+    const bool ok = GetTrueLoginValues();
+    qunsetenv("QV_PROGRAM_DIR");
+    QVERIFY(ok);
+    QVERIFY(!SessionCreatedEmpty());
+    QCOMPARE(ReadRaw(SessionFilePath()), preset);
+    QVERIFY(!QFile::exists(program.path() + QStringLiteral("/Start.dat")));
+    QCOMPARE(ReadText(kMainKey, QStringLiteral("dtDataSource")), QStringLiteral("srv"));
+
+    // A preset whose first line is empty is ignored and stays; the session file is made empty.
+    QFile::remove(SessionFilePath());
+    {
+        QFile f(program.path() + QStringLiteral("/Start.dat"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\r\nQV_Gestao\r\n");
+    }
+    qputenv("QV_PROGRAM_DIR", program.path().toLocal8Bit());
+    GetTrueLoginValues();
+    qunsetenv("QV_PROGRAM_DIR");
+    QVERIFY(SessionCreatedEmpty());
+    QVERIFY(QFile::exists(program.path() + QStringLiteral("/Start.dat")));
+    QCOMPARE(QFileInfo(SessionFilePath()).size(), 0);
 }
 
 void TstLauncherFiles::startWithoutServerWritesDefaultsThenShowsLogin()
