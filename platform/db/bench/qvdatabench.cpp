@@ -15,7 +15,7 @@ using namespace qv::db;
 namespace {
 
 struct Times {
-    double insertMs = 0, plainMs = 0, fillMs = 0;
+    double insertMs = 0, plainMs = 0, fillMs = 0, singleUs = 0;
 };
 
 bool run(const QString& backend, int rows, Times* out)
@@ -92,6 +92,17 @@ bool run(const QString& backend, int rows, Times* out)
     }
     out->plainMs = best;
     out->fillMs = bestFill;
+
+    // single statements with parameters inside one writer transaction (what the forms do)
+    const int singles = 2000;
+    c.Execute(QStringLiteral("CREATE TABLE s (id INTEGER PRIMARY KEY, n INTEGER)"));
+    c.Execute(QStringLiteral("INSERT INTO s (id, n) SELECT id, 0 FROM b WHERE id < %1").arg(singles));
+    t.restart();
+    c.BeginTrans();
+    for (int i = 0; i < singles; ++i)
+        c.Execute(QStringLiteral("UPDATE s SET n = n + 1 WHERE id = ?"), {i});
+    c.CommitTrans();
+    out->singleUs = t.nsecsElapsed() / 1e3 / singles;
     return true;
 }
 
@@ -104,8 +115,8 @@ int main(int argc, char** argv)
     QStringList backends{QStringLiteral("sqlite")};
     if (qv::test::PostgresAvailable())
         backends << QStringLiteral("postgres");
-    std::printf("%-9s %8s %12s %12s %12s %10s %14s\n", "backend", "rows", "query ms", "fill ms", "insert ms", "fill/query",
-                "insert/query");
+    std::printf("%-9s %8s %12s %12s %12s %10s %14s %12s\n", "backend", "rows", "query ms", "fill ms", "insert ms", "fill/query",
+                "insert/query", "stmt us");
     int rc = 0;
     for (const QString& b : backends) {
         Times t;
@@ -113,9 +124,9 @@ int main(int argc, char** argv)
             rc = 1;
             continue;
         }
-        std::printf("%-9s %8d %12.1f %12.1f %12.1f %10.2f %14.2f\n", qPrintable(b), rows, t.plainMs, t.fillMs, t.insertMs,
-                    t.fillMs / t.plainMs, t.insertMs / t.plainMs);
+        std::printf("%-9s %8d %12.1f %12.1f %12.1f %10.2f %14.2f %12.1f\n", qPrintable(b), rows, t.plainMs, t.fillMs, t.insertMs,
+                    t.fillMs / t.plainMs, t.insertMs / t.plainMs, t.singleUs);
     }
-    std::printf("target: fill/query <= 1.50\n");
+    std::printf("target: fill/query <= 1.50 (stmt us: one parameterised UPDATE inside a transaction)\n");
     return rc;
 }
