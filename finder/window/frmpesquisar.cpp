@@ -800,7 +800,9 @@ void frmPesquisar::PRegistryEntry_FillOptions(bool smallWindow)
     NumberFim->clear();
     const QIcon icon = fieldIcon();
     for (const SearchField& f : d.fields) {
-        auto* item = new QTreeWidgetItem(Parametros, {f.caption, f.name, f.type, f.boundField, f.listField, f.listSql, f.format});
+        // Sub-items of a Null column are empty texts.
+        auto* item = new QTreeWidgetItem(Parametros, {f.caption, f.name, f.type, f.boundField.trimmed(), f.listField.trimmed(),
+                                                      f.listSql.trimmed(), f.format.trimmed()});
         item->setData(0, Qt::UserRole, f.key);
         item->setToolTip(0, f.toolTip());
         item->setIcon(0, icon);

@@ -48,6 +48,8 @@ private slots:
     void searchAsAUser();
     void editorsAndOptions_data() { qv::test::AddBackendRows(); }
     void editorsAndOptions();
+    void listEditorsAndModes_data() { qv::test::AddBackendRows(); }
+    void listEditorsAndModes();
 
 private:
     frmPesquisar* openSearch(qv::test::TestDatabase& db);
@@ -72,6 +74,16 @@ void seed(qv::db::Connection& c)
         "INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (90, 1, 'contacto_id', 1, 'Número', NULL, 'Number', 900, 900)",
         "INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (90, 2, 'nome_union', 0, 'Nome', NULL, 'Text', 3500, 4000)",
         "INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (90, 3, 'created_date', 2, 'Criado em', 'dd-mm-yyyy', 'Date', 1500, 1500)",
+        "INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, type, width, width_print, bound_field, list_field, sql_descrit) "
+        "VALUES (90, 4, 'genero_id', 0, 'Género', 'ListNumber', 900, 900, 'user_id', 'code', 'SELECT user_id, code FROM tbUsers ORDER BY user_id')",
+        "INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, type, width, width_print, list_field, sql_descrit) "
+        "VALUES (90, 5, 'chave', 0, 'Chave', 'ListText', 900, 900, 'code', 'SELECT code FROM tbUsers ORDER BY user_id')",
+        "INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, type, width, width_print) VALUES (90, 6, 'no_contribuinte', 0, 'Hora', 'Time', 900, 900)",
+        "INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, type, width, width_print) VALUES (90, 7, 'modified_by', 0, 'Tipo', 'text', 900, 900)",
+        "INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (90, 4, 'genero_id')",
+        "INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (90, 5, 'chave')",
+        "INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (90, 6, 'no_contribuinte')",
+        "INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (90, 7, 'modified_by')",
         "INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (90, 1, 'nome_union')",
         "INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (90, 2, 'created_date')",
         "INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (90, 3, 'contacto_id')",
@@ -89,6 +101,9 @@ void seed(qv::db::Connection& c)
     const struct { int id; const char* name; QDate born; } people[] = {
         {1, "Carla Sousa", {1990, 7, 1}}, {2, "Ana Silva", {1980, 5, 10}}, {3, "Bruno Costa", {1975, 1, 20}},
         {4, "Ana Pereira", {1985, 3, 15}}, {5, "Duarte Lima", {2001, 12, 31}}};
+    c.Execute(QStringLiteral("DELETE FROM tbUsers"));
+    for (const QVariant& code : {QVariant(QStringLiteral("ana")), qv::Null(), QVariant(QStringLiteral("rui"))})
+        c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit, disabled) VALUES (?, 'x', 0)"), {code});
     c.Execute(QStringLiteral("DELETE FROM tbContactos"));
     for (const auto& p : people)
         QVERIFY2(c.Execute(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, created_date) VALUES (?, ?, ?)"),
@@ -150,7 +165,7 @@ void tst_frmPesquisar::searchAsAUser()
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
     QCOMPARE(w->control(QStringLiteral("RIVuruzovo_Nome"))->caption(), QStringLiteral("Pesquisar Contactos"));
-    QCOMPARE(w->Parametros->topLevelItemCount(), 3);
+    QCOMPARE(w->Parametros->topLevelItemCount(), 7);
     QCOMPARE(w->Parametros->topLevelItem(0)->text(0), QStringLiteral("Nome"));
     QCOMPARE(w->Combo5->currentText(), QStringLiteral("Contactos"));
     QVERIFY(w->FrameTexto->isVisible());
@@ -208,6 +223,8 @@ void tst_frmPesquisar::searchAsAUser()
     QTest::mouseRelease(w->control(QStringLiteral("FXProcurar")), Qt::LeftButton);
     QCOMPARE(w->List2->count(), 2);
     QVERIFY2(w->List2->item(1)->text().startsWith(QStringLiteral("(e) Número")), qPrintable(w->List2->item(1)->text()));
+    QVERIFY2(w->List2->item(1)->text().contains(QStringLiteral("1,00")) && w->List2->item(1)->text().contains(QStringLiteral("3,00")),
+             qPrintable(w->List2->item(1)->text()));
     QCOMPARE(rows(w), (QStringList{QStringLiteral("Ana Silva"), QStringLiteral("Carla Sousa")}));
 
     // The totals in the bottom band.
@@ -380,6 +397,91 @@ void tst_frmPesquisar::editorsAndOptions()
     frmPesquisar::SetPrintToFile(QString());
 
     w->Unload();
+    DestroySearchWindow(w);
+    FinderData::instance().CloseAll();
+}
+
+void tst_frmPesquisar::listEditorsAndModes()
+{
+    QFETCH(QString, backend);
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter prompter;
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    seed(db.connection());
+    const QVariant rui = db.connection().Scalar(QStringLiteral("SELECT user_id FROM tbUsers WHERE code = 'rui'"));
+    db.connection().Execute(QStringLiteral("UPDATE tbContactos SET genero_id = ? WHERE contacto_id IN (3, 5)"), {rui});
+    frmPesquisar* w = openSearch(db);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto choose = [w](int row) {
+        QTreeWidgetItem* item = w->Parametros->topLevelItem(row);
+        QTest::mouseClick(w->Parametros->viewport(), Qt::LeftButton, {}, w->Parametros->visualItemRect(item).center());
+    };
+
+    // "ListNumber": rows without a text give no entry; nothing chosen after a fill.
+    choose(3);
+    QVERIFY(w->FrameCombo->isVisible() && w->DataCombo2->isVisible() && !w->DataCombo1->isVisible());
+    QCOMPARE(w->DataCombo2->count(), 2);
+    QCOMPARE(w->DataCombo2->itemText(1), QStringLiteral("rui"));
+    QCOMPARE(w->DataCombo2->itemData(1).toInt(), rui.toInt());
+    QCOMPARE(w->DataCombo2->currentIndex(), -1);
+    w->DataCombo2->setFocus(); // leaving the field list fills the list again, before the choice
+    w->DataCombo2->setCurrentIndex(1);
+    QTest::mousePress(w->control(QStringLiteral("FXProcurar")), Qt::LeftButton);
+    QTest::mouseRelease(w->control(QStringLiteral("FXProcurar")), Qt::LeftButton);
+    QVERIFY2(rows(w) == (QStringList{QStringLiteral("Bruno Costa"), QStringLiteral("Duarte Lima")}),
+             qPrintable(w->state().LastSQL + " | " + rows(w).join(',') + " | " + prompter.p.messages().join(';')));
+    choose(3); // chosen again: filled again, no choice kept
+    QCOMPARE(w->DataCombo2->currentIndex(), -1);
+
+    // "ListText": the text combo, empty after its fill; a lower-case type leaves the editor as it was.
+    choose(4);
+    QVERIFY(w->DataCombo1->isVisible() && !w->DataCombo2->isVisible());
+    QCOMPARE(w->DataCombo1->count(), 2);
+    QVERIFY(w->DataCombo1->currentText().isEmpty());
+    choose(6);
+    QVERIFY(w->FrameCombo->isVisible());
+
+    // A time that is no time keeps its own message.
+    choose(5);
+    QVERIFY(w->FrameHora->isVisible());
+    w->Hora_Ini->setFocus();
+    QTest::keyClicks(w->Hora_Ini, QStringLiteral("25:99"));
+    w->Hora_Fim->setFocus();
+    QCOMPARE(prompter.p.messages().last(), QStringLiteral("O valor para o campo Hora Inicial que digitou não é válido!"));
+
+    // The preview opens modeless and owned by the window.
+    w->mnVisualizar_Click();
+    auto* preview = w->findChild<QWidget*>(QStringLiteral("Listagem"));
+    QVERIFY(preview && preview->isVisible());
+    QVERIFY(!preview->isModal());
+    preview->close();
+
+    // Hide-menus: the search items and the layout submenu go, opening and printing stay.
+    w->SetPHideMenus(true);
+    QVERIFY(!w->Menus()->item(QStringLiteral("mnRestringuir"))->isVisible());
+    QVERIFY(!w->Menus()->item(QStringLiteral("mnListagem"))->isVisible());
+    QVERIFY(w->Menus()->item(QStringLiteral("mnImprimir"))->isVisible());
+    w->Unload();
+
+    // Pick mode: the first item reads "&Selecionar", "&Novo" is off, a double click picks and closes.
+    w->state().OnClick_Action = false;
+    w->state().strWhere.clear(); // as the public class starts every search
+    w->state().Working = true;
+    w->EnsureLoaded();
+    QCOMPARE(w->Menus()->item(QStringLiteral("mnRegisto"))->text(), QStringLiteral("&Selecionar"));
+    QVERIFY(!w->Menus()->itemEnabled(QStringLiteral("mnNovoRegisto")));
+    w->PRegistryEntry_FillOptions(true);
+    w->ShowWindow(nullptr);
+    w->Listar(false, QString());
+    QVERIFY(w->ListView1->model()->rowCount() > 0);
+    const QModelIndex first = w->ListView1->model()->index(0, 0);
+    w->ListView1->setCurrentIndex(first);
+    QTest::mouseDClick(w->ListView1->viewport(), Qt::LeftButton, {}, w->ListView1->visualRect(first).center());
+    QVERIFY(!w->isVisible());
+    QVERIFY(!w->state().Working);
+    QCOMPARE(w->state().PickedKey.toString(), QStringLiteral("4")); // Ana Pereira, first by name
     DestroySearchWindow(w);
     FinderData::instance().CloseAll();
 }
