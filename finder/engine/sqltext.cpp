@@ -176,7 +176,11 @@ QString ConvertNullToLong(const QVariant& v, bool* ok)
     if (qv::IsEmptyOrNull(v))
         return QStringLiteral("0");
     bool good = false;
-    const double d = v.toString().toDouble(&good);
+    double d = 0;
+    if (v.typeId() == QMetaType::QString)
+        d = qv::ToDouble(v, &good); // text in the Portuguese convention ("1.234,5")
+    else
+        d = v.toDouble(&good);
     if (!good) {
         if (ok)
             *ok = false;

@@ -30,6 +30,7 @@ private slots:
     void lateBinding();
     void restoreRegistryDefaults();
     void pluginCreatesTheClass();
+    void recordsetPick();
 
 private:
     void writeSettings();
@@ -246,6 +247,34 @@ void TestFinderGeneral::pluginCreatesTheClass()
     QVERIFY(!qv::CallByName(o, "Login", args, &result));
     QVERIFY(result.toBool());
     delete o;
+}
+
+void TestFinderGeneral::recordsetPick()
+{
+    qv::test::ScopedPrompter sp;
+    const QString k = kFnd + "\\USERS01";
+    modRegistry::DefinirValorString(k, "dtSecurityInfo", "True");
+    modRegistry::DefinirValorString(k, "dtUser", "svc");
+    modRegistry::DefinirValorString(k, "dtPassword", modEncriptSerial::EncriptSerial("servico"));
+    modRegistry::DefinirValorString(k, "dtInitialCatalog", "QVTEST");
+    modRegistry::DefinirValorString(k, "dtDataSource", "sqlite:" + m_db->values().sqliteFile());
+    modRegistry::DefinirValorString(k, "Status", "1"); // a restore is due, but there is no export
+    qv::RegistryStore::SetDWord(k, "Use Defaults", 0);
+    General g;
+    g.Login("ana", modEncriptSerial::EncriptSerial("segredo"));
+    QVariant key("USERS01"), table, where, hide, expand(1);
+    pickWhenShown(2);
+    const QVariant result = g.GetRecordset(key, table, where, hide, expand);
+    QCOMPARE(sp.p.messages(), QStringList{"Ocorreu um erro enquanto tentava carregar as definições iniciais do Registo:USERS01"});
+    QVERIFY(result.canConvert<qv::db::RecordsetPtr>());
+    const auto rs = result.value<qv::db::RecordsetPtr>();
+    QVERIFY(rs);
+    QCOMPARE(rs->RecordCount(), 3);
+    QCOMPARE(table.toString(), QString("Utilizadores"));
+    QVERIFY(where.toString().contains("FROM tbUsers"));
+    // Closed without a pick: nothing.
+    pickWhenShown(-1);
+    QVERIFY(!g.GetRecordset(key, table, where, hide, expand).value<qv::db::RecordsetPtr>());
 }
 
 QTEST_MAIN(TestFinderGeneral)
