@@ -70,6 +70,24 @@ CREATE TABLE tbMenu_Main_Items_Fields_Order (
   PRIMARY KEY (list_id, id)
 )
 GO
+CREATE TABLE tbMenu_Main_Items_Fields_UserDefaults (
+  id INTEGER NOT NULL,
+  list_id INTEGER NOT NULL,
+  descrit {{TEXT}},
+  user_descrit {{TEXT}} NOT NULL
+)
+GO
+CREATE INDEX ix_tbMenu_Main_Items_Fields_UserDefaults ON tbMenu_Main_Items_Fields_UserDefaults (list_id, user_descrit)
+GO
+CREATE TABLE tbMenu_Main_Items_Fields_Order_UserDefaults (
+  id INTEGER NOT NULL,
+  list_id INTEGER NOT NULL,
+  descrit {{TEXT}},
+  user_descrit {{TEXT}} NOT NULL
+)
+GO
+CREATE INDEX ix_tbMenu_Main_Items_Fields_Order_UserDefaults ON tbMenu_Main_Items_Fields_Order_UserDefaults (list_id, user_descrit)
+GO
 CREATE TABLE tbContactos_Comunicacoes (
   comunicacao_id {{IDENTITY}},
   contacto_id INTEGER,

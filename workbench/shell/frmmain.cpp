@@ -118,6 +118,7 @@ FrmMain::FrmMain(QWidget* parent)
     m_timer5->start();
 
     Fill();
+    updateListMask();
     modSession::MainWindow() = this;
 }
 
@@ -1707,11 +1708,15 @@ void FrmMain::Form_Resize()
 
 void FrmMain::updateListMask()
 {
-    // The list area spans the window; only its own controls take the pointer.
+    // The list area spans the window; it takes the pointer only over its own regions (the list with its
+    // header bands, the foot band with the totals, the find box), whatever it creates there later.
+    const int W = TwWidth(), H = TwHeight(), dx = W - DesignWidth;
+    const auto r = [](int l, int t, int w, int h) { return QRect(px(l), px(t), px(w), px(h)); };
     QRegion region;
-    for (QWidget* child : m_list->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        region += child->geometry();
-    m_list->setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+    region += r(2985, 780, W - 2985 - 60, H - 780 - 405);
+    region += r(2985, H - 405, W - 2985 - 255, 405);
+    region += r(13500 + dx, 255, 2985, 345);
+    m_list->setMask(region);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -209,6 +209,8 @@ private slots:
     void startAndLeave_data();
     void startAndLeave();
     void layoutFollowsSize();
+    void listRowOpensInModule_data();
+    void listRowOpensInModule();
     void pluginServesBothClasses();
     void demoScreenshot();
 
@@ -602,6 +604,43 @@ void TstDesktopShell::layoutFollowsSize()
     f.GroundZero(QString());
     QVERIFY(!f.Control(QStringLiteral("Item_Fundo_Over"), 1)->isVisible());
     f.hide();
+}
+
+void TstDesktopShell::listRowOpensInModule_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgres") << QStringLiteral("postgres");
+}
+
+void TstDesktopShell::listRowOpensInModule()
+{
+    OPEN_OR_SKIP(QStringLiteral("ana"));
+    auto& c = m_db->connection();
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbContactos (contacto_id, chave) VALUES (9071, 'Ana Silva')")));
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbContactos (contacto_id, chave) VALUES (9072, 'Rui Costa')")));
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbPesquisas (pesquisa_id, chave, primary_key) VALUES (70, 'CONTACTOS', 'contacto_id')")));
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, align, width, type) VALUES (70, 0, 'contacto_id', 'Nº', 1, 600, 'Number')")));
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, align, width, type) VALUES (70, 1, 'chave', 'Chave', 0, 2000, 'Text')")));
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbMenu_Main_Items SET sql_command = 'SELECT contacto_id, chave FROM tbContactos', sql_where = 'contacto_id >= 9071', pesquisa_id = 70 WHERE list_id = 100")));
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (100, 0, 'contacto_id')")));
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (100, 1, 'chave')")));
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbMenu_Main_Items_Fields_Order (list_id, id, descrit) VALUES (100, 0, 'contacto_id')")));
+    FrmMain f;
+    // a node of the tree fills the hosted list area
+    f.NodeClick(QStringLiteral("#SQL100"), 0);
+    QCOMPARE(f.ListArea()->Last_List_ID(), 100);
+    QCOMPARE(f.ListArea()->RowCount(), 2);
+    QVERIFY(f.ListArea()->SelectKey(QStringLiteral("9072")));
+    f.Menus()->Entry(QStringLiteral("mnAbrir"))->setEnabled(true);
+    f.mnAbrir_Click();
+    QCOMPARE(g_module.calls.last(), QStringLiteral("ObjectOpen:9072:1:1:100"));
+    QCOMPARE(f.Modules().Busy(1, 1), 1);
+    // the record form closes and reports back: the cell is idle and the row is still selected
+    QVariantList back{QVariant(9072), 1, 1, 0, 0};
+    QVERIFY(!qv::CallByName(&f, QStringLiteral("RemoteActivate"), back));
+    QCOMPARE(f.Modules().Busy(1, 1), 0);
+    QCOMPARE(f.ListArea()->SelectedKey(), QStringLiteral("9072"));
 }
 
 void TstDesktopShell::pluginServesBothClasses()
