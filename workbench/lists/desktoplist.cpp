@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <optional>
@@ -149,7 +150,9 @@ void DesktopList::buildControls()
     m_dataFim = dateBox("FXData_Fim", "FXData_Fim_Label", "FXData_Fim_Border", QStringLiteral("Data Fim:"),
                         &d->fimLabel, &d->fimBorder);
 
-    d->findIcon = new QLabel(QStringLiteral("🔍"), this);
+    d->findIcon = new QLabel(this);
+    d->findIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16, 16));
+    d->findIcon->setCursor(Qt::PointingHandCursor);
     d->findIcon->setObjectName(QStringLiteral("FXFind_Icon"));
     d->findIcon->installEventFilter(this);
     m_find = new QLineEdit(QStringLiteral("Procurar"), this);
@@ -199,11 +202,10 @@ void DesktopList::buildControls()
     top->addStretch(1);
     for (auto [label, border, box] : {std::tuple{d->inicioLabel, d->inicioBorder, m_dataInicio},
                                       std::tuple{d->fimLabel, d->fimBorder, m_dataFim}}) {
-        auto* in = new QHBoxLayout(border);
-        in->setContentsMargins(1, 1, 1, 1);
+        // In the widget's own layout the box draws its own frame; the border picture is placed only by a
+        // main window that lays the controls out itself.
+        border->resize(0, 0);
         top->addWidget(label);
-        top->addWidget(border);
-        // The box sits in the layout beside its border; the border only frames it.
         top->addWidget(box);
     }
     top->addWidget(d->findIcon);
