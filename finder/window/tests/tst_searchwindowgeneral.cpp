@@ -2,6 +2,7 @@
 // with an opener told at unload, and pick mode handing back the picked key.
 #include "finderdata.h"
 #include "frmpesquisar.h"
+#include "frmpesquisar_menus.h"
 #include "general.h"
 #include "lista.h"
 #include "logins.h"
