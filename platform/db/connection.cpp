@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -529,10 +530,30 @@ private:
 const QString kClosedText = QStringLiteral("A ligação à base de dados está fechada ou não é válida neste contexto.");
 }
 
+// The two whole-statement T-SQL idioms the old code sends as they are: the last identity and the
+// transaction count. Anything else goes to the server unchanged.
+static QString translateIdiom(const Connection& c, const QString& sql)
+{
+    if (!sql.contains(QLatin1String("@@")))
+        return sql;
+    static const QRegularExpression re(QStringLiteral("^\\s*SELECT\\s+@@(IDENTITY|TRANCOUNT)(?:\\s+(?:AS\\s+)?([A-Za-z_][A-Za-z0-9_]*))?\\s*;?\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    if (!m.hasMatch())
+        return sql;
+    const QString alias = m.captured(2).isEmpty() ? QStringLiteral("last") : m.captured(2);
+    if (m.captured(1).compare(QLatin1String("TRANCOUNT"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("SELECT %1 AS %2").arg(c.TransactionDepth()).arg(alias);
+    QString s = c.dialect().LastIdentitySql(QString(), QString());
+    s.replace(QLatin1String(" AS last"), QStringLiteral(" AS ") + alias);
+    return s;
+}
+
 // Runs a statement; on failure records the error (and notices a lost link). Returns false on failure.
-static bool runQuery(Connection& c, QSqlQuery& q, const QString& sql, const QVariantList& params,
+static bool runQuery(Connection& c, QSqlQuery& q, const QString& text, const QVariantList& params,
                      const std::function<void(const QSqlError&)>& onError)
 {
+    const QString sql = translateIdiom(c, text);
     bool ok;
     if (params.isEmpty()) {
         ok = q.exec(sql);

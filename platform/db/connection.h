@@ -96,7 +96,9 @@ public:
     Backend backend() const;
     const Dialect& dialect() const;
 
-    /** Runs a statement with positional parameters ("?"); returns affected rows, -1 on failure. Several
+    /** Runs a statement with positional parameters ("?"); returns affected rows, -1 on failure.
+     *  The whole-statement T-SQL idioms "SELECT @@Identity [AS x]" and "SELECT @@TRANCOUNT [AS x]" are
+     *  answered on both backends (last identity of the session; the tracked depth). Several
      *  statements separated by ";" run as one batch (with parameters on SQLite only). */
     qint64 Execute(const QString& sql, const QVariantList& params = {});
     /** Runs a query and reads it into a record set; nullptr on failure. */

@@ -210,6 +210,11 @@ private Q_SLOTS:
         c.Execute(QStringLiteral("INSERT INTO tbIdent (nome) VALUES ('a')"));
         c.Execute(QStringLiteral("INSERT INTO tbIdent (nome) VALUES ('b')"));
         QCOMPARE(c.Scalar(d.LastIdentitySql(QStringLiteral("tbIdent"), QStringLiteral("id"))).toInt(), 2);
+        // the old code's idioms, sent as they are
+        QCOMPARE(c.OpenRecordset(QStringLiteral("SELECT @@Identity as last"))->Value("last").toInt(), 2);
+        QVERIFY(c.BeginTrans());
+        QCOMPARE(c.OpenRecordset(QStringLiteral("SELECT @@TRANCOUNT as flTrans"))->Value("flTrans").toInt(), 1);
+        QVERIFY(c.CommitTrans());
         QCOMPARE(c.OpenRecordset(QStringLiteral("SELECT %1nome FROM tbIdent ORDER BY id%2").arg(d.TopPrefix(1), d.TopSuffix(1)))->RecordCount(), 1);
         QCOMPARE(c.Scalar(QStringLiteral("SELECT ") + d.Concat(QStringLiteral("nome"), QStringLiteral("'x'")) + QStringLiteral(" FROM tbIdent WHERE id = 1")).toString(),
                  QStringLiteral("ax"));
