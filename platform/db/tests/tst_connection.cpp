@@ -209,6 +209,10 @@ private Q_SLOTS:
         bool ok = false;
         QVERIFY(qv::IsEmpty(c.Scalar(QStringLiteral("SELECT id FROM t WHERE id = ?"), {99}, &ok)));
         QVERIFY(ok);
+        // a money column reads rounded to 4 decimals even when the stored double is not
+        c.Execute(QStringLiteral("UPDATE t SET valor = 0.1 + 0.2 WHERE id = 2"));
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT valor FROM t WHERE id = 2")).toDouble(), 0.3);
+        QCOMPARE(c.OpenRecordset(QStringLiteral("SELECT valor FROM t WHERE id = 2"))->FieldType(0), int(QMetaType::Double));
         // money sums stay exact to 4 decimals
         c.Execute(QStringLiteral("UPDATE t SET valor = 0.1 WHERE id > 1"));
         QCOMPARE(qv::Currency::fromVariant(c.Scalar(SchemaRunner::Expand(QStringLiteral("SELECT SUM(valor) AS s FROM t WHERE id > 1"), c.backend())))->raw(),
