@@ -50,7 +50,7 @@ FrmLoading::FrmLoading(QWidget* parent)
     label->setObjectName(QStringLiteral("Label3"));
     label->setGeometry(qv::TwipsToPixels(3765), qv::TwipsToPixels(3450), qv::TwipsToPixels(3495), qv::TwipsToPixels(240));
     label->setAttribute(Qt::WA_TranslucentBackground);
-    label->setStyleSheet(QStringLiteral("color: palette(base);"));
+    label->setStyleSheet(QStringLiteral("color: palette(window);"));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress->setTextVisible(false);

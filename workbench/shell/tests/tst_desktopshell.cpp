@@ -141,6 +141,8 @@ bool seedSecurity(qv::db::Connection& c)
     ok &= exec(c, QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id) VALUES (901, 801)"));
     ok &= exec(c, QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id) VALUES (902, 802)"));
     ok &= exec(c, QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id) VALUES (904, 803)"));
+    ok &= exec(c, QStringLiteral("DELETE FROM tbSecurityPolicies WHERE code = '#7500'"));
+    ok &= exec(c, QStringLiteral("INSERT INTO tbSecurityPolicies (code, descrit, users_groups) VALUES ('#7500', 'Segurança', '$0001')"));
     return ok;
 }
 
@@ -320,6 +322,10 @@ void TstDesktopShell::menusFollowRights()
                  f.Twips(f.Control(QStringLiteral("Item_Texto"), i - 1)).top() + 405 - 15);
     f.ResetToolbar();
     QCOMPARE(f.Twips(f.Control(QStringLiteral("Item_Texto"), 1)).top(), 1290 + 405 - 15);
+    // only a user granted "#7500" has the security entry and its separator
+    const bool granted = user == QLatin1String("ana");
+    QCOMPARE(f.Menus()->Entry(QStringLiteral("mnSeguranca"))->isVisible(), granted);
+    QCOMPARE(f.Menus()->Entry(QStringLiteral("mnbar6"))->isVisible(), granted);
     // a class entry creates, logs in and shows its module
     f.Item_Texto_Click(consola);
     QCOMPARE(g_module.calls, QStringList({QStringLiteral("Login:") + user, QStringLiteral("ObjectShow:FrmMain:0")}));
