@@ -748,6 +748,11 @@ int frmPesquisar::TwWindowWidth() const { return Rnd(PxToTw(width())); }
 int frmPesquisar::TwWindowHeight() const { return Rnd(PxToTw(height())); }
 void frmPesquisar::SetTwSize(int w, int h) { resize(TwToPx(w), TwToPx(h)); }
 
+void frmPesquisar::mouseMoveEvent(QMouseEvent*)
+{
+    GroundZero(QString()); // the window's background
+}
+
 void frmPesquisar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

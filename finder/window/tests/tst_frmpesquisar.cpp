@@ -396,6 +396,22 @@ void tst_frmPesquisar::editorsAndOptions()
     QVERIFY2(prompter.p.messages().last().contains(QStringLiteral("14 colunas")), qPrintable(prompter.p.messages().last()));
     frmPesquisar::SetPrintToFile(QString());
 
+    // A right click on a caption of the drawn header opens "Colunas".
+    QTest::mouseClick(w->headerBar()->labels()[0], Qt::RightButton, {}, QPoint(3, 3));
+    QVERIFY(m->mnColunas->isVisible());
+    m->mnColunas->hide();
+
+    // "Repor predefinições iniciais": the user's saved options go, the search is cleared, the user is told.
+    qv::db::Connection& c = db.connection();
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM tbPesquisas_UserDefaults WHERE pesquisa_id = 90 AND user_descrit = 'ana'");
+    QCOMPARE(c.Scalar(count).toInt(), 1); // saved by the clearing above
+    m->item(QStringLiteral("mnRepor2"))->trigger();
+    QCOMPARE(c.Scalar(count).toInt(), 0);
+    QCOMPARE(w->List2->count(), 0);
+    QCOMPARE(prompter.p.messages().last(), QStringLiteral("As definições iniciais da pesquisa foram repostas com sucesso."));
+    QCOMPARE(prompter.p.shown.last().title, QStringLiteral("Reposição de Definições Iniciais"));
+    QVERIFY(m->checked(QStringLiteral("mnSelect"))); // the definition's options are back
+
     w->Unload();
     DestroySearchWindow(w);
     FinderData::instance().CloseAll();
