@@ -396,11 +396,24 @@ void Lista::Fill(qv::db::RecordsetPtr rs, bool refresh)
     // Formatting is the costly part of a fill; values repeat (flags, dates, categories), so each
     // formatted column keeps the texts it made.
     QVector<QHash<QString, QString>> formatted(count);
+    QVector<QHash<qint64, QString>> formattedWhole(count);
     auto text = [&](int col, const QVariant& v) -> QString {
         if (formats[col].isEmpty() || qv::IsNull(v))
             return cellText(v, formats[col]);
-        const QString key = v.typeId() == QMetaType::QString ? v.toString()
-                                                              : QString::number(v.typeId()) + QLatin1Char('|') + v.toString();
+        const int type = v.typeId();
+        if (type == QMetaType::Int || type == QMetaType::LongLong) {
+            auto& cache = formattedWhole[col];
+            const qint64 n = v.toLongLong();
+            auto it = cache.constFind(n);
+            if (it != cache.constEnd())
+                return *it;
+            const QString t = cellText(v, formats[col]);
+            if (cache.size() < 4096)
+                cache.insert(n, t);
+            return t;
+        }
+        const QString key = type == QMetaType::QString ? v.toString()
+                                                        : QString::number(type) + QLatin1Char('|') + v.toString();
         auto& cache = formatted[col];
         auto it = cache.constFind(key);
         if (it != cache.constEnd())
