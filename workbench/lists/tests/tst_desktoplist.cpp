@@ -471,6 +471,55 @@ private slots:
         QCOMPARE(b.opened.key.toInt(), 5);
     }
 
+    void demoContacts_data() { qv::test::AddBackendRows(); }
+    void demoContacts()
+    {
+        // The demonstration contacts of the schema, listed by a contacts list definition.
+        QFETCH(QString, backend);
+        if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+            QSKIP("PostgreSQL not available");
+        qv::test::ScopedPrompter prompter;
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        auto& c = db.connection();
+        QVERIFY(listtest::EnsureTables(c));
+        const QStringList sql{
+            "INSERT INTO tbPesquisas (pesquisa_id, chave, primary_key) VALUES (50, 'CONTACTOS01', 'contacto_id')",
+            "INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, align, width, type) VALUES "
+            "(50, 0, 'contacto_id', 'Nº', 1, 600, 'Number'), (50, 1, 'nome_union', 'Nome', 0, 3600, 'Text'), "
+            "(50, 2, 'chave', 'Chave', 0, 1800, 'Text'), (50, 3, 'no_contribuinte', 'Contribuinte', 0, 1200, 'Text')",
+            "INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, sql_command, pesquisa_id, novo, "
+            "abrir, pesquisa, class, find_view, find_field, find_field1, find_field2, tabela, users_groups) VALUES "
+            "(50, 1, 1, 'SQL', 'Contactos', 'Todos os contactos', 'SELECT contacto_id, nome_union, chave, "
+            "no_contribuinte FROM tbContactos', 50, 1, 1, 1, 'QvContacts.General', 'tbContactos', 'nome_union', "
+            "'chave', 'no_contribuinte', NULL, 'ALL')",
+            "INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (50, 0, 'contacto_id'), "
+            "(50, 1, 'nome_union'), (50, 2, 'chave'), (50, 3, 'no_contribuinte')",
+            "INSERT INTO tbMenu_Main_Items_Fields_Order (list_id, id, descrit) VALUES (50, 0, 'nome_union')"};
+        for (const QString& s : sql)
+            QVERIFY2(listtest::Exec(c, s), qPrintable(s));
+        DesktopList list;
+        list.SetConnection(&c);
+        list.SetUser(QStringLiteral("sa"));
+        QVariant opened;
+        QString where;
+        ListCallbacks cb;
+        cb.quickFindOpen = [&](const QString&, qv::db::RecordsetPtr&, const QVariant& key, long) { opened = key; };
+        cb.quickFindSearch = [&](const QString&, const QString&, const QString&, const QString& w, long) { where = w; };
+        list.SetCallbacks(cb);
+        list.FillList(50, false, QString(), QString(), QString(), 0);
+        QCOMPARE(list.RowCount(), 14);
+        QCOMPARE(list.FXCounter()->text(), QStringLiteral("(14 Registos)"));
+        list.FXFind()->setText(QStringLiteral("D'Almeida"));
+        list.FindEvent();
+        QCOMPARE(opened.toInt(), 2);
+        list.FXFind()->setText(QStringLiteral("Almeida"));
+        list.FindEvent();
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE ") + where).toInt(), 3);
+        // The next contact id follows the demonstration contacts.
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")).toInt(), 15);
+    }
+
     void listMenuStates_data() { qv::test::AddBackendRows(); }
     void listMenuStates()
     {
