@@ -26,9 +26,8 @@ function(qv_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test QvTestSupport QvPlatform QvPlatformUi QvData QvInterfaces ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_BIN_DIR})
-  if(ARG_DEPENDS)
-    add_dependencies(${name} ${ARG_DEPENDS})
-  endif()
+  # Database tests build from the assembled schema scripts.
+  add_dependencies(${name} QvSchemaScripts ${ARG_DEPENDS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Lisbon;LANG=C.UTF-8;QV_PLUGIN_DIR=${QV_PLUGIN_DIR}"
