@@ -68,7 +68,7 @@ public:
                 f.write(line.toUtf8());
                 f.close();
             }
-            qWarning("QvFaultLog: error reported by %s.%s", qPrintable(module), qPrintable(procedure));
+            qInfo("QvFaultLog: error reported by %s.%s", qPrintable(module), qPrintable(procedure));
         } catch (...) {
         }
     }
