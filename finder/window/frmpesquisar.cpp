@@ -2011,6 +2011,8 @@ void frmPesquisar::printOrPreview(bool preview)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(g_printFile);
     } else if (!printer.isValid()) {
+        qv::MsgBox(QStringLiteral("Não existe uma impressora predefinida: a listagem não foi impressa."),
+                   qv::Mb::Exclamation, QStringLiteral("Imprimir"));
         report(procedure, 482, QStringLiteral("Printer error"));
         return;
     }
