@@ -105,6 +105,12 @@ void TstQvRuntime::format_data()
     QTest::newRow("serial") << QVariant(45000) << "dd-mm-yyyy" << "15-03-2023";
     QTest::newRow("date of QDate") << QVariant(QDate(2024, 1, 2)) << "dd-mm-yyyy Hh:Nn" << "02-01-2024 00:00";
     QTest::newRow("text with date pattern") << QVariant(QStringLiteral("xyz")) << "dd-mm-yyyy" << "xyz";
+    QTest::newRow("named fixed") << QVariant(1234.567) << "Fixed" << "1234,57";
+    QTest::newRow("named standard") << QVariant(1234.567) << "Standard" << "1.234,57";
+    QTest::newRow("named percent") << QVariant(0.5) << "Percent" << "50,00%";
+    QTest::newRow("named short date") << dt << "Short Date" << "05-03-2024";
+    QTest::newRow("named yes/no") << QVariant(0) << "Yes/No" << "Não";
+    QTest::newRow("general boolean") << QVariant(true) << "" << "Verdadeiro";
     QTest::newRow("upper text") << QVariant(QStringLiteral("abc")) << ">" << "ABC";
 }
 
