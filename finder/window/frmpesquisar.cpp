@@ -439,7 +439,7 @@ void frmPesquisar::buildList()
 
     HeaderColumns cols;
     cols.count = [this] { return m_lista && m_lista->model() ? m_lista->model()->columnCount() : 0; };
-    cols.width = [this](int c) { return PxToTw(ListView1->header()->sectionSize(c - 1)); };
+    cols.width = [this](int c) { return m_lista ? m_lista->ColumnWidthTwips(c - 1) : 0.0; };
     cols.setWidth = [this](int c, double tw) { ListView1->header()->resizeSection(c - 1, qMax(0, TwToPx(tw))); };
     cols.alignment = [this](int c) {
         const QVariant a = m_lista->model()->headerData(c - 1, Qt::Horizontal, Qt::TextAlignmentRole);

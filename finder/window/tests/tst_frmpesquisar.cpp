@@ -356,6 +356,19 @@ void tst_frmPesquisar::editorsAndOptions()
     QTest::mouseRelease(w->control(QStringLiteral("FXProcurar")), Qt::LeftButton);
     QCOMPARE(rows(w), QStringList{QStringLiteral("Ana Silva")});
 
+    // A dragged column width reaches the user's defaults at the next listing (a caption click).
+    QCOMPARE(TwLeft(w->headerBar()->separators()[0]), w->headerBar()->origin() + 3500 - 38);
+    w->headerBar()->HandleDown(0, 1, 0);
+    w->headerBar()->HandleMove(0, 1, 300);
+    w->headerBar()->HandleUp(0);
+    const double dragged = w->Tlista()->ColumnWidthTwips(0);
+    QVERIFY2(dragged > 3700 && dragged < 3900, qPrintable(QString::number(dragged)));
+    QTest::mouseClick(w->headerBar()->labels()[0], Qt::LeftButton, {}, QPoint(3, 3));
+    QCOMPARE(db.connection().Scalar(QStringLiteral("SELECT width FROM tbPesquisas_Fields_UserDefaults "
+                                                   "WHERE pesquisa_id = 90 AND user_descrit = 'ana' AND name = 'nome_union'")).toInt(),
+             int(dragged)); // whole pixels: a whole number of twips
+    QCOMPARE(w->headerBar()->columnOrder(), 0);
+
     // Hover reset: one mark at a time; a disabled caption's underline is left alone.
     w->GroundZero(QStringLiteral("FXSair_Over"));
     QVERIFY(w->control(QStringLiteral("FXSair_Over"))->isVisible());
