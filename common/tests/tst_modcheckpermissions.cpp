@@ -159,7 +159,12 @@ private:
             if (!db->ok())
                 qFatal("%s", qPrintable(db->error()));
             qv::db::Connection& c = db->connection();
+            // The fixture's own users, groups and policies only: no demonstration rows.
             const QStringList sql{
+                QStringLiteral("DELETE FROM tbGroups_Users_Links"),
+                QStringLiteral("DELETE FROM tbSecurityPolicies"),
+                QStringLiteral("DELETE FROM tbGroups"),
+                QStringLiteral("DELETE FROM tbUsers"),
                 QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0007', 'ana')"),
                 QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0008', 'rui')"),
                 QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0009', 'eva')"),

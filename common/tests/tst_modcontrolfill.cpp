@@ -23,9 +23,11 @@ private Q_SLOTS:
         qv::test::TestDatabase db(backend);
         QVERIFY2(db.ok(), qPrintable(db.error()));
         qv::db::Connection& c = db.connection();
-        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups (code, descrit) VALUES ('$0002', 'Zulu')")) >= 0);
-        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups (code, descrit) VALUES ('$0003', NULL)")) >= 0);
-        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups (code, descrit) VALUES ('$0001', 'Alfa')")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbGroups_Users_Links")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbGroups")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups (group_id, code, descrit) VALUES (1, '$0002', 'Zulu')")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups (group_id, code, descrit) VALUES (2, '$0003', NULL)")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups (group_id, code, descrit) VALUES (3, '$0001', 'Alfa')")) >= 0);
         Data::SetSqlServer(&c);
         const QString all = QStringLiteral("SELECT group_id, descrit FROM tbGroups ORDER BY group_id");
 
