@@ -1447,7 +1447,10 @@ bool frmPesquisar::eventFilter(QObject* watched, QEvent* e)
             ListHasFocus = true;
             m_st.ListFocused = true;
         } else if (w == NumberIni || w == NumberFim) {
-            numberFocusIn(static_cast<QLineEdit*>(w));
+            if (m_refocused == w)
+                m_refocused = nullptr;
+            else
+                numberFocusIn(static_cast<QLineEdit*>(w));
         }
         return false;
     }
@@ -1460,6 +1463,7 @@ bool frmPesquisar::eventFilter(QObject* watched, QEvent* e)
         } else if (w == NumberIni || w == NumberFim) {
             auto* box = static_cast<QLineEdit*>(w);
             if (!numberValidate(box)) {
+                m_refocused = box;
                 QTimer::singleShot(0, box, [box] { box->setFocus(); });
                 return false;
             }

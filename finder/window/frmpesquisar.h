@@ -227,6 +227,7 @@ private:
     bool m_loaded = false;
     bool m_inResize = false;
     bool m_unloading = false;
+    QPointer<QLineEdit> m_refocused; ///< a box given its focus back keeps what it holds
     int m_relisting = 0;
     std::array<QString, 3> m_sumTags;
     ListReport m_report;

@@ -479,6 +479,20 @@ void tst_frmPesquisar::listEditorsAndModes()
     QTest::keyClicks(w->Hora_Ini, QStringLiteral("25:99"));
     w->Hora_Fim->setFocus();
     QCOMPARE(prompter.p.messages().last(), QStringLiteral("O valor para o campo Hora Inicial que digitou não é válido!"));
+    QTRY_VERIFY(w->Hora_Ini->hasFocus()); // the focus stays
+    QCOMPARE(w->Hora_Ini->text(), QStringLiteral("25:99"));
+    w->Hora_Ini->clear(); // an empty time may be left
+
+    // A number box that holds no number keeps the focus, silently.
+    choose(2);
+    const int shown = prompter.p.shown.size();
+    w->NumberIni->setFocus();
+    w->NumberIni->selectAll();
+    QTest::keyClicks(w->NumberIni, QStringLiteral("12a"));
+    w->NumberFim->setFocus();
+    QTRY_VERIFY(w->NumberIni->hasFocus());
+    QCOMPARE(w->NumberIni->text(), QStringLiteral("12a"));
+    QCOMPARE(prompter.p.shown.size(), shown);
 
     // The preview opens modeless and owned by the window.
     w->mnVisualizar_Click();
