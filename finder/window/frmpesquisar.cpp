@@ -233,6 +233,10 @@ void frmPesquisar::buildSkin()
         QFont small(QStringLiteral("Tahoma"));
         small.setPointSizeF(8.25);
         cap->setFont(small);
+        // The machine's fonts may be wider than the design's: the caption grows to show its text.
+        const int textWidth = Rnd(PxToTw(QFontMetrics(small).horizontalAdvance(cap->caption()) + 2));
+        if (textWidth > c.captionPlace.width)
+            SetTwWidth(cap, textWidth);
         cap->setTextColor(Qt::white);
         cap->setCursor(HandCursor());
         cap->setEnabled(c.enabled);
