@@ -66,8 +66,9 @@ bool ReadConnectionSettings(const QString& keyPath, StoredConnection* out)
         if (qv::IsEmptyOrNull(read))
             return false;
         QString text = read.toString();
-        if (v.member == &StoredConnection::password)
-            text = modEncriptSerial::DencriptSerial(text);
+        // A password that does not unscramble here is never used as one.
+        if (v.member == &StoredConnection::password && !modEncriptSerial::TryDencriptSerial(read.toString(), &text))
+            return false;
         out->*(v.member) = text;
     }
     return true;

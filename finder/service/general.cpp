@@ -129,8 +129,8 @@ bool General::readCache(const QString& keyPath, bool overwrite)
         if (qv::IsEmptyOrNull(read))
             return false;
         QString text = read.toString();
-        if (v.member == &General::m_password)
-            text = modEncriptSerial::DencriptSerial(text);
+        if (v.member == &General::m_password && !modEncriptSerial::TryDencriptSerial(read.toString(), &text))
+            return false;
         this->*(v.member) = text;
     }
     return true;
@@ -144,7 +144,8 @@ bool General::trialConnection()
     v.initialCatalog = m_catalog;
     v.dataSource = m_server;
     v.user = lib.CurrentUser;
-    v.password = lib.CurrentPassword.isEmpty() ? QString() : modEncriptSerial::DencriptSerial(lib.CurrentPassword);
+    if (!lib.CurrentPassword.isEmpty() && !modEncriptSerial::TryDencriptSerial(lib.CurrentPassword, &v.password))
+        return false;
     qv::db::Connection trial;
     if (!trial.Open(v))
         return false;
