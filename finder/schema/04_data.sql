@@ -1,4 +1,4 @@
--- 04_data: demonstration searches over the users, groups and security policies.
+-- 04_data: demonstration searches over the users, groups, security policies and contacts.
 INSERT INTO tbPesquisas (pesquisa_id, chave, use_defaults, help_file, primary_key, print_caption, title, logica, tabela, campo, opcoes, AutoSize)
 VALUES (1, 'USERS01', 0, NULL, 'user_id', 'Listagem de Utilizadores', 'Pesquisar Utilizadores', 'Igual', 'Utilizadores', 'Qualquer Parte', 1, 1)
 GO
@@ -87,4 +87,45 @@ GO
 INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (1, 1, 'descrit')
 GO
 INSERT INTO tbPesquisas_Print_Order (pesquisa_id, id, descrit) VALUES (1, 1, 'descrit')
+GO
+INSERT INTO tbPesquisas (pesquisa_id, chave, use_defaults, primary_key, print_caption, title, logica, tabela, campo, opcoes, AutoSize)
+VALUES (4, 'CONTACTOS01', 0, 'contacto_id', 'Listagem de Contactos', 'Pesquisar Contactos', 'Igual', 'Contactos', 'Qualquer Parte', 1, 1)
+GO
+INSERT INTO tbPesquisas_Tables (pesquisa_id, id, name, sql_descrit) VALUES (4, 1, 'Contactos', 'SELECT contacto_id, nome_union, chave, no_contribuinte, created_date FROM tbContactos')
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (4, 1, 'contacto_id', 1, 'Nº', NULL, 'Number', 600, 600)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (4, 2, 'nome_union', 0, 'Nome', NULL, 'Text', 3600, 3200)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (4, 3, 'chave', 0, 'Chave', NULL, 'Text', 1800, 1600)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (4, 4, 'no_contribuinte', 0, 'Contribuinte', NULL, 'Text', 1200, 1100)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (4, 5, 'created_date', 2, 'Criado em', 'dd-mm-yyyy', 'Date', 1200, 1100)
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (4, 1, 'nome_union')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (4, 2, 'chave')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (4, 3, 'no_contribuinte')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (4, 4, 'contacto_id')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (4, 5, 'created_date')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (4, 0, 'nome_union')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (4, 1, 'chave')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (4, 2, 'no_contribuinte')
+GO
+INSERT INTO tbPesquisas_List_Order (pesquisa_id, id, descrit) VALUES (4, 1, 'nome_union')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (4, 0, 'nome_union')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (4, 1, 'chave')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (4, 2, 'no_contribuinte')
+GO
+INSERT INTO tbPesquisas_Print_Order (pesquisa_id, id, descrit) VALUES (4, 1, 'nome_union')
 GO

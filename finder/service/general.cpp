@@ -164,11 +164,17 @@ void General::openLibraryConnections()
     v.initialCatalog = m_catalog;
     v.dataSource = m_server;
     auto& data = FinderData::instance();
+    // A connection left open on another database or login (an earlier session of this process) is reopened.
     // A failed open is left to the reconnect guard at the first command.
-    if (data.SqlServer().State() != 1)
-        data.SqlServer().Open(v);
-    if (data.SqlServer_Prints().State() != 1)
-        data.SqlServer_Prints().Open(v);
+    for (qv::db::Connection* c : {&data.SqlServer(), &data.SqlServer_Prints()}) {
+        if (c->State() == 1) {
+            const qv::db::ConnectionValues open = c->Values();
+            if (open.dataSource == v.dataSource && open.initialCatalog == v.initialCatalog && open.user == v.user)
+                continue;
+            c->Close();
+        }
+        c->Open(v);
+    }
 }
 
 ISearchWindow* General::window()

@@ -1,4 +1,5 @@
--- 04_data: the desktop's captions and the menu the suite ships with.
+-- 04_data: the desktop's captions and the menu the suite ships with; "Todos os contactos" lists the
+-- demonstration contacts through the contacts search (pesquisa_id 4).
 INSERT INTO tbMenu (id, window_caption, caption, friendly_name) VALUES (1, 'Quorvel - Gestão', 'Gestão', 'Quorvel')
 GO
 INSERT INTO tbMenu_Main (menu_id, descrit, obs, ordem, tipo, class, users_groups) VALUES (1, 'Contactos', 'Contactos, clientes e fornecedores', 1, 1, NULL, 'ALL')
@@ -21,7 +22,17 @@ INSERT INTO tbMenu_Main_Sub (sub_id, menu_id, descrit, ordem, users_groups) VALU
 GO
 INSERT INTO tbMenu_Main_Sub (sub_id, menu_id, descrit, ordem, users_groups) VALUES (6, 3, 'Comunicações', 2, 'ALL')
 GO
-INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ordem, sql_command, pesquisa_id, novo, abrir, apagar, imprimir, pesquisa, class, startup, has_security, users_groups) VALUES (1, 1, 1, 'SQL', 'Todos os contactos', 'Lista de todos os contactos', 1, 'SELECT contacto_id, chave FROM tbContactos', NULL, 1, 1, 0, 0, 1, 'QvContacts.General', 0, 0, 'ALL')
+INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ordem, sql_command, pesquisa_id, novo, abrir, apagar, imprimir, pesquisa, class, find_view, find_field, find_field1, find_field2, startup, has_security, tabela, users_groups) VALUES (1, 1, 1, 'SQL', 'Todos os contactos', 'Lista de todos os contactos', 1, 'SELECT contacto_id, nome_union, chave, no_contribuinte FROM tbContactos', 4, 1, 1, 0, 0, 1, 'QvContacts.General', 'tbContactos', 'nome_union', 'chave', 'no_contribuinte', 0, 0, 'Contactos', 'ALL')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (1, 0, 'contacto_id')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (1, 1, 'nome_union')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (1, 2, 'chave')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (1, 3, 'no_contribuinte')
+GO
+INSERT INTO tbMenu_Main_Items_Fields_Order (list_id, id, descrit) VALUES (1, 0, 'nome_union')
 GO
 INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ordem, sql_command, pesquisa_id, novo, abrir, apagar, imprimir, pesquisa, class, startup, has_security, users_groups) VALUES (2, 1, 2, 'SQL', 'Clientes', 'Lista de clientes', 1, 'SELECT * FROM vwClientes_Completos', NULL, 1, 1, 0, 0, 1, 'QvContacts.General', 0, 0, 'ALL')
 GO
