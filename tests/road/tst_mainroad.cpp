@@ -60,6 +60,15 @@ public:
         g_record.instance = clCurrentObject;
         g_record.listId = clLast_Related_ID;
     }
+    // Opening from the search window.
+    Q_INVOKABLE void Registo(QVariant rs, QVariant Registo, QObject* oTable, QVariant strSQL, QObject* Caller)
+    {
+        Q_UNUSED(rs);
+        Q_UNUSED(oTable);
+        Q_UNUSED(strSQL);
+        Q_UNUSED(Caller);
+        g_record.calls << QStringLiteral("Registo:") + Registo.toString();
+    }
     Q_INVOKABLE void ObjectNew(QString& table, QVariant& a, QVariant& b, QObject* Caller, qint32& clCurrentIndex,
                                qint32& clCurrentObject, qint32& clLast_Related_ID)
     {
@@ -251,6 +260,16 @@ void TstMainRoad::road()
     QStringList names = Column(found, 0);
     names.sort();
     QCOMPARE(names, (QStringList{"Almeida & Costa Advogados", "João Pedro D'Almeida", "Sofia Almeida Santos"}));
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+    // A double click on one of them opens it in the record class.
+    int sofia = -1;
+    for (int r = 0; r < found->model()->rowCount(); ++r)
+        if (found->model()->index(r, 0).data().toString() == QLatin1String("Sofia Almeida Santos"))
+            sofia = r;
+    const QPoint at = found->visualRect(found->model()->index(sofia, 0)).center();
+    QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(found->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(g_record.calls.last(), QStringLiteral("Registo:5"));
     QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
     search->close();
 
