@@ -238,6 +238,9 @@ void TstMainRoad::road()
     QCOMPARE(Column(list, 1).first(), QStringLiteral("Almeida & Costa Advogados"));
     QCOMPARE(RowText(list, QStringLiteral("2"), 1), QStringLiteral("João Pedro D'Almeida"));
     QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+    // Not a check: with QV_ROAD_SHOT set, saves the desktop showing the contacts.
+    if (!qEnvironmentVariableIsEmpty("QV_ROAD_SHOT") && !pg)
+        main->grab().save(QString::fromLocal8Bit(qgetenv("QV_ROAD_SHOT")));
 
     // A quick find for one name opens the record class with that key.
     auto* find = main->findChild<QLineEdit*>(QStringLiteral("FXFind"));
