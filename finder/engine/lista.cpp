@@ -5,9 +5,33 @@
 #include "qvvariant.h"
 #include "vbruntime.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 
 namespace qv::finder {
+
+namespace {
+
+/** The text of a cell: Null shows one blank; without a format, text as it is and whole numbers plainly. */
+QString CellText(const QVariant& v, const QString& format)
+{
+    if (qv::IsNull(v))
+        return QStringLiteral(" ");
+    if (format.isEmpty()) {
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            return v.toString();
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return QString::number(v.toLongLong());
+        default:
+            return qv::Format(v, QString());
+        }
+    }
+    return qv::Format(v, format);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------- ListaModel
 
@@ -23,7 +47,7 @@ QVariant ListaModel::data(const QModelIndex& index, int role) const
     const Row& r = m_rows[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-        return index.column() < r.texts.size() ? r.texts[index.column()] : QString();
+        return cellText(index.row(), index.column());
     case Qt::DecorationRole:
         if (index.column() == 0 && r.icon > 0 && m_icons && r.icon <= m_icons->size())
             return m_icons->at(r.icon - 1);
@@ -35,6 +59,8 @@ QVariant ListaModel::data(const QModelIndex& index, int role) const
     }
     case KeyRole:
         return r.key;
+    case Qt::UserRole:
+        return r.key.left(r.key.size() - 1);
     default:
         return {};
     }
@@ -83,10 +109,21 @@ void ListaModel::clearRows()
     endResetModel();
 }
 
-void ListaModel::setRows(QVector<Row> rows, QHash<QString, int> index)
+QString ListaModel::cellText(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0)
+        return QString();
+    const Row& r = m_rows[row];
+    if (column >= r.values.size())
+        return QString();
+    return CellText(r.values[column], m_formats.value(column));
+}
+
+void ListaModel::setRows(QVector<Row> rows, QHash<QString, int> index, QStringList formats)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_formats = std::move(formats);
     if (index.size() == m_rows.size())
         m_keyIndex = std::move(index);
     else
@@ -99,11 +136,11 @@ int ListaModel::findKey(const QString& key) const
     return m_keyIndex.value(key, -1);
 }
 
-void ListaModel::updateRow(int row, const QStringList& texts, int icon, bool setIcon)
+void ListaModel::updateRow(int row, QVector<QVariant> values, int icon, bool setIcon)
 {
     if (row < 0 || row >= m_rows.size())
         return;
-    m_rows[row].texts = texts;
+    m_rows[row].values = std::move(values);
     if (setIcon)
         m_rows[row].icon = icon;
     emit dataChanged(index(row, 0), index(row, qMax(0, int(m_columns.size()) - 1)));
@@ -159,6 +196,9 @@ bool oleEqual(const QVariant& a, const QVariant& b)
 {
     if (qv::IsEmptyOrNull(a) || qv::IsEmptyOrNull(b))
         return false;
+    auto whole = [](const QVariant& v) { return v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong; };
+    if (whole(a) && whole(b))
+        return a.toLongLong() == b.toLongLong();
     const bool na = isNumber(a), nb = isNumber(b);
     if (na && nb) {
         const auto ca = qv::Currency::fromVariant(a), cb = qv::Currency::fromVariant(b);
@@ -293,24 +333,6 @@ void Lista::Fill_Headers()
     }
 }
 
-QString Lista::cellText(const QVariant& v, const QString& format)
-{
-    if (qv::IsNull(v))
-        return QStringLiteral(" ");
-    if (format.isEmpty()) {
-        switch (v.typeId()) {
-        case QMetaType::QString:
-            return v.toString();
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-            return QString::number(v.toLongLong());
-        default:
-            return qv::Format(v, QString());
-        }
-    }
-    return qv::Format(v, format);
-}
-
 void Lista::setToolTip()
 {
     if (m_view)
@@ -337,7 +359,7 @@ void Lista::Fill(qv::db::RecordsetPtr rs, bool refresh)
         emit Erro();
     };
 
-    if (refresh) {
+    if (refresh && m_requeryOnRefresh) {
         auto own = Recordset();
         if (!own->Requery()) {
             failFill(3704, QStringLiteral("Operation is not allowed when the object is closed."));
@@ -360,11 +382,13 @@ void Lista::Fill(qv::db::RecordsetPtr rs, bool refresh)
         return; // a repeated column: the old rows stay, no event
     if (rs)
         m_rs = rs;
-    auto& r = *Recordset();
-    if (!r.IsOpen()) {
+    if (!Recordset()->IsOpen()) {
         failFill(3704, QStringLiteral("Operation is not allowed when the object is closed."));
         return;
     }
+    // A second cursor, so the record set handed to modules and callers keeps its position.
+    const qv::db::RecordsetPtr cursor = m_rs->Clone();
+    auto& r = *cursor;
     r.MoveFirst();
     if (r.AtEnd()) {
         failFill(ErrNoRecord, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
@@ -375,11 +399,11 @@ void Lista::Fill(qv::db::RecordsetPtr rs, bool refresh)
 
     const int keyIndex = r.FieldIndex(Key_Field);
     QVector<int> fieldIndex(count);
-    QVector<QString> formats(count);
+    QStringList formats;
     bool missing = keyIndex < 0;
     for (int i = 0; i < count; ++i) {
         fieldIndex[i] = r.FieldIndex(m_headers[size_t(i)].field);
-        formats[i] = m_headers[size_t(i)].format;
+        formats.append(m_headers[size_t(i)].format);
         missing = missing || fieldIndex[i] < 0;
     }
     QVector<int> condIndex(m_conditionsCount);
@@ -393,66 +417,42 @@ void Lista::Fill(qv::db::RecordsetPtr rs, bool refresh)
         return;
     }
 
-    // Formatting is the costly part of a fill; values repeat (flags, dates, categories), so each
-    // formatted column keeps the texts it made.
-    QVector<QHash<QString, QString>> formatted(count);
-    QVector<QHash<qint64, QString>> formattedWhole(count);
-    auto text = [&](int col, const QVariant& v) -> QString {
-        if (formats[col].isEmpty() || qv::IsNull(v))
-            return cellText(v, formats[col]);
-        const int type = v.typeId();
-        if (type == QMetaType::Int || type == QMetaType::LongLong) {
-            auto& cache = formattedWhole[col];
-            const qint64 n = v.toLongLong();
-            auto it = cache.constFind(n);
-            if (it != cache.constEnd())
-                return *it;
-            const QString t = cellText(v, formats[col]);
-            if (cache.size() < 4096)
-                cache.insert(n, t);
-            return t;
-        }
-        const QString key = type == QMetaType::QString ? v.toString()
-                                                        : QString::number(type) + QLatin1Char('|') + v.toString();
-        auto& cache = formatted[col];
-        auto it = cache.constFind(key);
-        if (it != cache.constEnd())
-            return *it;
-        const QString t = cellText(v, formats[col]);
-        if (cache.size() < 4096)
-            cache.insert(key, t);
-        return t;
-    };
     QVector<ListaModel::Row> rows;
     rows.reserve(r.RecordCount());
     QHash<QString, int> seen;
     seen.reserve(r.RecordCount());
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     for (; !r.AtEnd(); r.MoveNext()) {
         const QVariant key = r.Value(keyIndex);
         if (qv::IsEmptyOrNull(key))
             continue;
         ListaModel::Row row;
         row.key = key.toString() + QLatin1Char('#');
-        if (seen.contains(row.key))
+        const qsizetype known = seen.size();
+        int& at = seen[row.key];
+        if (seen.size() == known)
             continue; // a repeated key is dropped
-        seen.insert(row.key, int(rows.size()));
+        at = int(rows.size());
         if (images) {
-            row.icon = 1;
+            row.icon = m_defaultImage;
             for (int c = 0; c < m_conditionsCount; ++c)
                 if (oleEqual(r.Value(condIndex[c]), m_conditions[size_t(c)].value)) {
                     row.icon = m_conditions[size_t(c)].image;
                     break;
                 }
         }
-        row.texts.reserve(count);
+        row.values.reserve(count);
         for (int i = 0; i < count; ++i)
-            row.texts.append(text(i, r.Value(fieldIndex[i])));
+            row.values.append(r.Value(fieldIndex[i]));
         rows.append(std::move(row));
         ++m_itemsCount;
-        if (m_itemsCount % 200 == 0)
-            QCoreApplication::processEvents();
+        if (m_itemsCount % 200 == 0 && sinceEvents.elapsed() >= 50) {
+            QCoreApplication::processEvents(); // the window stays responsive through a long fill
+            sinceEvents.restart();
+        }
     }
-    m_model->setRows(std::move(rows), std::move(seen));
+    m_model->setRows(std::move(rows), std::move(seen), formats);
     setToolTip();
     emit Fim();
 }
@@ -464,15 +464,14 @@ void Lista::Refresh(int all, const QString& strSql, const QString& pKey)
         return;
     }
     auto fillRow = [this](int row, const qv::db::Recordset& r, bool iconFromConditions, bool resetIcon) {
-        QStringList texts;
-        for (int i = 0; i < m_headerCount; ++i) {
-            const Header& h = m_headers[size_t(i)];
-            texts.append(cellText(r.Value(h.field), h.format));
-        }
+        QVector<QVariant> values;
+        values.reserve(m_headerCount);
+        for (int i = 0; i < m_headerCount; ++i)
+            values.append(r.Value(m_headers[size_t(i)].field));
         int icon = m_model->rows().value(row).icon;
         bool setIcon = false;
         if (resetIcon && m_images) {
-            icon = m_images->isEmpty() ? icon : 1;
+            icon = m_images->isEmpty() ? icon : m_defaultImage;
             setIcon = !m_images->isEmpty();
         }
         if (iconFromConditions)
@@ -482,7 +481,7 @@ void Lista::Refresh(int all, const QString& strSql, const QString& pKey)
                     setIcon = true;
                     break;
                 }
-        m_model->updateRow(row, texts, icon, setIcon);
+        m_model->updateRow(row, std::move(values), icon, setIcon);
     };
     if (strSql.isEmpty() || pKey.isEmpty()) {
         countHeaders();

@@ -2,7 +2,8 @@
 /** @file The list class: fills a list view from a record set through a header table (100 positions: field,
  *  caption, width in twips, alignment 0 left / 1 right / 2 centre, format) and a condition table (100 row
  *  icons). Item keys are the key field's value followed by "#". The view is a QTreeView over ListaModel,
- *  which keeps rows as plain texts so 100,000 rows fill in about the time it takes to read them. */
+ *  which keeps the rows' values and formats a cell when it is shown, so 100,000 rows fill in about the time
+ *  it takes to copy their values. The search window and the desktop's list area share this class. */
 #include "connection.h"
 #include "recordset.h"
 #include <QAbstractTableModel>
@@ -20,7 +21,8 @@
 
 namespace qv::finder {
 
-/** The rows and columns a Lista shows. Column 0 is the item text, columns 1.. the sub-items. */
+/** The rows and columns a Lista shows. Column 0 is the item text, columns 1.. the sub-items.
+ *  Qt::UserRole on a cell gives the row's key without "#", KeyRole the item key itself. */
 class ListaModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -32,9 +34,9 @@ public:
         int align = 0;
     };
     struct Row {
-        QString key;       ///< "17#"
-        QStringList texts; ///< column 0 = item text
-        int icon = 0;      ///< 1-based image index, 0 = none
+        QString key;              ///< "17#"
+        QVector<QVariant> values; ///< one per header of the fill; column 0 = item text
+        int icon = 0;             ///< 1-based image index, 0 = none
     };
     explicit ListaModel(QObject* parent = nullptr);
 
@@ -48,18 +50,22 @@ public:
     bool addColumn(const Column& c);
     void clearColumns();
     void clearRows();
-    /** Replaces all rows at once (index: item key to row, when the caller built it). */
-    void setRows(QVector<Row> rows, QHash<QString, int> index = {});
+    /** Replaces all rows at once (index: item key to row, when the caller built it); formats: the format
+     *  of each value position, applied when a cell is shown. */
+    void setRows(QVector<Row> rows, QHash<QString, int> index = {}, QStringList formats = {});
     const QVector<Row>& rows() const { return m_rows; }
     /** Row index of an item key, -1 when absent. */
     int findKey(const QString& key) const;
-    void updateRow(int row, const QStringList& texts, int icon, bool setIcon);
+    void updateRow(int row, QVector<QVariant> values, int icon, bool setIcon);
     void removeRowAt(int row);
     void setIcons(const QList<QIcon>* icons) { m_icons = icons; }
+    /** The text a cell shows ("" outside the rows and columns). */
+    QString cellText(int row, int column) const;
 
 private:
     QVector<Column> m_columns;
     QVector<Row> m_rows;
+    QStringList m_formats;
     QHash<QString, int> m_keyIndex;
     const QList<QIcon>* m_icons = nullptr;
     void rebuildIndex();
@@ -117,6 +123,12 @@ public:
     int HeaderCount() const { return m_headerCount; }
     /** Width of view column i in twips (as the user left it). */
     double ColumnWidthTwips(int i) const;
+    /** The image of a row no condition matches (1; 0: none), when there are images. */
+    void SetDefaultImage(int imageIndex) { m_defaultImage = imageIndex; }
+    int DefaultImage() const { return m_defaultImage; }
+    /** Whether a full refresh runs the record set's statement again first (the default). Off for an owner
+     *  that has just run it itself: the rows are then read again as the record set holds them. */
+    void SetRequeryOnRefresh(bool requery) { m_requeryOnRefresh = requery; }
 
 signals:
     void Fim();
@@ -136,7 +148,6 @@ private:
                    const QString& format, const char* procedure);
     int countHeaders();
     bool buildColumns(); ///< false on a repeated field (message shown)
-    QString cellText(const QVariant& v, const QString& format);
     void fail(const char* procedure, int number, const QString& description);
     void emptyView(bool iconView);
     void setToolTip();
@@ -153,6 +164,8 @@ private:
     int m_conditionsCount = 0;
     int m_itemsCount = 0;
     int m_errorNumber = 0;
+    int m_defaultImage = 1;
+    bool m_requeryOnRefresh = true;
     QString m_errorDescription;
 };
 

@@ -98,6 +98,8 @@ DesktopList::DesktopList(QWidget* parent)
     : QWidget(parent), d(std::make_unique<Private>()), m_rsList(std::make_shared<qv::db::Recordset>()),
       m_tlista(std::make_unique<Lista>())
 {
+    m_tlista->SetDefaultImage(0);        // a row no condition matches shows no picture
+    m_tlista->SetRequeryOnRefresh(false); // FillList runs the list's statement itself
     buildControls();
     auto make = [this](const char* name, const QString& caption) {
         auto* a = new QAction(caption, this);
@@ -276,12 +278,12 @@ QLabel* DesktopList::DSUM_Label(int n) const
 
 int DesktopList::RowCount() const
 {
-    return m_tlista->ItemCount();
+    return m_tlista->model()->rowCount();
 }
 
 bool DesktopList::HasRow(long key) const
 {
-    return m_tlista->model()->rowOfKey(QString::number(key) + QLatin1Char('#')) >= 0;
+    return m_tlista->model()->findKey(QString::number(key) + QLatin1Char('#')) >= 0;
 }
 
 QString DesktopList::SelectedKey() const
@@ -294,7 +296,7 @@ QString DesktopList::SelectedKey() const
 
 bool DesktopList::SelectKey(const QString& key)
 {
-    const int row = m_tlista->model()->rowOfKey(key + QLatin1Char('#'));
+    const int row = m_tlista->model()->findKey(key + QLatin1Char('#'));
     if (row < 0)
         return false;
     const QModelIndex i = m_tlista->model()->index(row, 0);
@@ -738,8 +740,8 @@ void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhe
         d->keyField = keyField;
         m_tlista->SetRecordset(m_rsList);
         m_tlista->SetList(m_listView);
-        m_tlista->SetIList(d->icons);
-        m_tlista->SetKey_Field(keyField);
+        m_tlista->SetIList(&d->icons);
+        m_tlista->Key_Field = keyField;
         if (!loadConditions(&error)) {
             fail(error);
             return;
@@ -764,11 +766,11 @@ void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhe
     }
     // 23. the rows
     if (!Refresh) {
-        m_tlista->Fill();
+        m_tlista->Fill(nullptr, false);
     } else if (ID != 0) {
-        const QString one = qv::finder::GetValid(def.sqlCommand, QStringLiteral(" WHERE ") + m_tlista->Key_Field()
+        const QString one = qv::finder::GetValid(def.sqlCommand, QStringLiteral(" WHERE ") + m_tlista->Key_Field
                                                                      + QStringLiteral("=") + QString::number(ID));
-        m_tlista->Refresh(ID, one, QString::number(ID));
+        m_tlista->Refresh(int(ID), one, QString::number(ID));
     } else {
         m_tlista->Refresh(0, QString(), QString());
     }

@@ -45,10 +45,13 @@ class QTreeView;
 namespace qv::db {
 class Connection;
 }
+namespace qv::finder {
+class Lista;
+}
 
 namespace qv::workbench {
 
-class Lista;
+using qv::finder::Lista; // the list class of the search library
 namespace listsql {
 struct ListDefinition;
 }
