@@ -431,26 +431,6 @@ QString exportLocalObject(QObject* obj)
 // ---------------------------------------------------------------------------------------------
 // Call by name
 
-bool isIntegerMeta(int id)
-{
-    switch (id) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isTextMeta(int id) { return id == QMetaType::QString || id == QMetaType::QByteArray || id == QMetaType::QChar; }
 
 /** Converts a value to a parameter type the way VB coerces an argument. */
@@ -490,13 +470,13 @@ bool coerce(const QVariant& in, QMetaType target, QVariant* out)
         *out = QVariant::fromValue(*c);
         return true;
     }
-    if (isIntegerMeta(tid) || tid == QMetaType::Double || tid == QMetaType::Float) {
+    if (IsWholeNumberType(tid) || tid == QMetaType::Double || tid == QMetaType::Float) {
         bool ok = false;
         const double d = ToDouble(in, &ok);
         if (!ok)
             return false;
         QVariant v;
-        if (isIntegerMeta(tid)) {
+        if (IsWholeNumberType(tid)) {
             if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
                 return false;
             v = QVariant(ToLongHalfEven(d));
@@ -506,7 +486,7 @@ bool coerce(const QVariant& in, QMetaType target, QVariant* out)
         if (!v.convert(target))
             return false;
         // Out of the target's range: VB raises overflow; here the call refuses the argument.
-        if (isIntegerMeta(tid) && v.toLongLong() != ToLongHalfEven(d) && tid != QMetaType::ULongLong && tid != QMetaType::ULong)
+        if (IsWholeNumberType(tid) && v.toLongLong() != ToLongHalfEven(d) && tid != QMetaType::ULongLong && tid != QMetaType::ULong)
             return false;
         *out = v;
         return true;

@@ -279,44 +279,14 @@ NumberText parseNumberText(const QString& text)
 
 bool isNumberType(const QVariant& v)
 {
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return v.metaType() == QMetaType::fromType<Currency>();
-    }
+    const int id = v.metaType().id();
+    return IsWholeNumberType(id) || id == QMetaType::Double || id == QMetaType::Float
+        || v.metaType() == QMetaType::fromType<Currency>();
 }
 
 bool isIntegerType(const QVariant& v)
 {
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
+    return IsWholeNumberType(v.metaType().id());
 }
 
 bool isDateType(const QVariant& v)
@@ -1427,6 +1397,26 @@ double RoundHalfEven(double value, int decimals)
         text += u'.' + digits.right(decimals);
     const double r = text.toDouble();
     return value < 0 ? -r : r;
+}
+
+bool IsWholeNumberType(int metaTypeId)
+{
+    switch (metaTypeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
 }
 
 qint64 ToLongHalfEven(double value)

@@ -48,6 +48,9 @@ QDateTime SerialToDate(double serial);
 double RoundHalfEven(double value, int decimals = 0);
 /** CInt/CLng: half to even, to a whole number. */
 qint64 ToLongHalfEven(double value);
+/** Whether a QMetaType id is one of the whole-number types (Int, Long, LongLong, Short, Char and their
+ *  unsigned forms). */
+bool IsWholeNumberType(int metaTypeId);
 
 /** Twips to pixels at 15 twips per pixel times the scale; halves to even. */
 int TwipsToPixels(double twips, double scale = 1.0);
