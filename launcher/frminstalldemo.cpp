@@ -303,22 +303,8 @@ void FrmInstallDemo::command2Click()
 {
     const qv::db::ConnectionValues t = target();
     const QString server = isSqlite() ? QStringLiteral("(Local)") : t.dataSource;
-    WriteSetting(kMainKey, QStringLiteral("dtDataSource"), server);
-    WriteSetting(kMainKey, QStringLiteral("dtInitialCatalog"), DemoCatalog());
-    WriteSetting(kMainKey, QStringLiteral("dtSecurityInfo"), QStringLiteral("False"));
-    WriteSetting(kMainKey, QStringLiteral("dtUser"), FXUtilizador->text());
-    WriteSetting(kMainKey, QStringLiteral("dtPassword"), Encript(FXPassword->text()));
-    WriteSetting(kMainKey, QStringLiteral("Templates"), QString());
-    WriteSetting(kUpgradeKey, QStringLiteral("Username"), QStringLiteral("demonstracao"));
-    WriteSetting(kUpgradeKey, QStringLiteral("Password"), Encript(Deploy().demoUpgradesPassword));
-
-    SessionValues& s = Session();
-    s.server = server;
-    s.database = DemoCatalog();
-    s.securityInfo = QStringLiteral("False");
-    s.user = FXUtilizador->text();
-    s.password = FXPassword->text();
-    SetTrueLoginValues();
+    SaveSetupValues(server, DemoCatalog(), FXUtilizador->text(), FXPassword->text(), QString(),
+                    QStringLiteral("demonstracao"), Deploy().demoUpgradesPassword);
 
     m_finished = true;
     FrmLogin::Load()->show();

@@ -147,22 +147,8 @@ void FrmStartUP::command4Click()
 
 void FrmStartUP::command2Click()
 {
-    WriteSetting(kMainKey, QStringLiteral("dtDataSource"), FXServer->text());
-    WriteSetting(kMainKey, QStringLiteral("dtInitialCatalog"), FXDatabase->text());
-    WriteSetting(kMainKey, QStringLiteral("dtSecurityInfo"), QStringLiteral("False"));
-    WriteSetting(kMainKey, QStringLiteral("dtUser"), FXUtilizador->text());
-    WriteSetting(kMainKey, QStringLiteral("dtPassword"), Encript(FXPassword->text()));
-    WriteSetting(kMainKey, QStringLiteral("Templates"), FXTemplates->text());
-    WriteSetting(kUpgradeKey, QStringLiteral("Username"), FXUpgradesUsername->text());
-    WriteSetting(kUpgradeKey, QStringLiteral("Password"), Encript(FXUpgradesPassword->text()));
-
-    SessionValues& s = Session();
-    s.server = FXServer->text();
-    s.database = FXDatabase->text();
-    s.securityInfo = QStringLiteral("False");
-    s.user = FXUtilizador->text();
-    s.password = FXPassword->text();
-    SetTrueLoginValues();
+    SaveSetupValues(FXServer->text(), FXDatabase->text(), FXUtilizador->text(), FXPassword->text(),
+                    FXTemplates->text(), FXUpgradesUsername->text(), FXUpgradesPassword->text());
 
     m_finished = true;
     FrmLogin::Load()->show();

@@ -236,6 +236,27 @@ bool GetTrueLoginValues()
     return true;
 }
 
+void SaveSetupValues(const QString& server, const QString& database, const QString& user, const QString& password,
+                     const QString& templates, const QString& upgradesUser, const QString& upgradesPassword)
+{
+    WriteSetting(kMainKey, QStringLiteral("dtDataSource"), server);
+    WriteSetting(kMainKey, QStringLiteral("dtInitialCatalog"), database);
+    WriteSetting(kMainKey, QStringLiteral("dtSecurityInfo"), QStringLiteral("False"));
+    WriteSetting(kMainKey, QStringLiteral("dtUser"), user);
+    WriteSetting(kMainKey, QStringLiteral("dtPassword"), Encript(password));
+    WriteSetting(kMainKey, QStringLiteral("Templates"), templates);
+    WriteSetting(kUpgradeKey, QStringLiteral("Username"), upgradesUser);
+    WriteSetting(kUpgradeKey, QStringLiteral("Password"), Encript(upgradesPassword));
+
+    SessionValues& s = Session();
+    s.server = server;
+    s.database = database;
+    s.securityInfo = QStringLiteral("False");
+    s.user = user;
+    s.password = password;
+    SetTrueLoginValues();
+}
+
 void SetTrueLoginValues()
 {
     if (!EnsureDataFolder())

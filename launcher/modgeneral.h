@@ -66,6 +66,11 @@ QString AppConnString(int timeout = 15);
 bool GetTrueLoginValues();
 /** The settings store into the session settings file (13 lines). */
 void SetTrueLoginValues();
+/** Stores the settings a setup window ends with: server, database and login (the password scrambled),
+ *  the templates folder and the upgrades login; the same into the session values, then the session
+ *  settings file. */
+void SaveSetupValues(const QString& server, const QString& database, const QString& user, const QString& password,
+                     const QString& templates, const QString& upgradesUser, const QString& upgradesPassword);
 /** True when the last GetTrueLoginValues found neither a session file nor a usable preset and
  *  created the file empty: a start without any settings. */
 bool SessionCreatedEmpty();
