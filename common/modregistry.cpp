@@ -64,6 +64,25 @@ QVariant readOnce(const QString& keyPath, const QString& valueName)
     return ValorString(keyPath, valueName);
 }
 
+/** The store path of an existing key under a known root; empty when the path is refused or the key is
+ *  absent (keys are never created by a value write). */
+QString existingKey(const QString& keyPath)
+{
+    qint64 root = 0;
+    if (!FormatarChave(keyPath, &root) || root == 0)
+        return QString();
+    const QString path = storePath(keyPath);
+    return qv::RegistryStore::KeyExists(path) ? path : QString();
+}
+
+/** A value not found: the default, recorded in the shadow file when there is one. */
+QVariant useDefault(const QString& keyPath, const QString& valueName, const QVariant& defaultValue)
+{
+    if (!qv::IsEmptyOrNull(defaultValue))
+        DefinirValorShadow(keyPath, valueName, textForm(defaultValue));
+    return defaultValue;
+}
+
 } // namespace
 
 qint64 ObterHandleChavePrincipal(const QString& rootName)
@@ -194,12 +213,9 @@ bool DefinirValorString(const QString& keyPath, const QString& valueName, const 
 {
     if (ShadowDisponivel() && DefinirValorShadow(keyPath, valueName, data))
         return true;
-    qint64 root = 0;
-    if (!FormatarChave(keyPath, &root) || root == 0)
+    const QString path = existingKey(keyPath);
+    if (path.isEmpty())
         return false;
-    const QString path = storePath(keyPath);
-    if (!qv::RegistryStore::KeyExists(path))
-        return false; // keys are never created by a text write
     return qv::RegistryStore::SetText(path, valueName, data);
 }
 
@@ -237,11 +253,8 @@ QVariant ObterValorString(const QString& keyPath, const QString& valueName, cons
         visited.insert(target.toUpper());
         result = readOnce(target, valueName);
     }
-    if (qv::IsNull(result)) {
-        result = defaultValue;
-        if (!qv::IsEmptyOrNull(defaultValue))
-            DefinirValorShadow(keyPath, valueName, textForm(defaultValue));
-    }
+    if (qv::IsNull(result))
+        return useDefault(keyPath, valueName, defaultValue);
     return result;
 }
 
@@ -277,11 +290,8 @@ QVariant ObterValorDWORD(const QString& keyPath, const QString& valueName, const
     QVariant result = ValorDWORD(keyPath, valueName);
     if (qv::IsEmpty(result))
         return result; // refused key path: no default
-    if (qv::IsNull(result)) {
-        result = defaultValue;
-        if (!qv::IsEmptyOrNull(defaultValue))
-            DefinirValorShadow(keyPath, valueName, textForm(defaultValue));
-    }
+    if (qv::IsNull(result))
+        return useDefault(keyPath, valueName, defaultValue);
     return result;
 }
 
@@ -289,11 +299,8 @@ bool DefinirValorDWORD(const QString& keyPath, const QString& valueName, qint32 
 {
     if (ShadowDisponivel() && DefinirValorShadow(keyPath, valueName, QString::number(value)))
         return true;
-    qint64 root = 0;
-    if (!FormatarChave(keyPath, &root) || root == 0)
-        return false;
-    const QString path = storePath(keyPath);
-    if (!qv::RegistryStore::KeyExists(path))
+    const QString path = existingKey(keyPath);
+    if (path.isEmpty())
         return false;
     qv::RegistryStore::SetDWord(path, valueName, quint32(value));
     return false; // true only for the shadow file, as callers expect
