@@ -10,7 +10,18 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFOR
   echo "Em servidores sem ecrã: xvfb-run -a make run" >&2
   exit 1
 fi
+# The starter returns once the launcher runs; stay until the launcher leaves the bus, so a bus or
+# display started for this command outlives the session.
+session() {
+  "$build/bin/QvKickoff" || return $?
+  while dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.quorvel.QvLauncher 2>/dev/null | grep -q 'boolean true'; do
+    sleep 1
+  done
+}
+export -f session
+export build
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-  exec dbus-run-session -- "$build/bin/QvKickoff"
+  exec dbus-run-session -- bash -c session
 fi
-exec "$build/bin/QvKickoff"
+session
