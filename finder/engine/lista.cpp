@@ -293,7 +293,7 @@ int Lista::countHeaders()
     return n;
 }
 
-bool Lista::buildColumns()
+bool Lista::addColumns()
 {
     m_model->clearColumns();
     for (int i = 0; i < m_headerCount; ++i) {
@@ -302,35 +302,29 @@ bool Lista::buildColumns()
             h.caption = h.field;
         if (h.width == 0)
             h.width = 1000;
-        if (!m_model->addColumn({h.field, h.caption, h.width, h.align})) {
-            qv::MsgBox(QStringLiteral("Existe um problema com as colunas selecionadas para esta pesquisa. Por "
-                                      "favor reponha as definições originais."),
-                       qv::Mb::Information);
+        if (!m_model->addColumn({h.field, h.caption, h.width, h.align}))
             return false;
-        }
         if (m_view)
             m_view->header()->resizeSection(i, qv::TwipsToPixels(h.width));
     }
     return true;
 }
 
+bool Lista::buildColumns()
+{
+    if (addColumns())
+        return true;
+    qv::MsgBox(QStringLiteral("Existe um problema com as colunas selecionadas para esta pesquisa. Por "
+                              "favor reponha as definições originais."),
+               qv::Mb::Information);
+    return false;
+}
+
 void Lista::Fill_Headers()
 {
     countHeaders();
-    m_model->clearColumns();
-    for (int i = 0; i < m_headerCount; ++i) {
-        Header& h = m_headers[size_t(i)];
-        if (h.caption.isEmpty())
-            h.caption = h.field;
-        if (h.width == 0)
-            h.width = 1000;
-        if (!m_model->addColumn({h.field, h.caption, h.width, h.align})) {
-            fail("Fill_Headers", 35602, QStringLiteral("Key is not unique in collection"));
-            return;
-        }
-        if (m_view)
-            m_view->header()->resizeSection(i, qv::TwipsToPixels(h.width));
-    }
+    if (!addColumns())
+        fail("Fill_Headers", 35602, QStringLiteral("Key is not unique in collection"));
 }
 
 void Lista::setToolTip()

@@ -147,6 +147,7 @@ private:
     bool setHeader(int index, const QString& field, const QString& label, int size, int align,
                    const QString& format, const char* procedure);
     int countHeaders();
+    bool addColumns();   ///< the view's columns from the counted headers; false on a repeated field
     bool buildColumns(); ///< false on a repeated field (message shown)
     void fail(const char* procedure, int number, const QString& description);
     void emptyView(bool iconView);
