@@ -83,6 +83,31 @@ QWidget* callerWindow(QObject* caller)
         return w->window();
     return nullptr;
 }
+/** The window's state for a new search from the arguments a caller gave. */
+SearchState& startSearch(ISearchWindow* w, const QVariant& RegistryEntry, const QVariant& overRegisto,
+                         const QVariant& oClass, const QVariant& oHideMenus, const QVariant& oTable,
+                         const QVariant& oStrWhere)
+{
+    SearchState& s = w->state();
+    s.strWhere.clear();
+    s.PForcedWhere.clear();
+    s.PInicialTable.clear();
+    if (given(RegistryEntry) && !RegistryEntry.toString().isEmpty() && RegistryEntry.toString() != s.prpRegEntry)
+        w->SetPRegistryEntry(RegistryEntry.toString());
+    if (given(overRegisto) && overRegisto != s.OnClick_Action)
+        s.OnClick_Action = overRegisto;
+    if (given(oClass) && !oClass.toString().isEmpty() && oClass.toString() != s.prpVerClass)
+        w->SetPVerClass(oClass.toString());
+    s.prpHideMenus = given(oHideMenus) ? oHideMenus : QVariant(false);
+    if (given(oTable) && !oTable.toString().isEmpty())
+        s.PInicialTable = oTable.toString();
+    if (given(oStrWhere) && !oStrWhere.toString().isEmpty())
+        s.PForcedWhere = oStrWhere.toString();
+    s.PViewType = 0;
+    s.Working = true;
+    return s;
+}
+
 } // namespace
 
 General::General(QObject* parent) : QObject(parent)
@@ -238,23 +263,7 @@ QVariant General::OpenSearch(QVariant& RegistryEntry, QVariant& overRegisto, QVa
         report("OpenSearch", QStringLiteral("A janela de pesquisa não está disponível."));
         return QVariant();
     }
-    SearchState& s = w->state();
-    s.strWhere.clear();
-    s.PForcedWhere.clear();
-    s.PInicialTable.clear();
-    if (given(RegistryEntry) && !RegistryEntry.toString().isEmpty() && RegistryEntry.toString() != s.prpRegEntry)
-        w->SetPRegistryEntry(RegistryEntry.toString());
-    if (given(overRegisto) && overRegisto != s.OnClick_Action)
-        s.OnClick_Action = overRegisto;
-    if (given(oClass) && !oClass.toString().isEmpty() && oClass.toString() != s.prpVerClass)
-        w->SetPVerClass(oClass.toString());
-    s.prpHideMenus = given(oHideMenus) ? oHideMenus : QVariant(false);
-    if (given(oTable) && !oTable.toString().isEmpty())
-        s.PInicialTable = oTable.toString();
-    if (given(oStrWhere) && !oStrWhere.toString().isEmpty())
-        s.PForcedWhere = oStrWhere.toString();
-    s.PViewType = 0;
-    s.Working = true;
+    SearchState& s = startSearch(w, RegistryEntry, overRegisto, oClass, oHideMenus, oTable, oStrWhere);
 
     w->EnsureLoaded();
     w->FillOptionCombos(false);
@@ -345,23 +354,7 @@ QVariant General::AppShow(QVariant& RegistryEntry, QVariant& overRegisto, QVaria
     ISearchWindow* w = window();
     if (!w)
         return QVariant();
-    SearchState& s = w->state();
-    s.strWhere.clear();
-    s.PForcedWhere.clear();
-    s.PInicialTable.clear();
-    if (given(RegistryEntry) && !RegistryEntry.toString().isEmpty() && RegistryEntry.toString() != s.prpRegEntry)
-        w->SetPRegistryEntry(RegistryEntry.toString());
-    if (given(overRegisto) && overRegisto != s.OnClick_Action)
-        s.OnClick_Action = overRegisto;
-    if (given(oClass) && !oClass.toString().isEmpty() && oClass.toString() != s.prpVerClass)
-        w->SetPVerClass(oClass.toString());
-    s.prpHideMenus = given(oHideMenus) ? oHideMenus : QVariant(false);
-    if (given(oTable) && !oTable.toString().isEmpty())
-        s.PInicialTable = oTable.toString();
-    if (given(oStrWhere) && !oStrWhere.toString().isEmpty())
-        s.PForcedWhere = oStrWhere.toString();
-    s.PViewType = 0;
-    s.Working = true;
+    SearchState& s = startSearch(w, RegistryEntry, overRegisto, oClass, oHideMenus, oTable, oStrWhere);
     w->EnsureLoaded();
     w->FillOptionCombos(false);
     w->PRegistryEntry_FillOptions(false);
