@@ -24,6 +24,23 @@ const char* const DayShort[] = {"seg", "ter", "qua", "qui", "sex", "sáb", "dom"
 
 const QDate SerialEpoch(1899, 12, 30);
 
+/** Adds one in the last place of a string of decimal digits, carrying ("199" gives "200", "99" gives "100"). */
+void IncrementDigits(QString& digits)
+{
+    int k = int(digits.size()) - 1;
+    while (k >= 0) {
+        if (digits[k] == u'9') {
+            digits[k] = u'0';
+            --k;
+        } else {
+            digits[k] = QChar(digits[k].unicode() + 1);
+            break;
+        }
+    }
+    if (k < 0)
+        digits.prepend(u'1');
+}
+
 // ---------------------------------------------------------------------------------------------
 // Exact decimal numbers for display: value = digits * 10^exponent.
 
@@ -63,20 +80,8 @@ struct Decimal {
         exponent += drop;
         if (digits.isEmpty())
             digits = QStringLiteral("0");
-        if (up) {
-            int k = digits.size() - 1;
-            while (k >= 0) {
-                if (digits[k] == u'9') {
-                    digits[k] = u'0';
-                    --k;
-                } else {
-                    digits[k] = QChar(digits[k].unicode() + 1);
-                    break;
-                }
-            }
-            if (k < 0)
-                digits.prepend(u'1');
-        }
+        if (up)
+            IncrementDigits(digits);
         normalize();
     }
 
@@ -1378,20 +1383,8 @@ double RoundHalfEven(double value, int decimals)
         }
     }
     QString digits = ip + kept;
-    if (up) {
-        int k = digits.size() - 1;
-        while (k >= 0) {
-            if (digits[k] == u'9') {
-                digits[k] = u'0';
-                --k;
-            } else {
-                digits[k] = QChar(digits[k].unicode() + 1);
-                break;
-            }
-        }
-        if (k < 0)
-            digits.prepend(u'1');
-    }
+    if (up)
+        IncrementDigits(digits);
     QString text = digits.left(digits.size() - decimals);
     if (decimals > 0)
         text += u'.' + digits.right(decimals);
