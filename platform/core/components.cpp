@@ -297,6 +297,8 @@ void encodeValue(QDataStream& s, const QVariant& v)
     }
 }
 
+QVariantList decodeList(QDataStream& s, QObject* owner, bool shared = false);
+
 QVariant decodeValue(QDataStream& s, QObject* owner, bool shared = false)
 {
     quint8 tag = 0;
@@ -311,14 +313,8 @@ QVariant decodeValue(QDataStream& s, QObject* owner, bool shared = false)
         s >> raw;
         return QVariant::fromValue(Currency::fromRaw(raw));
     }
-    case TagList: {
-        qint32 n = 0;
-        s >> n;
-        QVariantList l;
-        for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k)
-            l << decodeValue(s, owner, shared);
-        return l;
-    }
+    case TagList:
+        return decodeList(s, owner, shared);
     case TagObject: {
         QString service, path;
         s >> service >> path;
@@ -355,7 +351,7 @@ QByteArray encodeList(const QVariantList& l)
     return out;
 }
 
-QVariantList decodeList(QDataStream& s, QObject* owner, bool shared = false)
+QVariantList decodeList(QDataStream& s, QObject* owner, bool shared)
 {
     qint32 n = 0;
     s >> n;
