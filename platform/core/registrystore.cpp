@@ -329,6 +329,16 @@ bool isUnder(const QString& path, const QString& key)
     return path.compare(key, Qt::CaseInsensitive) == 0 || path.startsWith(key + u'\\', Qt::CaseInsensitive);
 }
 
+/** Writes one value, creating the key's path as needed. */
+bool writeValue(const QString& keyPath, const QString& valueName, const RegValue& v)
+{
+    const KeyPath k = splitPath(keyPath);
+    return modify(k.root, [&](Hive& h) {
+        setValue(h, k.parts, valueName, v);
+        return true;
+    });
+}
+
 } // namespace
 
 bool RegistryStore::IsKnownRoot(const QString& root)
@@ -353,26 +363,18 @@ std::optional<RegValue> RegistryStore::Query(const QString& keyPath, const QStri
 
 bool RegistryStore::SetText(const QString& keyPath, const QString& valueName, const QString& data)
 {
-    const KeyPath k = splitPath(keyPath);
     RegValue v;
     v.kind = RegKind::Text;
     v.text = data;
-    return modify(k.root, [&](Hive& h) {
-        setValue(h, k.parts, valueName, v);
-        return true;
-    });
+    return writeValue(keyPath, valueName, v);
 }
 
 bool RegistryStore::SetDWord(const QString& keyPath, const QString& valueName, quint32 data)
 {
-    const KeyPath k = splitPath(keyPath);
     RegValue v;
     v.kind = RegKind::DWord;
     v.dword = data;
-    return modify(k.root, [&](Hive& h) {
-        setValue(h, k.parts, valueName, v);
-        return true;
-    });
+    return writeValue(keyPath, valueName, v);
 }
 
 bool RegistryStore::CreateKey(const QString& keyPath)
