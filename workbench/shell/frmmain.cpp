@@ -1554,72 +1554,48 @@ qint32 share(qint32 change, qint32 taxa)
 
 } // namespace
 
-void FrmMain::Rpl_Expand_Along(QWidget* Ctrl, qint32& Order, qint32& Taxa, qint32& W_Size, qint32& H_Size)
+// One step of the proportional rules: the control takes its share (change / Taxa) of the window's change
+// along one axis, grown by it (expand) and moved by it times (Order - 1).
+void FrmMain::rplStep(QWidget* Ctrl, qint32& Order, qint32& Taxa, qint32& W_Size, qint32& H_Size, bool along, bool expand)
 {
     if (Taxa == 0)
         Taxa = 1;
     if (Order == 0)
         Order = 1;
-    const qint32 d = share((W_Size != 0 || H_Size != 0) ? W_Size : TwWidth() - m_lastWidth, Taxa);
-    if (Ctrl && d != 0) {
+    const qint32 given = along ? W_Size : H_Size;
+    const qint32 change = (W_Size != 0 || H_Size != 0) ? given
+                          : along ? TwWidth() - m_lastWidth : TwHeight() - m_lastHeight;
+    const qint32 d = share(change, Taxa);
+    if (Ctrl && d != 0 && (expand || Order != 1)) {
         QRect r = m_tw.value(Ctrl);
-        r.setWidth(r.width() + d);
+        if (expand)
+            along ? r.setWidth(r.width() + d) : r.setHeight(r.height() + d);
         if (Order != 1)
-            r.moveLeft(r.left() + d * (Order - 1));
+            along ? r.moveLeft(r.left() + d * (Order - 1)) : r.moveTop(r.top() + d * (Order - 1));
         setTw(Ctrl, r);
     }
     Order = 0;
     Taxa = 0;
+}
+
+void FrmMain::Rpl_Expand_Along(QWidget* Ctrl, qint32& Order, qint32& Taxa, qint32& W_Size, qint32& H_Size)
+{
+    rplStep(Ctrl, Order, Taxa, W_Size, H_Size, true, true);
 }
 
 void FrmMain::Rpl_Expand_Bottom(QWidget* Ctrl, qint32& Order, qint32& Taxa, qint32& W_Size, qint32& H_Size)
 {
-    if (Taxa == 0)
-        Taxa = 1;
-    if (Order == 0)
-        Order = 1;
-    const qint32 d = share((H_Size != 0 || W_Size != 0) ? H_Size : TwHeight() - m_lastHeight, Taxa);
-    if (Ctrl && d != 0) {
-        QRect r = m_tw.value(Ctrl);
-        r.setHeight(r.height() + d);
-        if (Order != 1)
-            r.moveTop(r.top() + d * (Order - 1));
-        setTw(Ctrl, r);
-    }
-    Order = 0;
-    Taxa = 0;
+    rplStep(Ctrl, Order, Taxa, W_Size, H_Size, false, true);
 }
 
 void FrmMain::Rpl_Move_Along(QWidget* Ctrl, qint32& Order, qint32& Taxa, qint32& W_Size, qint32& H_Size)
 {
-    if (Taxa == 0)
-        Taxa = 1;
-    if (Order == 0)
-        Order = 1;
-    const qint32 d = share((W_Size != 0 || H_Size != 0) ? W_Size : TwWidth() - m_lastWidth, Taxa);
-    if (Ctrl && Order != 1 && d != 0) {
-        QRect r = m_tw.value(Ctrl);
-        r.moveLeft(r.left() + d * (Order - 1));
-        setTw(Ctrl, r);
-    }
-    Order = 0;
-    Taxa = 0;
+    rplStep(Ctrl, Order, Taxa, W_Size, H_Size, true, false);
 }
 
 void FrmMain::Rpl_Move_Bottom(QWidget* Ctrl, qint32& Order, qint32& Taxa, qint32& W_Size, qint32& H_Size)
 {
-    if (Taxa == 0)
-        Taxa = 1;
-    if (Order == 0)
-        Order = 1;
-    const qint32 d = share((H_Size != 0 || W_Size != 0) ? H_Size : TwHeight() - m_lastHeight, Taxa);
-    if (Ctrl && Order != 1 && d != 0) {
-        QRect r = m_tw.value(Ctrl);
-        r.moveTop(r.top() + d * (Order - 1));
-        setTw(Ctrl, r);
-    }
-    Order = 0;
-    Taxa = 0;
+    rplStep(Ctrl, Order, Taxa, W_Size, H_Size, false, false);
 }
 
 void FrmMain::Form_Resize()
