@@ -1015,24 +1015,33 @@ void FrmMain::OpenRecord(const QString& className, QVariant rs, const QVariant& 
     m_modules.SetBusy(idx, inst, 1);
 }
 
-void FrmMain::mnAbrir_Click()
+// The module class of the list item shown; "" when there is none (errors reported under procedure).
+QString FrmMain::currentItemClass(const QString& procedure)
 {
-    if (!actionEnabled(QStringLiteral("mnAbrir")) || m_list->RowCount() == 0)
-        return;
     const long listId = m_list->CurrentListItem();
     if (listId == 0)
-        return;
-    WaitPointer wait;
+        return QString();
     auto& c = modSession::SqlServer();
     auto rs = c.OpenRecordset(QStringLiteral("SELECT class FROM tbMenu_Main_Items WHERE list_id = ?"),
                               {static_cast<qint64>(listId)});
     if (!rs) {
-        modSession::ReportError(Module, QStringLiteral("mnAbrir_Click"), 1, c.LastErrorText());
-        return;
+        modSession::ReportError(Module, procedure, 1, c.LastErrorText());
+        return QString();
     }
     if (rs->EOF_() || qv::IsEmptyOrNull(rs->Value(QStringLiteral("class"))))
+        return QString();
+    return rs->Value(QStringLiteral("class")).toString();
+}
+
+void FrmMain::mnAbrir_Click()
+{
+    if (!actionEnabled(QStringLiteral("mnAbrir")) || m_list->RowCount() == 0)
         return;
-    OpenRecord(rs->Value(QStringLiteral("class")).toString(), QVariant::fromValue(m_list->rsList()),
+    WaitPointer wait;
+    const QString cls = currentItemClass(QStringLiteral("mnAbrir_Click"));
+    if (cls.isEmpty())
+        return;
+    OpenRecord(cls, QVariant::fromValue(m_list->rsList()),
                m_list->SelectedKey(), static_cast<qint32>(m_list->Last_List_ID()));
 }
 
@@ -1040,20 +1049,11 @@ void FrmMain::mnNovo_Click()
 {
     if (!actionEnabled(QStringLiteral("mnNovo")))
         return;
-    const long listId = m_list->CurrentListItem();
-    if (listId == 0)
-        return;
     WaitPointer wait;
-    auto& c = modSession::SqlServer();
-    auto rs = c.OpenRecordset(QStringLiteral("SELECT class FROM tbMenu_Main_Items WHERE list_id = ?"),
-                              {static_cast<qint64>(listId)});
-    if (!rs) {
-        modSession::ReportError(Module, QStringLiteral("mnNovo_Click"), 1, c.LastErrorText());
+    const QString cls = currentItemClass(QStringLiteral("mnNovo_Click"));
+    if (cls.isEmpty())
         return;
-    }
-    if (rs->EOF_() || qv::IsEmptyOrNull(rs->Value(QStringLiteral("class"))))
-        return;
-    LoadClass(rs->Value(QStringLiteral("class")).toString(), 0);
+    LoadClass(cls, 0);
     if (m_clCurrentIndex == 0 || m_clCurrentObject == 0)
         return;
     const int idx = m_clCurrentIndex, inst = m_clCurrentObject;

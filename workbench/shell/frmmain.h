@@ -113,6 +113,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QString currentItemClass(const QString& procedure);
     void rplStep(QWidget* Ctrl, qint32& Order, qint32& Taxa, qint32& W_Size, qint32& H_Size, bool along, bool expand);
     struct Item {
         Picture* fundo = nullptr;
