@@ -1,5 +1,14 @@
 # Helpers that give every deliverable and test the same shape.
 
+# What a deliverable builds in stays its own: plugins and programs compile with hidden symbols, and the
+# static libraries they link (QvCommon, QvFinderEngine, ...) are kept out of their dynamic symbol table,
+# so no deliverable's copy of a library can stand in for another's. A plugin exports its factory entry
+# (moc marks it) and the interface classes of platform/interfaces (QV_PUBLISHED).
+function(qv_hide_symbols target)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL")
+endfunction()
+
 # qv_plugin(NAME SOURCES ... LIBS ...): a library deliverable, loaded by the component
 # registry from bin/plugins on first use of a class whose name begins with NAME.
 function(qv_plugin name)
@@ -9,6 +18,7 @@ function(qv_plugin name)
   set_target_properties(${name} PROPERTIES
     PREFIX "lib"
     LIBRARY_OUTPUT_DIRECTORY ${QV_PLUGIN_DIR})
+  qv_hide_symbols(${name})
   set_property(GLOBAL APPEND PROPERTY QV_PLUGINS ${name})
 endfunction()
 
@@ -17,6 +27,7 @@ function(qv_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE QvPlatform QvPlatformUi QvData QvInterfaces ${ARG_LIBS})
+  qv_hide_symbols(${name})
 endfunction()
 
 # qv_test(NAME SOURCES ... LIBS ... [DEPENDS targets]): one QtTest executable run by ctest
@@ -33,3 +44,15 @@ function(qv_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Lisbon;LANG=C.UTF-8;QV_PLUGIN_DIR=${QV_PLUGIN_DIR}"
     TIMEOUT 600)
 endfunction()
+
+# Checks over the whole build, declared once every folder has declared its targets.
+function(qv_build_checks)
+  # No plugin exports more than its entry and the published interfaces.
+  get_property(plugins GLOBAL PROPERTY QV_PLUGINS)
+  set(files)
+  foreach(p ${plugins})
+    list(APPEND files $<TARGET_FILE:${p}>)
+  endforeach()
+  add_test(NAME tst_exports COMMAND bash ${CMAKE_SOURCE_DIR}/tests/build/exports.sh ${files})
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qv_build_checks)
