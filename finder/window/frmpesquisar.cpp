@@ -2,9 +2,10 @@
 #include "criteria.h"
 #include "finderdata.h"
 #include "frmpesquisar_menus.h"
-#include "lista.h"
+#include "listatreeview.h"
 #include "listquery.h"
 #include "moderrors.h"
+#include "modtestconnection.h"
 #include "prompter.h"
 #include "qvvariant.h"
 #include "recordopen.h"
@@ -112,8 +113,16 @@ const Registrar g_registrar;
 
 void frmPesquisar::RegisterFactory()
 {
+    // The hidden owner of every search window, and the retry dialog of the library's connections.
+    FinderLibrary::instance().SetParentFormMaker([]() -> QObject* {
+        auto* form = new QWidget(nullptr, Qt::Tool);
+        form->setObjectName(QStringLiteral("frmMainChilds"));
+        form->setWindowTitle(QStringLiteral("Form1"));
+        return form;
+    });
+    FinderData::SetDefaultRetryPrompt(&modTestConnection::AskRetry);
     RegisterSearchWindowFactory([]() -> ISearchWindow* {
-        return new frmPesquisar(FinderLibrary::instance().ParentForm());
+        return new frmPesquisar(qobject_cast<QWidget*>(FinderLibrary::instance().ParentForm()));
     });
 }
 
@@ -578,7 +587,7 @@ void frmPesquisar::Form_Load()
     SetPHideMenus(m_st.prpHideMenus);
     if (!m_lista) {
         m_lista = new Lista(this);
-        m_lista->SetList(ListView1);
+        SetList(*m_lista, ListView1);
         m_lista->SetConnection(&db());
         connect(m_lista, &Lista::Erro, this, [this] {
             // A fill that lost its record set lists once more (once: a second 3219 is left alone).
@@ -976,7 +985,7 @@ void frmPesquisar::Listar(bool refresh, const QString& orderByCommand)
 
     const QString selected = m_lista->SelectedKey();
     m_lista->SetRecordset(rs);
-    m_lista->SetList(ListView1);
+    SetList(*m_lista, ListView1);
     if (m_st.HasImages) {
         if (!m_lista->IList())
             m_lista->SetIList(&ImageList1);

@@ -1,27 +1,16 @@
-#include "modtestconnection.h"
-#include "frmsqlserver.h"
+#include "connectionsettings.h"
 #include "modencriptserial.h"
-#include "moderrors.h"
 #include "modregistry.h"
 #include "qvvariant.h"
-#include <QApplication>
-#include <QPointer>
-#include <QPushButton>
 
 namespace modTestConnection {
 
 namespace {
-
-struct SectionValues {
-    QString securityInfo, user, password, catalog, dataSource;
-};
-
 const char* const kValueNames[5] = {"dtSecurityInfo", "dtUser", "dtPassword", "dtInitialCatalog", "dtDataSource"};
+} // namespace
 
-/** Reads the five values in their order; false at the first missing one, or when the stored password does
- *  not unscramble on this machine (a failure marker is never used as a password). */
-bool readValues(const QString& keyPath, SectionValues* out,
-                const std::function<void(const QString&, const QString&)>& onValue = {})
+bool ReadSectionValues(const QString& keyPath, SectionValues* out,
+                       const std::function<void(const QString&, const QString&)>& onValue)
 {
     QString* targets[5] = {&out->securityInfo, &out->user, &out->password, &out->catalog, &out->dataSource};
     for (int i = 0; i < 5; ++i) {
@@ -42,14 +31,6 @@ bool readValues(const QString& keyPath, SectionValues* out,
     }
     return true;
 }
-
-void repaint(QWidget* w)
-{
-    if (w)
-        w->repaint();
-}
-
-} // namespace
 
 QString QuoteConnectionValue(const QString& value)
 {
@@ -77,7 +58,7 @@ bool Reconnect(qv::db::Connection& c, const QString& section, QString& connStrin
 {
     if (connString.isEmpty()) {
         SectionValues v;
-        if (!readValues(SectionKey(section), &v))
+        if (!ReadSectionValues(SectionKey(section), &v))
             return false; // the connection is not touched
         if (c.State() != 0)
             c.Close();
@@ -87,66 +68,10 @@ bool Reconnect(qv::db::Connection& c, const QString& section, QString& connStrin
     return c.State() == 1;
 }
 
-bool TestConnection(qv::db::Connection& c, const QString& section, QWidget* caller, QString& connString, bool retry)
-{
-    QPointer<QWidget> callerForm(caller);
-    if (callerForm)
-        callerForm->setEnabled(false);
-    if (c.State() == 0)
-        Reconnect(c, section, connString);
-
-    const bool probeOk = c.State() == 1 && c.Probe();
-    repaint(callerForm);
-
-    bool result = false;
-    if (probeOk && c.State() == 1 && c.Errors().isEmpty()) {
-        result = true;
-    } else {
-        c.ClearErrors();
-        QPointer<frmSQLServer> dialog = new frmSQLServer();
-        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-        dialog->Command1->setEnabled(false);
-        dialog->show();
-        dialog->repaint();
-        QApplication::processEvents();
-        if (!retry) {
-            result = Reconnect(c, section, connString);
-            if (dialog)
-                dialog->hide();
-        } else {
-            for (;;) {
-                if (Reconnect(c, section, connString)) {
-                    result = true;
-                    break;
-                }
-                if (!dialog) // destroyed from outside: a new one for the next attempt
-                    dialog = new frmSQLServer();
-                repaint(callerForm);
-                dialog->Command1->setEnabled(true);
-                if (!dialog->isVisible()) {
-                    dialog->show();
-                    dialog->repaint();
-                }
-                dialog->WaitHidden();
-                if (!dialog)
-                    dialog = new frmSQLServer();
-                dialog->show();
-                dialog->repaint();
-                dialog->Command1->setEnabled(false);
-                QApplication::processEvents();
-            }
-        }
-        delete dialog.data();
-    }
-    if (callerForm)
-        callerForm->setEnabled(true);
-    return result;
-}
-
 void InstallReconnectGuard(qv::db::Connection& c, const QString& keyPath,
-                           std::function<void(const QString&, const QString&)> onValue)
+                           std::function<void(const QString&, const QString&)> onValue, std::function<bool()> retry)
 {
-    c.SetBeforeCommand([keyPath, onValue](qv::db::Connection& conn) {
+    c.SetBeforeCommand([keyPath, onValue, retry](qv::db::Connection& conn) {
         static bool probing = false;
         if (probing)
             return;
@@ -160,17 +85,12 @@ void InstallReconnectGuard(qv::db::Connection& c, const QString& keyPath,
             if (conn.State() != 0)
                 conn.Close();
             SectionValues v;
-            if (!readValues(keyPath, &v, onValue))
+            if (!ReadSectionValues(keyPath, &v, onValue))
                 return; // the command goes ahead and fails in its caller
             conn.Open(BuildConnectionString(v.securityInfo, v.user, v.password, v.catalog, v.dataSource));
             if (conn.State() == 1)
                 return;
-            QPointer<frmSQLServer> dialog = new frmSQLServer();
-            dialog->show();
-            dialog->WaitHidden();
-            const bool again = dialog && dialog->TryAgain;
-            delete dialog.data();
-            if (!again)
+            if (!retry || !retry())
                 return;
         }
     });
