@@ -84,10 +84,11 @@ void TstKickoff::launcherMissingShowsTheDescription()
     kickoff.setProcessEnvironment(env);
     kickoff.start(qv::ProgramDir() + QStringLiteral("/QvKickoff"), {});
     QVERIFY(kickoff.waitForStarted());
-    // The description comes first on the error stream; the message box then waits for OK.
+    // The description goes to the error stream (after any of Qt's own warnings); the message box then waits
+    // for OK.
     QByteArray err;
     QDeadlineTimer deadline(20000);
-    while (!err.contains('\n') && !deadline.hasExpired()) {
+    while (!err.contains("QvLauncher") && !deadline.hasExpired()) {
         kickoff.waitForReadyRead(200);
         err += kickoff.readAllStandardError();
     }
