@@ -96,7 +96,7 @@ public:
     QTimer* Timer4 = nullptr;
 };
 
-/** Arms a form timer as the original did: interval 0 stops it. */
+/** Arms a form timer: a positive interval (re)starts it, 0 stops it. */
 void SetTimerInterval(QTimer* t, int ms);
 
 } // namespace launcher

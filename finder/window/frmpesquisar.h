@@ -137,7 +137,7 @@ public:
 
     /** The report the last print or preview built (tests and the print layout editor's preview). */
     const ListReport& lastReport() const { return m_report; }
-    /** Builds the list report (steps 1 to 13 of a print); false when nothing is to print. */
+    /** Builds the list report: statement, sums, columns and rows; false when nothing is to print. */
     bool BuildListReport(const QString& procedure);
 
     // Design controls (named as their objectName).

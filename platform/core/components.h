@@ -1,13 +1,13 @@
 #pragma once
 /** @file The component model in place of COM.
  *  - Public classes are QObjects with Q_INVOKABLE members (late binding by name) that also implement one
- *    abstract interface from platform/interfaces (early binding, members in the specified order).
+ *    abstract interface from platform/interfaces (early binding: callers rely on the order of its members).
  *  - Library deliverables are plugins bin/plugins/lib<Deliverable>.so exporting IComponentFactory; the
  *    registry loads the plugin named by the text before the dot on first use ("QvFinder.General").
  *  - Program deliverables publish their classes on the D-Bus session bus as service
  *    "org.quorvel.<Deliverable>", object path "/<Class>"; creating such a class starts the program
  *    when the name is not on the bus and returns a RemoteObject that forwards calls.
- *  Errors follow the original runtime: 429 cannot create, 438 no such member, 450 wrong argument count. */
+ *  Errors carry the runtime's numbers: 429 cannot create, 438 no such member, 450 wrong argument count. */
 #include <QObject>
 #include <QString>
 #include <QStringList>
