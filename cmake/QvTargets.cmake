@@ -1,4 +1,12 @@
 # Helpers that give every deliverable and test the same shape.
+#
+# Installed tree (cmake --install build --prefix DIR): the same layout as build/bin, under DIR/bin:
+#   bin/            the program deliverables      bin/plugins/   the library deliverables
+#   bin/lib/        the shared platform libraries  bin/Scripts/   the schema scripts
+#   bin/Deploy/     the deployment settings
+set(QV_INSTALL_BIN bin)
+set(QV_INSTALL_PLUGINS ${QV_INSTALL_BIN}/plugins)
+set(QV_INSTALL_LIBS ${QV_INSTALL_BIN}/lib)
 
 # What a deliverable builds in stays its own: plugins and programs compile with hidden symbols, and the
 # static libraries they link (QvCommon, QvFinderEngine, ...) are kept out of their dynamic symbol table,
@@ -19,6 +27,7 @@ function(qv_plugin name)
     PREFIX "lib"
     LIBRARY_OUTPUT_DIRECTORY ${QV_PLUGIN_DIR})
   qv_hide_symbols(${name})
+  install(TARGETS ${name} LIBRARY DESTINATION ${QV_INSTALL_PLUGINS})
   set_property(GLOBAL APPEND PROPERTY QV_PLUGINS ${name})
 endfunction()
 
@@ -28,12 +37,20 @@ function(qv_program name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE QvPlatform QvPlatformUi QvData QvInterfaces ${ARG_LIBS})
   qv_hide_symbols(${name})
+  install(TARGETS ${name} RUNTIME DESTINATION ${QV_INSTALL_BIN})
 endfunction()
 
-# qv_test(NAME SOURCES ... LIBS ... [DEPENDS targets]): one QtTest executable run by ctest
-# offscreen. Tests that need plugins or programs name them in DEPENDS so they are built first.
+# qv_test(NAME SOURCES ... LIBS ... [DEPENDS targets] [PLUGIN_DIR dir]): one QtTest executable run by ctest
+# offscreen (nothing without BUILD_TESTING). Tests that need plugins or programs name them in DEPENDS so
+# they are built first; PLUGIN_DIR points the component registry at another plugins folder (test plugins).
 function(qv_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "PLUGIN_DIR" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  if(NOT ARG_PLUGIN_DIR)
+    set(ARG_PLUGIN_DIR ${QV_PLUGIN_DIR})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test QvTestSupport QvPlatform QvPlatformUi QvData QvInterfaces ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_BIN_DIR})
@@ -41,7 +58,7 @@ function(qv_test name)
   add_dependencies(${name} QvSchemaScripts ${ARG_DEPENDS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Lisbon;LANG=C.UTF-8;QV_PLUGIN_DIR=${QV_PLUGIN_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Lisbon;LANG=C.UTF-8;QV_PLUGIN_DIR=${ARG_PLUGIN_DIR}"
     TIMEOUT 600)
 endfunction()
 
@@ -108,7 +125,18 @@ function(_qv_check_engine engine)
   endwhile()
 endfunction()
 
-# Checks over the whole build, declared once every folder has declared its targets.
+# Every target declared in dir and below.
+function(_qv_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    _qv_targets_below(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Checks and install rules over the whole build, declared once every folder has declared its targets.
 function(qv_build_checks)
   # No engine links Qt Widgets.
   get_property(engines GLOBAL PROPERTY QV_ENGINES)
@@ -116,12 +144,24 @@ function(qv_build_checks)
     _qv_check_engine(${e})
   endforeach()
 
-  # No plugin exports more than its entry and the published interfaces.
-  get_property(plugins GLOBAL PROPERTY QV_PLUGINS)
-  set(files)
-  foreach(p ${plugins})
-    list(APPEND files $<TARGET_FILE:${p}>)
+  # The shared libraries the deliverables load go into the installed tree (bin/lib).
+  _qv_targets_below(${CMAKE_SOURCE_DIR} all)
+  foreach(t ${all})
+    get_target_property(type ${t} TYPE)
+    get_target_property(dir ${t} SOURCE_DIR)
+    if(type STREQUAL "SHARED_LIBRARY" AND NOT dir MATCHES "/tests?(/|$)")
+      install(TARGETS ${t} LIBRARY DESTINATION ${QV_INSTALL_LIBS})
+    endif()
   endforeach()
-  add_test(NAME tst_exports COMMAND bash ${CMAKE_SOURCE_DIR}/tests/build/exports.sh ${files})
+
+  if(BUILD_TESTING)
+    # No plugin exports more than its entry and the published interfaces.
+    get_property(plugins GLOBAL PROPERTY QV_PLUGINS)
+    set(files)
+    foreach(p ${plugins})
+      list(APPEND files $<TARGET_FILE:${p}>)
+    endforeach()
+    add_test(NAME tst_exports COMMAND bash ${CMAKE_SOURCE_DIR}/tests/build/exports.sh ${files})
+  endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qv_build_checks)

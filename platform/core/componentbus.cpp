@@ -53,20 +53,6 @@ bool serviceRegistered(const QDBusConnection& bus, const QString& service)
     return iface && iface->isServiceRegistered(service).value();
 }
 
-/** True while the process runs (a zombie nobody has reaped yet counts as ended). */
-bool processAlive(qint64 pid)
-{
-    if (::kill(pid_t(pid), 0) != 0)
-        return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (stat.open(QIODevice::ReadOnly)) {
-        const QByteArray st = stat.readAll();
-        const qsizetype close = st.lastIndexOf(')');
-        if (close > 0 && close + 2 < st.size() && st[close + 2] == 'Z')
-            return false;
-    }
-    return true;
-}
 
 /** The object path as the program spelled it (paths are case-sensitive, class names are not). */
 QString remotePath(const QDBusConnection& bus, const QString& service, const QString& path)
@@ -117,7 +103,7 @@ QObject* startRemoteProgram(const QString& className, QString* why)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             if ((up = serviceRegistered(bus, service)))
                 break;
-            if (pid > 0 && !processAlive(pid)) {
+            if (pid > 0 && !ProcessAlive(pid)) {
                 // Ended without serving: no point in waiting out the time limit.
                 up = serviceRegistered(bus, service);
                 if (!up) {

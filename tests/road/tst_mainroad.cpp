@@ -9,6 +9,7 @@
 #include "general.h"
 #include "launchersettings.h"
 #include "modgeneral.h"
+#include "roadsupport.h"
 #include "prompter.h"
 #include "testsupport.h"
 #include <QAbstractItemModel>
@@ -92,20 +93,6 @@ bool CloseRecord(const QVariant& key)
     return !qv::CallByName(g_record.caller, QStringLiteral("RemoteActivate"), args);
 }
 
-QWidget* VisibleWindow(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-template <class T>
-T* Visible(const QString& name)
-{
-    return qobject_cast<T*>(VisibleWindow(name));
-}
-
 QWidget* SearchWindow()
 {
     for (QWidget* w : QApplication::allWidgets())
@@ -133,14 +120,9 @@ QStringList Column(QAbstractItemView* view, int col)
     return out;
 }
 
-void DropDemoDatabase()
-{
-    qv::db::Connection a;
-    if (a.Open(qv::test::PostgresAdmin()))
-        a.Execute(QStringLiteral("DROP DATABASE IF EXISTS contabilidade_qv_demo WITH (FORCE)"));
-}
-
 } // namespace
+
+using namespace roadtest;
 
 class TstMainRoad : public QObject {
     Q_OBJECT
@@ -174,18 +156,12 @@ void TstMainRoad::road()
     // First start on a fresh data root: the demonstration wizard builds the database.
     General launcherGeneral;
     launcherGeneral.Start();
-    auto* wizard = Visible<FrmInstallDemo>(QStringLiteral("frmInstallDemo"));
+    auto* wizard = TopLevel<FrmInstallDemo>(QStringLiteral("frmInstallDemo"));
     QVERIFY(wizard);
-    QString user = QStringLiteral("sa");
-    QString password = Deploy().demoPassword;
-    if (pg) {
-        const qv::db::ConnectionValues admin = qv::test::PostgresAdmin();
-        user = admin.user;
-        password = admin.password;
-        wizard->FXServidor->setText(admin.dataSource);
-        wizard->FXUtilizador->setText(user);
-        wizard->FXPassword->setText(password);
-    }
+    const DemoLogin admin = DemoAdministrator(pg);
+    const QString user = admin.user;
+    const QString password = admin.password;
+    FillDemoServer(wizard, pg, admin);
     QTest::mouseClick(wizard->Command1, Qt::LeftButton);
     QVERIFY2(sp.p.messages().contains(QStringLiteral("Base de dados criada com sucesso!")),
              qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
@@ -202,8 +178,8 @@ void TstMainRoad::road()
     login->Text1->setText(user);
     login->Text2->setText(password);
     QTest::mouseClick(login->Command9, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(VisibleWindow(QStringLiteral("FrmMain")), 15000);
-    QWidget* main = VisibleWindow(QStringLiteral("FrmMain"));
+    QTRY_VERIFY_WITH_TIMEOUT(TopLevel(QStringLiteral("FrmMain")), 15000);
+    QWidget* main = TopLevel(QStringLiteral("FrmMain"));
     QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
     QVERIFY(!login->isVisible());
     QCOMPARE(main->windowTitle(), QStringLiteral("Quorvel - Gestão"));
@@ -278,13 +254,8 @@ void TstMainRoad::road()
 
     // The record form saves the contact and closes: the list row shows the new name, the rest stays.
     {
-        qv::db::ConnectionValues v;
-        v.dataSource = pg ? qv::test::PostgresAdmin().dataSource : QStringLiteral("(local)");
-        v.initialCatalog = FrmInstallDemo::DemoCatalog();
-        v.user = user;
-        v.password = password;
         qv::db::Connection c;
-        QVERIFY2(c.Open(v), qPrintable(c.LastErrorText()));
+        QVERIFY2(c.Open(DemoDatabase(pg, admin)), qPrintable(c.LastErrorText()));
         QVERIFY(c.Execute(QStringLiteral("UPDATE tbContactos SET nome_union = ? WHERE contacto_id = 2"),
                           {QStringLiteral("João Pedro de Almeida")}) == 1);
     }
