@@ -75,6 +75,8 @@ private Q_SLOTS:
 private:
     /** The database with the fixture and the settings Login reads; user and scrambled password in *user / *pw. */
     void prepare(const QString& backend, QString* user, QString* pw);
+    /** prepare, then g logged in as the user. */
+    void loggedIn(const QString& backend, General& g);
     std::unique_ptr<qv::test::SandboxDirs> m_dirs;
     std::unique_ptr<qv::test::ScopedPrompter> m_prompter;
     std::unique_ptr<qv::test::TestDatabase> m_db;
@@ -128,6 +130,14 @@ void TstContactRecord::prepare(const QString& backend, QString* user, QString* p
     modRegistry::DefinirValorString(k, QStringLiteral("dtDataSource"), app.dataSource);
 }
 
+void TstContactRecord::loggedIn(const QString& backend, General& g)
+{
+    QString u, p;
+    prepare(backend, &u, &p);
+    QVariant user(u), pw(p);
+    QVERIFY(g.Login(user, pw));
+}
+
 // Login proves the user's own login; once logged in a second Login answers True without looking.
 void TstContactRecord::login()
 {
@@ -161,11 +171,10 @@ void TstContactRecord::login()
 void TstContactRecord::openMoveAndClose()
 {
     QFETCH(QString, backend);
-    QString u, p;
-    prepare(backend, &u, &p);
     General g;
-    QVariant user(u), pw(p);
-    QVERIFY(g.Login(user, pw));
+    loggedIn(backend, g);
+    if (QTest::currentTestFailed())
+        return;
     auto list = m_db->connection().OpenRecordset(QStringLiteral("SELECT contacto_id, nome_union FROM tbContactos ORDER BY contacto_id"));
     QVERIFY(list);
     Caller desk;
@@ -223,11 +232,10 @@ void TstContactRecord::openMoveAndClose()
 void TstContactRecord::newContacts()
 {
     QFETCH(QString, backend);
-    QString u, p;
-    prepare(backend, &u, &p);
     General g;
-    QVariant user(u), pw(p);
-    QVERIFY(g.Login(user, pw));
+    loggedIn(backend, g);
+    if (QTest::currentTestFailed())
+        return;
     Caller desk;
     QVariant table(QStringLiteral(" ")), none;
     qint32 index = 1, instance = 1, listId = 1;
@@ -279,11 +287,10 @@ void TstContactRecord::newContacts()
 void TstContactRecord::removal()
 {
     QFETCH(QString, backend);
-    QString u, p;
-    prepare(backend, &u, &p);
     General g;
-    QVariant user(u), pw(p);
-    QVERIFY(g.Login(user, pw));
+    loggedIn(backend, g);
+    if (QTest::currentTestFailed())
+        return;
     Caller desk;
     QVariant rs, key(QStringLiteral("103")), none;
     qint32 index = 2, instance = 1, listId = 1;

@@ -1,5 +1,8 @@
 #include "boxwidgets.h"
 #include "vbruntime.h"
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QVBoxLayout>
 
 namespace qv::contacts::ui {
 
@@ -96,6 +99,19 @@ QVariant chosenId(const QComboBox* box)
 {
     const QVariant d = box->currentData();
     return box->currentIndex() <= 0 || !d.isValid() || d.isNull() ? QVariant() : d;
+}
+
+QTreeView* listView(QWidget* box, QVBoxLayout* layout, const QStringList& captions, QStandardItemModel** model)
+{
+    *model = new QStandardItemModel(0, int(captions.size()), box);
+    (*model)->setHorizontalHeaderLabels(captions);
+    auto* view = new QTreeView(box);
+    view->setObjectName(QStringLiteral("ListView1"));
+    view->setModel(*model);
+    view->setRootIsDecorated(false);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(view, 1);
+    return view;
 }
 
 std::optional<qv::Currency> moneyOf(const QLineEdit* e, bool* ok)

@@ -14,6 +14,10 @@
 #include <QVariant>
 #include <optional>
 
+class QStandardItemModel;
+class QTreeView;
+class QVBoxLayout;
+
 namespace qv::contacts::ui {
 
 QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0);
@@ -33,6 +37,8 @@ bool fillCombo(qv::db::Connection& c, QComboBox* box, const QString& sql, QStrin
 void selectId(QComboBox* box, const QVariant& id);
 /** The chosen item's id, Null when none. */
 QVariant chosenId(const QComboBox* box);
+/** A read-only list "ListView1" over a new model with these column captions, added to layout. */
+QTreeView* listView(QWidget* box, QVBoxLayout* layout, const QStringList& captions, QStandardItemModel** model);
 /** Money typed as "1234,56" or "1234.56"; nullopt with ok true when blank, ok false when not a number. */
 std::optional<qv::Currency> moneyOf(const QLineEdit* e, bool* ok);
 QString moneyText(const std::optional<qv::Currency>& m);

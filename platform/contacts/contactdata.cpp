@@ -39,6 +39,15 @@ QString text(const QVariant& v)
     return v.isNull() ? QString() : v.toString();
 }
 
+/** The contact's row of sql (one "?" = the id); nullptr when there is none or the read failed (*error set). */
+qv::db::RecordsetPtr contactRow(Connection& c, qint32 id, QString* error, const QString& sql)
+{
+    auto rs = c.OpenRecordset(sql, {id});
+    if (!rs && error)
+        *error = c.LastErrorText();
+    return rs && !rs->EOF_() ? rs : nullptr;
+}
+
 SaveResult failed(Connection& c, const QString& fallback)
 {
     const QList<qv::db::Error> errors = c.Errors();
@@ -158,18 +167,12 @@ std::optional<int> ReadGenero(Connection& c, qint32 id, QString* error)
 
 std::optional<PersonFields> LoadPerson(Connection& c, qint32 id, QString* error)
 {
-    auto rs = c.OpenRecordset(QStringLiteral(
+    auto rs = contactRow(c, id, error, QStringLiteral(
         "SELECT c.chave, c.no_contribuinte, s.nome, s.apelido, s.titulo, s.no_bi, s.profissao, s.empresa, "
         "s.empresa_cargo, s.empresa_dep, s.empresa_no, s.carta_conducao, s.sexo_id, s.nac_id, s.dnascimento, "
         "s.data_carta_conducao FROM tbContactos c LEFT JOIN tbContactos_Singulares s ON s.contacto_id = c.contacto_id "
-        "WHERE c.contacto_id = ?"),
-                              {id});
-    if (!rs) {
-        if (error)
-            *error = c.LastErrorText();
-        return std::nullopt;
-    }
-    if (rs->EOF_())
+        "WHERE c.contacto_id = ?"));
+    if (!rs)
         return std::nullopt;
     PersonFields f;
     f.chave = text(rs->Value(QStringLiteral("chave")));
@@ -193,17 +196,11 @@ std::optional<PersonFields> LoadPerson(Connection& c, qint32 id, QString* error)
 
 std::optional<InstitutionFields> LoadInstitution(Connection& c, qint32 id, QString* error)
 {
-    auto rs = c.OpenRecordset(QStringLiteral(
+    auto rs = contactRow(c, id, error, QStringLiteral(
         "SELECT c.nome_union, c.chave, c.no_contribuinte, i.cae, i.no_empregados, i.capital, i.volume_negocios, "
         "i.area_negocio_id, i.tipo_sociedade_id FROM tbContactos c "
-        "LEFT JOIN tbContactos_Institucionais i ON i.contacto_id = c.contacto_id WHERE c.contacto_id = ?"),
-                              {id});
-    if (!rs) {
-        if (error)
-            *error = c.LastErrorText();
-        return std::nullopt;
-    }
-    if (rs->EOF_())
+        "LEFT JOIN tbContactos_Institucionais i ON i.contacto_id = c.contacto_id WHERE c.contacto_id = ?"));
+    if (!rs)
         return std::nullopt;
     InstitutionFields f;
     f.nome = text(rs->Value(QStringLiteral("nome_union")));

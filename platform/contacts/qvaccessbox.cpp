@@ -13,15 +13,8 @@ QvAccessBox::QvAccessBox(QWidget* parent) : ContactBox(parent)
     setObjectName(QStringLiteral("ucQvAccessBox1"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    m_model = new QStandardItemModel(0, 6, this);
-    m_model->setHorizontalHeaderLabels({QStringLiteral("Nome"), QStringLiteral("Código"), QStringLiteral("Abrir"),
-                                        QStringLiteral("Alterar"), QStringLiteral("Remover"), QStringLiteral("Permissões")});
-    m_view = new QTreeView(this);
-    m_view->setObjectName(QStringLiteral("ListView1"));
-    m_view->setModel(m_model);
-    m_view->setRootIsDecorated(false);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->addWidget(m_view, 1);
+    m_view = ui::listView(this, v, {QStringLiteral("Nome"), QStringLiteral("Código"), QStringLiteral("Abrir"),
+                                          QStringLiteral("Alterar"), QStringLiteral("Remover"), QStringLiteral("Permissões")}, &m_model);
     connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
         if (m_filling || item->column() < 2)
             return;

@@ -15,14 +15,7 @@ QvContactChannelsBox::QvContactChannelsBox(QWidget* parent) : ContactBox(parent)
     setObjectName(QStringLiteral("ucQvLinkline1"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    m_model = new QStandardItemModel(0, 3, this);
-    m_model->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Assunto"), QStringLiteral("Estado")});
-    m_view = new QTreeView(this);
-    m_view->setObjectName(QStringLiteral("ListView1"));
-    m_view->setModel(m_model);
-    m_view->setRootIsDecorated(false);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->addWidget(m_view, 1);
+    m_view = ui::listView(this, v, {QStringLiteral("Data"), QStringLiteral("Assunto"), QStringLiteral("Estado")}, &m_model);
     auto* g = new QGridLayout;
     m_subject = ui::lineEdit(this, "FXAssunto", 200);
     m_text = new QPlainTextEdit(this);

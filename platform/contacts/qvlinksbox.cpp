@@ -15,15 +15,8 @@ QvLinksBox::QvLinksBox(QWidget* parent) : ContactBox(parent)
     setObjectName(QStringLiteral("ucQvLinksBox1"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    m_model = new QStandardItemModel(0, 4, this);
-    m_model->setHorizontalHeaderLabels({QStringLiteral("Contacto"), QStringLiteral("Relação"),
-                                        QStringLiteral("Observações"), QStringLiteral("Predefinida")});
-    m_view = new QTreeView(this);
-    m_view->setObjectName(QStringLiteral("ListView1"));
-    m_view->setModel(m_model);
-    m_view->setRootIsDecorated(false);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->addWidget(m_view, 1);
+    m_view = ui::listView(this, v, {QStringLiteral("Contacto"), QStringLiteral("Relação"), QStringLiteral("Observações"),
+                                          QStringLiteral("Predefinida")}, &m_model);
     auto* g = new QGridLayout;
     m_tipo = ui::combo(this, "FXTipo_ID");
     m_obs = ui::lineEdit(this, "FXObs", 200);
