@@ -155,6 +155,221 @@ qint64 Count(qv::db::Connection& c, const QString& sql, const QVariantList& para
     return c.Scalar(sql, params).toLongLong();
 }
 
+/** What the steps of the road share. */
+struct Desk {
+    QWidget* main = nullptr;
+    QTreeWidget* tree = nullptr;
+    QAbstractItemView* list = nullptr;
+    QLabel* counter = nullptr;
+    QLineEdit* find = nullptr;
+    qv::db::Connection* c = nullptr;
+    qv::test::ScopedPrompter* sp = nullptr;
+    QString user;
+    int contacts = 0;
+    qint64 nextId = 0;
+};
+
+// "Novo" on the desktop: a person saved in the contact record, listed, its rows checked.
+void NewContact(Desk& d)
+{
+    QWidget* main = d.main;
+    QAbstractItemView* list = d.list;
+    QLabel* counter = d.counter;
+    qv::db::Connection& c = *d.c;
+    qv::test::ScopedPrompter& sp = *d.sp;
+    const QString& user = d.user;
+    const int contacts = d.contacts;
+    // "Novo": a person with names, key, tax number, a catalogued address, a mobile number and an e-mail.
+    d.nextId = c.Scalar(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")).toLongLong();
+    const qint64 nextId = d.nextId;
+    QVERIFY(nextId > 0);
+    QWidget* novo = main->findChild<QWidget*>(QStringLiteral("FXNovo"));
+    QVERIFY(novo);
+    ChoosePerson();
+    QTest::mouseClick(novo, Qt::LeftButton);
+    QWidget* record = VisibleWindow(QStringLiteral("frmContacto"));
+    QVERIFY(record);
+    QPointer<QWidget> recordGuard(record);
+    const QString person = QStringLiteral("ucQvPersonBox1");
+    Type(record, person, "FXNome", QStringLiteral("Helena"));
+    Type(record, person, "FXApelido", QStringLiteral("Vasconcelos"));
+    Type(record, person, "FXChave", QStringLiteral("Helena V"));
+    Type(record, person, "FXNo_Contribuinte", QStringLiteral("123 987 654"));
+    QCOMPARE(record->windowTitle(), QStringLiteral(" Vasconcelos, Helena (Contacto)"));
+    Type(record, QStringLiteral("ucQvAddressBox1"), "FXMorada", QStringLiteral("Rua dos Fanqueiros, 40"));
+    Type(record, QStringLiteral("ucQvAddressBox1"), "FXCPostal", QStringLiteral("1100-053"));
+    Click(record, QStringLiteral("ucQvAddressBox1"), "btAdicionar");
+    Type(record, QStringLiteral("ucQvPhoneBox1"), "FXTelefone", QStringLiteral("961234567"));
+    Click(record, QStringLiteral("ucQvPhoneBox1"), "btAdicionar");
+    Type(record, QStringLiteral("ucQvPostBox1"), "FXEmail", QStringLiteral("helena@example.pt"));
+    Click(record, QStringLiteral("ucQvPostBox1"), "btAdicionar");
+    Toolbar(record, "btGravar");
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+    Toolbar(record, "btSair");
+    QTRY_VERIFY(!recordGuard);
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+
+    // Listed, the counter grown by one, the rows, their defaults and their author.
+    const QString id = QString::number(nextId);
+    QCOMPARE(list->model()->rowCount(), contacts + 1);
+    QCOMPARE(RowText(list, id, 1), QStringLiteral("Helena Vasconcelos"));
+    QCOMPARE(counter->text(), QStringLiteral("(%1 Registos)").arg(contacts + 1));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")).toLongLong(), nextId + 1);
+    auto row = c.OpenRecordset(QStringLiteral("SELECT nome_union, chave, no_contribuinte, genero_id, created_by, modified_by "
+                                              "FROM tbContactos WHERE contacto_id = ?"),
+                               {nextId});
+    QVERIFY(row && !row->EOF_());
+    QCOMPARE(row->Value(0).toString(), QStringLiteral("Helena Vasconcelos"));
+    QCOMPARE(row->Value(1).toString(), QStringLiteral("Helena V"));
+    QCOMPARE(row->Value(2).toString(), QStringLiteral("123 987 654"));
+    QCOMPARE(row->Value(3).toInt(), 1);
+    QCOMPARE(row->Value(4).toString(), user);
+    QCOMPARE(row->Value(5).toString(), user);
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Singulares WHERE contacto_id = ? AND nome = 'Helena' "
+                                     "AND apelido = 'Vasconcelos'"), {nextId}), 1);
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Moradas m JOIN tbContactos_Moradas_Cpostais p "
+                                     "ON p.cpostal_id = m.cpostal_id WHERE m.contacto_id = ? AND p.codigo = '1100-053' "
+                                     "AND m.cpostal IS NULL AND m.localidade_descrit IS NULL AND m.morada_default = 1 "
+                                     "AND m.pais_id = 173"), {nextId}), 1);
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Telefones WHERE contacto_id = ? AND telefone = '961234567' "
+                                     "AND telefone_tipo_id = 3 AND telefone_default = 1"), {nextId}), 1);
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Emails WHERE contacto_id = ? AND email_default = 1"),
+                   {nextId}), 1);
+
+}
+
+// Found again by quick find: a second address and a relation picked in the search window.
+void ReopenAndRelate(Desk& d)
+{
+    QLineEdit* find = d.find;
+    qv::db::Connection& c = *d.c;
+    qv::test::ScopedPrompter& sp = *d.sp;
+    const qint64 nextId = d.nextId;
+    find->setText(QStringLiteral("Vasconcelos"));
+    QTest::keyClick(find, Qt::Key_Return);
+    QWidget* record = VisibleWindow(QStringLiteral("frmContacto"));
+    QVERIFY(record);
+    QPointer<QWidget> recordGuard(record);
+    QVERIFY(find->text().isEmpty());
+    Type(record, QStringLiteral("ucQvAddressBox1"), "FXDescrit", QStringLiteral("Casa de férias"));
+    Type(record, QStringLiteral("ucQvAddressBox1"), "FXMorada", QStringLiteral("Lugar da Ponte"));
+    Type(record, QStringLiteral("ucQvAddressBox1"), "FXCPostal", QStringLiteral("4990-000"));
+    Type(record, QStringLiteral("ucQvAddressBox1"), "FXLocalidade", QStringLiteral("Ponte de Lima"));
+    Click(record, QStringLiteral("ucQvAddressBox1"), "btAdicionar");
+    auto* type = record->findChild<QWidget*>(QStringLiteral("ucQvLinksBox1"))->findChild<QComboBox*>(QStringLiteral("FXTipo_ID"));
+    QVERIFY(type);
+    type->setCurrentIndex(type->findText(QStringLiteral("Conhecido")));
+    bool picked = false;
+    PickInSearch(QStringLiteral("Octávio Gonçalves"), &picked);
+    Click(record, QStringLiteral("ucQvLinksBox1"), "btAdicionarRelacao");
+    QVERIFY(picked);
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+    if (QWidget* search = SearchWindow())
+        search->close();
+    Toolbar(record, "btGravar");
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+    Toolbar(record, "btSair");
+    QTRY_VERIFY(!recordGuard);
+
+    // The views show it: the default address from the catalogue, the default number and e-mail, the relation.
+    auto view = c.OpenRecordset(QStringLiteral("SELECT morada, cod_postal, localidade, pais, telefone, email, genero_descrit "
+                                               "FROM vwContactos_Empresariais_Completos WHERE contacto_id = ?"),
+                                {nextId});
+    QVERIFY(view && !view->EOF_());
+    QCOMPARE(view->Value(0).toString(), QStringLiteral("Rua dos Fanqueiros, 40"));
+    QCOMPARE(view->Value(1).toString(), QStringLiteral("1100-053"));
+    QCOMPARE(view->Value(2).toString(), QStringLiteral("Lisboa"));
+    QCOMPARE(view->Value(3).toString(), QStringLiteral("Portugal"));
+    QCOMPARE(view->Value(4).toString(), QStringLiteral("961234567"));
+    QCOMPARE(view->Value(5).toString(), QStringLiteral("helena@example.pt"));
+    QCOMPARE(view->Value(6).toString(), QStringLiteral("Singular"));
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Moradas WHERE contacto_id = ? AND cpostal = '4990-000' "
+                                     "AND morada_default = 0"), {nextId}), 1);
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM vwContactos_Completos_Full WHERE contacto_id = ?"), {nextId}), 1);
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Links l JOIN tbContactos o ON o.contacto_id = l.Contacto_Link_ID "
+                                     "WHERE l.contacto_id = ? AND o.nome_union = 'Octávio Gonçalves'"), {nextId}), 1);
+
+}
+
+// "Apagar" in the contact record.
+void RemoveContact(Desk& d)
+{
+    QTreeWidget* tree = d.tree;
+    QAbstractItemView* list = d.list;
+    QLineEdit* find = d.find;
+    qv::db::Connection& c = *d.c;
+    qv::test::ScopedPrompter& sp = *d.sp;
+    const int contacts = d.contacts;
+    const qint64 nextId = d.nextId;
+    const QString id = QString::number(nextId);
+    QVERIFY(ClickNode(tree, QStringLiteral("#SQL1")));
+    find->setText(QStringLiteral("Vasconcelos"));
+    QTest::keyClick(find, Qt::Key_Return);
+    QWidget* record = VisibleWindow(QStringLiteral("frmContacto"));
+    QVERIFY(record);
+    QPointer<QWidget> recordGuard(record);
+    sp.p.answer(qv::Mb::Yes);
+    Toolbar(record, "btApagar");
+    QCOMPARE(sp.p.messages(), QStringList{QStringLiteral("Deseja apagar o contacto Helena Vasconcelos?")});
+    QTRY_VERIFY(!recordGuard);
+    sp.p.clear();
+    QCOMPARE(list->model()->rowCount(), contacts);
+    QVERIFY(RowText(list, id, 1).isEmpty());
+    for (const char* t : {"tbContactos", "tbContactos_Singulares", "tbContactos_Moradas", "tbContactos_Telefones",
+                          "tbContactos_Emails", "tbContactos_Tipos_Links"})
+        QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE contacto_id = ?").arg(QLatin1String(t)), {nextId}), 0);
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Links WHERE contacto_id = ? OR Contacto_Link_ID = ?"),
+                   {nextId, nextId}), 0);
+    // the id is never given again
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")).toLongLong(), nextId + 1);
+
+}
+
+// The search window opens contacts; the client and supplier lists fill.
+void SearchAndFileLists(Desk& d)
+{
+    QTreeWidget* tree = d.tree;
+    QAbstractItemView* list = d.list;
+    QLineEdit* find = d.find;
+    qv::db::Connection& c = *d.c;
+    qv::test::ScopedPrompter& sp = *d.sp;
+    // A find with several hits opens the search window; a double click there opens the contact.
+    find->setText(QStringLiteral("Almeida"));
+    QTest::keyClick(find, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(SearchWindow(), 10000);
+    QWidget* search = SearchWindow();
+    auto* found = search->findChild<QAbstractItemView*>(QStringLiteral("ListView1"));
+    QVERIFY(found);
+    const int almeidas = int(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE nome_union LIKE '%Almeida%' "
+                                                     "OR chave LIKE '%Almeida%' OR no_contribuinte LIKE '%Almeida%'")));
+    QTRY_COMPARE(found->model()->rowCount(), almeidas);
+    int sofia = -1;
+    for (int r = 0; r < found->model()->rowCount(); ++r)
+        if (found->model()->index(r, 0).data().toString() == QLatin1String("Sofia Almeida Santos"))
+            sofia = r;
+    QVERIFY(sofia >= 0);
+    const QPoint at = found->visualRect(found->model()->index(sofia, 0)).center();
+    QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(found->viewport(), Qt::LeftButton, {}, at);
+    QWidget* record = VisibleWindow(QStringLiteral("frmContacto"));
+    QVERIFY(record);
+    QCOMPARE(record->windowTitle(), QStringLiteral(" Almeida Santos, Sofia (Contacto)"));
+    QPointer<QWidget> recordGuard(record);
+    record->close();
+    QTRY_VERIFY(!recordGuard);
+    search->close();
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+
+    // The client and supplier lists fill from their views.
+    for (const auto& [key, fileView] : {std::pair{"#SQL2", "vwClientes_Completos"}, std::pair{"#SQL3", "vwFornecedores_Completos"}}) {
+        QVERIFY(ClickNode(tree, QLatin1String(key)));
+        const int rows = int(Count(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(fileView))));
+        QVERIFY2(rows > 0, fileView);
+        QCOMPARE(list->model()->rowCount(), rows);
+    }
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+}
+
 } // namespace
 
 class TstMainRoad : public QObject {
@@ -255,168 +470,14 @@ void TstMainRoad::road()
     if (!qEnvironmentVariableIsEmpty("QV_ROAD_SHOT") && !pg)
         main->grab().save(QString::fromLocal8Bit(qgetenv("QV_ROAD_SHOT")));
 
-    // "Novo": a person with names, key, tax number, a catalogued address, a mobile number and an e-mail.
-    const qint64 nextId = c.Scalar(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")).toLongLong();
-    QVERIFY(nextId > 0);
-    QWidget* novo = main->findChild<QWidget*>(QStringLiteral("FXNovo"));
-    QVERIFY(novo);
-    ChoosePerson();
-    QTest::mouseClick(novo, Qt::LeftButton);
-    QWidget* record = VisibleWindow(QStringLiteral("frmContacto"));
-    QVERIFY(record);
-    QPointer<QWidget> recordGuard(record);
-    const QString person = QStringLiteral("ucQvPersonBox1");
-    Type(record, person, "FXNome", QStringLiteral("Helena"));
-    Type(record, person, "FXApelido", QStringLiteral("Vasconcelos"));
-    Type(record, person, "FXChave", QStringLiteral("Helena V"));
-    Type(record, person, "FXNo_Contribuinte", QStringLiteral("123 987 654"));
-    QCOMPARE(record->windowTitle(), QStringLiteral(" Vasconcelos, Helena (Contacto)"));
-    Type(record, QStringLiteral("ucQvAddressBox1"), "FXMorada", QStringLiteral("Rua dos Fanqueiros, 40"));
-    Type(record, QStringLiteral("ucQvAddressBox1"), "FXCPostal", QStringLiteral("1100-053"));
-    Click(record, QStringLiteral("ucQvAddressBox1"), "btAdicionar");
-    Type(record, QStringLiteral("ucQvPhoneBox1"), "FXTelefone", QStringLiteral("961234567"));
-    Click(record, QStringLiteral("ucQvPhoneBox1"), "btAdicionar");
-    Type(record, QStringLiteral("ucQvPostBox1"), "FXEmail", QStringLiteral("helena@example.pt"));
-    Click(record, QStringLiteral("ucQvPostBox1"), "btAdicionar");
-    Toolbar(record, "btGravar");
-    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
-    Toolbar(record, "btSair");
-    QTRY_VERIFY(!recordGuard);
-    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
-
-    // Listed, the counter grown by one, the rows, their defaults and their author.
-    const QString id = QString::number(nextId);
-    QCOMPARE(list->model()->rowCount(), contacts + 1);
-    QCOMPARE(RowText(list, id, 1), QStringLiteral("Helena Vasconcelos"));
-    QCOMPARE(counter->text(), QStringLiteral("(%1 Registos)").arg(contacts + 1));
-    QCOMPARE(c.Scalar(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")).toLongLong(), nextId + 1);
-    auto row = c.OpenRecordset(QStringLiteral("SELECT nome_union, chave, no_contribuinte, genero_id, created_by, modified_by "
-                                              "FROM tbContactos WHERE contacto_id = ?"),
-                               {nextId});
-    QVERIFY(row && !row->EOF_());
-    QCOMPARE(row->Value(0).toString(), QStringLiteral("Helena Vasconcelos"));
-    QCOMPARE(row->Value(1).toString(), QStringLiteral("Helena V"));
-    QCOMPARE(row->Value(2).toString(), QStringLiteral("123 987 654"));
-    QCOMPARE(row->Value(3).toInt(), 1);
-    QCOMPARE(row->Value(4).toString(), user);
-    QCOMPARE(row->Value(5).toString(), user);
-    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Singulares WHERE contacto_id = ? AND nome = 'Helena' "
-                                     "AND apelido = 'Vasconcelos'"), {nextId}), 1);
-    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Moradas m JOIN tbContactos_Moradas_Cpostais p "
-                                     "ON p.cpostal_id = m.cpostal_id WHERE m.contacto_id = ? AND p.codigo = '1100-053' "
-                                     "AND m.cpostal IS NULL AND m.localidade_descrit IS NULL AND m.morada_default = 1 "
-                                     "AND m.pais_id = 173"), {nextId}), 1);
-    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Telefones WHERE contacto_id = ? AND telefone = '961234567' "
-                                     "AND telefone_tipo_id = 3 AND telefone_default = 1"), {nextId}), 1);
-    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Emails WHERE contacto_id = ? AND email_default = 1"),
-                   {nextId}), 1);
-
-    // Reopened by quick find: a second address and a relation picked in the search window, saved.
-    auto* find = main->findChild<QLineEdit*>(QStringLiteral("FXFind"));
-    QVERIFY(find);
-    find->setText(QStringLiteral("Vasconcelos"));
-    QTest::keyClick(find, Qt::Key_Return);
-    record = VisibleWindow(QStringLiteral("frmContacto"));
-    QVERIFY(record);
-    recordGuard = record;
-    QVERIFY(find->text().isEmpty());
-    Type(record, QStringLiteral("ucQvAddressBox1"), "FXDescrit", QStringLiteral("Casa de férias"));
-    Type(record, QStringLiteral("ucQvAddressBox1"), "FXMorada", QStringLiteral("Lugar da Ponte"));
-    Type(record, QStringLiteral("ucQvAddressBox1"), "FXCPostal", QStringLiteral("4990-000"));
-    Type(record, QStringLiteral("ucQvAddressBox1"), "FXLocalidade", QStringLiteral("Ponte de Lima"));
-    Click(record, QStringLiteral("ucQvAddressBox1"), "btAdicionar");
-    auto* type = record->findChild<QWidget*>(QStringLiteral("ucQvLinksBox1"))->findChild<QComboBox*>(QStringLiteral("FXTipo_ID"));
-    QVERIFY(type);
-    type->setCurrentIndex(type->findText(QStringLiteral("Conhecido")));
-    bool picked = false;
-    PickInSearch(QStringLiteral("Octávio Gonçalves"), &picked);
-    Click(record, QStringLiteral("ucQvLinksBox1"), "btAdicionarRelacao");
-    QVERIFY(picked);
-    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
-    if (QWidget* search = SearchWindow())
-        search->close();
-    Toolbar(record, "btGravar");
-    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
-    Toolbar(record, "btSair");
-    QTRY_VERIFY(!recordGuard);
-
-    // The views show it: the default address from the catalogue, the default number and e-mail, the relation.
-    auto view = c.OpenRecordset(QStringLiteral("SELECT morada, cod_postal, localidade, pais, telefone, email, genero_descrit "
-                                               "FROM vwContactos_Empresariais_Completos WHERE contacto_id = ?"),
-                                {nextId});
-    QVERIFY(view && !view->EOF_());
-    QCOMPARE(view->Value(0).toString(), QStringLiteral("Rua dos Fanqueiros, 40"));
-    QCOMPARE(view->Value(1).toString(), QStringLiteral("1100-053"));
-    QCOMPARE(view->Value(2).toString(), QStringLiteral("Lisboa"));
-    QCOMPARE(view->Value(3).toString(), QStringLiteral("Portugal"));
-    QCOMPARE(view->Value(4).toString(), QStringLiteral("961234567"));
-    QCOMPARE(view->Value(5).toString(), QStringLiteral("helena@example.pt"));
-    QCOMPARE(view->Value(6).toString(), QStringLiteral("Singular"));
-    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Moradas WHERE contacto_id = ? AND cpostal = '4990-000' "
-                                     "AND morada_default = 0"), {nextId}), 1);
-    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM vwContactos_Completos_Full WHERE contacto_id = ?"), {nextId}), 1);
-    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Links l JOIN tbContactos o ON o.contacto_id = l.Contacto_Link_ID "
-                                     "WHERE l.contacto_id = ? AND o.nome_union = 'Octávio Gonçalves'"), {nextId}), 1);
-
-    // "Apagar" in the record removes every row naming the contact; the list no longer shows it.
-    QVERIFY(ClickNode(tree, QStringLiteral("#SQL1")));
-    find->setText(QStringLiteral("Vasconcelos"));
-    QTest::keyClick(find, Qt::Key_Return);
-    record = VisibleWindow(QStringLiteral("frmContacto"));
-    QVERIFY(record);
-    recordGuard = record;
-    sp.p.answer(qv::Mb::Yes);
-    Toolbar(record, "btApagar");
-    QCOMPARE(sp.p.messages(), QStringList{QStringLiteral("Deseja apagar o contacto Helena Vasconcelos?")});
-    QTRY_VERIFY(!recordGuard);
-    sp.p.clear();
-    QCOMPARE(list->model()->rowCount(), contacts);
-    QVERIFY(RowText(list, id, 1).isEmpty());
-    for (const char* t : {"tbContactos", "tbContactos_Singulares", "tbContactos_Moradas", "tbContactos_Telefones",
-                          "tbContactos_Emails", "tbContactos_Tipos_Links"})
-        QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE contacto_id = ?").arg(QLatin1String(t)), {nextId}), 0);
-    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Links WHERE contacto_id = ? OR Contacto_Link_ID = ?"),
-                   {nextId, nextId}), 0);
-    // the id is never given again
-    QCOMPARE(c.Scalar(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")).toLongLong(), nextId + 1);
-
-    // A find with several hits opens the search window; a double click there opens the contact.
-    find->setText(QStringLiteral("Almeida"));
-    QTest::keyClick(find, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(SearchWindow(), 10000);
-    QWidget* search = SearchWindow();
-    auto* found = search->findChild<QAbstractItemView*>(QStringLiteral("ListView1"));
-    QVERIFY(found);
-    const int almeidas = int(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE nome_union LIKE '%Almeida%' "
-                                                     "OR chave LIKE '%Almeida%' OR no_contribuinte LIKE '%Almeida%'")));
-    QTRY_COMPARE(found->model()->rowCount(), almeidas);
-    int sofia = -1;
-    for (int r = 0; r < found->model()->rowCount(); ++r)
-        if (found->model()->index(r, 0).data().toString() == QLatin1String("Sofia Almeida Santos"))
-            sofia = r;
-    QVERIFY(sofia >= 0);
-    const QPoint at = found->visualRect(found->model()->index(sofia, 0)).center();
-    QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(found->viewport(), Qt::LeftButton, {}, at);
-    record = VisibleWindow(QStringLiteral("frmContacto"));
-    QVERIFY(record);
-    QCOMPARE(record->windowTitle(), QStringLiteral(" Almeida Santos, Sofia (Contacto)"));
-    recordGuard = record;
-    record->close();
-    QTRY_VERIFY(!recordGuard);
-    search->close();
-    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
-
-    // The client and supplier lists fill from their views.
-    for (const auto& [key, fileView] : {std::pair{"#SQL2", "vwClientes_Completos"}, std::pair{"#SQL3", "vwFornecedores_Completos"}}) {
-        QVERIFY(ClickNode(tree, QLatin1String(key)));
-        const int rows = int(Count(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(fileView))));
-        QVERIFY2(rows > 0, fileView);
-        QCOMPARE(list->model()->rowCount(), rows);
+    Desk d{main, tree, list, counter, main->findChild<QLineEdit*>(QStringLiteral("FXFind")), &c, &sp, user, contacts};
+    QVERIFY(d.find);
+    for (void (*step)(Desk&) : {NewContact, ReopenAndRelate, RemoveContact, SearchAndFileLists}) {
+        step(d);
+        if (QTest::currentTestFailed())
+            return;
     }
-    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
     c.Close();
-
     // Leaving asks first; Yes ends the session through the launcher.
     QCOMPARE(m_ended, 0);
     sp.p.answer(qv::Mb::Yes);

@@ -1,6 +1,7 @@
 // Each operation of the twelve contact boxes called by name, as a host calls it: the result, the arguments
 // written back, the signals raised and what reached the database, on both backends.
 #include "components.h"
+#include "contactlinks.h"
 #include "contactboxes.h"
 #include "qvaccessbox.h"
 #include "qvchannelboxes.h"
@@ -13,6 +14,7 @@
 #include "qvtiebox.h"
 #include "testsupport.h"
 #include "viewfixture.h"
+#include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -114,6 +116,8 @@ QList<Op> operations()
          "SELECT created_by FROM tbContactos WHERE nome_union = 'Nova Pessoa' AND user_delete = 0", "ana"},
         {"person: save an existing one", "ucQvPersonBox1", "load:104", "SaveContact", {"rui"}, "-1", {}, {}, "",
          "SELECT modified_by FROM tbContactos WHERE contacto_id = 104", "rui"},
+        {"person: a missing satellite is inserted", "ucQvPersonBox1", "load:103", "SaveContact", {"ana"}, "-1", {}, {}, "",
+         "SELECT COUNT(*) FROM tbContactos_Singulares WHERE contacto_id = 103", "1"},
         {"person: reset", "ucQvPersonBox1", "load:101", "ResetForNew", {}, "", {}, {}, "ContactKey="},
         {"person: after load", "ucQvPersonBox1", "load:101", "AfterLoad", {}, "", {}, {}},
         // institution
@@ -138,6 +142,7 @@ QList<Op> operations()
         // telephones
         {"telephones: add a number", "ucQvPhoneBox1", "load:104", "AddNumber", {" 912 345 678 "}, "true", {"912 345 678"}, {"Changed"}, "HasChanges=true"},
         {"telephones: a repeat", "ucQvPhoneBox1", "load:101", "AddNumber", {"210 000 001"}, "true", {"210 000 001"}, {}, "HasChanges=false"},
+        {"telephones: contained is no repeat", "ucQvPhoneBox1", "load:101", "AddNumber", {"21000000"}, "true", {"21000000"}, {"Changed"}, "HasChanges=true"},
         {"telephones: save", "ucQvPhoneBox1", "phone-add", "SaveChanges", {"ana"}, "true", {}, {}, "",
          "SELECT telefone_tipo_id + 10 * telefone_default FROM tbContactos_Telefones WHERE contacto_id = 104", "13"},
         {"telephones: after save", "ucQvPhoneBox1", "load:101", "AfterSave", {}, "", {}, {}, "HasChanges=false"},
@@ -218,6 +223,27 @@ private Q_SLOTS:
         }
     }
     void operations();
+
+    // A picture is stored scaled and compressed within the limit, whatever came in.
+    void pictureLimit()
+    {
+        QImage big(3000, 2000, QImage::Format_RGB32);
+        for (int y = 0; y < big.height(); ++y)
+            for (int x = 0; x < big.width(); ++x)
+                big.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 256, (x * y) % 256, (x ^ y) % 256));
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        QVERIFY(big.save(&buf, "PNG"));
+        QVERIFY(png.size() > MaxPictureBytes);
+        const QByteArray stored = PreparePicture(png);
+        QVERIFY(!stored.isEmpty());
+        QVERIFY(stored.size() <= MaxPictureBytes);
+        QImage back;
+        QVERIFY(back.loadFromData(stored));
+        QCOMPARE(back.size(), QSize(480, 320));
+        QVERIFY(PreparePicture(QByteArray("not a picture")).isEmpty());
+    }
 
     // Relations show from both sides; a double click asks the host to open the other contact.
     void relationsBothWays_data() { qv::test::AddBackendRows(); }
