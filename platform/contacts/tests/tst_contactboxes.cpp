@@ -415,10 +415,9 @@ void TstContactBoxes::relationsBothWays()
     QFETCH(QString, backend);
     qv::test::SandboxDirs dirs;
     qv::test::ScopedPrompter sp;
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    fixture::Database db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error));
     auto& c = db.connection();
-    QVERIFY(fixture::Apply(c).isEmpty());
     QWidget host;
     ContactBoxes b = ContactBoxes::Create(&host);
     b.SetConnection(&c);

@@ -128,10 +128,9 @@ void TstContactSave::refusals()
     QFETCH(QString, key);
     QFETCH(QString, message);
     qv::test::SandboxDirs dirs;
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    fixture::Database db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error));
     auto& c = db.connection();
-    QVERIFY(fixture::Apply(c).isEmpty());
     Bench bench(c);
     const ContactBoxes& b = bench.boxes;
     b.ResetForNew(singular);
@@ -164,10 +163,9 @@ void TstContactSave::failuresRollBackEverything()
     QFETCH(QString, backend);
     qv::test::SandboxDirs dirs;
     qv::test::ScopedPrompter sp;
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    fixture::Database db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error));
     auto& c = db.connection();
-    QVERIFY(fixture::Apply(c).isEmpty());
     Bench bench(c);
     const ContactBoxes& b = bench.boxes;
     typeNewPerson(b, QStringLiteral(" 245 678 901 "));
@@ -321,10 +319,9 @@ void TstContactSave::deleteContact()
     QFETCH(QString, setup);
     QFETCH(int, number);
     QFETCH(QString, descrit);
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    fixture::Database db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error));
     auto& c = db.connection();
-    QVERIFY(fixture::Apply(c).isEmpty());
     QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbClientes_Permitions (contacto_id, group_code, user_code) VALUES (101, '$00011111', '')")) == 1);
     QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbContactos_Fotos (contacto_id, foto, formato) VALUES (101, NULL, 'jpg')")) == 1);
     if (!setup.isEmpty())

@@ -2,6 +2,7 @@
 // A small set of contacts, the same on every backend, for the view and box tests: it replaces the
 // demonstration contacts so that what a view gives depends on these rows alone.
 #include "connection.h"
+#include "testsupport.h"
 #include <QDate>
 #include <QStringList>
 
@@ -76,5 +77,14 @@ inline QString Apply(qv::db::Connection& c)
             return st + QStringLiteral(": ") + c.LastErrorText();
     return QString();
 }
+
+/** A test database of the backend with the fixture applied; error says why when either failed. */
+struct Database {
+    qv::test::TestDatabase db;
+    QString error;
+    explicit Database(const QString& backend) : db(backend) { error = db.ok() ? Apply(db.connection()) : db.error(); }
+    bool ok() const { return error.isEmpty(); }
+    qv::db::Connection& connection() { return db.connection(); }
+};
 
 } // namespace fixture
