@@ -357,6 +357,17 @@ void frmMaillingsClientes::runScript()
 {
     QPointer<frmMaillingsClientes> self(this);
     std::shared_ptr<KeySender> keys = m_keys; // lives on if the window object goes during a pause
+    // The target stays the window the sequence began with: a window that takes the focus meanwhile is
+    // not the editor.
+    m_watch.stop();
+    struct Resume {
+        QPointer<frmMaillingsClientes> w;
+        ~Resume()
+        {
+            if (w && w->m_form)
+                w->m_watch.start();
+        }
+    } resume{self};
     for (const KeyStep& step : std::as_const(m_script)) {
         switch (step.action) {
         case KeyStep::Send: {

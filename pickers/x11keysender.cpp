@@ -28,6 +28,8 @@ int ignoreXError(Display*, XErrorEvent* e)
 }
 
 constexpr int WaitLimitMs = 5000;
+/** How long an unanswered ping is waited for: the keys are with the editor already (XSync). */
+constexpr int PingLimitMs = 1000;
 
 class X11KeySender : public KeySender {
 public:
@@ -271,7 +273,7 @@ private:
         XFlush(m_dpy);
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < WaitLimitMs) {
+        while (clock.elapsed() < PingLimitMs) {
             while (XPending(m_dpy)) {
                 XEvent in;
                 XNextEvent(m_dpy, &in);

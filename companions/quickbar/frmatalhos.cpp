@@ -409,6 +409,11 @@ void frmAtalhos::Timer4_Timer()
 
 void frmAtalhos::Timer3_Timer()
 {
+    // Wayland places no window and tells no pointer position: the bar stays where it is.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        Timer3->SetInterval(0);
+        return;
+    }
     if (m_left > 80 - m_width) {
         const int x = pointerX();
         if (x > m_width) {

@@ -22,6 +22,10 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QProcess>
 #include <QScreen>
 #include <QSqlDatabase>

@@ -7,6 +7,7 @@
 #include "buslifetime.h"
 #include "components.h"
 #include "registrystore.h"
+#include "shell.h"
 #include "testsupport.h"
 #include "textfile.h"
 
