@@ -1,5 +1,6 @@
 #include "components.h"
 #include "components_p.h"
+#include "buslifetime.h"
 #include "currency.h"
 #include "qvvariant.h"
 #include "shell.h"
@@ -119,7 +120,9 @@ QObject* startRemoteProgram(const QString& className, QString* why)
             return nullptr;
         }
     }
-    return new RemoteObject(service, remotePath(bus, service, Components::ObjectPath(className)));
+    auto* remote = new RemoteObject(service, remotePath(bus, service, Components::ObjectPath(className)));
+    remote->setHolding(true);
+    return remote;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -322,6 +325,7 @@ bool Components::Publish(const QString& className, QObject* obj, ComponentError*
         return refuse(QStringLiteral("não há ligação ao bus de sessão D-Bus."));
     const QString path = ObjectPath(className);
     ensureAdaptor(obj);
+    BusLifetime::Attach(obj);
     if (bus.objectRegisteredAt(path) != obj && !bus.registerObject(path, obj, ExportFlags))
         return refuse(QStringLiteral("o caminho %1 já está em uso.").arg(path));
     if (!bus.registerService(ServiceName(className))) {
@@ -337,6 +341,17 @@ RemoteObject::RemoteObject(const QString& service, const QString& path, QObject*
 {
 }
 
+RemoteObject::~RemoteObject()
+{
+    if (m_held)
+        detail::SendRelease(m_service, m_path, m_holdToken);
+}
+
+void RemoteObject::setHolding(bool holding)
+{
+    m_holding = holding;
+}
+
 ComponentError RemoteObject::call(const QString& member, QVariantList& args, QVariant* result)
 {
     if (result)
@@ -345,6 +360,11 @@ ComponentError RemoteObject::call(const QString& member, QVariantList& args, QVa
     const QString unavailable = QStringLiteral("A máquina servidor remota não existe ou não está disponível (%1).").arg(m_service);
     if (!bus.isConnected())
         return fail(ErrRemoteFailed, unavailable);
+    if (m_holding && !m_held) {
+        m_holdToken = detail::NewHoldToken();
+        detail::SendHold(m_service, m_path, m_holdToken);
+        m_held = true;
+    }
 
     QDBusMessage msg = QDBusMessage::createMethodCall(m_service, m_path, BusInterface, QStringLiteral("Invoke"));
     msg << member << encodeList(args);

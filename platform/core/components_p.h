@@ -38,6 +38,7 @@ ComponentError fail(int number, const QString& description);
 QString deliverableOf(const QString& className);
 QString classPartOf(const QString& className);
 bool validClassName(const QString& className);
+bool isClassIdentity(const QString& className);
 QString cannotCreate(const QString& className, const QString& why);
 
 /** The factory of a library deliverable, loaded once from the plugins folder (componentplugins.cpp). */

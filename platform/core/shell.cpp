@@ -72,7 +72,6 @@ QString withoutExe(const QString& name)
     return name.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive) ? name.chopped(4) : name;
 }
 
-
 } // namespace
 
 bool ProcessAlive(qint64 pid)
@@ -90,12 +89,15 @@ bool ProcessAlive(qint64 pid)
     return true;
 }
 
+QString CommonAppDataPath()
+{
+    const QString dir = envDir("QV_DATA_ROOT");
+    return dir.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share/Quorvel") : dir;
+}
+
 QString CommonAppDataDir()
 {
-    QString dir = envDir("QV_DATA_ROOT");
-    if (dir.isEmpty())
-        dir = QDir::homePath() + QStringLiteral("/.local/share/Quorvel");
-    return ensured(dir);
+    return ensured(CommonAppDataPath());
 }
 
 QString DesktopDir()
