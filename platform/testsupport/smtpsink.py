@@ -54,7 +54,8 @@ def make_certs(out, untrusted):
     """ca.pem (the CA a client may trust), server.pem and server.key. With untrusted the server
     certificate is signed by another CA that is written nowhere."""
     ca_key = ec.generate_private_key(ec.SECP256R1())
-    ca = _cert(_name("Quorvel Test CA"), _name("Quorvel Test CA"), ca_key, ca_key, True)
+    ca_name = _name("Quorvel Test CA %s" % os.urandom(4).hex())  # unique: several sinks' CAs may share a file
+    ca = _cert(ca_name, ca_name, ca_key, ca_key, True)
     signer_key, signer_name = ca_key, ca.subject
     if untrusted:
         signer_key = ec.generate_private_key(ec.SECP256R1())
