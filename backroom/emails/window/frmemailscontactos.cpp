@@ -7,6 +7,7 @@
 #include "modregistry.h"
 #include "prompter.h"
 #include "protectedpassword.h"
+#include "shell.h"
 #include "smtptransport.h"
 
 #include <QAction>
@@ -410,8 +411,12 @@ bool frmEmailsContactos::ShowEmails()
 {
     QString folder = TemplateFolder();
     if (appSetting(QStringLiteral("UserTemplates")).isEmpty() || !QFileInfo(folder).isDir()) {
-        const QString base = appSetting(QStringLiteral("Templates")) + QStringLiteral("/UserTemplates");
-        if (appSetting(QStringLiteral("Templates")).isEmpty() || !QDir().mkpath(base + QStringLiteral("/Emails"))) {
+        // Templates defaults to the program's own folder, as the access settings show it.
+        QString templates = appSetting(QStringLiteral("Templates"));
+        if (templates.isEmpty())
+            templates = qv::ProgramDir() + QStringLiteral("/Templates");
+        const QString base = templates + QStringLiteral("/UserTemplates");
+        if (!QDir().mkpath(base + QStringLiteral("/Emails"))) {
             qv::prompter().MsgBox(QStringLiteral("Não é possível abrir a directoria onde se encontram os templates definidos pelo utilizador.")
                                       + QStringLiteral("\n\r\n\r") + QStringLiteral("Caminho não encontrado: ") + base,
                                   qv::Mb::Critical, QString());
