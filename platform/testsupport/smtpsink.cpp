@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QThread>
@@ -109,6 +110,14 @@ QJsonObject SmtpSink::record(int i) const
 {
     QFile f(m_dir.filePath(QStringLiteral("%1.json").arg(i, 4, 10, QLatin1Char('0'))));
     return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+}
+
+QString SmtpSink::Header(const QJsonObject& record, const QString& name)
+{
+    for (const QJsonValue& h : record.value(QStringLiteral("headers")).toArray())
+        if (h.toArray().at(0).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return h.toArray().at(1).toString();
+    return QString();
 }
 
 QByteArray SmtpSink::everything() const

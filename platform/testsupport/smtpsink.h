@@ -45,6 +45,8 @@ public:
     /** Message i (from 1): raw bytes and its parser record. */
     QByteArray raw(int i) const;
     QJsonObject record(int i) const;
+    /** The decoded value of a header of a record (first of that name, any case); "" when absent. */
+    static QString Header(const QJsonObject& record, const QString& name);
     /** Every byte the sink wrote (messages and records), for "never holds" checks. */
     QByteArray everything() const;
 

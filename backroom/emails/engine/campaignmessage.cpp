@@ -342,7 +342,17 @@ QByteArray BuildCampaignMessage(const QByteArray& templateBytes, const CampaignH
         out += body;
     } else {
         bool eight = false;
-        out += mergeBody(entityOf(fields), body, *merge, &eight);
+        const QList<QByteArray> merged = mergeBody(entityOf(fields), body, *merge, &eight);
+        if (eight) {
+            // Merged values brought 8-bit bytes into a single part that declared none.
+            out.removeLast();
+            for (int i = 4; i < out.size(); ++i)
+                if (out.at(i).toLower().startsWith("content-transfer-encoding:"))
+                    out.removeAt(i--);
+            out.append("Content-Transfer-Encoding: 8bit");
+            out.append(QByteArray());
+        }
+        out += merged;
     }
     QByteArray bytes = QByteArrayList(out).join("\r\n");
     if (!bytes.endsWith("\r\n"))

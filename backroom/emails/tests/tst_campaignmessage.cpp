@@ -66,14 +66,6 @@ CampaignHeaders headers(const QString& to)
     return h;
 }
 
-QString header(const QJsonObject& rec, const QString& name)
-{
-    for (const QJsonValue& h : rec.value(QStringLiteral("headers")).toArray())
-        if (h.toArray().at(0).toString().compare(name, Qt::CaseInsensitive) == 0)
-            return h.toArray().at(1).toString();
-    return QString();
-}
-
 } // namespace
 
 class TstCampaignMessage : public QObject {
@@ -114,13 +106,13 @@ void TstCampaignMessage::parsedAtTheSink()
     for (int i = 1; i <= 2; ++i) {
         const QJsonObject rec = sink.record(i);
         QVERIFY2(rec.value(QStringLiteral("defects")).toArray().isEmpty(), qPrintable(QString::number(i)));
-        QCOMPARE(header(rec, QStringLiteral("From")), QStringLiteral("Associação São João <geral@associacao.pt>"));
-        QCOMPARE(header(rec, QStringLiteral("Subject")), QStringLiteral("Promoção de Verão: ç"));
-        QCOMPARE(header(rec, QStringLiteral("To")), people.at(i - 1).second);
-        QCOMPARE(header(rec, QStringLiteral("Date")), QStringLiteral("Tue, 01 Jul 2025 10:00:00 +0100"));
-        QVERIFY(header(rec, QStringLiteral("Cc")).isEmpty());         // the template's own lines never go
-        QVERIFY(header(rec, QStringLiteral("Message-ID")).isEmpty());
-        QVERIFY(header(rec, QStringLiteral("X-Unsent")).isEmpty());   // nor what stood before its MIME line
+        QCOMPARE(qv::test::SmtpSink::Header(rec, QStringLiteral("From")), QStringLiteral("Associação São João <geral@associacao.pt>"));
+        QCOMPARE(qv::test::SmtpSink::Header(rec, QStringLiteral("Subject")), QStringLiteral("Promoção de Verão: ç"));
+        QCOMPARE(qv::test::SmtpSink::Header(rec, QStringLiteral("To")), people.at(i - 1).second);
+        QCOMPARE(qv::test::SmtpSink::Header(rec, QStringLiteral("Date")), QStringLiteral("Tue, 01 Jul 2025 10:00:00 +0100"));
+        QVERIFY(qv::test::SmtpSink::Header(rec, QStringLiteral("Cc")).isEmpty());         // the template's own lines never go
+        QVERIFY(qv::test::SmtpSink::Header(rec, QStringLiteral("Message-ID")).isEmpty());
+        QVERIFY(qv::test::SmtpSink::Header(rec, QStringLiteral("X-Unsent")).isEmpty());   // nor what stood before its MIME line
         const QJsonArray parts = rec.value(QStringLiteral("parts")).toArray();
         QCOMPARE(parts.size(), 3);
         const QString plain = parts.at(0).toObject().value(QStringLiteral("text")).toString();
@@ -202,6 +194,12 @@ void TstCampaignMessage::unmergedAndFailed()
     MergeValues failed;
     failed.failed = true;
     QVERIFY(BuildCampaignMessage(tpl, headers(QStringLiteral("a@b.pt")), &failed).endsWith("\r\n\r\n\r\nfim\r\n"));
+    // A value outside ASCII in a part declared 7bit: the part is declared 8bit.
+    const MergeValues joao = values(QStringLiteral("João"));
+    const QByteArray seven = "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 7bit\r\n\r\nOla <<nome_union>>\r\n";
+    const QByteArray msg = BuildCampaignMessage(seven, headers(QStringLiteral("a@b.pt")), &joao);
+    QVERIFY(msg.contains("Content-Transfer-Encoding: 8bit\r\n\r\nOla Jo\xc3\xa3o\r\n"));
+    QVERIFY(!msg.contains("7bit"));
 }
 
 QTEST_GUILESS_MAIN(TstCampaignMessage)

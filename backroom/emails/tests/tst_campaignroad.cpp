@@ -59,14 +59,6 @@ QByteArray leaflet(const QByteArray& seed)
     return out;
 }
 
-QString header(const QJsonObject& rec, const QString& name)
-{
-    for (const QJsonValue& h : rec.value(QStringLiteral("headers")).toArray())
-        if (h.toArray().at(0).toString().compare(name, Qt::CaseInsensitive) == 0)
-            return h.toArray().at(1).toString();
-    return QString();
-}
-
 QByteArray everythingUnder(const QString& dir)
 {
     QByteArray all;
@@ -206,8 +198,8 @@ void TstCampaignRoad::road()
         const QJsonObject rec = sink.record(i);
         QVERIFY(rec.value(QStringLiteral("defects")).toArray().isEmpty());
         QCOMPARE(rec.value(QStringLiteral("auth_user")).toString(), o.user);
-        QCOMPARE(header(rec, QStringLiteral("From")), QStringLiteral("Associação São João <geral@associacao.pt>"));
-        QCOMPARE(header(rec, QStringLiteral("Subject")), QStringLiteral("Promoção de Verão: ç"));
+        QCOMPARE(qv::test::SmtpSink::Header(rec, QStringLiteral("From")), QStringLiteral("Associação São João <geral@associacao.pt>"));
+        QCOMPARE(qv::test::SmtpSink::Header(rec, QStringLiteral("Subject")), QStringLiteral("Promoção de Verão: ç"));
         const QJsonArray parts = rec.value(QStringLiteral("parts")).toArray();
         plains << parts.at(0).toObject().value(QStringLiteral("text")).toString();
         htmls << parts.at(1).toObject().value(QStringLiteral("text")).toString();

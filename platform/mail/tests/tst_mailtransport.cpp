@@ -43,14 +43,6 @@ void setEmail(const QString& name, const QString& value)
     QVERIFY(qv::RegistryStore::SetText(EmailKeyPath(), name, value));
 }
 
-QString header(const QJsonObject& rec, const QString& name)
-{
-    for (const QJsonValue& h : rec.value(QStringLiteral("headers")).toArray())
-        if (h.toArray().at(0).toString().compare(name, Qt::CaseInsensitive) == 0)
-            return h.toArray().at(1).toString();
-    return QString();
-}
-
 } // namespace
 
 class TstMailTransport : public QObject {
@@ -106,11 +98,11 @@ void TstMailTransport::sendsThroughTheSink()
     QCOMPARE(rec.value(QStringLiteral("defects")).toArray().size(), 0);
     QCOMPARE(rec.value(QStringLiteral("auth_user")).toString(), o.user);
     QCOMPARE(rec.value(QStringLiteral("rcpt_tos")).toArray().size(), 2);
-    QCOMPARE(header(rec, QStringLiteral("From")), QStringLiteral("Associação São João <geral@associacao.pt>"));
-    QCOMPARE(header(rec, QStringLiteral("Subject")), m.subject);
-    QCOMPARE(header(rec, QStringLiteral("Disposition-Notification-To")), QStringLiteral("<geral@associacao.pt>"));
-    QVERIFY(header(rec, QStringLiteral("Date")).endsWith(QLatin1String("+0000"))
-            || header(rec, QStringLiteral("Date")).endsWith(QLatin1String("+0100")));
+    QCOMPARE(qv::test::SmtpSink::Header(rec, QStringLiteral("From")), QStringLiteral("Associação São João <geral@associacao.pt>"));
+    QCOMPARE(qv::test::SmtpSink::Header(rec, QStringLiteral("Subject")), m.subject);
+    QCOMPARE(qv::test::SmtpSink::Header(rec, QStringLiteral("Disposition-Notification-To")), QStringLiteral("<geral@associacao.pt>"));
+    QVERIFY(qv::test::SmtpSink::Header(rec, QStringLiteral("Date")).endsWith(QLatin1String("+0000"))
+            || qv::test::SmtpSink::Header(rec, QStringLiteral("Date")).endsWith(QLatin1String("+0100")));
     const QJsonArray parts = rec.value(QStringLiteral("parts")).toArray();
     QCOMPARE(parts.size(), 2);
     QCOMPARE(parts.at(0).toObject().value(QStringLiteral("text")).toString(),
