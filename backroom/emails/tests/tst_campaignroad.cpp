@@ -34,6 +34,26 @@ public:
     Q_INVOKABLE void UnloadForm() { calls << QStringLiteral("UnloadForm"); }
 };
 
+/** The search library in pick mode: logs in, and hands back the statement of its listing. */
+class FinderDouble : public QObject {
+    Q_OBJECT
+public:
+    static inline QStringList calls;
+    static inline QString statement;
+    Q_INVOKABLE bool Login(const QString& user = QString(), const QString& password = QString())
+    {
+        calls << QStringLiteral("Login ") + user + u' ' + password;
+        return true;
+    }
+    Q_INVOKABLE QVariant OpenSearch(QVariant& RegistryEntry, QVariant& overRegisto, QVariant&, QVariant&, QVariant& oStrWhere,
+                                    QVariant&, QVariant&, QObject* = nullptr, qint32 = 0, qint32 = 0, qint32 = 0)
+    {
+        calls << QStringLiteral("OpenSearch ") + RegistryEntry.toString() + u' ' + overRegisto.toString();
+        oStrWhere = statement;
+        return QVariant();
+    }
+};
+
 namespace {
 
 const QString kSecret = QStringLiteral("pässwörd-9");
@@ -78,6 +98,8 @@ class TstCampaignRoad : public QObject {
 private Q_SLOTS:
     void road_data() { qv::test::AddBackendRows(); }
     void road();
+    void searchAndStoredPassword_data() { qv::test::AddBackendRows(); }
+    void searchAndStoredPassword();
 };
 
 void TstCampaignRoad::road()
@@ -235,6 +257,72 @@ void TstCampaignRoad::road()
     delete w;
     Data::SetSqlServer(nullptr);
     qv::Components::UnregisterClass(QStringLiteral("QvCampaignPicker.General"));
+}
+
+void TstCampaignRoad::searchAndStoredPassword()
+{
+    // A stored password that will not open: never sent, kept when the settings are saved again; the
+    // search source takes the statement of the search's listing.
+    QFETCH(QString, backend);
+    qv::test::SandboxDirs sandbox;
+    qv::test::ScopedPrompter prompter;
+    qv::test::SmtpSink::Options o;
+    o.user = QStringLiteral("clerk");
+    o.password = kSecret;
+    qv::test::SmtpSink sink(o);
+    if (!sink.start())
+        QSKIP("SMTP sink unavailable");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    auto& c = db.connection();
+    Data::SetSqlServer(&c);
+    qv::Components::RegisterClass(QStringLiteral("QvFinder.General"), [] { return new FinderDouble; });
+    FinderDouble::calls.clear();
+    FinderDouble::statement = QStringLiteral("SELECT contacto_id, nome_union, 'ana@exemplo.pt' AS email, 1 AS newsletter "
+                                             "FROM tbContactos WHERE contacto_id = 1");
+    const QString key = qv::mail::EmailKeyPath();
+    const QString unreadable = QStringLiteral("QVP1:") + QString::fromLatin1(QByteArray(40, 'x').toBase64());
+    for (const auto& v : QList<QPair<QString, QString>>{{QStringLiteral("Emissor"), QStringLiteral("Associação")},
+                                                        {QStringLiteral("EmissorEmail"), QStringLiteral("geral@associacao.pt")},
+                                                        {QStringLiteral("Servidor"), QStringLiteral("127.0.0.1")},
+                                                        {QStringLiteral("TCPPort"), QString::number(sink.port())},
+                                                        {QStringLiteral("Username"), QStringLiteral("clerk")},
+                                                        {QStringLiteral("Password"), unreadable},
+                                                        {QStringLiteral("CertificadoCA"), sink.caFile()}})
+        QVERIFY(modRegistry::DefinirValorString(key, v.first, v.second));
+    QVERIFY(modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"),
+                                            QStringLiteral("Templates"), sandbox.dataRoot() + QStringLiteral("/Templates")));
+
+    auto* w = new frmEmailsContactos;
+    w->strView = QStringLiteral("vwClientes_Completos");
+    w->user = QStringLiteral("clerk");
+    w->scrambledPassword = QStringLiteral("xyz");
+    QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("FXPassword"))->text(), QString());
+    w->findChild<QLineEdit*>(QStringLiteral("FXAssunto"))->setText(QStringLiteral("Teste"));
+    w->Command2_Click();
+    QCOMPARE(modRegistry::ObterValorString(key, QStringLiteral("Password")).toString(), unreadable);
+    QFile tpl(w->TemplateFolder() + QStringLiteral("/simples.eml"));
+    QVERIFY(tpl.open(QIODevice::WriteOnly));
+    tpl.write("MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nOla <<nome_union>>\r\n");
+    tpl.close();
+    w->ShowEmails();
+    auto* list = w->findChild<QListWidget*>(QStringLiteral("File1"));
+    list->setCurrentRow(0);
+    w->Command2_Click();
+    w->Command2_Click(); // no search yet
+    QCOMPARE(prompter.p.messages().last(), QStringLiteral("Tem de selecionar os contactos!"));
+    w->Toolbar5_ButtonClick();
+    QCOMPARE(FinderDouble::calls, (QStringList{QStringLiteral("Login clerk xyz"), QStringLiteral("OpenSearch CONTABILIDADE_CLIENTES false")}));
+    QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("FXMgs"))->text(), QStringLiteral("Os registos foram selecionados com sucesso!"));
+    w->Command2_Click();
+    QCOMPARE(w->model()->rowCount(), 1);
+    prompter.p.answer(int(qv::Mb::Yes));
+    w->Command9_Click();
+    QCOMPARE(w->model()->row(0).status, QStringLiteral("Erro: A palavra-passe guardada não pode ser lida neste computador."));
+    QCOMPARE(sink.count(), 0);
+    delete w;
+    Data::SetSqlServer(nullptr);
+    qv::Components::UnregisterClass(QStringLiteral("QvFinder.General"));
 }
 
 QTEST_MAIN(TstCampaignRoad)

@@ -124,6 +124,8 @@ void TstCampaignSend::statusesAndRepeats()
     model.clearErrors();
     QCOMPARE(model.row(4).status, Status::Waiting());
     QCOMPARE(model.row(2).status, Status::Blocked());
+    model.tickUpTo(2, false); // "D" with the third row selected
+    QVERIFY(!model.row(0).ticked && !model.row(2).ticked && model.row(3).ticked);
     model.setStatus(3, Status::Refuses());
     model.clearErrors();
     QCOMPARE(model.row(3).status, Status::Waiting());
