@@ -24,6 +24,8 @@ namespace emails {
 
 class frmEmailsContactos : public QDialog {
     Q_OBJECT
+    Q_PROPERTY(qint32 Contacto_ID MEMBER Contacto_ID)
+    Q_PROPERTY(QString strView MEMBER strView)
 public:
     explicit frmEmailsContactos(QWidget* parent = nullptr);
     ~frmEmailsContactos() override;
