@@ -60,6 +60,8 @@ private Q_SLOTS:
     void sources();
     void mergeValues_data() { qv::test::AddBackendRows(); }
     void mergeValues();
+    void contactViews_data() { qv::test::AddBackendRows(); }
+    void contactViews();
 };
 
 void TstCampaignRecipients::sources()
@@ -156,6 +158,46 @@ void TstCampaignRecipients::mergeValues()
     // A view name is only ever an identifier.
     QVERIFY(ReadMergeValues(c, QStringLiteral("tbContactos; DROP TABLE tbSMTP"), 1).failed);
     QVERIFY(HasSmtpTable(c));
+}
+
+void TstCampaignRecipients::contactViews()
+{
+    // The contact views the wizard lists from: newsletter, the default e-mail, the contact tokens, and
+    // the default relation with its related contact's name.
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    auto& c = db.connection();
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, newsletter) VALUES "
+                                     "(900101, 'Conceição Teste', 1, 0), (900102, 'Relacionada & Cª', 2, 1)")) == 2);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbContactos_Emails (contacto_id, email, email_default) VALUES "
+                                     "(900101, 'outro@exemplo.pt', 0), (900101, 'conceicao@exemplo.pt', 1)")) == 2);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbContactos_Links (contacto_id, Contacto_Link_ID, tipo_id, predef, tipo_descrit) "
+                                     "VALUES (900101, 900102, NULL, 1, 'Sócia')")) == 1);
+    RecipientModel model;
+    QString message, error;
+    RecipientSource all;
+    all.kind = RecipientSource::All;
+    QVERIFY2(FillRecipients(c, all, model, &message, &error), qPrintable(error));
+    QVERIFY(all.view.isEmpty());
+    int found = -1;
+    for (int i = 0; i < model.rowCount(); ++i)
+        if (model.row(i).key == QLatin1String("#900101"))
+            found = i;
+    QVERIFY(found >= 0);
+    QCOMPARE(model.row(found).email, QStringLiteral("conceicao@exemplo.pt"));
+    QCOMPARE(model.row(found).status, Status::Refuses());
+    for (int i = 0; i < model.rowCount(); ++i)
+        QVERIFY(model.row(i).key != QLatin1String("#900102")); // no e-mail, no row
+
+    const MergeValues v = ReadMergeValues(c, QString(), 900101, &error);
+    QVERIFY2(!v.failed, qPrintable(error));
+    QCOMPARE(value(v, QStringLiteral("nome_union")), QStringLiteral("Conceição Teste"));
+    QCOMPARE(value(v, QStringLiteral("genero_descrit")), QStringLiteral("Singular"));
+    QCOMPARE(value(v, QStringLiteral("relacao_obs")), QStringLiteral("Sócia"));
+    QCOMPARE(value(v, QStringLiteral("relacao_nome")), QStringLiteral("Relacionada & Cª"));
+    for (const QString& view : {QStringLiteral("vwClientes_Completos"), QStringLiteral("vwFornecedores_Completos")})
+        QVERIFY2(!ReadMergeValues(c, view, 900101, &error).failed, qPrintable(view + u' ' + error));
 }
 
 QTEST_GUILESS_MAIN(TstCampaignRecipients)
