@@ -30,7 +30,12 @@ class PickerDouble : public QObject {
 public:
     bool bAssociados = false;
     static inline QStringList calls;
-    Q_INVOKABLE void ShowForm(const QString& file = QString()) { calls << QStringLiteral("ShowForm ") + file; }
+    static inline bool associados = true;
+    Q_INVOKABLE void ShowForm(const QString& file = QString())
+    {
+        associados = bAssociados;
+        calls << QStringLiteral("ShowForm ") + file;
+    }
     Q_INVOKABLE void UnloadForm() { calls << QStringLiteral("UnloadForm"); }
 };
 
@@ -178,6 +183,7 @@ void TstCampaignRoad::road()
     const QString made = w->TemplateFolder() + QStringLiteral("/Boletim.eml");
     QVERIFY(QFile::exists(made));
     QCOMPARE(PickerDouble::calls.value(0), QStringLiteral("ShowForm ") + made);
+    QCOMPARE(PickerDouble::associados, false); // the window's view is not the member view
     QCOMPARE(prompter.p.shown.last().kind, QStringLiteral("Open"));
     QFile seed(made);
     QVERIFY(seed.open(QIODevice::ReadOnly));

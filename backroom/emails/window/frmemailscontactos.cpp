@@ -503,7 +503,8 @@ void frmEmailsContactos::AbrirDocumento(const QString& file, const QString& fold
         }
     }
     const QString path = QDir(folder).filePath(file);
-    Picker->setProperty("bAssociados", strView == QLatin1String("vwAssociados_Completos"));
+    QVariantList flag{strView == QLatin1String("vwAssociados_Completos")};
+    qv::CallByName(Picker, QStringLiteral("bAssociados"), flag); // a property, also over the bus
     QVariantList args{path};
     qv::CallByName(Picker, QStringLiteral("ShowForm"), args);
     QApplication::setOverrideCursor(Qt::WaitCursor);
