@@ -88,6 +88,14 @@ bool validClassName(const QString& className)
     return re.match(className).hasMatch();
 }
 
+/** A class identity in its registry form, "{D4EA334D-C2ED-4E63-A0C7-C583757C2317}": only in-process classes
+ *  registered under it are created by it. */
+bool isClassIdentity(const QString& className)
+{
+    static const QRegularExpression re(QStringLiteral("^\\{[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}\\}$"));
+    return re.match(className).hasMatch();
+}
+
 QString cannotCreate(const QString& className, const QString& why)
 {
     return QStringLiteral("Não é possível criar o objecto \"%1\": %2").arg(className, why);
@@ -615,7 +623,8 @@ QObject* Components::CreateObject(const QString& className, ComponentError* erro
     if (error)
         *error = {};
     const QString name = className.trimmed();
-    if (!validClassName(name))
+    const bool identity = isClassIdentity(name);
+    if (!validClassName(name) && !identity)
         return refuse(QStringLiteral("nome de classe inválido."));
 
     Registry& r = registry();
@@ -634,6 +643,8 @@ QObject* Components::CreateObject(const QString& className, ComponentError* erro
         return o ? o : refuse(QStringLiteral("a classe recusou a criação."));
     }
 
+    if (identity)
+        return refuse(QStringLiteral("a classe não está registada."));
     QString why;
     if (IsOutOfProcess(name)) {
         QObject* o = startRemote(name, &why);

@@ -43,7 +43,8 @@ class Components {
 public:
     /** Creates a public class by its class name. Returns nullptr and fills *error when the class is
      *  unknown, its plugin is missing or refuses, or its program cannot be started. The caller owns the
-     *  object (deleteLater or delete). */
+     *  object (deleteLater or delete). A class identity ("{D4EA334D-C2ED-4E63-A0C7-C583757C2317}", any case)
+     *  creates only an in-process class registered under it (stand-ins of outside components). */
     static QObject* CreateObject(const QString& className, ComponentError* error = nullptr);
     /** Registers an in-process class (built-ins such as "QvFaultLog.General", and stand-ins in tests).
      *  A registered class wins over a plugin or program of the same name. */

@@ -232,8 +232,8 @@ void TstMainRoad::road()
     auto* list = main->findChild<QAbstractItemView*>(QStringLiteral("ListView1"));
     auto* counter = main->findChild<QLabel*>(QStringLiteral("FXCounter"));
     QVERIFY(list && counter);
-    QCOMPARE(list->model()->rowCount(), 14);
-    QCOMPARE(counter->text(), QStringLiteral("(14 Registos)"));
+    QCOMPARE(list->model()->rowCount(), 16);
+    QCOMPARE(counter->text(), QStringLiteral("(16 Registos)"));
     QCOMPARE(list->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nome"));
     QCOMPARE(Column(list, 1).first(), QStringLiteral("Almeida & Costa Advogados"));
     QCOMPARE(RowText(list, QStringLiteral("2"), 1), QStringLiteral("João Pedro D'Almeida"));
@@ -290,8 +290,8 @@ void TstMainRoad::road()
     }
     QVERIFY(CloseRecord(QVariant(2)));
     QCOMPARE(RowText(list, QStringLiteral("2"), 1), QStringLiteral("João Pedro de Almeida"));
-    QCOMPARE(list->model()->rowCount(), 14);
-    QCOMPARE(counter->text(), QStringLiteral("(14 Registos)"));
+    QCOMPARE(list->model()->rowCount(), 16);
+    QCOMPARE(counter->text(), QStringLiteral("(16 Registos)"));
     QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
 
     // Leaving asks first; Yes ends the session through the launcher.
