@@ -88,11 +88,11 @@ bool validClassName(const QString& className)
     return re.match(className).hasMatch();
 }
 
-/** A class identity in its registry form, "{D4EA334D-C2ED-4E63-A0C7-C583757C2317}": only in-process classes
- *  registered under it are created by it. */
+/** A class identity such as "{AB18F605-1698-492B-A195-CD70DDB6BC37}": only registered classes answer it. */
 bool isClassIdentity(const QString& className)
 {
-    static const QRegularExpression re(QStringLiteral("^\\{[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}\\}$"));
+    static const QRegularExpression re(QStringLiteral(
+        "^\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}$"));
     return re.match(className).hasMatch();
 }
 
@@ -624,7 +624,7 @@ QObject* Components::CreateObject(const QString& className, ComponentError* erro
         *error = {};
     const QString name = className.trimmed();
     const bool identity = isClassIdentity(name);
-    if (!validClassName(name) && !identity)
+    if (!identity && !validClassName(name))
         return refuse(QStringLiteral("nome de classe inválido."));
 
     Registry& r = registry();
@@ -642,9 +642,9 @@ QObject* Components::CreateObject(const QString& className, ComponentError* erro
         }
         return o ? o : refuse(QStringLiteral("a classe recusou a criação."));
     }
-
     if (identity)
         return refuse(QStringLiteral("a classe não está registada."));
+
     QString why;
     if (IsOutOfProcess(name)) {
         QObject* o = startRemote(name, &why);
@@ -673,6 +673,13 @@ void Components::RegisterClass(const QString& className, std::function<QObject*(
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
     r.classes.insert(className.trimmed().toLower(), ClassEntry{className.trimmed(), std::move(factory)});
+}
+
+std::function<QObject*()> Components::RegisteredFactory(const QString& className)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.classes.value(className.trimmed().toLower()).factory;
 }
 
 void Components::UnregisterClass(const QString& className)
