@@ -4,6 +4,7 @@
 #include "frmcounter.h"
 #include "general.h"
 #include "modcode.h"
+#include "startup.h"
 #include "components.h"
 #include "faultlog.h"
 #include "modencriptserial.h"
@@ -96,7 +97,7 @@ int main(int argc, char** argv)
     watchEndOfSession(app);
     // A start-up given up leaves nothing of the counter: the program ends once the caller has its answer.
     general.SetAfterRun([] {
-        if (!timekeeper::FrmCounter::Loaded())
+        if (!timekeeper::FrmCounter::Loaded() && !timekeeper::StartUpRunning())
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     });
     if (!embedding)

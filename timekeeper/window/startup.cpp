@@ -34,6 +34,11 @@ void refuse(FrmLogin* dialog, const QString& text)
 
 } // namespace
 
+bool StartUpRunning()
+{
+    return !g_dialog.isNull();
+}
+
 void main()
 {
     if (g_dialog) {

@@ -8,5 +8,7 @@ namespace timekeeper {
 /** The start-up routine; returns when it has ended (the counter window showing, or given up). While one
  *  runs, another call only brings its dialog to the front. */
 void main();
+/** True while a start-up runs (its dialog may be waiting for the user). */
+bool StartUpRunning();
 
 } // namespace timekeeper
