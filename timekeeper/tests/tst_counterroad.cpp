@@ -9,6 +9,7 @@
 #include "modcode.h"
 #include "statslistmodel.h"
 #include "tasklistmodel.h"
+#include "currency.h"
 #include "dataenv.h"
 #include "modregistry.h"
 #include "modencriptserial.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeView>
@@ -80,6 +82,8 @@ private Q_SLOTS:
     void colours();
     void works_data() { qv::test::AddBackendRows(); }
     void works();
+    void editors_data() { qv::test::AddBackendRows(); }
+    void editors();
     void closing_data() { qv::test::AddBackendRows(); }
     void closing();
     void remoteKey_data() { qv::test::AddBackendRows(); }
@@ -428,6 +432,56 @@ void TstCounterRoad::works()
     w->Action(QStringLiteral("mnListTerminar"))->trigger();
     QCOMPARE(w->Tasks->findKey(key(f.A2)), -1);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT closed FROM tbProcessos_Trabalhos_Tarefas WHERE tarefa_id = ?"), {f.A2}).toInt(), 1);
+}
+
+void TstCounterRoad::editors()
+{
+    QFETCH(QString, backend);
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter sp;
+    CounterFixture f(backend);
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    FrmCounter* w = logIn(f);
+    QVERIFY(w);
+    qv::db::Connection& c = f.admin();
+    auto select = [w](qint32 task) { w->ListView1->setCurrentIndex(w->Tasks->index(w->Tasks->findKey(key(task)), 0)); };
+    auto shown = [](const QString& name) -> QWidget* {
+        for (QWidget* x : QApplication::topLevelWidgets())
+            if (x->objectName() == name && x->isVisible())
+                return x;
+        return nullptr;
+    };
+
+    // "Abrir Tarefa" shows the task in the task editor; closing it reports back and the task is selected.
+    select(f.A1);
+    w->Action(QStringLiteral("mnListAbrir"))->trigger();
+    QWidget* view = shown(QStringLiteral("frmRegisto"));
+    QVERIFY(view);
+    QVERIFY(!view->findChild<QTreeWidget*>(QStringLiteral("FXCampos"))->findItems(QStringLiteral("Tarefa a1"), Qt::MatchExactly, 1).isEmpty());
+    select(f.B1);
+    view->close();
+    QTRY_COMPARE(w->SelectedTask(), w->Tasks->findKey(key(f.A1)));
+
+    // "Registar Lançamento/Despesa": the entry form books 30 timed minutes at the lawyer's price.
+    select(f.B1);
+    w->Action(QStringLiteral("mnListLancamento"))->trigger();
+    QWidget* form = shown(QStringLiteral("frmLancamento"));
+    QVERIFY(form);
+    form->findChild<QSpinBox*>(QStringLiteral("FXUnidades"))->setValue(30);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    QCOMPARE(cell(w, f.B1, TaskListModel::ColAcumulado), QStringLiteral("30,00"));
+    QCOMPARE(qv::Currency::fromVariant(c.Scalar(QStringLiteral("SELECT preco FROM tbProcessos_Trabalhos_Tarefas_Lancamentos "
+                                                               "WHERE tarefa_id = ?"), {f.B1})),
+             qv::Currency::fromRaw(7500));
+
+    // A task whose work row is missing: "Trabalho" opens nothing and says nothing; the entry asks for the dossier.
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbProcessos_Trabalhos_Tarefas SET trabalho_id = 99 WHERE tarefa_id = ?"), {f.A2}) == 1);
+    select(f.A2);
+    w->Action(QStringLiteral("mnListAbrirTrabalho"))->trigger();
+    QVERIFY(!shown(QStringLiteral("frmRegisto")));
+    w->Action(QStringLiteral("mnListLancamento"))->trigger();
+    QCOMPARE(sp.p.messages(),
+             QStringList{"Erro no campo Processo_ID. Não foi possível iniciar o registo. Contacto o Administrador do Sistema."});
 }
 
 void TstCounterRoad::closing()

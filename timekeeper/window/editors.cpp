@@ -207,11 +207,14 @@ private:
     QPointer<QObject> m_caller;
 };
 
+/** Login of every editor: its own connection as the profile's application login. */
 class EditorBase : public QObject {
+    Q_OBJECT
 public:
-    bool login(const QString& user)
+    Q_INVOKABLE bool Login(QString& User, QString& Password)
     {
-        m_user = user;
+        Q_UNUSED(Password);
+        m_user = User;
         m_c = openConnection();
         return m_c->State() == 1;
     }
@@ -221,38 +224,39 @@ protected:
     QString m_user;
 };
 
-class TimeEntryEditor : public EditorBase, public ITimeEntryEditor {
+/** An editor whose ObjectOpen shows the record; closing reports back with the flag (and the key when the
+ *  record is a task or a time entry). */
+class RecordEditor : public EditorBase {
     Q_OBJECT
-    Q_INTERFACES(timekeeper::ITimeEntryEditor)
 public:
-    Q_INVOKABLE bool Login(QString& User, QString& Password) override
-    {
-        Q_UNUSED(Password);
-        return login(User);
-    }
+    RecordEditor(const QString& title, qint32 flag, bool keyBack) : m_title(title), m_flag(flag), m_keyBack(keyBack) {}
     Q_INVOKABLE void ObjectOpen(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller,
-                                qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID) override
+                                qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID)
     {
         Q_UNUSED(Tabela); Q_UNUSED(StrWhere); Q_UNUSED(clCurrentIndex); Q_UNUSED(clCurrentObject); Q_UNUSED(clLast_Related_ID);
-        showRecord(QStringLiteral("Lançamento"), tRs, Caller, PKey.toInt(), kFlagEntry);
+        showRecord(m_title, tRs, Caller, m_keyBack ? PKey.toInt() : 0, m_flag);
     }
-    Q_INVOKABLE void NovoLancamento(qint32& Contacto_ID, qint32& Processo_ID, qint32& Tarefa_ID, qint32& Advogado_ID,
-                                    QObject* Caller) override
+
+private:
+    QString m_title;
+    qint32 m_flag;
+    bool m_keyBack;
+};
+
+class TimeEntryEditor : public RecordEditor {
+    Q_OBJECT
+public:
+    TimeEntryEditor() : RecordEditor(QStringLiteral("Lançamento"), kFlagEntry, true) {}
+    Q_INVOKABLE void NovoLancamento(qint32& Contacto_ID, qint32& Processo_ID, qint32& Tarefa_ID, qint32& Advogado_ID, QObject* Caller)
     {
         (new EntryForm(m_c, {Contacto_ID, Processo_ID, Tarefa_ID, Advogado_ID}, Caller))->show();
     }
 };
 
-class NewEntryWizard : public EditorBase, public INewEntryWizard {
+class NewEntryWizard : public EditorBase {
     Q_OBJECT
-    Q_INTERFACES(timekeeper::INewEntryWizard)
 public:
-    Q_INVOKABLE bool Login(QString& User, QString& Password) override
-    {
-        Q_UNUSED(Password);
-        return login(User);
-    }
-    Q_INVOKABLE qint32 AtribuirTrabalho() override
+    Q_INVOKABLE qint32 AtribuirTrabalho()
     {
         return choose(m_c, "frmTrabalhos", QStringLiteral("Atribuir novo Trabalho"),
                       {QStringLiteral("Dossier"), QStringLiteral("Cliente"), QStringLiteral("Trabalho"), QStringLiteral("Advogado")},
@@ -262,7 +266,7 @@ public:
                                      "LEFT JOIN tbContactos a ON a.contacto_id = w.advogado_id "
                                      "ORDER BY p.processo_no_completo, w.descrit"));
     }
-    Q_INVOKABLE void AssistenteLancamento() override
+    Q_INVOKABLE void AssistenteLancamento()
     {
         const qint32 tarefa = choose(m_c, "frmAssistente", QStringLiteral("Assistente de Novo Lançamento"),
                                      {QStringLiteral("Dossier"), QStringLiteral("Trabalho"), QStringLiteral("Tarefa")},
@@ -283,66 +287,33 @@ public:
     }
 };
 
-class TaskEditor : public EditorBase, public ITaskEditor {
+class TaskEditor : public RecordEditor {
     Q_OBJECT
-    Q_INTERFACES(timekeeper::ITaskEditor)
 public:
-    Q_INVOKABLE bool Login(QString& User, QString& Password) override
-    {
-        Q_UNUSED(Password);
-        return login(User);
-    }
-    Q_INVOKABLE void ObjectOpen(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller,
-                                qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID) override
-    {
-        Q_UNUSED(Tabela); Q_UNUSED(StrWhere); Q_UNUSED(clCurrentIndex); Q_UNUSED(clCurrentObject); Q_UNUSED(clLast_Related_ID);
-        showRecord(QStringLiteral("Tarefa"), tRs, Caller, PKey.toInt(), kFlagTask);
-    }
+    TaskEditor() : RecordEditor(QStringLiteral("Tarefa"), kFlagTask, true) {}
 };
 
-class DossierEditor : public EditorBase, public IDossierEditor {
+class DossierEditor : public RecordEditor {
     Q_OBJECT
-    Q_INTERFACES(timekeeper::IDossierEditor)
 public:
-    Q_INVOKABLE bool Login(QString& User, QString& Password) override
-    {
-        Q_UNUSED(Password);
-        return login(User);
-    }
-    Q_INVOKABLE void ObjectOpen(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller,
-                                qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID) override
-    {
-        Q_UNUSED(PKey); Q_UNUSED(Tabela); Q_UNUSED(StrWhere); Q_UNUSED(clCurrentIndex); Q_UNUSED(clCurrentObject); Q_UNUSED(clLast_Related_ID);
-        showRecord(QStringLiteral("Dossier"), tRs, Caller, 0, kFlagTask);
-    }
-    Q_INVOKABLE void ObjectNew() override {}
+    DossierEditor() : RecordEditor(QStringLiteral("Dossier"), kFlagTask, false) {}
+    Q_INVOKABLE void ObjectNew() {}
     Q_INVOKABLE void AbrirArquivo(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller,
-                                  qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID) override
+                                  qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID)
     {
         Q_UNUSED(PKey); Q_UNUSED(Tabela); Q_UNUSED(StrWhere); Q_UNUSED(clCurrentIndex); Q_UNUSED(clCurrentObject); Q_UNUSED(clLast_Related_ID);
         showRecord(QStringLiteral("Arquivo Documental"), tRs, Caller, 0, kFlagTask);
     }
 };
 
-class WorkEditor : public EditorBase, public IWorkEditor {
+class WorkEditor : public RecordEditor {
     Q_OBJECT
-    Q_INTERFACES(timekeeper::IWorkEditor)
 public:
-    Q_INVOKABLE bool Login(QString& User, QString& Password) override
-    {
-        Q_UNUSED(Password);
-        return login(User);
-    }
-    Q_INVOKABLE void ObjectOpen(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller,
-                                qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID) override
-    {
-        Q_UNUSED(PKey); Q_UNUSED(Tabela); Q_UNUSED(StrWhere); Q_UNUSED(clCurrentIndex); Q_UNUSED(clCurrentObject); Q_UNUSED(clLast_Related_ID);
-        showRecord(QStringLiteral("Trabalho"), tRs, Caller, 0, kFlagTask);
-    }
-    Q_INVOKABLE void ObjectNew() override {}
+    WorkEditor() : RecordEditor(QStringLiteral("Trabalho"), kFlagTask, false) {}
+    Q_INVOKABLE void ObjectNew() {}
     /** The work's two deadlines, modal; true when they were saved. */
     Q_INVOKABLE bool ObjectOpenModal(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller,
-                                     qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID) override
+                                     qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID)
     {
         Q_UNUSED(Tabela); Q_UNUSED(StrWhere); Q_UNUSED(Caller); Q_UNUSED(clCurrentIndex); Q_UNUSED(clCurrentObject); Q_UNUSED(clLast_Related_ID);
         const qv::db::RecordsetPtr rs = tRs.value<qv::db::RecordsetPtr>();

@@ -1,10 +1,9 @@
 #pragma once
-/** @file The time counter editors: outside record editors created by class identity and bound through
- *  their interfaces (members in their given order). The counter calls them by name, so any replacement
- *  that honours the members works, in this process or over the bus. RegisterEditorStandIns registers our
- *  own small editors under those identities: record views for ObjectOpen and AbrirArquivo, an entry form
- *  for NovoLancamento and AssistenteLancamento, a list of works for AtribuirTrabalho and a date editor for
- *  ObjectOpenModal. Each calls its caller's RemoteKey back when it closes after a change (4003 with a
+/** @file The time counter editors: outside record editors created by class identity. The counter calls
+ *  their members by name, so any replacement that honours the members below works, in this process or over
+ *  the bus. RegisterEditorStandIns registers our own small editors under those identities: record views
+ *  for ObjectOpen and AbrirArquivo, an entry form for NovoLancamento and AssistenteLancamento, a list of
+ *  works for AtribuirTrabalho and a date editor for ObjectOpenModal. Each calls its caller's RemoteKey back when it closes after a change (4003 with a
  *  task, 4004 with a time entry). */
 #include <QObject>
 #include <QString>
@@ -22,66 +21,20 @@ inline const QString kWorkEditorClass = QStringLiteral("{23E6AB47-B0A2-4958-AE2B
 constexpr qint32 kFlagTask = 4003;
 constexpr qint32 kFlagEntry = 4004;
 
-/** Time-entry editor. */
-class ITimeEntryEditor {
-public:
-    virtual ~ITimeEntryEditor() = default;
-    virtual bool Login(QString& User, QString& Password) = 0;
-    virtual void ObjectOpen(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller,
-                            qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID) = 0;
-    virtual void NovoLancamento(qint32& Contacto_ID, qint32& Processo_ID, qint32& Tarefa_ID, qint32& Advogado_ID,
-                                QObject* Caller) = 0;
-};
-
-/** New-entry wizard. */
-class INewEntryWizard {
-public:
-    virtual ~INewEntryWizard() = default;
-    virtual bool Login(QString& User, QString& Password) = 0;
-    virtual qint32 AtribuirTrabalho() = 0;
-    virtual void AssistenteLancamento() = 0;
-};
-
-/** Task editor. */
-class ITaskEditor {
-public:
-    virtual ~ITaskEditor() = default;
-    virtual bool Login(QString& User, QString& Password) = 0;
-    virtual void ObjectOpen(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller,
-                            qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID) = 0;
-};
-
-/** Dossier editor; its third member is never called by the counter. */
-class IDossierEditor {
-public:
-    virtual ~IDossierEditor() = default;
-    virtual bool Login(QString& User, QString& Password) = 0;
-    virtual void ObjectOpen(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller,
-                            qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID) = 0;
-    virtual void ObjectNew() = 0;
-    virtual void AbrirArquivo(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller,
-                              qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID) = 0;
-};
-
-/** Work editor; its third member is never called by the counter. */
-class IWorkEditor {
-public:
-    virtual ~IWorkEditor() = default;
-    virtual bool Login(QString& User, QString& Password) = 0;
-    virtual void ObjectOpen(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller,
-                            qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID) = 0;
-    virtual void ObjectNew() = 0;
-    virtual bool ObjectOpenModal(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller,
-                                 qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID) = 0;
-};
+/** The members of each editor, in the order of its interface (the counter calls them by name):
+ *  - time-entry editor (interface {3F58ED65-D050-45BD-AB68-138DF2103210}): Login, ObjectOpen, NovoLancamento;
+ *  - new-entry wizard ({E36F4542-FE1A-4C31-A683-3B3F7673CFB2}): Login, AtribuirTrabalho, AssistenteLancamento;
+ *  - task editor ({146824AF-3395-4193-A7FA-85F5B8E2A09E}): Login, ObjectOpen;
+ *  - dossier editor ({2746B7F2-912E-4E76-A77B-C5B8B5020E10}): Login, ObjectOpen, ObjectNew (never called),
+ *    AbrirArquivo;
+ *  - work editor ({C8974F35-92B2-493F-A709-E7C9F4E823DD}): Login, ObjectOpen, ObjectNew (never called),
+ *    ObjectOpenModal.
+ *  Login(User, Password) takes the user and the scrambled password by reference; ObjectOpen, AbrirArquivo and
+ *  ObjectOpenModal take (tRs, PKey, Tabela, StrWhere, Caller, clCurrentIndex, clCurrentObject,
+ *  clLast_Related_ID); NovoLancamento (Contacto_ID, Processo_ID, Tarefa_ID, Advogado_ID, Caller). */
 
 /** Registers the counter's own editors under the five class identities. */
 void RegisterEditorStandIns();
 
 } // namespace timekeeper
 
-Q_DECLARE_INTERFACE(timekeeper::ITimeEntryEditor, "{3F58ED65-D050-45BD-AB68-138DF2103210}")
-Q_DECLARE_INTERFACE(timekeeper::INewEntryWizard, "{E36F4542-FE1A-4C31-A683-3B3F7673CFB2}")
-Q_DECLARE_INTERFACE(timekeeper::ITaskEditor, "{146824AF-3395-4193-A7FA-85F5B8E2A09E}")
-Q_DECLARE_INTERFACE(timekeeper::IDossierEditor, "{2746B7F2-912E-4E76-A77B-C5B8B5020E10}")
-Q_DECLARE_INTERFACE(timekeeper::IWorkEditor, "{C8974F35-92B2-493F-A709-E7C9F4E823DD}")
