@@ -52,6 +52,14 @@ qint64 entries(qv::db::Connection& c, const QString& where, const QVariantList& 
     return c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbProcessos_Trabalhos_Tarefas_Lancamentos WHERE ") + where, params).toLongLong();
 }
 
+/** What every road runs in: its own folders, the scripted prompter and the practice. */
+struct Road {
+    explicit Road(const QString& backend) : f(backend) {}
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter sp;
+    CounterFixture f;
+};
+
 } // namespace
 
 class TstCounterRoad : public QObject {
@@ -129,9 +137,11 @@ private:
         });
     }
     /** The lawyer's remembered login: Run signs him in without a dialog. */
-    FrmCounter* logIn(CounterFixture& f)
+    FrmCounter* signIn(Road& road)
     {
-        f.rememberLogin();
+        if (!road.f.ok())
+            return nullptr;
+        road.f.rememberLogin();
         General().Run();
         FrmCounter* w = FrmCounter::Loaded();
         return w && w->isVisible() ? w : nullptr;
@@ -157,9 +167,8 @@ private:
 void TstCounterRoad::startUp()
 {
     QFETCH(QString, backend);
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter sp;
-    CounterFixture f(backend);
+    Road road(backend);
+    CounterFixture& f = road.f;
     QVERIFY2(f.ok(), qPrintable(f.error()));
     General general;
 
@@ -174,15 +183,15 @@ void TstCounterRoad::startUp()
     });
     general.Run();
     QVERIFY(empty);
-    QCOMPARE(sp.p.messages(), QStringList{kInvalid});
-    QCOMPARE(sp.p.shown.first().title, QStringLiteral("Login"));
+    QCOMPARE(road.sp.p.messages(), QStringList{kInvalid});
+    QCOMPARE(road.sp.p.shown.first().title, QStringLiteral("Login"));
     QVERIFY(!FrmCounter::Loaded());
 
     // A database login that is no lawyer.
-    sp.p.clear();
+    road.sp.p.clear();
     typeLogin(f.otherLogin, f.otherPassword);
     general.Run();
-    QCOMPARE(sp.p.messages(), QStringList{kNotLawyer});
+    QCOMPARE(road.sp.p.messages(), QStringList{kNotLawyer});
     QVERIFY(!FrmCounter::Loaded());
 
     // A user name that tries to change the server changes nothing but the user.
@@ -193,16 +202,16 @@ void TstCounterRoad::startUp()
     QCOMPARE(values->password, QStringLiteral("p=1;q"));
     QCOMPARE(values->dataSource, f.db->values().dataSource);
     QCOMPARE(values->initialCatalog, f.db->values().initialCatalog);
-    sp.p.clear();
+    road.sp.p.clear();
     typeLogin(evil, f.lawyerPassword);
     general.Run();
-    QCOMPARE(sp.p.messages(), QStringList{kInvalid});
+    QCOMPARE(road.sp.p.messages(), QStringList{kInvalid});
 
     // The lawyer, remembered ("Recordar", Enter in the password box): the counter shows his tasks.
-    sp.p.clear();
+    road.sp.p.clear();
     typeLogin(f.lawyerLogin, f.lawyerPassword, true, true);
     general.Run();
-    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QLatin1Char('/'))));
+    QVERIFY2(road.sp.p.messages().isEmpty(), qPrintable(road.sp.p.messages().join(QLatin1Char('/'))));
     FrmCounter* w = FrmCounter::Loaded();
     QVERIFY(w && w->isVisible());
     QCOMPARE(State().CurrentAdvogado_ID, f.Lawyer);
@@ -216,9 +225,9 @@ void TstCounterRoad::startUp()
     QVERIFY(scrambled != f.lawyerPassword);
     QCOMPARE(modEncriptSerial::DencriptSerial(scrambled), f.lawyerPassword);
     // Stored in the user's own registry file, readable by its owner only, never in the shadow file.
-    const QStringList files = QDir(dirs.dataRoot() + QStringLiteral("/Registry")).entryList({QStringLiteral("user-*.reg")});
+    const QStringList files = QDir(road.dirs.dataRoot() + QStringLiteral("/Registry")).entryList({QStringLiteral("user-*.reg")});
     QCOMPARE(files.size(), 1);
-    QFile file(dirs.dataRoot() + QStringLiteral("/Registry/") + files.first());
+    QFile file(road.dirs.dataRoot() + QStringLiteral("/Registry/") + files.first());
     QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!QString::fromUtf8(file.readAll()).contains(f.lawyerPassword));
@@ -259,12 +268,10 @@ void TstCounterRoad::startUp()
 void TstCounterRoad::timers()
 {
     QFETCH(QString, backend);
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter sp;
-    CounterFixture f(backend);
-    QVERIFY2(f.ok(), qPrintable(f.error()));
-    FrmCounter* w = logIn(f);
-    QVERIFY(w);
+    Road road(backend);
+    CounterFixture& f = road.f;
+    FrmCounter* w = signIn(road);
+    QVERIFY2(w, qPrintable(f.error()));
     qv::db::Connection& c = f.admin();
 
     // Ten minutes on the clock: "Contador" counts them, the stop stores 10 and "Acumulado" follows.
@@ -323,17 +330,16 @@ void TstCounterRoad::timers()
     QCOMPARE(cell(w, f.A1, TaskListModel::ColContador), QStringLiteral("72:00:00"));
     tick(w, f.A1, false);
     QCOMPARE(entries(c, QStringLiteral("unidades = 4320")), 1);
-    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QLatin1Char('/'))));
+    QVERIFY2(road.sp.p.messages().isEmpty(), qPrintable(road.sp.p.messages().join(QLatin1Char('/'))));
 }
 
 void TstCounterRoad::colours()
 {
     QFETCH(QString, backend);
-    qv::test::SandboxDirs dirs;
-    CounterFixture f(backend);
-    QVERIFY2(f.ok(), qPrintable(f.error()));
-    FrmCounter* w = logIn(f);
-    QVERIFY(w);
+    Road road(backend);
+    CounterFixture& f = road.f;
+    FrmCounter* w = signIn(road);
+    QVERIFY2(w, qPrintable(f.error()));
     auto colours = [w] {
         QStringList out;
         for (int r = 0; r < w->Tasks->rowCount(); ++r)
@@ -382,16 +388,14 @@ void TstCounterRoad::colours()
 void TstCounterRoad::works()
 {
     QFETCH(QString, backend);
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter sp;
-    CounterFixture f(backend);
-    QVERIFY2(f.ok(), qPrintable(f.error()));
-    FrmCounter* w = logIn(f);
-    QVERIFY(w);
+    Road road(backend);
+    CounterFixture& f = road.f;
+    FrmCounter* w = signIn(road);
+    QVERIFY2(w, qPrintable(f.error()));
     qv::db::Connection& c = f.admin();
 
     // Assigning the judicial work C: it asks for the dates, the work editor stores them, C joins the list.
-    sp.p.answer(qv::Mb::Yes);
+    road.sp.p.answer(qv::Mb::Yes);
     whenShown(QStringLiteral("frmTrabalhos"), [&](QWidget* d) {
         auto* list = d->findChild<QTreeWidget*>(QStringLiteral("FXLista"));
         for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -403,32 +407,32 @@ void TstCounterRoad::works()
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
     });
     w->Action(QStringLiteral("mnNovaTarefa"))->trigger();
-    QCOMPARE(sp.p.messages().size(), 1);
-    QVERIFY(sp.p.messages().first().startsWith(QStringLiteral("O trabalho selecionado é do tipo Judicial")));
-    QCOMPARE(sp.p.shown.first().title, QStringLiteral("Atribuir Novo Trabalho"));
+    QCOMPARE(road.sp.p.messages().size(), 1);
+    QVERIFY(road.sp.p.messages().first().startsWith(QStringLiteral("O trabalho selecionado é do tipo Judicial")));
+    QCOMPARE(road.sp.p.shown.first().title, QStringLiteral("Atribuir Novo Trabalho"));
     QCOMPARE(c.Scalar(QStringLiteral("SELECT advogado_id FROM tbProcessos_Trabalhos WHERE trabalho_id = 3")).toInt(), f.Lawyer);
     QVERIFY(!qv::IsNoDate(c.Scalar(QStringLiteral("SELECT data_escritorio FROM tbProcessos_Trabalhos WHERE trabalho_id = 3"))));
     QVERIFY(w->Tasks->findKey(key(f.C1)) >= 0);
 
     // Removing a work with a running task is refused; the work stays.
-    sp.p.clear();
+    road.sp.p.clear();
     tick(w, f.A1, true);
     w->ListView1->setCurrentIndex(w->Tasks->index(w->Tasks->findKey(key(f.A2)), 0));
-    sp.p.answer(qv::Mb::Yes);
+    road.sp.p.answer(qv::Mb::Yes);
     w->Action(QStringLiteral("mnListRemover"))->trigger();
-    QCOMPARE(sp.p.messages(),
+    QCOMPARE(road.sp.p.messages(),
              (QStringList{"Deseja retirar o trabalho 'Trabalho A' das minhas tarefas pendentes?",
                           "O trabalho selecionado tem tarefas em curso.\n\r\n\rOs trabalhos com tarefas em produção não podem ser "
                           "removidos das suas tarefas.\n\r\n\rFinalize primeiro as tarefas em produção."}));
     QVERIFY(w->Tasks->findKey(key(f.A2)) >= 0);
 
     // "Terminar Tarefa" refuses a running task and finishes another one.
-    sp.p.clear();
+    road.sp.p.clear();
     w->ListView1->setCurrentIndex(w->Tasks->index(w->Tasks->findKey(key(f.A1)), 0));
     w->Action(QStringLiteral("mnListTerminar"))->trigger();
-    QCOMPARE(sp.p.messages(), QStringList{"Não pode finalizar esta tarefa sem primeiro terminar o contador activo."});
+    QCOMPARE(road.sp.p.messages(), QStringList{"Não pode finalizar esta tarefa sem primeiro terminar o contador activo."});
     w->ListView1->setCurrentIndex(w->Tasks->index(w->Tasks->findKey(key(f.A2)), 0));
-    sp.p.answer(qv::Mb::Yes);
+    road.sp.p.answer(qv::Mb::Yes);
     w->Action(QStringLiteral("mnListTerminar"))->trigger();
     QCOMPARE(w->Tasks->findKey(key(f.A2)), -1);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT closed FROM tbProcessos_Trabalhos_Tarefas WHERE tarefa_id = ?"), {f.A2}).toInt(), 1);
@@ -437,12 +441,10 @@ void TstCounterRoad::works()
 void TstCounterRoad::editors()
 {
     QFETCH(QString, backend);
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter sp;
-    CounterFixture f(backend);
-    QVERIFY2(f.ok(), qPrintable(f.error()));
-    FrmCounter* w = logIn(f);
-    QVERIFY(w);
+    Road road(backend);
+    CounterFixture& f = road.f;
+    FrmCounter* w = signIn(road);
+    QVERIFY2(w, qPrintable(f.error()));
     qv::db::Connection& c = f.admin();
     auto select = [w](qint32 task) { w->ListView1->setCurrentIndex(w->Tasks->index(w->Tasks->findKey(key(task)), 0)); };
     auto shown = [](const QString& name) -> QWidget* {
@@ -480,19 +482,17 @@ void TstCounterRoad::editors()
     w->Action(QStringLiteral("mnListAbrirTrabalho"))->trigger();
     QVERIFY(!shown(QStringLiteral("frmRegisto")));
     w->Action(QStringLiteral("mnListLancamento"))->trigger();
-    QCOMPARE(sp.p.messages(),
+    QCOMPARE(road.sp.p.messages(),
              QStringList{"Erro no campo Processo_ID. Não foi possível iniciar o registo. Contacto o Administrador do Sistema."});
 }
 
 void TstCounterRoad::closing()
 {
     QFETCH(QString, backend);
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter sp;
-    CounterFixture f(backend);
-    QVERIFY2(f.ok(), qPrintable(f.error()));
-    FrmCounter* w = logIn(f);
-    QVERIFY(w);
+    Road road(backend);
+    CounterFixture& f = road.f;
+    FrmCounter* w = signIn(road);
+    QVERIFY2(w, qPrintable(f.error()));
     // The close button and "Sair" hide a shown window; the program goes on.
     w->close();
     QVERIFY(!w->isVisible());
@@ -503,11 +503,11 @@ void TstCounterRoad::closing()
     QVERIFY(!w->isVisible());
     QCOMPARE(m_ended, 0);
     // Hidden with a running task: the question; No keeps it, Yes ends it and the entry keeps running.
-    sp.p.answer(qv::Mb::No);
+    road.sp.p.answer(qv::Mb::No);
     w->Action(QStringLiteral("mnSair"))->trigger();
     QCOMPARE(m_ended, 0);
-    QCOMPARE(sp.p.shown.last().title, QStringLiteral("Fechar Aplicação"));
-    sp.p.answer(qv::Mb::Yes);
+    QCOMPARE(road.sp.p.shown.last().title, QStringLiteral("Fechar Aplicação"));
+    road.sp.p.answer(qv::Mb::Yes);
     w->Action(QStringLiteral("mnSair"))->trigger();
     QCOMPARE(m_ended, 1);
     QCOMPARE(entries(f.admin(), QStringLiteral("inprogress <> 0 AND data_fim IS NULL")), 1);
@@ -518,11 +518,10 @@ void TstCounterRoad::remoteKey()
     QFETCH(QString, backend);
     if (!QDBusConnection::sessionBus().isConnected())
         QSKIP("no D-Bus session bus");
-    qv::test::SandboxDirs dirs;
-    CounterFixture f(backend);
-    QVERIFY2(f.ok(), qPrintable(f.error()));
-    FrmCounter* w = logIn(f);
-    QVERIFY(w);
+    Road road(backend);
+    CounterFixture& f = road.f;
+    FrmCounter* w = signIn(road);
+    QVERIFY2(w, qPrintable(f.error()));
     qv::db::Connection& c = f.admin();
     w->hide();
     auto remoteKey = [](qint32 id, qint32 flag) -> QString {
