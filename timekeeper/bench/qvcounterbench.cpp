@@ -94,7 +94,7 @@ bool fill(Connection& c, int entries, int tasks)
     if (!ok || !c.CommitTrans())
         return false;
     if (c.backend() == Backend::PostgreSQL)
-        c.Execute(QStringLiteral("ANALYZE"));
+        c.Execute(QStringLiteral("VACUUM ANALYZE"));
     return true;
 }
 

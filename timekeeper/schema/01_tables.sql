@@ -48,7 +48,7 @@ CREATE INDEX ix_tbProcessos_Trabalhos_advogado ON tbProcessos_Trabalhos (advogad
 GO
 CREATE INDEX ix_tbProcessos_Trabalhos_Tarefas_trabalho ON tbProcessos_Trabalhos_Tarefas (trabalho_id)
 GO
-CREATE INDEX ix_tbLancamentos_tarefa ON tbProcessos_Trabalhos_Tarefas_Lancamentos (tarefa_id, inprogress, base_id, unidades)
+CREATE INDEX ix_tbLancamentos_tarefa ON tbProcessos_Trabalhos_Tarefas_Lancamentos (tarefa_id, base_id, inprogress, unidades)
 GO
 CREATE INDEX ix_tbLancamentos_advogado_data ON tbProcessos_Trabalhos_Tarefas_Lancamentos (advogado_id, data)
 GO
