@@ -508,7 +508,9 @@ private slots:
         cb.quickFindSearch = [&](const QString&, const QString&, const QString&, const QString& w, long) { where = w; };
         list.SetCallbacks(cb);
         list.FillList(50, false, QString(), QString(), QString(), 0);
+        // Other parts of the suite add demonstration contacts: count them in the database.
         const int contacts = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos")).toInt();
+        QVERIFY(contacts >= 14);
         QCOMPARE(list.RowCount(), contacts);
         QCOMPARE(list.FXCounter()->text(), QStringLiteral("(%1 Registos)").arg(contacts));
         list.FXFind()->setText(QStringLiteral("D'Almeida"));
