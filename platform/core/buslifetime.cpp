@@ -1,6 +1,5 @@
 #include "buslifetime.h"
 #include "components.h"
-#include "shell.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -164,7 +163,9 @@ bool EndProgram(const QString& className)
     if (::kill(pid_t(pid), SIGTERM) != 0)
         return false;
     QDeadlineTimer deadline(3000);
-    while (!deadline.hasExpired() && ProcessAlive(pid) && iface->isServiceRegistered(service).value())
+    // Ended once the bus has dropped its name: a program that has exited (even one not yet reaped) loses it
+    // when the bus sees its connection close.
+    while (!deadline.hasExpired() && iface->isServiceRegistered(service).value())
         QThread::msleep(20);
     if (!deadline.hasExpired())
         return true;
