@@ -1,7 +1,7 @@
 #include "modtestconnection.h"
 #include "frmsqlserver.h"
-#include "modencriptserial.h"
 #include "moderrors.h"
+#include "modlogin.h"
 #include "modregistry.h"
 #include "qvvariant.h"
 #include <QApplication>
@@ -12,35 +12,13 @@ namespace modTestConnection {
 
 namespace {
 
-struct SectionValues {
-    QString securityInfo, user, password, catalog, dataSource;
-};
+using SectionValues = modLogin::LoginValues;
 
-const char* const kValueNames[5] = {"dtSecurityInfo", "dtUser", "dtPassword", "dtInitialCatalog", "dtDataSource"};
-
-/** Reads the five values in their order; false at the first missing one, or when the stored password does
- *  not unscramble on this machine (a failure marker is never used as a password). */
+/** Reads the five values in their order (the shared login routine). */
 bool readValues(const QString& keyPath, SectionValues* out,
                 const std::function<void(const QString&, const QString&)>& onValue = {})
 {
-    QString* targets[5] = {&out->securityInfo, &out->user, &out->password, &out->catalog, &out->dataSource};
-    for (int i = 0; i < 5; ++i) {
-        const QString name = QString::fromLatin1(kValueNames[i]);
-        const QVariant v = modRegistry::ObterValorString(keyPath, name, qv::Null());
-        if (qv::IsEmptyOrNull(v))
-            return false;
-        QString text = v.toString();
-        if (i == 2) {
-            QString plain;
-            if (!modEncriptSerial::TryDencriptSerial(text, &plain))
-                return false;
-            text = plain;
-        }
-        *targets[i] = text;
-        if (onValue)
-            onValue(name, text);
-    }
-    return true;
+    return modLogin::ReadLoginValues(keyPath, out, onValue);
 }
 
 void repaint(QWidget* w)
