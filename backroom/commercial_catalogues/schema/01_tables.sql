@@ -19,7 +19,7 @@ GO
 CREATE TABLE tbCondicoes_Pagamento (
   cond_pag_id INTEGER NOT NULL PRIMARY KEY,
   descrit {{TEXT}},
-  no_dias INTEGER,
+  no_dias {{MONEY}},
   predef INTEGER DEFAULT 0
 )
 GO
