@@ -25,6 +25,8 @@ QPixmap ConsolePicture(int index); // frmadmin_menus.cpp
 
 namespace {
 int px(int twips) { return qv::TwipsToPixels(twips); }
+/** The fewest whole pixels that hold at least this many twips. */
+int atLeastPx(int twips) { return (twips + 14) / 15; }
 } // namespace
 
 frmAdmin::frmAdmin(QWidget* parent) : QMainWindow(parent), m_resize(this)
@@ -121,9 +123,15 @@ qint32 frmAdmin::TwipsWidth() const { return qv::PixelsToTwips(frameGeometry().w
 
 qint32 frmAdmin::TwipsHeight() const { return qv::PixelsToTwips(frameGeometry().height()); }
 
+QSize frmAdmin::frameExtra() const
+{
+    return frameGeometry().size() - geometry().size();
+}
+
 void frmAdmin::SetTwipsSize(qint32 width, qint32 height)
 {
-    const QSize want(px(width), px(height));
+    // Twips sizes are the outer size; the window's own size leaves out the frame.
+    const QSize want = QSize(px(width), px(height)) - frameExtra();
     if (size() != want)
         resize(want);
     layoutControls(); // a hidden window gets its resize event only when shown
@@ -157,7 +165,9 @@ void frmAdmin::layoutControls()
     qint32 w = TwipsWidth(), h = TwipsHeight();
     if (w <= MinWidth || h <= MinHeight) {
         // Too small: the window takes the minimum and the controls follow that size.
-        resize(ClampWidth(w) == w ? width() : px(MinWidth), ClampHeight(h) == h ? height() : px(MinHeight));
+        const QSize frame = frameExtra();
+        resize(ClampWidth(w) == w ? width() : atLeastPx(MinWidth + 1) - frame.width(),
+               ClampHeight(h) == h ? height() : atLeastPx(MinHeight + 1) - frame.height());
         w = TwipsWidth();
         h = TwipsHeight();
     }

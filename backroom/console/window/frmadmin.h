@@ -129,6 +129,7 @@ private:
     void layoutControls();
     void placeControls();
     void syncListColumns();
+    QSize frameExtra() const;
 
     qv::console::Console* m_console = nullptr;
     QTreeView* m_tree = nullptr;
