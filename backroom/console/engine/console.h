@@ -58,6 +58,7 @@ public:
 };
 
 class Console;
+class LookupEditor;
 using ConsoleHandler = std::function<void(Console&)>;
 
 /** Click handlers of menu entries by entry name. */
@@ -129,6 +130,7 @@ private:
     void alterarGeneric(int row);
     void apagarValidador(int row, qint64 id);
     void apagarCobertura(int row, qint64 id);
+    bool refuseProtected(LookupEditor& editor, qint64 id, const QString& procedure, const QString& message);
     bool dependantsRefuse(const TableDef& def, qint64 id, const QString& procedure);
     bool selectedId(int* row, qint64* id, const QString& procedure);
     void openEditor(const DedicatedEditor& e, qint64 id, const QString& procedure);

@@ -173,16 +173,8 @@ void Console::alterarGeneric(int row)
 {
     const qint64 id = m_list.Row(row).key.mid(1).toLongLong();
     LookupEditor editor(m_c, m_def);
-    QString error;
-    const std::optional<bool> locked = editor.IsProtected(id, &error);
-    if (!locked) {
-        report(Alterar_, error);
+    if (refuseProtected(editor, id, Alterar_, Protected))
         return;
-    }
-    if (*locked) {
-        qv::MsgBox(Protected, qv::Mb::Information);
-        return;
-    }
     const QString desc = qv::prompter().InputBox(QStringLiteral("Pretende alterar o valor:"), QStringLiteral("Alteração de Valor"),
                                                  m_list.Cell(row, 1));
     if (desc.isEmpty())
@@ -216,6 +208,19 @@ void Console::alterarGeneric(int row)
         m_list.SetCell(row, 2, listedValue(value));
     if (!m_def.TreeKey.isEmpty())
         m_tree.SetCaption(m_def.TreeKey + QLatin1Char('#') + QString::number(id), desc);
+}
+
+bool Console::refuseProtected(LookupEditor& editor, qint64 id, const QString& procedure, const QString& message)
+{
+    QString error;
+    const std::optional<bool> locked = editor.IsProtected(id, &error);
+    if (!locked) {
+        report(procedure, error);
+        return true;
+    }
+    if (*locked)
+        qv::MsgBox(message, qv::Mb::Information);
+    return *locked;
 }
 
 bool Console::dependantsRefuse(const TableDef& def, qint64 id, const QString& procedure)
@@ -315,16 +320,8 @@ void Console::Apagar()
         return;
     }
     LookupEditor editor(m_c, m_def);
-    QString error;
-    const std::optional<bool> locked = editor.IsProtected(id, &error);
-    if (!locked) {
-        report(Apagar_, error);
+    if (refuseProtected(editor, id, Apagar_, QStringLiteral("Não é possível apagar, porque este é um objecto protegido pelo sistema.")))
         return;
-    }
-    if (*locked) {
-        qv::MsgBox(QStringLiteral("Não é possível apagar, porque este é um objecto protegido pelo sistema."), qv::Mb::Information);
-        return;
-    }
     if (dependantsRefuse(m_def, id, Apagar_))
         return;
     if (qv::MsgBox(QStringLiteral("Tem a certeza que deseja apagar o valor '") + m_list.Cell(row, 1) + QStringLiteral("'?"),
@@ -350,16 +347,8 @@ void Console::Predef()
     if (!selectedId(&row, &id, Predef_))
         return;
     LookupEditor editor(m_c, m_def);
-    QString error;
-    const std::optional<bool> locked = editor.IsProtected(id, &error);
-    if (!locked) {
-        report(Predef_, error);
+    if (refuseProtected(editor, id, Predef_, Protected))
         return;
-    }
-    if (*locked) {
-        qv::MsgBox(Protected, qv::Mb::Information);
-        return;
-    }
     const bool isDefault = m_list.Row(row).icon == 6;
     const EditOutcome r = editor.SetDefault(id, !isDefault);
     if (!r.ok) {
