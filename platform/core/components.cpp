@@ -88,6 +88,14 @@ bool validClassName(const QString& className)
     return re.match(className).hasMatch();
 }
 
+/** A class identity such as "{AB18F605-1698-492B-A195-CD70DDB6BC37}": only registered classes answer it. */
+bool isClassIdentity(const QString& className)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}$"));
+    return re.match(className).hasMatch();
+}
+
 QString cannotCreate(const QString& className, const QString& why)
 {
     return QStringLiteral("Não é possível criar o objecto \"%1\": %2").arg(className, why);
@@ -615,7 +623,8 @@ QObject* Components::CreateObject(const QString& className, ComponentError* erro
     if (error)
         *error = {};
     const QString name = className.trimmed();
-    if (!validClassName(name))
+    const bool identity = isClassIdentity(name);
+    if (!identity && !validClassName(name))
         return refuse(QStringLiteral("nome de classe inválido."));
 
     Registry& r = registry();
@@ -633,6 +642,8 @@ QObject* Components::CreateObject(const QString& className, ComponentError* erro
         }
         return o ? o : refuse(QStringLiteral("a classe recusou a criação."));
     }
+    if (identity)
+        return refuse(QStringLiteral("a classe não está registada."));
 
     QString why;
     if (IsOutOfProcess(name)) {
@@ -662,6 +673,13 @@ void Components::RegisterClass(const QString& className, std::function<QObject*(
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
     r.classes.insert(className.trimmed().toLower(), ClassEntry{className.trimmed(), std::move(factory)});
+}
+
+std::function<QObject*()> Components::RegisteredFactory(const QString& className)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.classes.value(className.trimmed().toLower()).factory;
 }
 
 void Components::UnregisterClass(const QString& className)
