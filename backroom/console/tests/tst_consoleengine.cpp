@@ -5,11 +5,13 @@
 #include "capturereporter.h"
 #include "console.h"
 #include "consolemenus.h"
+#include "dataenv.h"
 #include "dispatchtable.h"
 #include "lookupeditor.h"
 #include "procedures.h"
 #include "standins.h"
 #include "testsupport.h"
+#include <QLineEdit>
 #include <QSet>
 #include <QThread>
 #include <QtTest>
@@ -152,6 +154,8 @@ private Q_SLOTS:
     void dispatch();
     void groupsAndSubKeys_data() { qv::test::AddBackendRows(); }
     void groupsAndSubKeys();
+    void modulesAndCompany_data() { qv::test::AddBackendRows(); }
+    void modulesAndCompany();
     void novo_data() { qv::test::AddBackendRows(); }
     void novo();
     void novoRefusals_data() { qv::test::AddBackendRows(); }
@@ -267,6 +271,46 @@ void TstConsoleEngine::groupsAndSubKeys()
     f.select(QStringLiteral("t_tipos_clientes"));
     QCOMPARE(f.column(1), (QStringList{"Clientes", "Clientes de demonstração"}));
     QCOMPARE(tree.ChildKeys(QStringLiteral("t_tipos_clientes")).size(), 2);
+    // A member group without a description: two spaces in the list and as its node's caption.
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO tbAssociados_Tipos (descrit) VALUES (NULL)")));
+    f.select(QStringLiteral("t_associados_grupos"));
+    const QString nullGroup = f.scalar(QStringLiteral("SELECT tipo_id FROM tbAssociados_Tipos WHERE descrit IS NULL")).toString();
+    QCOMPARE(f.console.list().Cell(f.console.list().FindText(nullGroup), 1), QStringLiteral("  "));
+    QCOMPARE(tree.Caption(QStringLiteral("t_associados_grupos#") + nullGroup), QStringLiteral("  "));
+}
+
+void TstConsoleEngine::modulesAndCompany()
+{
+    FIXTURE();
+    // A module counts as present through any object of its name: a view, or a registered procedure.
+    QCOMPARE(ModuleProbe(f.c(), QStringLiteral("tbAssociados")), std::optional<bool>(false));
+    QVERIFY(f.exec(QStringLiteral("CREATE VIEW tbAssociados AS SELECT contacto_id FROM tbContactos")));
+    QCOMPARE(ModuleProbe(f.c(), QStringLiteral("tbAssociados")), std::optional<bool>(true));
+    qv::db::Procedures::Register(QStringLiteral("tbPlano_Saude_Movimentos"), [](qv::db::Connection&, const QVariantList&, bool* ok) {
+        *ok = true;
+        return qv::db::RecordsetPtr();
+    });
+    QCOMPARE(ModuleProbe(f.c(), QStringLiteral("tbPlano_Saude_Movimentos")), std::optional<bool>(true));
+    QCOMPARE(ModuleProbe(f.c(), QStringLiteral("tbprocessos")), std::optional<bool>(false));
+
+    // "Definições da Empresa": the company's contact in the company record; the list keeps what it showed.
+    Data::SetSqlServer(&f.c());
+    f.select(QStringLiteral("t_iva"));
+    f.select(QStringLiteral("t_empresa"));
+    QCOMPARE(f.console.list().Count(), 4);
+    QPointer<QWidget> w = qv::backroom::CompanyRecordStandIn::LastWindow();
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("FXNome"))->text(), QStringLiteral("Quorvel Demonstração, Lda."));
+    QVERIFY(w->findChild<QLineEdit*>(QStringLiteral("FXNome"))->isReadOnly());
+    delete w;
+    // Without a company row: a new, empty record.
+    QVERIFY(f.exec(QStringLiteral("DELETE FROM tbEmpresas")));
+    f.select(QStringLiteral("t_empresa"));
+    w = qv::backroom::CompanyRecordStandIn::LastWindow();
+    QVERIFY(w && w->findChild<QLineEdit*>(QStringLiteral("FXNome"))->text().isEmpty());
+    delete w;
+    Data::SetSqlServer(nullptr);
+    QVERIFY(CaptureReporter::reports().isEmpty());
 }
 
 void TstConsoleEngine::novo()
