@@ -137,6 +137,8 @@ struct Fixture {
         QSKIP("PostgreSQL not available");                                                                                   \
     Fixture f(backend);                                                                                                      \
     QVERIFY2(f.db.ok(), qPrintable(f.db.error()));                                                                           \
+    const QString dropCascade = backend == QLatin1String("postgres") ? QStringLiteral(" CASCADE") : QString();              \
+    Q_UNUSED(dropCascade);                                                                                                   \
     qv::test::ScopedPrompter sp
 
 } // namespace
@@ -283,6 +285,8 @@ void TstConsoleEngine::modulesAndCompany()
 {
     FIXTURE();
     // A module counts as present through any object of its name: a view, or a registered procedure.
+    for (const char* table : {"tbProcessos", "tbAssociados"})
+        QVERIFY(f.exec(QStringLiteral("DROP TABLE IF EXISTS %1%2").arg(QLatin1String(table), dropCascade)));
     QCOMPARE(ModuleProbe(f.c(), QStringLiteral("tbAssociados")), std::optional<bool>(false));
     QVERIFY(f.exec(QStringLiteral("CREATE VIEW tbAssociados AS SELECT contacto_id FROM tbContactos")));
     QCOMPARE(ModuleProbe(f.c(), QStringLiteral("tbAssociados")), std::optional<bool>(true));
@@ -528,7 +532,8 @@ void TstConsoleEngine::apagar()
     BuildSettingsTree(f.console.tree(), [](const QString&) { return std::optional<bool>(false); });
     const auto rates = [&] { return f.scalar(QStringLiteral("SELECT Count(*) FROM tbTaxas_Iva")).toInt(); };
     // A rate used by five document lines: one message with the count, nothing deleted; the other dependent
-    // tables (absent here) are skipped.
+    // tables (absent here) are skipped. The dependent tables are this test's own, whatever the schema holds.
+    QVERIFY(f.exec(QStringLiteral("DROP TABLE IF EXISTS tbDocumentos_Details") + dropCascade));
     QVERIFY(f.exec(QStringLiteral("CREATE TABLE tbDocumentos_Details (linha_id INTEGER, iva_id INTEGER)")));
     for (int i = 1; i <= 5; ++i)
         QVERIFY(f.exec(QStringLiteral("INSERT INTO tbDocumentos_Details (linha_id, iva_id) VALUES (?, 1)"), {i}));
@@ -538,6 +543,7 @@ void TstConsoleEngine::apagar()
     QCOMPARE(sp.p.messages(), QStringList{"Não é possível apagar, porque existem 5 objectos na base de dados dependentes deste."});
     QCOMPARE(rates(), 4);
     // Two dependent tables with rows: two messages, in order.
+    QVERIFY(f.exec(QStringLiteral("DROP TABLE IF EXISTS tbProdutos_Precos") + dropCascade));
     QVERIFY(f.exec(QStringLiteral("CREATE TABLE tbProdutos_Precos (produto_id INTEGER, iva_id INTEGER)")));
     QVERIFY(f.exec(QStringLiteral("INSERT INTO tbProdutos_Precos (produto_id, iva_id) VALUES (1, 1)")));
     sp.p.clear();
@@ -584,6 +590,7 @@ void TstConsoleEngine::apagarSpecialRules()
     f.console.Apagar();
     QCOMPARE(sp.p.shown.constFirst().title, QStringLiteral("Políticas de Segurança"));
     BackroomSession::instance().CurrentUser = QStringLiteral("sa");
+    QVERIFY(f.exec(QStringLiteral("DROP TABLE IF EXISTS tbCustos_Recibos_Autorizacoes") + dropCascade));
     QVERIFY(f.exec(QStringLiteral("CREATE TABLE tbCustos_Recibos_Autorizacoes (autorizacao_id INTEGER, validador_id INTEGER)")));
     QVERIFY(f.exec(QStringLiteral("INSERT INTO tbCustos_Recibos_Autorizacoes VALUES (1, 1)")));
     sp.p.clear();

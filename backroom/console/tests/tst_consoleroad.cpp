@@ -152,12 +152,16 @@ void TstConsoleRoad::road()
     qv::db::Connection c;
     QVERIFY2(c.Open(app), qPrintable(c.LastErrorText()));
     auto exec = [&](const QString& sql, const QVariantList& p = {}) { return c.Execute(sql, p) >= 0; };
+    const QString dropCascade = pg ? QStringLiteral(" CASCADE") : QString();
     QVERIFY(qv::db::Logins::Create(c, ana, QStringLiteral("ana-secret")));
     QVERIFY(qv::db::Logins::Create(c, rui, QStringLiteral("rui-secret")));
     QVERIFY(exec(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0101', ?)"), {ana}));
     QVERIFY(exec(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0102', ?)"), {rui}));
     QVERIFY(exec(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id) SELECT u.user_id, g.group_id "
                                 "FROM tbUsers u, tbGroups g WHERE u.code = '&0101' AND g.code = '$0001'")));
+    // The module tables may come with the demonstration schema of other issues: this road starts without.
+    for (const char* table : {"tbProcessos", "tbAssociados", "tbClientes_Advogados", "tbPlano_Saude_Movimentos"})
+        QVERIFY(exec(QStringLiteral("DROP TABLE IF EXISTS %1%2").arg(QLatin1String(table), dropCascade)));
     const QString key = qv::backroom::MainSectionKey;
     modRegistry::DefinirValorString(key, QStringLiteral("dtSecurityInfo"), QStringLiteral("True"));
     modRegistry::DefinirValorString(key, QStringLiteral("dtUser"), app.user);
@@ -238,6 +242,7 @@ void TstConsoleRoad::road()
     QCOMPARE(scalar(QStringLiteral("SELECT familia_id FROM tbProdutos_Subfamilias WHERE descrit = 'Cadeiras'")).toInt(), 41);
 
     // "&Remover" on a rate used by five document lines: the count, nothing deleted.
+    QVERIFY(exec(QStringLiteral("DROP TABLE IF EXISTS tbDocumentos_Details") + dropCascade)); // the fixture's own
     QVERIFY(exec(QStringLiteral("CREATE TABLE tbDocumentos_Details (linha_id INTEGER, iva_id INTEGER)")));
     for (int i = 1; i <= 5; ++i)
         QVERIFY(exec(QStringLiteral("INSERT INTO tbDocumentos_Details (linha_id, iva_id) VALUES (?, 2)"), {i}));
@@ -329,9 +334,13 @@ void TstConsoleRoad::road()
     QCOMPARE(caller.ended, 1);
     Data::SqlServer().Close();
     qv::console::BackroomSession::instance() = qv::console::BackroomSession();
+    QList<QPointer<QWidget>> left;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frmAdmin"))
-            delete w;
+            left << w;
+    for (const QPointer<QWidget>& w : left)
+        delete w.data(); // one may take another with it
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (pg) {
         qv::db::Logins::Drop(c, ana);
         qv::db::Logins::Drop(c, rui);
