@@ -271,8 +271,8 @@ void TstConsoleEngine::groupsAndSubKeys()
     // Client groups: rows without a description are left out of the list and the tree.
     QVERIFY(f.exec(QStringLiteral("INSERT INTO tbClientes_Tipos (descrit) VALUES (NULL)")));
     f.select(QStringLiteral("t_tipos_clientes"));
-    QCOMPARE(f.column(1), (QStringList{"Clientes", "Clientes de demonstração"}));
-    QCOMPARE(tree.ChildKeys(QStringLiteral("t_tipos_clientes")).size(), 2);
+    QCOMPARE(f.column(1), (QStringList{"Clientes", "Clientes de demonstração", "Clientes Particulares"}));
+    QCOMPARE(tree.ChildKeys(QStringLiteral("t_tipos_clientes")).size(), 3);
     // A member group without a description: two spaces in the list and as its node's caption.
     QVERIFY(f.exec(QStringLiteral("INSERT INTO tbAssociados_Tipos (descrit) VALUES (NULL)")));
     f.select(QStringLiteral("t_associados_grupos"));
@@ -454,23 +454,23 @@ void TstConsoleEngine::alterar()
     BuildSettingsTree(f.console.tree(), [](const QString&) { return std::optional<bool>(false); });
     // A protected group: the message, no input box.
     f.select(QStringLiteral("t_tipos_clientes"));
-    f.pick(QStringLiteral("1"));
+    f.pick(QStringLiteral("2"));
     f.console.Alterar();
     QCOMPARE(sp.p.messages(), QStringList{"Não é possível alterar, porque é um objecto protegido pelo sistema."});
     QCOMPARE(sp.p.shown.size(), 1);
     // A free group: renamed in the table, the list and its node.
     sp.p.clear();
-    f.pick(QStringLiteral("2"));
+    f.pick(QStringLiteral("3"));
     sp.p.answer(QStringLiteral("Clientes Especiais"));
     f.console.Alterar();
-    QCOMPARE(sp.p.shown.constFirst().detail, QStringLiteral("Clientes de demonstração"));
-    QCOMPARE(f.scalar(QStringLiteral("SELECT descrit FROM tbClientes_Tipos WHERE tipo_id = 2")).toString(), QStringLiteral("Clientes Especiais"));
+    QCOMPARE(sp.p.shown.constFirst().detail, QStringLiteral("Clientes Particulares"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT descrit FROM tbClientes_Tipos WHERE tipo_id = 3")).toString(), QStringLiteral("Clientes Especiais"));
     QCOMPARE(f.console.list().Cell(f.console.list().CurrentRow(), 1), QStringLiteral("Clientes Especiais"));
-    QCOMPARE(f.console.tree().Caption(QStringLiteral("t_tipos_clientes#2")), QStringLiteral("Clientes Especiais"));
+    QCOMPARE(f.console.tree().Caption(QStringLiteral("t_tipos_clientes#3")), QStringLiteral("Clientes Especiais"));
     // An emptied prompt writes nothing.
     sp.p.answer(QString());
     f.console.Alterar();
-    QCOMPARE(f.scalar(QStringLiteral("SELECT descrit FROM tbClientes_Tipos WHERE tipo_id = 2")).toString(), QStringLiteral("Clientes Especiais"));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT descrit FROM tbClientes_Tipos WHERE tipo_id = 3")).toString(), QStringLiteral("Clientes Especiais"));
     // A labour situation answered No: need_causa 0 although it was 1.
     f.select(QStringLiteral("t_associados_situacoes_laborais"));
     const int baixa = f.console.list().FindText(
@@ -564,16 +564,21 @@ void TstConsoleEngine::apagar()
     QCOMPARE(f.console.list().CurrentRow(), -1);
     // A protected group: its message. A free group: deleted with its child node.
     f.select(QStringLiteral("t_tipos_clientes"));
-    f.pick(QStringLiteral("1"));
+    f.pick(QStringLiteral("2"));
     sp.p.clear();
     f.console.Apagar();
     QCOMPARE(sp.p.messages(), QStringList{"Não é possível apagar, porque este é um objecto protegido pelo sistema."});
-    f.pick(QStringLiteral("2"));
+    // The demonstration clients belong to group 1.
+    f.pick(QStringLiteral("1"));
+    sp.p.clear();
+    f.console.Apagar();
+    QCOMPARE(sp.p.messages(), QStringList{"Não é possível apagar, porque existem 2 objectos na base de dados dependentes deste."});
+    f.pick(QStringLiteral("3"));
     sp.p.answer(qv::Mb::Yes);
     f.console.Apagar();
-    QVERIFY(!f.console.tree().Exists(QStringLiteral("t_tipos_clientes#2")));
-    QVERIFY(f.console.tree().Exists(QStringLiteral("t_tipos_clientes#1")));
-    QCOMPARE(f.scalar(QStringLiteral("SELECT Count(*) FROM tbClientes_Tipos WHERE tipo_id = 2")).toInt(), 0);
+    QVERIFY(!f.console.tree().Exists(QStringLiteral("t_tipos_clientes#3")));
+    QVERIFY(f.console.tree().Exists(QStringLiteral("t_tipos_clientes#2")));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT Count(*) FROM tbClientes_Tipos WHERE tipo_id = 3")).toInt(), 0);
     QVERIFY(CaptureReporter::reports().isEmpty());
 }
 

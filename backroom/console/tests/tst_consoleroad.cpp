@@ -253,13 +253,13 @@ void TstConsoleRoad::road()
     QCOMPARE(scalar(QStringLiteral("SELECT Count(*) FROM tbTaxas_Iva")).toInt(), 4);
     // On a free row, after Yes, the row and its node go.
     clickNode(a, QStringLiteral("t_tipos_clientes"));
-    QVERIFY(a->console().tree().Exists(QStringLiteral("t_tipos_clientes#2")));
+    QVERIFY(a->console().tree().Exists(QStringLiteral("t_tipos_clientes#3")));
     sp.p.clear();
     sp.p.answer(qv::Mb::Yes);
-    rightClick(a, QStringLiteral("2"), QStringLiteral("mnOpcoesApagar"));
-    QCOMPARE(sp.p.messages(), QStringList{"Tem a certeza que deseja apagar o valor 'Clientes de demonstração'?"});
-    QCOMPARE(a->console().list().FindText(QStringLiteral("2")), -1);
-    QVERIFY(!a->console().tree().Exists(QStringLiteral("t_tipos_clientes#2")));
+    rightClick(a, QStringLiteral("3"), QStringLiteral("mnOpcoesApagar"));
+    QCOMPARE(sp.p.messages(), QStringList{"Tem a certeza que deseja apagar o valor 'Clientes Particulares'?"});
+    QCOMPARE(a->console().list().FindText(QStringLiteral("3")), -1);
+    QVERIFY(!a->console().tree().Exists(QStringLiteral("t_tipos_clientes#3")));
 
     // "Contadores (Documentos)" at 10: 8 refused, 25 stored.
     QVERIFY(exec(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES ('FT_no', 10)")));

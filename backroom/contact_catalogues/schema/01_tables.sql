@@ -1,5 +1,65 @@
--- 01_tables (console's share): workplace, department and position catalogues of persons, courts, dossier
--- and work types, and the contact groups with their sub-groups (clients, law-firm clients, cost entities).
+-- 01_tables: the contact catalogues: titles, professions, nationalities, countries, postal codes and
+-- relation types. descrit is each row's label; predef marks the default row, system protects a row and
+-- auxiliar is the code imports match.
+CREATE TABLE tbTitulos (
+  titulo_id {{IDENTITY}},
+  descrit {{TEXT}},
+  mailling {{TEXT}},
+  predef INTEGER DEFAULT 0,
+  system INTEGER DEFAULT 0,
+  auxiliar {{TEXT}}
+)
+GO
+CREATE TABLE tbProfissoes (
+  profissao_id {{IDENTITY}},
+  descrit {{TEXT}},
+  predef INTEGER DEFAULT 0,
+  system INTEGER DEFAULT 0,
+  auxiliar {{TEXT}}
+)
+GO
+CREATE TABLE tbNacionalidades (
+  nac_id {{IDENTITY}},
+  descrit {{TEXT}},
+  predef INTEGER DEFAULT 0,
+  system INTEGER DEFAULT 0,
+  auxiliar {{TEXT}}
+)
+GO
+CREATE TABLE tbPaises (
+  pais_id {{IDENTITY}},
+  descrit {{TEXT}},
+  codigo {{TEXT}},
+  predef INTEGER DEFAULT 0,
+  system INTEGER DEFAULT 0,
+  auxiliar {{TEXT}}
+)
+GO
+CREATE TABLE tbContactos_Moradas_Cpostais (
+  cpostal_id {{IDENTITY}},
+  codigo {{TEXT}},
+  localidade {{TEXT}},
+  concelho {{TEXT}},
+  distrito {{TEXT}}
+)
+GO
+CREATE TABLE tbContactos_Links_Tipos (
+  tipo_id {{IDENTITY}},
+  descrit {{TEXT}},
+  relate_singulares INTEGER DEFAULT 0,
+  relate_institucionais INTEGER DEFAULT 0,
+  relate_singulares_institucionais INTEGER DEFAULT 0,
+  predef INTEGER DEFAULT 0,
+  system INTEGER DEFAULT 0,
+  auxiliar {{TEXT}}
+)
+GO
+CREATE INDEX ix_tbTitulos_descrit ON tbTitulos (descrit)
+GO
+CREATE INDEX ix_tbContactos_Moradas_Cpostais_codigo ON tbContactos_Moradas_Cpostais (codigo)
+GO
+-- The console's share: workplace, department and position catalogues of persons, courts, dossier and work
+-- types, and the law-firm clients' groups with their sub-groups.
 CREATE TABLE tbContactos_Empresas (
   empresa_id {{IDENTITY}},
   descrit {{TEXT}},
@@ -42,18 +102,6 @@ CREATE TABLE tbProcessos_Trabalhos_Tipos (
   descrit {{TEXT}}
 )
 GO
-CREATE TABLE tbClientes_Tipos (
-  tipo_id {{IDENTITY}},
-  descrit {{TEXT}},
-  system INTEGER DEFAULT 0
-)
-GO
-CREATE TABLE tbClientes_Tipos_Sub (
-  subtipo_id {{IDENTITY}},
-  tipo_id INTEGER NOT NULL,
-  descrit {{TEXT}}
-)
-GO
 CREATE TABLE tbClientes_Advogados_Tipos (
   tipo_id {{IDENTITY}},
   descrit {{TEXT}},
@@ -61,18 +109,6 @@ CREATE TABLE tbClientes_Advogados_Tipos (
 )
 GO
 CREATE TABLE tbClientes_Advogados_Tipos_Sub (
-  subtipo_id {{IDENTITY}},
-  tipo_id INTEGER NOT NULL,
-  descrit {{TEXT}}
-)
-GO
-CREATE TABLE tbEntidades_Custos_Tipos (
-  tipo_id {{IDENTITY}},
-  descrit {{TEXT}},
-  system INTEGER DEFAULT 0
-)
-GO
-CREATE TABLE tbEntidades_Custos_Tipos_Sub (
   subtipo_id {{IDENTITY}},
   tipo_id INTEGER NOT NULL,
   descrit {{TEXT}}
