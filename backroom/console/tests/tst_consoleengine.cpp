@@ -201,6 +201,8 @@ void TstConsoleEngine::dispatch()
     const QList<Case> cases = {
         {"t_advogados_trabalhos", {"Nº Série", "Descrição"}, {"mnTrabalhos"}, "tbProcessos_Trabalhos_Tipos"},
         {"t_bancos", {"Nº Série", "Bancos"}, {"mnOpcoes"}, "tbContas_Bancarias_Bancos"},
+        {"t_profissoes", {"Nº Série", "Profissão"}, {"mnOpcoes"}, "tbProfissoes"},
+        {"t_paises", {"Nº Série", "Nacionalidade"}, {"mnOpcoes"}, "tbPaises"},
         {"t_custos_docs", {"Nº Série", "Tipo de Documento"}, {"mnOpcoes"}, "tbCustos_Tipos_Documentos"},
         {"t_modos_pagamento", {"Nº Série", "Modo de Pagamento"}, {"mnOpcoes", "mnOpcoesPredef", "mnBarPredef"}, "tbModos_Pagamento"},
         {"t_condicoes_pagamento", {"Nº Série", "Modo de Pagamento", "Nº Dias"}, {"mnOpcoes", "mnOpcoesPredef", "mnBarPredef"},
@@ -226,6 +228,9 @@ void TstConsoleEngine::dispatch()
         if (c.headers.isEmpty())
             QVERIFY2(f.console.list().Count() == 0, c.key);
     }
+    // The contact catalogues: the countries by name, under the caption their filler gives.
+    f.select(QStringLiteral("t_paises"));
+    QCOMPARE(f.column(1).first(), QStringLiteral("Angola"));
     // Only coverages without a main one are listed.
     f.select(QStringLiteral("t_saude_plafonds"));
     QCOMPARE(f.column(1), QStringList{"1"});
