@@ -1,5 +1,21 @@
--- 01_tables: the members' catalogues (bases, categories, companies, payment modes, labour situations and
--- their causes, groups and sub-groups), the modalities and the health plan's family insurers.
+-- 01_tables: members' modalities (the e-mail campaigns read them as contact categories).
+CREATE TABLE tbContactos_Eventos_Tipos (
+  evento_id {{IDENTITY}},
+  descrit {{TEXT}},
+  tipo_quota_id INTEGER
+)
+GO
+CREATE TABLE tbContactos_Eventos (
+  contacto_id INTEGER NOT NULL,
+  evento_id INTEGER NOT NULL,
+  data_inicio {{DATETIME}},
+  data_fim {{DATETIME}},
+  activado INTEGER DEFAULT 1,
+  taxa {{MONEY}}
+)
+GO
+-- The members' catalogues (bases, categories, companies, payment modes, labour situations and their
+-- causes, groups and sub-groups) and the health plan's family insurers.
 CREATE TABLE tbAssociados_Bases (
   base_id {{IDENTITY}},
   descrit {{TEXT}},
@@ -60,12 +76,6 @@ CREATE TABLE tbAssociados_Tipos_Sub (
   subtipo_id {{IDENTITY}},
   tipo_id INTEGER NOT NULL,
   descrit {{TEXT}}
-)
-GO
-CREATE TABLE tbContactos_Eventos_Tipos (
-  evento_id {{IDENTITY}},
-  descrit {{TEXT}},
-  tipo_quota_id INTEGER
 )
 GO
 CREATE TABLE tbPlano_Saude_Familias_Seguradoras (
