@@ -1,16 +1,9 @@
 #pragma once
 /** @file The members library's login state, one per loaded library and shared by its public classes
  *  (QvMembership.General and QvMembership.Quotas) and every window they open, and the one Login both
- *  classes run.
- *
- *  LibraryLogin(user, scrambled password): True at once while the library's connection (Data::SqlServer)
- *  is open and a login succeeded, unless the settings now name another database (a later session of the
- *  same process), whose login is then proved afresh. Otherwise it reads dtSecurityInfo, dtUser,
- *  dtPassword, dtInitialCatalog, dtDataSource under "HKEY_LOCAL_MACHINE\SOFTWARE\Quorvel\Contabilidade"
- *  (a missing one gives False), proves the given user and unscrambled password on a temporary connection
- *  (refused: False, silently), keeps the user and the still-scrambled password, and opens the library's
- *  connection as the stored application login with the reconnect guard (its section from the DataServer
- *  value under "...\Shared\OUT"). */
+ *  classes run: modLibraryLogin::Login on the library's connection (Data::SqlServer), with the reconnect
+ *  guard rebuilding from the section the DataServer value under "...\Shared\OUT" names. */
+#include "modlibrarylogin.h"
 #include <QString>
 #include <QVariant>
 
@@ -25,10 +18,7 @@ inline QString MainKey() { return QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\
 /** The key whose DataServer value names the library's settings section. */
 inline QString SharedOutKey() { return QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\OUT"); }
 
-struct MembershipLibrary {
-    bool LoggedIn = false;
-    QString CurrentUser;
-    QString CurrentPassword; ///< scrambled, as received
+struct MembershipLibrary : modLibraryLogin::State {
     /** The Tabela / Table argument of the latest open or new call, as passed ("Inactivos": the inactive list). */
     QString OpenTable;
     static MembershipLibrary& instance();

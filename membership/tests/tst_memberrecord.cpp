@@ -86,6 +86,8 @@ private Q_SLOTS:
     void faults();
     void removal_data() { qv::test::AddBackendRows(); }
     void removal();
+    void buttonsAndMenus_data() { qv::test::AddBackendRows(); }
+    void buttonsAndMenus();
 
 private:
     /** A database with the fixture, the settings Login reads, and g logged in. */
@@ -698,6 +700,76 @@ void TstMemberRecord::removal()
     QTRY_VERIFY(!f);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE contacto_id = 502")), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados WHERE contacto_id = 502")), 0);
+}
+
+// The popup's click, the mutual-fund and labour buttons, a labour situation that needs a cause, the site and
+// incomes dialogs, billing, the transfer caption by the opener's table, and the kind conversions.
+void TstMemberRecord::buttonsAndMenus()
+{
+    QFETCH(QString, backend);
+    General g;
+    loggedIn(backend, g);
+    if (QTest::currentTestFailed())
+        return;
+    const QString saveFirst = QStringLiteral("Tem de gravar primeiro a ficha de associado.");
+    QPointer<frmInicial> f = open(g, 501);
+    f->RetornoQVNotify(0, QStringLiteral("Outro"));
+    QCOMPARE(f->selectedTab(), 1);
+    f->RetornoQVNotify(0, QStringLiteral("SeeAssuntos"));
+    QCOMPARE(f->selectedTab(), 2);
+    f->selectTab(1);
+    StandInCalls().clear();
+    f->FXMutualidade_ButtonClick();
+    QVERIFY(c().Execute(QStringLiteral("UPDATE tbAssociados_Defs SET mutualidade = 2")) == 1);
+    f->FXMutualidade_ButtonClick();
+    f->mnSite_Click();
+    f->mnRendimentos_Click();
+    f->Toolbar1_ButtonClick(QStringLiteral("btCobranca"));
+    QCOMPARE(StandInCalls(), (QStringList{"frmMutualidade:501", "frmSeguro:501", "frmSite:501", "frmRendimentos:501",
+                                          "Billing.Login:" + m_user, "Billing.Registo:501:frmInicial"}));
+    f->mnFicheiro_Click();
+    QCOMPARE(f->action(QStringLiteral("mnTransferir"))->text(), QStringLiteral("&Transferir para Inactivos"));
+
+    // the labour history needs a saved record; a situation that needs a cause offers to save and opens it
+    type(f, "FXNIB", QStringLiteral("X"));
+    f->FXSituacao_Laboral_ButtonClick();
+    QCOMPARE(m_prompter->p.messages(), QStringList{saveFirst});
+    StandInCalls().clear();
+    choose(f, "FXSituacao_Laboral_ID", 2);
+    m_prompter->p.answer(qv::Mb::Yes);
+    f->FXSituacao_Laboral_ID_Click();
+    QCOMPARE(m_prompter->p.messages().last(), QStringLiteral("O tipo de situação laboral selecionado necessita de indicar uma "
+                                                             "causa associada.\n\r\n\rPretende especificar a causa agora?"));
+    QCOMPARE(StandInCalls(), QStringList{"frmSituacao_Laboral:501"});
+    QCOMPARE(count(QStringLiteral("SELECT situacao_laboral_id FROM tbAssociados WHERE contacto_id = 501")), 2);
+
+    // a new record: the dialogs wait for the first save
+    m_prompter->p.clear();
+    QVERIFY(f->Novo());
+    f->FXMutualidade_ButtonClick();
+    f->mnSite_Click();
+    QCOMPARE(m_prompter->p.messages(), (QStringList{saveFirst, saveFirst}));
+    f->close(); // nothing to save: no question
+    QTRY_VERIFY(!f);
+
+    f = open(g, 502, QStringLiteral("Inactivos"));
+    f->mnFicheiro_Click();
+    QCOMPARE(f->action(QStringLiteral("mnTransferir"))->text(), QStringLiteral("&Transferir para Activos"));
+    f->close();
+    QTRY_VERIFY(!f);
+
+    // a company turned into a person and back keeps both detail rows
+    f = open(g, 503);
+    m_prompter->p.answer(qv::Mb::Yes);
+    f->mnConverterSingular_Click();
+    QVERIFY(f->isSingular && f->boxes().person->isVisibleTo(f));
+    QCOMPARE(c().Scalar(QStringLiteral("SELECT nome FROM tbContactos_Singulares WHERE contacto_id = 503")).toString(),
+             QStringLiteral("Clube Exemplo, Lda."));
+    m_prompter->p.answer(qv::Mb::Yes);
+    f->mnConverterInstitucional_Click();
+    QVERIFY(!f->isSingular && f->boxes().org->isVisibleTo(f));
+    QCOMPARE(count(QStringLiteral("SELECT genero_id FROM tbContactos WHERE contacto_id = 503")), 2);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Singulares WHERE contacto_id = 503")), 1);
 }
 
 QTEST_MAIN(TstMemberRecord)

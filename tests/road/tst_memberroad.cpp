@@ -3,59 +3,20 @@
 // telephone saved with her member number, client row, permissions and site credentials; a note, a modality
 // and a group entry on the other tabs; the list refreshed on close; reopened, next and back; removed with
 // "Não" so that only her member part goes.
-#include "components.h"
-#include "connection.h"
-#include "frminstalldemo.h"
-#include "frmlogin.h"
-#include "general.h"
-#include "launchersettings.h"
-#include "modgeneral.h"
-#include "prompter.h"
-#include "testsupport.h"
+#include "roadkit.h"
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
-#include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
-#include <QtTest>
 
 using namespace launcher;
+using namespace roadkit;
 
 namespace {
-
-QWidget* VisibleWindow(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-void DropDemoDatabase()
-{
-    qv::db::Connection a;
-    if (a.Open(qv::test::PostgresAdmin()))
-        a.Execute(QStringLiteral("DROP DATABASE IF EXISTS contabilidade_qv_demo WITH (FORCE)"));
-}
-
-bool ClickNode(QTreeWidget* tree, const QString& key)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->data(0, Qt::UserRole).toString() == key) {
-            tree->scrollToItem(*it);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(*it).center());
-            return true;
-        }
-    return false;
-}
 
 /** The list row whose key is key; -1 when absent. */
 int RowOf(QAbstractItemView* view, const QString& key)
@@ -65,34 +26,6 @@ int RowOf(QAbstractItemView* view, const QString& key)
         if (m->index(r, 0).data(Qt::UserRole).toString() == key)
             return r;
     return -1;
-}
-
-void Type(QWidget* window, const QString& parentName, const char* field, const QString& text)
-{
-    QWidget* box = parentName.isEmpty() ? window : window->findChild<QWidget*>(parentName);
-    QVERIFY2(box, qPrintable(parentName));
-    auto* e = box->findChild<QLineEdit*>(QLatin1String(field));
-    QVERIFY2(e, field);
-    e->clear();
-    e->setFocus();
-    e->insert(text);
-}
-
-void Toolbar(QWidget* window, const char* action)
-{
-    for (QAction* a : window->findChildren<QAction*>())
-        if (a->objectName() == QLatin1String(action)) {
-            a->trigger();
-            return;
-        }
-    QFAIL(action);
-}
-
-QString Messages(const qv::test::ScopedPrompter& sp) { return sp.p.messages().join(QStringLiteral(" / ")); }
-
-qint64 Count(qv::db::Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    return c.Scalar(sql, params).toLongLong();
 }
 
 } // namespace
@@ -122,39 +55,13 @@ void TstMemberRoad::road()
 
     // The demonstration database and the login, as the main road.
     General launcherGeneral;
-    launcherGeneral.Start();
-    auto* wizard = qobject_cast<FrmInstallDemo*>(VisibleWindow(QStringLiteral("frmInstallDemo")));
-    QVERIFY(wizard);
-    QString user = QStringLiteral("sa");
-    QString password = Deploy().demoPassword;
-    if (pg) {
-        const qv::db::ConnectionValues admin = qv::test::PostgresAdmin();
-        user = admin.user;
-        password = admin.password;
-        wizard->FXServidor->setText(admin.dataSource);
-        wizard->FXUtilizador->setText(user);
-        wizard->FXPassword->setText(password);
-    }
-    QTest::mouseClick(wizard->Command1, Qt::LeftButton);
-    QVERIFY2(sp.p.messages().contains(QStringLiteral("Base de dados criada com sucesso!")), qPrintable(Messages(sp)));
-    QTest::mouseClick(wizard->Command2, Qt::LeftButton);
-    FrmLogin* login = FrmLogin::Loaded();
-    QVERIFY(login && login->isVisible());
-    sp.p.clear();
-    login->Text1->setText(user);
-    login->Text2->setText(password);
-    QTest::mouseClick(login->Command9, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(VisibleWindow(QStringLiteral("FrmMain")), 15000);
-    QWidget* main = VisibleWindow(QStringLiteral("FrmMain"));
-    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(Messages(sp)));
-
-    qv::db::ConnectionValues v;
-    v.dataSource = pg ? qv::test::PostgresAdmin().dataSource : QStringLiteral("(local)");
-    v.initialCatalog = FrmInstallDemo::DemoCatalog();
-    v.user = user;
-    v.password = password;
+    RoadSession session;
+    StartAndLogIn(launcherGeneral, sp, pg, &session);
+    if (QTest::currentTestFailed())
+        return;
+    QWidget* main = session.main;
     qv::db::Connection c;
-    QVERIFY2(c.Open(v), qPrintable(c.LastErrorText()));
+    QVERIFY2(c.Open(DemoValues(pg, session)), qPrintable(c.LastErrorText()));
 
     // "Associados" -> "Associados activos": the demonstration members
     QLabel* members = nullptr;
@@ -191,7 +98,7 @@ void TstMemberRoad::road()
     company->setCurrentIndex(company->findText(QStringLiteral("Quorvel Demonstração, Lda.")));
     Type(record, QString(), "FXNo_Empresa", QStringLiteral("E-90"));
     Type(record, QStringLiteral("ucQvPhoneBox1"), "FXTelefone", QStringLiteral("961234567"));
-    record->findChild<QWidget*>(QStringLiteral("ucQvPhoneBox1"))->findChild<QPushButton*>(QStringLiteral("btAdicionar"))->click();
+    Click(record, QStringLiteral("ucQvPhoneBox1"), "btAdicionar");
     QCOMPARE(record->windowTitle(), QStringLiteral(" Vasconcelos, Helena (Associado)"));
     Toolbar(record, "btGravar");
     QVERIFY2(sp.p.messages().isEmpty(), qPrintable(Messages(sp)));
@@ -275,13 +182,7 @@ void TstMemberRoad::road()
     QPointer<QWidget> mainGuard(main);
     main->close();
     QTRY_VERIFY(!mainGuard || !mainGuard->isVisible());
-    DataSqlServer().Close();
-    for (const char* name : {"frmLogin", "frmInstallDemo", "frmStartUP"})
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(name))
-                delete w;
-    if (pg)
-        DropDemoDatabase();
+    CloseLauncherWindows(pg);
 }
 
 QTEST_MAIN(TstMemberRoad)
