@@ -1,5 +1,6 @@
 // frmInstallDemo: the demonstration database wizard.
 #include "frminstalldemo.h"
+#include "smtptransport.h"
 #include "frmlogin.h"
 #include "launchersettings.h"
 #include "modgeneral.h"
@@ -312,6 +313,13 @@ void FrmInstallDemo::command2Click()
                     QStringLiteral("demonstracao"), Deploy().demoUpgradesPassword);
     // the class that opens a related contact from the member record
     WriteSetting(kMainKey, QStringLiteral("RootClass"), QStringLiteral("QvContacts.General"));
+    // The demonstration mails to a mailbox on this machine (see the README); stored values stay.
+    if (!HasSetting(qv::mail::EmailKeyPath(), QStringLiteral("Servidor"))) {
+        WriteSetting(qv::mail::EmailKeyPath(), QStringLiteral("Emissor"), QStringLiteral("Quorvel Demonstração"));
+        WriteSetting(qv::mail::EmailKeyPath(), QStringLiteral("EmissorEmail"), QStringLiteral("geral@quorvel-demo.pt"));
+        WriteSetting(qv::mail::EmailKeyPath(), QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
+        WriteSetting(qv::mail::EmailKeyPath(), QStringLiteral("TCPPort"), QStringLiteral("2525"));
+    }
 
     m_finished = true;
     FrmLogin::Load()->show();

@@ -184,7 +184,8 @@ CREATE TABLE tbAssociados_Situacoes_Laborais_Historico (
 GO
 CREATE INDEX ix_tbAssociados_Situacoes_Laborais_Historico ON tbAssociados_Situacoes_Laborais_Historico (contacto_id)
 GO
--- Modalities (tipo_quota_id: the quota type tied to one) and each contact's subscriptions.
+-- Modalities (tipo_quota_id: the quota type tied to one) and each contact's subscriptions (the e-mail
+-- campaigns read them as contact categories).
 CREATE TABLE tbContactos_Eventos_Tipos (
   evento_id {{IDENTITY}},
   descrit {{TEXT}},
@@ -197,7 +198,7 @@ GO
 CREATE TABLE tbContactos_Eventos (
   contacto_id INTEGER NOT NULL,
   evento_id INTEGER NOT NULL,
-  activado INTEGER,
+  activado INTEGER DEFAULT 1,
   data_inicio {{DATETIME}},
   data_fim {{DATETIME}},
   taxa {{MONEY}},

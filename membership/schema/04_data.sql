@@ -46,11 +46,11 @@ INSERT INTO tbAssociados_Tipos (tipo_id, descrit) VALUES (1, 'Efectivos')
 GO
 INSERT INTO tbAssociados_Tipos (tipo_id, descrit) VALUES (2, 'Honorários')
 GO
-INSERT INTO tbContactos_Eventos_Tipos (evento_id, descrit) VALUES (1, 'Natação')
+INSERT INTO tbContactos_Eventos_Tipos (descrit) VALUES ('Natação')
 GO
-INSERT INTO tbContactos_Eventos_Tipos (evento_id, descrit) VALUES (2, 'Ginásio')
+INSERT INTO tbContactos_Eventos_Tipos (descrit) VALUES ('Ginásio')
 GO
-INSERT INTO tbContactos_Eventos_Tipos (evento_id, descrit) VALUES (3, 'Colónia de férias')
+INSERT INTO tbContactos_Eventos_Tipos (descrit) VALUES ('Colónia de férias')
 GO
 INSERT INTO tbAssociados_Defs (no_diverso1, no_diverso1_locked, no_diverso2, no_diverso2_format, no_diverso2_default,
   no_diverso2_base_for_quotas, diverso1, situacao_laboral_id, data_situacao_laboral, data_empresa, show_rendimentos,
@@ -97,7 +97,8 @@ INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (7, 1
 GO
 INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (8, 100)
 GO
-INSERT INTO tbContactos_Eventos (contacto_id, evento_id, activado, data_inicio, data_fim, taxa) VALUES (3, 1, 1, '2024-01-15 00:00:00', NULL, 15)
+INSERT INTO tbContactos_Eventos (contacto_id, evento_id, activado, data_inicio, data_fim, taxa)
+VALUES (3, (SELECT evento_id FROM tbContactos_Eventos_Tipos WHERE descrit = 'Natação'), 1, '2024-01-15 00:00:00', NULL, 15)
 GO
 INSERT INTO tbPesquisas (pesquisa_id, chave, use_defaults, primary_key, print_caption, title, logica, tabela, campo, opcoes, AutoSize)
 VALUES (901, 'ASSOCIADOS', 0, 'contacto_id', 'Listagem de Associados', 'Pesquisar Associados', 'Igual', 'Associados activos', 'Qualquer Parte', 1, 1)
