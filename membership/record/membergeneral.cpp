@@ -46,6 +46,19 @@ bool General::Login(QVariant& User, QVariant& Password)
     return LibraryLogin(User, Password);
 }
 
+frmInicial* General::newForm(const QVariant& table, QObject* caller, qint32 index, qint32 instance, qint32 listId)
+{
+    auto* form = new frmInicial;
+    m_last = form;
+    MembershipLibrary::instance().OpenTable = textOf(table);
+    form->MainClass = this;
+    form->CallBackClass = caller;
+    form->clCurrentIndex = index;
+    form->clCurrentObject = instance;
+    form->clLast_Related_ID = listId;
+    return form;
+}
+
 void General::open(const QVariant& rsValue, const QVariant& key, const QVariant& table, QObject* caller, qint32 index,
                    qint32 instance, qint32 listId)
 {
@@ -72,17 +85,9 @@ void General::open(const QVariant& rsValue, const QVariant& key, const QVariant&
         refuse(QStringLiteral("abrir"));
         return;
     }
-    auto* form = new frmInicial;
-    m_last = form;
-    form->Contacto_ID = 0;
+    frmInicial* form = newForm(table, caller, index, instance, listId);
     form->RsNavi = rs;
-    lib.OpenTable = textOf(table);
     form->Contacto_ID = id;
-    form->MainClass = this;
-    form->CallBackClass = caller;
-    form->clCurrentIndex = index;
-    form->clCurrentObject = instance;
-    form->clLast_Related_ID = listId;
     modParentsForm::UnloadDeletions();
     form->frmParent = modParentsForm::GetNewParent(caller);
     QPointer<frmInicial> guard(form);
@@ -104,14 +109,7 @@ void General::create(const QVariant& table, const QVariant& key, QObject* caller
         refuse(QStringLiteral("criar"));
         return;
     }
-    auto* form = new frmInicial;
-    m_last = form;
-    lib.OpenTable = textOf(table);
-    form->MainClass = this;
-    form->CallBackClass = caller;
-    form->clCurrentIndex = index;
-    form->clCurrentObject = instance;
-    form->clLast_Related_ID = listId;
+    frmInicial* form = newForm(table, caller, index, instance, listId);
     form->NewTelefone = telephone;
     QPointer<frmInicial> guard(form);
     form->Form_Load();

@@ -34,6 +34,8 @@ public:
     frmInicial* lastForm() const;
 
 private:
+    /** A new member window with the opener's context; OpenTable takes the table argument. */
+    frmInicial* newForm(const QVariant& table, QObject* caller, qint32 index, qint32 instance, qint32 listId);
     void open(const QVariant& rs, const QVariant& key, const QVariant& table, QObject* caller, qint32 index, qint32 instance,
               qint32 listId);
     void create(const QVariant& table, const QVariant& key, QObject* caller, qint32 index, qint32 instance, qint32 listId,

@@ -3,6 +3,8 @@
 // the tab guard and "Novo", the checks of a save (M1 to M9), a new member saved with its number, client row,
 // permissions and site credentials, the modalities and permission tabs, the faults mended, and removal.
 #include "dataenv.h"
+#include "deletecontact.h"
+#include "procedures.h"
 #include "frminicial.h"
 #include "logins.h"
 #include "memberfixture.h"
@@ -591,6 +593,8 @@ void TstMemberRecord::faults()
     QVERIFY2(m_prompter->p.messages().value(0).startsWith(QStringLiteral("Erro: gravação de telefones")),
              qPrintable(m_prompter->p.messages().join(QStringLiteral(" / "))));
     QVERIFY(c().Scalar(QStringLiteral("SELECT nib FROM tbAssociados WHERE contacto_id = 501")).isNull());
+    QCOMPARE(c().Scalar(QStringLiteral("SELECT modified_by FROM tbContactos WHERE contacto_id = 501")).toString(),
+             QStringLiteral("rui")); // the contact's own save went back too
     QVERIFY(f->prpAlteracoes());
     QVERIFY(c().Execute(QStringLiteral("DROP TRIGGER qv_refuse%1").arg(backend == QLatin1String("sqlite") ? QString()
                                                                                                           : QStringLiteral(" ON tbContactos_Telefones")))
@@ -665,6 +669,20 @@ void TstMemberRecord::faults()
     QVERIFY(m_prompter->p.messages().last().startsWith(QStringLiteral("Erro: não é possível eliminar o registo porque ")));
     QVERIFY(f && f->isVisible());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados WHERE contacto_id = 503")), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Tipos_Links WHERE contacto_id = 503")), 1);
+    // a procedure that wrote before it refused: what it wrote goes back with the refusal
+    qv::db::Procedures::Register(QStringLiteral("spDELETE_CONTACTO"), [](qv::db::Connection& conn, const QVariantList& args, bool* ok) {
+        *ok = conn.Execute(QStringLiteral("DELETE FROM tbContactos_Tipos_Links WHERE contacto_id = ?"), {args.value(0)}) >= 0;
+        return qv::db::Recordset::FromRows({QStringLiteral("error_number"), QStringLiteral("error_descrit")},
+                                           {{5, QStringLiteral("o registo está em uso")}});
+    });
+    m_prompter->p.clear();
+    m_prompter->p.answer(qv::Mb::Yes);
+    m_prompter->p.answer(qv::Mb::Yes);
+    f->mnRemover_Click();
+    qv::contacts::RegisterContactProcedures();
+    QCOMPARE(m_prompter->p.messages().last(), QStringLiteral("Erro: não é possível eliminar o registo porque o registo está em uso"));
+    QVERIFY(f && f->isVisible());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Tipos_Links WHERE contacto_id = 503")), 1);
 }
 
