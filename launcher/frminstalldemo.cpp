@@ -288,9 +288,14 @@ bool FrmInstallDemo::finishDatabase(qv::db::Connection& c)
         qv::db::Transaction tx(c);
         const std::optional<qint64> n = qv::db::Counters::Take(c, QStringLiteral("user_id"));
         const QString code = QStringLiteral("&%1").arg(n.value_or(0), 4, 10, QLatin1Char('0'));
+        // ... in the administrators' group, its primary one, as the built-in administrator
         if (n && *n <= 9999
             && c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit, contacto_id, disabled) VALUES (?, ?, NULL, 0)"),
                          {code, admin})
+                >= 0
+            && c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) SELECT u.user_id, "
+                                        "g.group_id, 1 FROM tbUsers u, tbGroups g WHERE u.descrit = ? AND g.code = '$0001'"),
+                         {admin})
                 >= 0)
             tx.commit();
     }
@@ -306,6 +311,8 @@ void FrmInstallDemo::command2Click()
     const QString server = isSqlite() ? QStringLiteral("(Local)") : t.dataSource;
     SaveSetupValues(server, DemoCatalog(), FXUtilizador->text(), FXPassword->text(), QString(),
                     QStringLiteral("demonstracao"), Deploy().demoUpgradesPassword);
+    // the class that opens a related contact from the member record
+    WriteSetting(kMainKey, QStringLiteral("RootClass"), QStringLiteral("QvContacts.General"));
     // The demonstration mails to a mailbox on this machine (see the README); stored values stay.
     if (!HasSetting(qv::mail::EmailKeyPath(), QStringLiteral("Servidor"))) {
         WriteSetting(qv::mail::EmailKeyPath(), QStringLiteral("Emissor"), QStringLiteral("Quorvel Demonstração"));

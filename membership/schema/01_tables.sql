@@ -1,21 +1,112 @@
--- 01_tables: members' modalities (the e-mail campaigns read them as contact categories).
-CREATE TABLE tbContactos_Eventos_Tipos (
-  evento_id {{IDENTITY}},
+-- 01_tables: the member file (tbAssociados) with its record permissions, the installation's captions and
+-- switches of the member record, the member catalogues, the labour history and the modality subscriptions.
+-- Catalogues share descrit (label), predef (the one default row), system (protected) and auxiliar (the code
+-- imports match).
+CREATE TABLE tbAssociados (
+  contacto_id INTEGER NOT NULL PRIMARY KEY,
+  tipo_id INTEGER,
+  auxiliar {{TEXT}},
+  no_socio {{TEXT}},
+  data_socio {{DATETIME}},
+  data_rescisao {{DATETIME}},
+  activo INTEGER DEFAULT 1,
+  no_empresa {{TEXT}},
+  data_empresa {{DATETIME}},
+  data_empresa_rescisao {{DATETIME}},
+  empresa_id INTEGER,
+  base_id INTEGER,
+  categoria_id INTEGER,
+  data_categoria {{DATETIME}},
+  situacao_laboral_id INTEGER,
+  data_situacao_laboral {{DATETIME}},
+  situacao_laboral_causa_id INTEGER,
+  situacao_laboral_obs TEXT,
+  modo_pagamento_id INTEGER,
+  nib {{TEXT}},
+  no_diverso1 {{TEXT}},
+  no_diverso2 {{TEXT}},
+  diverso1 {{TEXT}},
+  diverso2 {{TEXT}},
+  data_obito {{DATETIME}},
+  equipamento_id INTEGER,
+  site_username {{TEXT}},
+  site_password {{TEXT}},
+  site_activo INTEGER DEFAULT 0,
+  rend1 {{MONEY}},
+  rend2 {{MONEY}},
+  mutualidade_data {{DATETIME}},
+  mutualidade_data_rescisao {{DATETIME}},
+  mutualidade_activo INTEGER DEFAULT 0,
+  mutualidade_no_ant {{TEXT}},
+  seguro INTEGER DEFAULT 0,
+  seguro_data {{DATETIME}},
+  seguro_data_carencia {{DATETIME}},
+  seguro_data_rescisao {{DATETIME}}
+)
+GO
+CREATE INDEX ix_tbAssociados_no_socio ON tbAssociados (no_socio)
+GO
+-- Record permissions of members: one row per member (the twin keeps those of the inactive list), and the
+-- entries a new member receives per creating group; Criar_Users names further users or groups who may
+-- create members.
+CREATE TABLE tbAssociados_Permitions (
+  contacto_id INTEGER NOT NULL PRIMARY KEY,
+  group_code TEXT,
+  user_code TEXT
+)
+GO
+CREATE TABLE tbAssociados_Permitions_Inactivos (
+  contacto_id INTEGER NOT NULL PRIMARY KEY,
+  group_code TEXT,
+  user_code TEXT
+)
+GO
+CREATE TABLE tbAssociados_Permitions_Criar_Groups (
+  code {{TEXT}} NOT NULL PRIMARY KEY,
+  group_code TEXT,
+  user_code TEXT
+)
+GO
+CREATE TABLE tbAssociados_Permitions_Criar_Users (
+  code {{TEXT}} NOT NULL PRIMARY KEY
+)
+GO
+-- The installation's captions and switches of the member record; the first row (lowest defs_id) counts.
+CREATE TABLE tbAssociados_Defs (
+  defs_id {{IDENTITY}},
+  no_diverso1 {{TEXT}},
+  no_diverso1_locked INTEGER,
+  no_diverso2 {{TEXT}},
+  no_diverso2_format INTEGER,
+  no_diverso2_default {{TEXT}},
+  no_diverso2_base_for_quotas INTEGER,
+  diverso1 {{TEXT}},
+  situacao_laboral_id {{TEXT}},
+  data_situacao_laboral {{TEXT}},
+  data_empresa INTEGER,
+  show_rendimentos INTEGER,
+  mutualidade INTEGER,
+  mutualidade_tooltip {{TEXT}},
+  empresa INTEGER,
+  empresa_tooltip {{TEXT}},
+  associado INTEGER,
+  associado_tooltip {{TEXT}},
+  situacao_laboral INTEGER,
+  situacao_laboral_tooltip {{TEXT}},
+  equipamento_show INTEGER
+)
+GO
+-- Member catalogues. A company's contador names its member-number counter in tbContadores.
+CREATE TABLE tbAssociados_Empresas (
+  empresa_id {{IDENTITY}},
   descrit {{TEXT}},
-  tipo_quota_id INTEGER
+  chave {{TEXT}},
+  contador {{TEXT}},
+  predef INTEGER DEFAULT 0,
+  system INTEGER DEFAULT 0,
+  auxiliar {{TEXT}}
 )
 GO
-CREATE TABLE tbContactos_Eventos (
-  contacto_id INTEGER NOT NULL,
-  evento_id INTEGER NOT NULL,
-  data_inicio {{DATETIME}},
-  data_fim {{DATETIME}},
-  activado INTEGER DEFAULT 1,
-  taxa {{MONEY}}
-)
-GO
--- The members' catalogues (bases, categories, companies, payment modes, labour situations and their
--- causes, groups and sub-groups) and the health plan's family insurers.
 CREATE TABLE tbAssociados_Bases (
   base_id {{IDENTITY}},
   descrit {{TEXT}},
@@ -26,23 +117,6 @@ CREATE TABLE tbAssociados_Bases (
 GO
 CREATE TABLE tbAssociados_Categorias (
   categoria_id {{IDENTITY}},
-  descrit {{TEXT}},
-  predef INTEGER DEFAULT 0,
-  system INTEGER DEFAULT 0,
-  auxiliar {{TEXT}}
-)
-GO
-CREATE TABLE tbAssociados_Empresas (
-  empresa_id {{IDENTITY}},
-  descrit {{TEXT}},
-  contador {{TEXT}},
-  predef INTEGER DEFAULT 0,
-  system INTEGER DEFAULT 0,
-  auxiliar {{TEXT}}
-)
-GO
-CREATE TABLE tbAssociados_Modos_Pagamentos (
-  modo_pagamento_id {{IDENTITY}},
   descrit {{TEXT}},
   predef INTEGER DEFAULT 0,
   system INTEGER DEFAULT 0,
@@ -66,9 +140,28 @@ CREATE TABLE tbAssociados_Situacoes_Laborais_Causas (
   auxiliar {{TEXT}}
 )
 GO
+CREATE TABLE tbAssociados_Modos_Pagamentos (
+  modo_pagamento_id {{IDENTITY}},
+  descrit {{TEXT}},
+  predef INTEGER DEFAULT 0,
+  system INTEGER DEFAULT 0,
+  auxiliar {{TEXT}}
+)
+GO
+CREATE TABLE tbAssociados_Equipamentos (
+  equipamento_id {{IDENTITY}},
+  descrit {{TEXT}},
+  predef INTEGER DEFAULT 0,
+  system INTEGER DEFAULT 0,
+  auxiliar {{TEXT}}
+)
+GO
+-- Member groups (tbAssociados.tipo_id) and their sub-groups.
 CREATE TABLE tbAssociados_Tipos (
   tipo_id {{IDENTITY}},
   descrit {{TEXT}},
+  predef INTEGER DEFAULT 0,
+  system INTEGER DEFAULT 0,
   auxiliar {{TEXT}}
 )
 GO
@@ -78,6 +171,40 @@ CREATE TABLE tbAssociados_Tipos_Sub (
   descrit {{TEXT}}
 )
 GO
+-- One row per labour situation a member left behind.
+CREATE TABLE tbAssociados_Situacoes_Laborais_Historico (
+  historico_id {{IDENTITY}},
+  contacto_id INTEGER NOT NULL,
+  situacao_laboral_id INTEGER,
+  situacao_laboral_causa_id INTEGER,
+  data {{DATETIME}},
+  obs TEXT
+)
+GO
+CREATE INDEX ix_tbAssociados_Situacoes_Laborais_Historico ON tbAssociados_Situacoes_Laborais_Historico (contacto_id)
+GO
+-- Modalities (tipo_quota_id: the quota type tied to one) and each contact's subscriptions (the e-mail
+-- campaigns read them as contact categories).
+CREATE TABLE tbContactos_Eventos_Tipos (
+  evento_id {{IDENTITY}},
+  descrit {{TEXT}},
+  tipo_quota_id INTEGER,
+  predef INTEGER DEFAULT 0,
+  system INTEGER DEFAULT 0,
+  auxiliar {{TEXT}}
+)
+GO
+CREATE TABLE tbContactos_Eventos (
+  contacto_id INTEGER NOT NULL,
+  evento_id INTEGER NOT NULL,
+  activado INTEGER DEFAULT 1,
+  data_inicio {{DATETIME}},
+  data_fim {{DATETIME}},
+  taxa {{MONEY}},
+  PRIMARY KEY (contacto_id, evento_id)
+)
+GO
+-- The health plan's family insurers.
 CREATE TABLE tbPlano_Saude_Familias_Seguradoras (
   seguradora_id {{IDENTITY}},
   descrit {{TEXT}}

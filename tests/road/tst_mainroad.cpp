@@ -4,14 +4,7 @@
 // record (QvContacts) and found again by quick find, a relation picked in the real search window (QvFinder),
 // the contact removed, the client and supplier lists, and leaving through the launcher.
 #include "components.h"
-#include "connection.h"
-#include "frminstalldemo.h"
-#include "frmlogin.h"
-#include "general.h"
-#include "launchersettings.h"
-#include "modgeneral.h"
-#include "prompter.h"
-#include "testsupport.h"
+#include "roadkit.h"
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAction>
@@ -31,19 +24,7 @@ using namespace launcher;
 
 namespace {
 
-QWidget* VisibleWindow(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-template <class T>
-T* Visible(const QString& name)
-{
-    return qobject_cast<T*>(VisibleWindow(name));
-}
+using namespace roadkit;
 
 QWidget* SearchWindow()
 {
@@ -63,25 +44,6 @@ QString RowText(QAbstractItemView* view, const QString& key, int col)
     return QString();
 }
 
-void DropDemoDatabase()
-{
-    qv::db::Connection a;
-    if (a.Open(qv::test::PostgresAdmin()))
-        a.Execute(QStringLiteral("DROP DATABASE IF EXISTS contabilidade_qv_demo WITH (FORCE)"));
-}
-
-/** Clicks a tree node of the desktop by its key ("#SQL1"). */
-bool ClickNode(QTreeWidget* tree, const QString& key)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->data(0, Qt::UserRole).toString() == key) {
-            tree->scrollToItem(*it);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(*it).center());
-            return true;
-        }
-    return false;
-}
-
 /** Answers the next "Novo Registo" question with a person. */
 void ChoosePerson()
 {
@@ -93,37 +55,6 @@ void ChoosePerson()
                 return;
             }
     });
-}
-
-/** Types into a field of a window as the user would (the field is found by its name). */
-void Type(QWidget* window, const QString& parentName, const char* field, const QString& text)
-{
-    QWidget* box = window->findChild<QWidget*>(parentName);
-    QVERIFY2(box, qPrintable(parentName));
-    auto* e = box->findChild<QLineEdit*>(QLatin1String(field));
-    QVERIFY2(e, field);
-    e->clear();
-    e->setFocus();
-    e->insert(text); // as typed (keyClicks takes only ASCII)
-}
-
-void Click(QWidget* window, const QString& parentName, const char* button)
-{
-    QWidget* box = window->findChild<QWidget*>(parentName);
-    QVERIFY2(box, qPrintable(parentName));
-    auto* b = box->findChild<QPushButton*>(QLatin1String(button));
-    QVERIFY2(b, button);
-    b->click();
-}
-
-void Toolbar(QWidget* window, const char* action)
-{
-    for (QAction* a : window->findChildren<QAction*>())
-        if (a->objectName() == QLatin1String(action)) {
-            a->trigger();
-            return;
-        }
-    QFAIL(action);
 }
 
 /** Picks, in the search window of a pick, the row whose first column is name (double click). */
@@ -148,11 +79,6 @@ void PickInSearch(const QString& name, bool* picked)
             }
     });
     timer->start();
-}
-
-qint64 Count(qv::db::Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    return c.Scalar(sql, params).toLongLong();
 }
 
 /** What the steps of the road share. */
@@ -399,49 +325,26 @@ void TstMainRoad::road()
         DropDemoDatabase();
     m_ended = 0;
 
-    // First start on a fresh data root: the demonstration wizard builds the database.
+    // First start on a fresh data root: the demonstration wizard builds the database; the demonstration
+    // administrator logs in and the real desktop receives Show.
     General launcherGeneral;
-    launcherGeneral.Start();
-    auto* wizard = Visible<FrmInstallDemo>(QStringLiteral("frmInstallDemo"));
-    QVERIFY(wizard);
-    QString user = QStringLiteral("sa");
-    QString password = Deploy().demoPassword;
-    if (pg) {
-        const qv::db::ConnectionValues admin = qv::test::PostgresAdmin();
-        user = admin.user;
-        password = admin.password;
-        wizard->FXServidor->setText(admin.dataSource);
-        wizard->FXUtilizador->setText(user);
-        wizard->FXPassword->setText(password);
-    }
-    QTest::mouseClick(wizard->Command1, Qt::LeftButton);
-    QVERIFY2(sp.p.messages().contains(QStringLiteral("Base de dados criada com sucesso!")),
-             qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
-    QTest::mouseClick(wizard->Command2, Qt::LeftButton);
-
-    // The login form: the demonstration administrator logs in and the real desktop receives Show.
-    FrmLogin* login = FrmLogin::Loaded();
-    QVERIFY(login && login->isVisible());
-    // Not a check: with QV_LOGIN_SHOT set, saves the login form a new user sees.
-    const QByteArray shot = qgetenv("QV_LOGIN_SHOT");
-    if (!shot.isEmpty() && !pg)
-        login->grab().save(QString::fromLocal8Bit(shot));
-    sp.p.clear();
-    login->Text1->setText(user);
-    login->Text2->setText(password);
-    QTest::mouseClick(login->Command9, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(VisibleWindow(QStringLiteral("FrmMain")), 15000);
-    QWidget* main = VisibleWindow(QStringLiteral("FrmMain"));
-    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+    RoadSession session;
+    StartAndLogIn(launcherGeneral, sp, pg, &session, [pg](FrmLogin* login) {
+        // Not a check: with QV_LOGIN_SHOT set, saves the login form a new user sees.
+        const QByteArray shot = qgetenv("QV_LOGIN_SHOT");
+        if (!shot.isEmpty() && !pg)
+            login->grab().save(QString::fromLocal8Bit(shot));
+    });
+    if (QTest::currentTestFailed())
+        return;
+    FrmLogin* login = session.login;
+    QWidget* main = session.main;
+    const QString user = session.user;
     QVERIFY(!login->isVisible());
     QCOMPARE(main->windowTitle(), QStringLiteral("Quorvel - Gestão"));
 
     // The test's own look at the database, as the demonstration administrator.
-    qv::db::ConnectionValues v;
-    v.dataSource = pg ? qv::test::PostgresAdmin().dataSource : QStringLiteral("(local)");
-    v.initialCatalog = FrmInstallDemo::DemoCatalog();
-    v.user = user;
-    v.password = password;
+    const qv::db::ConnectionValues v = DemoValues(pg, session);
     qv::db::Connection c;
     QVERIFY2(c.Open(v), qPrintable(c.LastErrorText()));
 
@@ -487,14 +390,7 @@ void TstMainRoad::road()
     QCOMPARE(m_ended, 1);
     QTRY_VERIFY(!guard || !guard->isVisible());
 
-    DataSqlServer().Close();
-    // The launcher's own windows go; the desktop and the search window belong to their libraries.
-    for (const char* name : {"frmLogin", "frmInstallDemo", "frmStartUP"})
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(name))
-                delete w;
-    if (pg)
-        DropDemoDatabase();
+    CloseLauncherWindows(pg);
 }
 
 QTEST_MAIN(TstMainRoad)
