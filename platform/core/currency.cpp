@@ -57,29 +57,24 @@ std::optional<Currency> parseDecimal(const QString& text)
     if (i != s.size() || (intDigits == 0 && frac.isEmpty()))
         return std::nullopt;
 
-    // Scale by 10^len(frac), then bring back to 4 decimals with half-even rounding.
-    i128 num = whole;
-    i128 den = 1;
-    for (QChar c : frac) {
-        if (den > i128(1) << 100)
-            break; // digits this far down cannot change the rounding of 4 decimals except as a tie-breaker
-        num = num * 10 + (c.unicode() - '0');
-        den *= 10;
-    }
-    // Digits that were skipped above only matter for an exact tie; treat any non-zero one as "more than half".
-    bool sticky = false;
-    if (frac.size() > 30)
-        for (int k = 30; k < frac.size(); ++k)
-            sticky = sticky || frac[k] != u'0';
-    i128 scaled = num * Currency::Scale;
-    i128 raw;
-    if (sticky) {
-        raw = scaled / den;
-        i128 r = scaled % den;
-        if (r * 2 >= den)
+    // Four decimals are kept; the digits after them only decide the rounding (half to even), so a long
+    // expansion (a double's exact digits) never has to be held as one number.
+    i128 raw = whole;
+    for (int k = 0; k < 4; ++k)
+        raw = raw * 10 + (k < frac.size() ? frac[k].unicode() - '0' : 0);
+    if (frac.size() > 4) {
+        const QChar first = frac[4];
+        bool above = first > u'5';
+        bool tie = first == u'5';
+        if (tie)
+            for (int k = 5; k < frac.size(); ++k)
+                if (frac[k] != u'0') {
+                    above = true;
+                    tie = false;
+                    break;
+                }
+        if (above || (tie && raw % 2 != 0))
             ++raw;
-    } else {
-        raw = divHalfEven(scaled, den);
     }
     if (negative)
         raw = -raw;

@@ -10,6 +10,8 @@
  *    {{DATETIME}}  TIMESTAMP(3) / declared DATETIME (stored 'yyyy-mm-dd hh:mm:ss', read as QDateTime)
  *    {{BLOB}}      BYTEA / BLOB                     {{BOOL}}    SMALLINT 0/1
  *    {{NOW}}       current local date and time      {{NODATE}}  the 1900-01-01 literal
+ *    {{TODAY(n)}}  the day the script runs plus n days (n may be negative) at midnight; {{TODAY(n,hh:mm)}}
+ *                  at that time (demonstration rows dated around the day the database is built)
  *  On PostgreSQL the runner creates the citext extension first (CREATE EXTENSION IF NOT EXISTS).
  *  The whole run is one transaction on PostgreSQL; on SQLite it builds into a temporary file renamed
  *  into place on success, so a failed batch leaves no half-built schema. */
