@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 namespace qv::ledger {
 
@@ -67,22 +66,6 @@ void FrmData::Paint()
     Label1->setText(LongDate(MonthView1->selectedDate()));
     if (isVisible())
         repaint();
-}
-
-std::function<void(FrmData&)>& FrmData::OnShown()
-{
-    static std::function<void(FrmData&)> hook;
-    return hook;
-}
-
-void FrmData::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (OnShown())
-        QTimer::singleShot(0, this, [this] {
-            if (OnShown())
-                OnShown()(*this);
-        });
 }
 
 void FrmData::closeEvent(QCloseEvent* e)

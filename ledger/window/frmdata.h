@@ -2,7 +2,6 @@
 /** @file frmData ("Data"): the modal dialog in which the user confirms or picks a bank debit date. The
  *  caller sets MonthView1's selected date, calls Paint, runs it modally and reads the date and Cancelar. */
 #include <QDialog>
-#include <functional>
 
 class QCalendarWidget;
 class QFrame;
@@ -29,11 +28,7 @@ public:
     QPushButton* Command2 = nullptr;
     QFrame* Shape1 = nullptr;
 
-    /** Tests: called with the dialog once it is shown modally (pick a day, press a button). */
-    static std::function<void(FrmData&)>& OnShown();
-
 protected:
-    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
 };

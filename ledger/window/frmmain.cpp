@@ -246,6 +246,7 @@ void FrmMain::Load()
         ? QStringLiteral("SELECT * FROM vwContas_Bancarias ORDER BY descrit2")
         : QStringLiteral("SELECT * FROM vwContas_Bancarias WHERE (protected = 0 OR protected is null) ORDER BY descrit2");
     modControlFill::ControlFill(lib.connection(), FXConta_ID, sql, QStringLiteral("descrit2"), QStringLiteral("conta_id"));
+    FXConta_ID->setCurrentIndex(-1); // the fill leaves no selection
     const QVariant stored = modRegistry::ObterValorString(lib.settingsKey(), QStringLiteral("Conta_ID"), qv::Null());
     if (!qv::IsEmptyOrNull(stored) && qv::IsNumeric(stored))
         modControls::LoadControl(FXConta_ID, qint32(qv::ToDouble(stored)), 0);
