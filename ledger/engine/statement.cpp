@@ -57,6 +57,37 @@ QString fieldText(const QVariant& v)
     return v.typeId() == QMetaType::QString ? v.toString() : modData::ValueText(v);
 }
 
+/** A stored date and time as day and time of day, without time-zone work (SQLite gives
+ *  "yyyy-mm-dd hh:mm:ss[.zzz]" text, PostgreSQL a QDateTime). */
+bool splitDate(const QVariant& v, QDate* day, QTime* time)
+{
+    if (qv::IsEmptyOrNull(v))
+        return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        auto num = [&s](int from, int len) {
+            int n = 0;
+            for (int i = from; i < from + len; ++i) {
+                const QChar c = s.at(i);
+                if (!c.isDigit())
+                    return -1;
+                n = n * 10 + c.digitValue();
+            }
+            return n;
+        };
+        if (s.size() >= 10 && s.at(4) == u'-' && s.at(7) == u'-') {
+            *day = QDate(num(0, 4), num(5, 2), num(8, 2));
+            *time = s.size() >= 19 ? QTime(num(11, 2), num(14, 2), num(17, 2)) : QTime(0, 0);
+            if (day->isValid() && time->isValid())
+                return true;
+        }
+    }
+    const QDateTime dt = toDateTime(v);
+    *day = dt.date();
+    *time = dt.time();
+    return dt.isValid();
+}
+
 QString dateBound(qv::db::Backend b, const QDate& day, const QTime& at)
 {
     return modData::SqlValue(QDateTime(day, at), 1, b);
@@ -170,6 +201,7 @@ StatementModel::FillResult StatementModel::Fill(qv::db::Connection& c, const Sta
             sum = rs->Value(0);
     }
     QVector<Row> rows;
+    rows.reserve(qMax<qsizetype>(64, m_rows.size()));
     Row carried;
     carried.key = QStringLiteral("#0");
     carried.carried = true;
@@ -225,7 +257,7 @@ StatementModel::FillResult StatementModel::Fill(qv::db::Connection& c, const Sta
         r.armazem = armazem.toLongLong();
         r.doc = doc.toLongLong();
         r.key = QLatin1Char('#') + QString::number(r.origin) + QString::number(r.armazem) + QString::number(r.doc);
-        r.when = toDateTime(query->value(iData));
+        splitDate(query->value(iData), &r.day, &r.time);
         for (int i = 0; i < 5; ++i)
             r.texts[i] = iTexts[i] < 0 ? QStringLiteral(" ") : fieldText(query->value(iTexts[i]));
         bool good = true;
@@ -258,7 +290,7 @@ StatementModel::FillResult StatementModel::Fill(qv::db::Connection& c, const Sta
         balance = balance - cr.rounded(2) + d.rounded(2);
         r.balance = balance;
         r.reconciled = r.checked = concil.toLongLong() != 0;
-        r.future = r.when.isValid() && r.when.date() > today;
+        r.future = r.day.isValid() && r.day > today;
         if (!r.future)
             res.selectedRow = int(rows.size());
         rows.append(std::move(r));
@@ -293,7 +325,7 @@ QString StatementModel::Text(int row, int column) const
         }
     }
     switch (column) {
-    case ColData: return r.when.isValid() ? r.when.toString(QStringLiteral("dd-MM-yyyy")) : QStringLiteral(" ");
+    case ColData: return r.day.isValid() ? r.day.toString(QStringLiteral("dd-MM-yyyy")) : QStringLiteral(" ");
     case ColOrigem: case ColEntidade: case ColReferencia: case ColTipoDocumento: case ColDocumento:
         return r.texts[column - ColOrigem];
     case ColDebito: return r.hasDebit ? money(r.debitShown, kAmount) : QStringLiteral(" ");
@@ -301,7 +333,8 @@ QString StatementModel::Text(int row, int column) const
     case ColSaldo: return money(r.balance, kBalance);
     case ColArmazem: return QString::number(r.armazem);
     case ColDoc: return QString::number(r.doc);
-    case ColDataHora: return r.when.isValid() ? r.when.toString(QStringLiteral("dd-MM-yyyy HH:mm")) : QString();
+    case ColDataHora:
+        return r.day.isValid() ? r.day.toString(QStringLiteral("dd-MM-yyyy")) + r.time.toString(QStringLiteral(" HH:mm")) : QString();
     default: return QString();
     }
 }

@@ -113,7 +113,8 @@ private:
         QString key;
         int origin = 0;
         qint64 armazem = 0, doc = 0;
-        QDateTime when;
+        QDate day;              ///< the movement's date and time (invalid when Null)
+        QTime time;
         QString dateText;       ///< carried-in row: the balance date or "- - -"
         QString texts[5];       ///< origem, nome_completo, referencia, modo_pagamento, doc_no
         Currency debitShown, creditShown, balance;

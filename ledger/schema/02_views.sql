@@ -8,15 +8,14 @@ SELECT r.conta_id AS conta_id, COALESCE(r.data_debito, r.data_documento, r.data)
        1 AS origem_id, r.armazem_id AS armazem_id, r.recibo_id AS doc_id,
        'Clientes' AS origem, r.nome AS nome_completo, CAST(NULL AS VARCHAR(255)) AS referencia,
        'Recibo' AS modo_pagamento, CAST(r.recibo_id AS VARCHAR(20)) AS doc_no,
-       COALESCE(s.total, 0) AS debito, 0 AS credito,
+       COALESCE((SELECT SUM(p.valor * COALESCE(t.peso, 1))
+                 FROM tbDocumentos_Pagamentos p
+                 LEFT JOIN tbDocumentos d ON d.armazem_id = p.armazem_id AND d.documento_main_id = p.documento_main_id
+                 LEFT JOIN tbDocumentos_Tipos t ON t.tipo_doc_id = d.tipo_doc_id
+                 WHERE p.armazem_id = r.armazem_id AND p.recibo_id = r.recibo_id AND COALESCE(p.anulado, 0) = 0), 0) AS debito,
+       0 AS credito,
        CASE WHEN r.data_debito IS NULL THEN 0 ELSE 1 END AS concil
 FROM tbDocumentos_Recibos r
-LEFT JOIN (SELECT p.armazem_id, p.recibo_id, SUM(p.valor * COALESCE(t.peso, 1)) AS total
-           FROM tbDocumentos_Pagamentos p
-           LEFT JOIN tbDocumentos d ON d.armazem_id = p.armazem_id AND d.documento_main_id = p.documento_main_id
-           LEFT JOIN tbDocumentos_Tipos t ON t.tipo_doc_id = d.tipo_doc_id
-           WHERE COALESCE(p.anulado, 0) = 0
-           GROUP BY p.armazem_id, p.recibo_id) s ON s.armazem_id = r.armazem_id AND s.recibo_id = r.recibo_id
 WHERE r.conta_id IS NOT NULL AND COALESCE(r.anulado, 0) = 0
 UNION ALL
 SELECT r.conta_id, COALESCE(r.data_debito, r.data_documento, r.data),

@@ -94,6 +94,15 @@ Currency Currency::fromDouble(double d)
 {
     if (!std::isfinite(d))
         return Currency();
+    // Far from a tie the nearest whole number of ten-thousandths is the half-even rounding of the exact
+    // value: below 2^40 the product's error stays under a thousandth of a unit.
+    const double scaled = d * double(Scale);
+    if (std::fabs(scaled) < 1099511627776.0) {
+        const double whole = std::floor(scaled);
+        const double frac = scaled - whole;
+        if (std::fabs(frac - 0.5) > 1e-3)
+            return fromRaw(std::int64_t(frac < 0.5 ? whole : whole + 1));
+    }
     // The exact decimal expansion of the double, so the rounding sees the value as stored.
     char buf[1200];
     std::snprintf(buf, sizeof buf, "%.1080f", d);
