@@ -34,9 +34,12 @@ private Q_SLOTS:
     {
         Data::SqlServer().Close();
         LedgerLibrary::instance().ResetForTesting();
+        QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("frmMain"))
-                delete w;
+                windows << w;
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
     }
 };
 
