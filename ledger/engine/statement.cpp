@@ -5,6 +5,8 @@
 #include <QBrush>
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
 #include <QPalette>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -86,6 +88,31 @@ bool splitDate(const QVariant& v, QDate* day, QTime* time)
     *day = dt.date();
     *time = dt.time();
     return dt.isValid();
+}
+
+/** The two small icons of the list: a movement to reconcile, a reconciled one. */
+QIcon rowIcon(bool reconciled)
+{
+    static QIcon icons[2];
+    QIcon& icon = icons[reconciled ? 1 : 0];
+    if (icon.isNull()) {
+        QPixmap p(16, 16);
+        p.fill(Qt::transparent);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(QColor(90, 90, 90));
+        g.setBrush(QColor(250, 250, 245));
+        g.drawRect(3, 1, 10, 13);
+        g.drawLine(5, 5, 11, 5);
+        g.drawLine(5, 8, 11, 8);
+        if (reconciled) {
+            g.setPen(QPen(QColor(0, 128, 0), 2));
+            g.drawLine(4, 9, 7, 13);
+            g.drawLine(7, 13, 14, 3);
+        }
+        icon = QIcon(p);
+    }
+    return icon;
 }
 
 QString dateBound(qv::db::Backend b, const QDate& day, const QTime& at)
@@ -366,6 +393,8 @@ QVariant StatementModel::data(const QModelIndex& index, int role) const
         return Text(row, col);
     case Qt::CheckStateRole:
         return col == ColData ? QVariant(r.checked ? Qt::Checked : Qt::Unchecked) : QVariant();
+    case Qt::DecorationRole:
+        return col == ColData ? QVariant(rowIcon(r.reconciled && !r.carried)) : QVariant();
     case Qt::TextAlignmentRole:
         return col >= ColDebito && col <= ColSaldo ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                                                    : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));

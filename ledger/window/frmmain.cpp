@@ -55,6 +55,15 @@ void setTw(QWidget* w, int left, int top, int width, int height)
     ProportionalResize::SetGeometry(w, TwipsRect{left, top, width, height});
 }
 
+/** Captions wider than their design place (our type is wider) grow to the left, keeping their right edge. */
+void fitLeft(QWidget* w)
+{
+    const TwipsRect r = ProportionalResize::Geometry(w);
+    const int need = qv::PixelsToTwips(w->sizeHint().width());
+    if (need > r.Width)
+        setTw(w, r.Left - (need - r.Width), r.Top, need, r.Height);
+}
+
 QPixmap headerPicture(int width, int height, const QColor& from, const QColor& to)
 {
     QPixmap p(width, height);
@@ -82,6 +91,9 @@ FrmMain::FrmMain(QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kCaption);
     setAttribute(Qt::WA_DeleteOnClose);
+    QFont small = font(); // the design's 8-point type, so captions fit their twips
+    small.setPointSizeF(8.25);
+    setFont(small);
     m_model = new StatementModel(this);
     buildControls();
     buildToolbar();
@@ -179,6 +191,18 @@ void FrmMain::buildControls()
     for (QLineEdit* e : {FXDebitos, FXCreditos}) {
         e->setReadOnly(true);
         e->setAlignment(Qt::AlignRight);
+    }
+    for (QLabel* l : {FXDebitos_Label, FXCreditos_Label})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QWidget* w : {static_cast<QWidget*>(FXConcil_Only), static_cast<QWidget*>(FXDebitos_Label),
+                       static_cast<QWidget*>(FXCreditos_Label)})
+        fitLeft(w);
+    // The date captions end where their pickers begin.
+    for (const auto& [l, picker] : {std::pair{FXData_Inicio_Label, FXData_Inicio}, std::pair{FXData_Fim_Label, FXData_Fim}}) {
+        const TwipsRect r = ProportionalResize::Geometry(l);
+        const int right = ProportionalResize::Geometry(picker).Left - 45;
+        const int need = qv::PixelsToTwips(l->sizeHint().width());
+        setTw(l, qMin(r.Left, right - need), r.Top, qMax(r.Width, need), r.Height);
     }
 
     connect(FXConta_ID, &QComboBox::activated, this, [this] { accountChosen(); });
