@@ -1,4 +1,5 @@
 #include "components.h"
+#include "buslifetime.h"
 #include "currency.h"
 #include "faultlog.h"
 #include "qvvariant.h"
@@ -255,7 +256,9 @@ QObject* startRemote(const QString& className, QString* why)
             return nullptr;
         }
     }
-    return new RemoteObject(service, remotePath(bus, service, Components::ObjectPath(className)));
+    auto* remote = new RemoteObject(service, remotePath(bus, service, Components::ObjectPath(className)));
+    remote->setHolding(true);
+    return remote;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -728,6 +731,7 @@ bool Components::Publish(const QString& className, QObject* obj, ComponentError*
         return refuse(QStringLiteral("não há ligação ao bus de sessão D-Bus."));
     const QString path = ObjectPath(className);
     ensureAdaptor(obj);
+    BusLifetime::Attach(obj);
     if (bus.objectRegisteredAt(path) != obj && !bus.registerObject(path, obj, ExportFlags))
         return refuse(QStringLiteral("o caminho %1 já está em uso.").arg(path));
     if (!bus.registerService(ServiceName(className))) {
@@ -842,6 +846,17 @@ RemoteObject::RemoteObject(const QString& service, const QString& path, QObject*
 {
 }
 
+RemoteObject::~RemoteObject()
+{
+    if (m_held)
+        detail::SendRelease(m_service, m_path, m_holdToken);
+}
+
+void RemoteObject::setHolding(bool holding)
+{
+    m_holding = holding;
+}
+
 ComponentError RemoteObject::call(const QString& member, QVariantList& args, QVariant* result)
 {
     if (result)
@@ -850,6 +865,11 @@ ComponentError RemoteObject::call(const QString& member, QVariantList& args, QVa
     const QString unavailable = QStringLiteral("A máquina servidor remota não existe ou não está disponível (%1).").arg(m_service);
     if (!bus.isConnected())
         return fail(ErrRemoteFailed, unavailable);
+    if (m_holding && !m_held) {
+        m_holdToken = detail::NewHoldToken();
+        detail::SendHold(m_service, m_path, m_holdToken);
+        m_held = true;
+    }
 
     QDBusMessage msg = QDBusMessage::createMethodCall(m_service, m_path, BusInterface, QStringLiteral("Invoke"));
     msg << member << encodeList(args);

@@ -92,13 +92,20 @@ class RemoteObject : public QObject {
     Q_OBJECT
 public:
     RemoteObject(const QString& service, const QString& path, QObject* parent = nullptr);
+    ~RemoteObject() override;
     QString service() const { return m_service; }
     QString path() const { return m_path; }
     ComponentError call(const QString& member, QVariantList& args, QVariant* result);
+    /** A client's hold on the program (set by CreateObject): the first call holds the program, the
+     *  proxy's end releases it (buslifetime.h). */
+    void setHolding(bool holding);
 
 private:
     QString m_service;
     QString m_path;
+    bool m_holding = false;
+    bool m_held = false;
+    QString m_holdToken;
 };
 
 } // namespace qv

@@ -51,7 +51,19 @@ QString SchemaRunner::Expand(const QString& sql, Backend b)
         const QTime at = m.capturedLength(2) ? QTime(m.captured(2).toInt(), m.captured(3).toInt()) : QTime(0, 0);
         s.replace(m.capturedStart(), m.capturedLength(), dia.DateLiteral(QDateTime(day, at)));
     }
-    return s;
+    // Date arithmetic with an argument: {{DAY(expr)}}, {{MONTH(expr)}}, {{AGE(expr)}}.
+    static const QRegularExpression dateFn(QStringLiteral("\\{\\{(DAY|MONTH|AGE)\\((.*?)\\)\\}\\}"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = dateFn.globalMatch(s); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += s.mid(from, m.capturedStart() - from);
+        const QString fn = m.captured(1), arg = m.captured(2);
+        out += fn == QLatin1String("DAY") ? dia.DayOf(arg) : fn == QLatin1String("MONTH") ? dia.MonthOf(arg) : dia.YearsSince(arg);
+        from = m.capturedEnd();
+    }
+    out += s.mid(from);
+    return out;
 }
 
 namespace {

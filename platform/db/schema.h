@@ -12,6 +12,8 @@
  *    {{NOW}}       current local date and time      {{NODATE}}  the 1900-01-01 literal
  *    {{TODAY(n)}}  the day the script runs plus n days (n may be negative) at midnight; {{TODAY(n,hh:mm)}}
  *                  at that time (demonstration rows dated around the day the database is built)
+ *    {{DAY(x)}}, {{MONTH(x)}}  day and month of the date expression x, as whole numbers
+ *    {{AGE(x)}}    whole years from the date expression x to today (views' ages)
  *  On PostgreSQL the runner creates the citext extension first (CREATE EXTENSION IF NOT EXISTS).
  *  The whole run is one transaction on PostgreSQL; on SQLite it builds into a temporary file renamed
  *  into place on success, so a failed batch leaves no half-built schema. */

@@ -56,6 +56,8 @@ private Q_SLOTS:
         QCOMPARE(SchemaRunner::Expand(QStringLiteral("{{TODAY(0)}}"), Backend::PostgreSQL),
                  QStringLiteral("TIMESTAMP '%1 00:00:00'").arg(day.toString(Qt::ISODate)));
         QCOMPARE(SchemaRunner::ScriptNames(), QStringList({"01_tables.sql", "02_views.sql", "03_procedures.sql", "04_data.sql"}));
+        QCOMPARE(SchemaRunner::Expand(QStringLiteral("{{DAY(s.d)}},{{MONTH(f(x))}}"), Backend::PostgreSQL),
+                 QStringLiteral("CAST(EXTRACT(DAY FROM s.d) AS INTEGER),CAST(EXTRACT(MONTH FROM f(x)) AS INTEGER)"));
     }
 
     void runAndFail_data() { qv::test::AddBackendRows(); }
