@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ make ccache pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev libssl-dev libsqlite3-dev
-      postgresql-15 postgresql-contrib dbus dbus-daemon dbus-bin fonts-dejavu-core poppler-utils)
+      postgresql-15 postgresql-contrib dbus dbus-daemon dbus-bin fonts-dejavu-core poppler-utils
+      libsane-dev libsane1 libtiff-dev sane-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
