@@ -8,6 +8,7 @@
 #include "sanescanner.h"
 #include "scanprefs.h"
 #include "shell.h"
+#include "saneconfig.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -24,23 +25,6 @@
 using namespace qv::archive;
 
 namespace {
-
-/** SANE reads its configuration from this folder only: "test" devices, nothing probed elsewhere. */
-class SaneConfig {
-public:
-    explicit SaneConfig(const QByteArray& dllConf)
-    {
-        QFile f(m_dir.path() + "/dll.conf");
-        if (f.open(QIODevice::WriteOnly))
-            f.write(dllConf);
-        f.close();
-        qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_dir.path())); // no trailing ":": no system folders
-    }
-    ~SaneConfig() { qunsetenv("SANE_CONFIG_DIR"); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 void storePreference(const char* name, const QString& value)
 {
@@ -394,7 +378,7 @@ private Q_SLOTS:
 
     void saneTestDevice()
     {
-        SaneConfig config("test\n");
+        SaneDevices config(true);
         SaneScanner s;
         QVERIFY(s.Open());
         QVERIFY(s.SourceCount() >= 1);
@@ -458,7 +442,7 @@ private Q_SLOTS:
 
     void saneWithoutDevices()
     {
-        SaneConfig config(""); // an empty dll.conf: no backend, no scanner
+        SaneDevices config(false); // an empty dll.conf: no backend, no scanner
         SaneScanner s;
         QVERIFY(s.Open());
         QCOMPARE(s.SourceCount(), 0);
