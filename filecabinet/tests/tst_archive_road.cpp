@@ -560,6 +560,57 @@ private Q_SLOTS:
         QCOMPARE(Reports::all(), QStringList{});
     }
 
+    // A folder's files imported (free names counting the copies made before) and attached (skipping
+    // those attached already); hidden files and subfolders are left out.
+    void folders_data() { qv::test::AddBackendRows(); }
+    void folders()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        qv::db::Connection& c = db.connection();
+        const QString contact = m_root + "/800";
+        const QString batch = m_docs + "/Lote";
+        QVERIFY(QDir().mkpath(batch + "/Sub"));
+        touch(batch + "/x.pdf", "x");
+        touch(batch + "/x_1.pdf", "x1");
+        touch(batch + "/.oculto", "h");
+        touch(batch + "/Sub/fundo.pdf", "s");
+        m_host->fill(c, 800);
+        touch(contact + "/x.pdf", "já estava");
+
+        m_open << batch + "/x.pdf";
+        m_answers << "6";
+        rightClick();
+        choose("mnImportarDirectorio");
+        QCOMPARE(p().shown.at(p().shown.size() - 1).text,
+                 QStringLiteral("Tem a certeza que deseja importar 2 ficheiro(s) do directorio escolhido?"));
+        QCOMPARE(*ListFiles(contact), (QStringList{"x.pdf", "x_1.pdf", "x_1_1.pdf"}));
+        QFile kept(contact + "/x.pdf");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("já estava"));
+        QCOMPARE(listed(), (QStringList{"x_1.pdf| ", "x_1_1.pdf| "}));
+        QCOMPARE(list()->currentIndex().isValid(), false); // nothing selected, no form opened
+
+        // Attach the folder where it lies: the count asks about every file; one attached already is skipped.
+        m_open << batch + "/x.pdf";
+        closeDetails();
+        rightClick();
+        choose("mnAnexarFicheiro");
+        m_open << batch + "/qualquer";
+        m_answers << "6" << "6";
+        rightClick();
+        choose("mnAnexarDirectorio");
+        QCOMPARE(p().shown.last().text, QStringLiteral("Tem a certeza que deseja anexar 2 ficheiro(s) do directorio escolhido?"));
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM tbArquivo_Documental WHERE path = ?", {batch + "/"}).toInt(), 2);
+        // No to the opening question: nothing.
+        m_answers << "7";
+        rightClick();
+        choose("mnAnexarDirectorio");
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM tbArquivo_Documental").toInt(), 4);
+        QCOMPARE(Reports::all(), QStringList{});
+    }
+
     void importAndMoveKeepsArchivedFiles_data() { qv::test::AddBackendRows(); }
     void importAndMoveKeepsArchivedFiles()
     {

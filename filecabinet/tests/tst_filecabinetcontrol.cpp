@@ -3,12 +3,23 @@
 #include "archiverows.h"
 #include "components.h"
 #include "filelistmodel.h"
+#include "frmdetalhes.h"
+#include "frmremover.h"
+#include "qvnotesbox.h"
+#include "qvvariant.h"
 #include "modresize.h"
 #include "testsupport.h"
 #include "ucqvfilecabinet.h"
 #include "vbruntime.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
@@ -265,6 +276,158 @@ private Q_SLOTS:
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.first().at(1).toString(), QStringLiteral("Erro: Element not found"));
         QCOMPARE(ctrl.listModel()->rowCount(), 0);
+        ctrl.DataServer(nullptr);
+    }
+
+    // The properties form: every way out saves but "Cancelar"; the file's name and folder are never written.
+    void details_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<bool>("saves");
+        const QStringList backends = qv::test::PostgresAvailable() ? QStringList{"sqlite", "postgres"} : QStringList{"sqlite"};
+        for (const QString& be : backends) {
+            QTest::addRow("%s ok", qPrintable(be)) << be << "ok" << true;
+            QTest::addRow("%s escape", qPrintable(be)) << be << "escape" << true;
+            QTest::addRow("%s close box", qPrintable(be)) << be << "close" << true;
+            QTest::addRow("%s cancel", qPrintable(be)) << be << "cancel" << false;
+        }
+    }
+    void details()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, close);
+        QFETCH(bool, saves);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        qv::db::Connection& c = db.connection();
+        QVERIFY(c.Execute("INSERT INTO tbArquivo_Documental (contacto_id, filename, path, created_by, created_date, descrit, descrit_id, obs) "
+                          "VALUES (7, 'a.pdf', '/x/', 'ana', ?, 'antes', 99, ?)",
+                          {QDateTime(QDate(2011, 3, 4), QTime(9, 5, 59)), QStringLiteral("linha 1\r\nlinha 2")})
+                == 1);
+        const qint32 id = c.Scalar("SELECT MAX(doc_id) FROM tbArquivo_Documental").toInt();
+        {
+            FrmDetalhes form(c);
+            form.Doc_ID = id;
+            form.show();
+            QVERIFY(form.Loaded());
+            QCOMPARE(form.FXCreated_Date->text(), QStringLiteral("04-03-2011 09:05:59"));
+            QCOMPARE(form.FXCreated_By->text(), QStringLiteral("ana"));
+            QCOMPARE(form.FXDescrit_ID->currentIndex(), -1); // a class that no longer exists: none selected
+            QCOMPARE(form.FXDescrit_ID->itemText(0), QStringLiteral("Contrato")); // by descrit
+            form.FXFilename->setText("outro.pdf");
+            form.FXPath->setText("/outra/");
+            if (close == "ok")
+                form.Command2->click();
+            else if (close == "escape")
+                QTest::keyClick(&form, Qt::Key_Escape);
+            else if (close == "close")
+                form.close();
+            else
+                form.Command1->click();
+            QVERIFY(form.isHidden());
+        }
+        const std::optional<DocumentRow> row = ReadDocument(c, id);
+        QCOMPARE(row->filename.toString(), QStringLiteral("a.pdf"));
+        QCOMPARE(row->path.toString(), QStringLiteral("/x/"));
+        QCOMPARE(row->obs.toString(), QStringLiteral("linha 1\r\nlinha 2")); // notes left alone come back unchanged
+        QCOMPARE(qv::IsNull(row->descritId), saves);                           // saved unchanged: no class
+        QCOMPARE(row->descrit.toString(), QStringLiteral("antes"));
+
+        // Cleared notes save as null; a blank description too.
+        FrmDetalhes again(c);
+        again.Doc_ID = id;
+        again.show();
+        again.FXObs->editor()->setPlainText(QString());
+        again.FXDescrit->setText("   ");
+        again.FXDescrit_ID->setCurrentIndex(again.FXDescrit_ID->findText("Recibo"));
+        again.Command2->click();
+        QVERIFY(qv::IsNull(ReadDocument(c, id)->obs));
+        QVERIFY(qv::IsNull(ReadDocument(c, id)->descrit));
+        QCOMPARE(ReadDocument(c, id)->descritId.toInt(), 5);
+
+        // A row gone meanwhile: the labels keep their design text and nothing is written.
+        QVERIFY(c.Execute("DELETE FROM tbArquivo_Documental WHERE doc_id = ?", {id}) == 1);
+        FrmDetalhes gone(c);
+        gone.Doc_ID = id;
+        gone.show();
+        QVERIFY(!gone.Loaded());
+        QCOMPARE(gone.FXFilename->text(), QStringLiteral("descrit"));
+        gone.Command2->click();
+        QVERIFY(!ReadDocument(c, id));
+    }
+
+    void remover()
+    {
+        qv::test::ScopedPrompter sp;
+        FrmRemover dialog;
+        dialog.show();
+        dialog.Command1->click(); // no option chosen
+        QCOMPARE(sp.p.messages(), QStringList{"Selecione uma das opções indicadas."});
+        QCOMPARE(sp.p.shown.first().title, QStringLiteral("Remover Ficheiro"));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.Cancelar);
+        dialog.close(); // the close box cancels
+        QVERIFY(dialog.Cancelar);
+        FrmRemover chosen;
+        chosen.show();
+        chosen.Option2->setChecked(true);
+        chosen.Command1->click();
+        QVERIFY(chosen.isHidden());
+        QVERIFY(!chosen.Cancelar);
+    }
+
+    // Opening, printing and the folder of a listed file: the disk says whether it is there.
+    void fileActions_data() { qv::test::AddBackendRows(); }
+    void fileActions()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        qv::db::Connection& c = db.connection();
+        QTemporaryDir dir;
+        QFile f(dir.path() + "/existe.pdf");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        for (const QString& row : {dir.path() + "/|existe.pdf", dir.path() + "/|sumiu.pdf", dir.path() + "/nada/|x.pdf"})
+            QVERIFY(c.Execute("INSERT INTO tbArquivo_Documental (contacto_id, path, filename) VALUES (7, ?, ?)",
+                              {row.section('|', 0, 0), row.section('|', 1)})
+                    == 1);
+        qv::test::ScopedPrompter sp;
+        ucQvFileCabinet ctrl;
+        ctrl.DataServer(&c);
+        ctrl.HasRoot(false);
+        QVERIFY(ctrl.Fill(7));
+        QCOMPARE(ctrl.listModel()->rowCount(), 3);
+        const auto select = [&](int r) { ctrl.ListView1->setCurrentIndex(ctrl.listModel()->index(r, 0)); };
+
+        select(0);
+        ctrl.mnVisualizar_Click();
+        ctrl.mnImprimir_Click();
+        QCOMPARE(sp.p.shown.size(), 2);
+        QCOMPARE(sp.p.shown.at(0).kind, QStringLiteral("Open"));
+        QCOMPARE(sp.p.shown.at(0).text, dir.path() + "/existe.pdf");
+        QCOMPARE(sp.p.shown.at(1).kind, QStringLiteral("Print"));
+        sp.p.clear();
+
+        select(1);
+        ctrl.mnImprimir_Click(); // a missing file prints nothing and says nothing
+        QVERIFY(sp.p.shown.isEmpty());
+        ctrl.mnVisualizar_Click();
+        QCOMPARE(sp.p.messages(), QStringList{"O ficheiro 'sumiu.pdf' não existe ou não tem acesso ao caminho indicado.\n\r\n\r\n\r"
+                                              "Ficheiro: sumiu.pdf\n\r\n\rCaminho: " + dir.path() + "/"});
+        QCOMPARE(sp.p.shown.first().style, int(qv::Mb::Critical));
+        sp.p.clear();
+
+        select(2);
+        ctrl.action("mnAbrirDirectorio")->trigger();
+        QCOMPARE(sp.p.messages(), QStringList{"O directório 'x.pdf' não existe ou não tem acesso ao caminho indicado.\n\r\n\r\n\r"
+                                              "Caminho: " + dir.path() + "/nada/"});
+        sp.p.clear();
+        select(0);
+        ctrl.action("mnAbrirDirectorio")->trigger();
+        QCOMPARE(sp.p.shown.first().kind, QStringLiteral("Open"));
+        QCOMPARE(sp.p.shown.first().text, dir.path() + "/");
         ctrl.DataServer(nullptr);
     }
 
