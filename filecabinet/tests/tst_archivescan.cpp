@@ -4,6 +4,7 @@
 #include "archivestore.h"
 #include "fakescanner.h"
 #include "frmdigitalizar.h"
+#include "frmopcoesscanner.h"
 #include "modregistry.h"
 #include "sanescanner.h"
 #include "scanprefs.h"
@@ -41,7 +42,8 @@ private:
     FakeScanner* m_fake = nullptr; // the adapter of the form under test (owned by the form)
 
     /** A form over a fresh fake adapter, loaded as when shown. */
-    std::unique_ptr<FrmDigitalizar> loadedForm(qv::db::Connection& c, const std::function<void(FakeScanner&)>& setup)
+    std::unique_ptr<FrmDigitalizar> loadedForm(qv::db::Connection& c, const std::function<void(FakeScanner&)>& setup,
+                                               bool scannerInterface = false)
     {
         SetScannerFactory([this, setup] {
             auto f = std::make_unique<FakeScanner>();
@@ -50,6 +52,7 @@ private:
             return std::unique_ptr<ScannerAdapter>(std::move(f));
         });
         auto form = std::make_unique<FrmDigitalizar>(c);
+        form->ScannerInterface = scannerInterface;
         form->show();
         QCoreApplication::processEvents();
         return form;
@@ -213,6 +216,54 @@ private Q_SLOTS:
         // The six preferences were stored before the scanner was touched.
         QCOMPARE(modRegistry::ObterValorString(ScannerKey(), "pixelType").toString(), c[0]);
         QCOMPARE(modRegistry::ObterValorString(ScannerKey(), "MultiPage").toString(), c[3]);
+    }
+
+    void scannerInterfaceStartsAtOnce()
+    {
+        qv::db::Connection closed;
+        auto form = loadedForm(closed, [](FakeScanner& f) { f.outcomes << 1; }, true);
+        QCOMPARE(m_fake->calls.mid(0, 3), (QStringList{"1", "16=20", "12=true"}));
+        QVERIFY(m_fake->calls.indexOf("5") > m_fake->calls.indexOf("15=1")); // the first scan started while loading
+        auto none = loadedForm(closed, [](FakeScanner& f) { f.sources.clear(); }, true);
+        QVERIFY(!m_fake->calls.contains("5")); // no source selected: no scan
+    }
+
+    // The device dialog SANE lacks, built from the device's settings: a change reaches the device before the
+    // acquisition; "Cancelar" ends it with nothing to report.
+    void deviceDialog()
+    {
+        SaneDevices devices(true);
+        SaneScanner s;
+        QVERIFY(s.Open());
+        s.SetSource(0);
+        s.SetShowUI(true);
+        s.SetPixelType(1);
+        s.SetResolution(50);
+        bool cancel = false;
+        s.optionsDialog = [&cancel](ScannerAdapter& a) {
+            FrmOpcoesScanner dialog(a);
+            auto* mode = qobject_cast<QComboBox*>(dialog.field("mode"));
+            if (!mode || !dialog.field("resolution"))
+                return false;
+            if (cancel) {
+                dialog.reject();
+                return false;
+            }
+            mode->setCurrentIndex(mode->findText("Color"));
+            dialog.accept();
+            return true;
+        };
+        QSignalSpy acquired(&s, &ScannerAdapter::Acquired);
+        s.Acquire();
+        QTRY_COMPARE_WITH_TIMEOUT(acquired.size(), 1, 20000);
+        QCOMPARE(acquired.first().first().toInt(), 0);
+        QCOMPARE(s.Image(s.ImageCount() - 1).format(), QImage::Format_RGB888);
+        cancel = true;
+        acquired.clear();
+        s.Acquire();
+        QTRY_COMPARE(acquired.size(), 1);
+        QVERIFY(acquired.first().first().toInt() != 0);
+        QCOMPARE(s.ErrorCode(), 0);
     }
 
     void noScanner()

@@ -72,6 +72,10 @@ private Q_SLOTS:
         QVERIFY(!qv::CallByName(&a, "GetFolder", args, &result));
         QCOMPARE(result.toString(), QStringLiteral("Contratos"));
         QCOMPARE(i->Gravar("qualquer"), 0);
+        args = {7}; // Fill by name with the contact alone: the rest left out
+        QVERIFY(!qv::CallByName(&a, "Fill", args, &result));
+        QCOMPARE(result.toBool(), true);
+        QCOMPARE(a.Contacto_ID(), 7);
 
         // The user, the inactive flag and the connection are one per process.
         i->Username("ana");
