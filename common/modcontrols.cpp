@@ -2,6 +2,7 @@
 #include "dataenv.h"
 #include "moddata.h"
 #include "qvvariant.h"
+#include "rtftemplate.h"
 #include "vbruntime.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -409,19 +410,11 @@ QString ReplaceChar(const QVariant& text, const QString& find, const QString& re
 QString ReplaceString(const QVariant& text, const QString& find, QString& replacement)
 {
     const QString source = text.typeId() == QMetaType::QString ? text.toString() : modData::ValueText(text);
-    if (find.isEmpty())
+    if (find.isEmpty() || source.isEmpty())
         return source;
-    if (source.isEmpty())
-        return QString();
     if (replacement.isEmpty())
-        replacement = QStringLiteral(" ");
-    QString result = source;
-    int pos = 0;
-    while ((pos = result.indexOf(find, pos, Qt::CaseInsensitive)) >= 0) {
-        result.replace(pos, find.size(), replacement);
-        pos += replacement.size(); // never search inside what was just put in
-    }
-    return result;
+        replacement = QStringLiteral(" "); // the caller's variable too
+    return qv::rtf::ReplaceString(source, find, replacement);
 }
 
 QString ReplaceString(const QVariant& text, const QString& find, const QString& replacement)

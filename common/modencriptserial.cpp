@@ -250,6 +250,17 @@ bool TryDencriptSerial(const QString& scrambled, QString* plain, QString* messag
     return false;
 }
 
+bool UnscrambleQuietly(const QString& scrambled, QString* plain)
+{
+    QString out;
+    Failure f;
+    if (!unscramble(scrambled, &out, &f))
+        return false;
+    if (plain)
+        *plain = out;
+    return true;
+}
+
 QString RefusedCharactersMessage()
 {
     return QStringLiteral("A palavra-passe contém caracteres que não podem ser guardados (letras acentuadas, "

@@ -34,6 +34,8 @@ bool EarlierForm();
 bool TryEncriptSerial(const QString& plain, QString* scrambled, QString* message = nullptr);
 /** Unscrambles; false with a Portuguese message when the text does not unscramble on this machine. */
 bool TryDencriptSerial(const QString& scrambled, QString* plain, QString* message = nullptr);
+/** The same without a report, for callers that report nothing. */
+bool UnscrambleQuietly(const QString& scrambled, QString* plain);
 /** True when a DencriptSerial result is the failure marker. */
 inline bool IsFailureMarker(const QString& s) { return s == FailureMarker; }
 

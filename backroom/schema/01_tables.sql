@@ -1,4 +1,4 @@
--- 01_tables: contacts and their satellites, contact files and their twins.
+-- 01_tables: contacts and their satellites (relations and pictures too), contact files and their twins.
 CREATE TABLE tbContactos (
   contacto_id INTEGER NOT NULL PRIMARY KEY,
   nome_union {{TEXT}},
@@ -97,6 +97,25 @@ CREATE TABLE tbContactos_Emails (
   email_default INTEGER DEFAULT 0
 )
 GO
+-- Relations between contacts: the owner (contacto_id), the related contact, its type and a note.
+CREATE TABLE tbContactos_Links (
+  link_id {{IDENTITY}},
+  contacto_id INTEGER NOT NULL,
+  Contacto_Link_ID INTEGER NOT NULL,
+  tipo_id INTEGER,
+  predef INTEGER DEFAULT 0,
+  tipo_descrit {{TEXT}}
+)
+GO
+-- A contact's picture (one per contact, size-limited by the picture box).
+CREATE TABLE tbContactos_Fotos (
+  contacto_id INTEGER NOT NULL PRIMARY KEY,
+  foto {{BLOB}},
+  formato {{TEXT}},
+  modified_by {{TEXT}},
+  modified_date {{DATETIME}}
+)
+GO
 CREATE TABLE tbOutros_Contactos (
   contacto_id INTEGER NOT NULL PRIMARY KEY,
   tipo_id INTEGER
@@ -168,4 +187,8 @@ GO
 CREATE INDEX ix_tbContactos_Emails_contacto ON tbContactos_Emails (contacto_id)
 GO
 CREATE INDEX ix_tbContactos_Obs_contacto ON tbContactos_Obs (contacto_id)
+GO
+CREATE INDEX ix_tbContactos_Links_contacto ON tbContactos_Links (contacto_id)
+GO
+CREATE INDEX ix_tbContactos_Links_link ON tbContactos_Links (Contacto_Link_ID)
 GO

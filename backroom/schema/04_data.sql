@@ -3,6 +3,12 @@ INSERT INTO tbContactos_Tipos (contacto_tipo_id, descrit, related) VALUES (1, 'O
 GO
 INSERT INTO tbContactos_Tipos (contacto_tipo_id, descrit, related) VALUES (20, 'Fornecedores', 'tbFornecedores')
 GO
+INSERT INTO tbContactos_Tipos (contacto_tipo_id, descrit, related) VALUES (10, 'Clientes', 'tbClientes')
+GO
+INSERT INTO tbContactos_Tipos (contacto_tipo_id, descrit, related) VALUES (15, 'Entidades de Custos', 'tbEntidades_Custos')
+GO
+INSERT INTO tbContactos_Tipos (contacto_tipo_id, descrit, related) VALUES (100, 'Associados', 'tbAssociados')
+GO
 INSERT INTO tbOutros_Contactos_Tipos (descrit) VALUES ('Contactos de demonstração')
 GO
 INSERT INTO tbFornecedores_Tipos (descrit) VALUES ('Fornecedores de demonstração')
@@ -202,6 +208,151 @@ GO
 INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (14, 1)
 GO
 INSERT INTO tbOutros_Contactos (contacto_id, tipo_id) VALUES (14, 1)
+GO
+-- A full demonstration contact: person details, an office address from the postal-code catalogue, a
+-- mobile number, notes, relations and a past communication.
+UPDATE tbContactos_Singulares SET titulo = 'Dra.', profissao = 'Advogada', no_bi = '10234567', nac_id = 173,
+  dnascimento = '1978-03-09 00:00:00', daniversario = '1978-03-09 00:00:00', empresa = 'Quorvel Demonstração, Lda.',
+  empresa_cargo = 'Directora jurídica' WHERE contacto_id = 1
+GO
+UPDATE tbContactos_Moradas SET descrit = 'Casa', cpostal_id = 1, cpostal = NULL, localidade_descrit = NULL WHERE contacto_id = 1
+GO
+INSERT INTO tbContactos_Moradas (contacto_id, descrit, morada, cpostal_id, pais_id, morada_default) VALUES (1, 'Escritório', 'Rua Augusta, 120, 2º', 3, 173, 0)
+GO
+INSERT INTO tbContactos_Telefones (contacto_id, telefone, telefone_tipo_id, telefone_default) VALUES (1, '917654321', 3, 0)
+GO
+INSERT INTO tbContactos_Emails (contacto_id, email, email_default) VALUES (1, 'ana.silva@quorvel-demo.pt', 0)
+GO
+INSERT INTO tbContactos_Obs (contacto_id, obs) VALUES (1, 'Prefere ser contactada por correio electrónico.')
+GO
+INSERT INTO tbContactos_Obs (contacto_id, obs) VALUES (11, 'Empresa de demonstração: dados fictícios.')
+GO
+INSERT INTO tbContactos_Links (contacto_id, Contacto_Link_ID, tipo_id, predef, tipo_descrit) VALUES (1, 11, 3, 1, 'Directora jurídica desde 2015')
+GO
+INSERT INTO tbContactos_Links (contacto_id, Contacto_Link_ID, tipo_id, predef, tipo_descrit) VALUES (1, 2, 5, 0, NULL)
+GO
+INSERT INTO tbContactos_Links (contacto_id, Contacto_Link_ID, tipo_id, predef, tipo_descrit) VALUES (11, 14, 4, 0, 'Assessoria jurídica')
+GO
+INSERT INTO tbContactos_Comunicacoes (contacto_id, estado_id, datahora, assunto, obs, user_code, group_code) VALUES (1, 10, '2024-05-06 10:30:00', 'Pedido de informação sobre quotas', 'Respondido por telefone.', '&00011111', '$00011111')
+GO
+-- The desktop's client and supplier lists read the client and supplier views through their searches.
+INSERT INTO tbPesquisas (pesquisa_id, chave, use_defaults, primary_key, print_caption, title, logica, tabela, campo, opcoes, AutoSize)
+VALUES (1601, 'CLIENTES01', 0, 'contacto_id', 'Listagem de Clientes', 'Pesquisar Clientes', 'Igual', 'Clientes', 'Qualquer Parte', 1, 1)
+GO
+INSERT INTO tbPesquisas_Tables (pesquisa_id, id, name, sql_descrit) VALUES (1601, 1, 'Clientes', 'SELECT * FROM vwClientes_Completos')
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (1601, 1, 'contacto_id', 1, 'Nº', NULL, 'Number', 600, 600)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (1601, 2, 'nome_union', 0, 'Nome', NULL, 'Text', 3600, 3600)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (1601, 3, 'localidade', 0, 'Localidade', NULL, 'Text', 1800, 1800)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (1601, 4, 'telefone', 0, 'Telefone', NULL, 'Text', 1300, 1300)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (1601, 5, 'email', 0, 'E-mail', NULL, 'Text', 2400, 2400)
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (1601, 1, 'contacto_id')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (1601, 2, 'nome_union')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (1601, 3, 'localidade')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (1601, 4, 'telefone')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (1601, 5, 'email')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (1601, 0, 'nome_union')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (1601, 0, 'nome_union')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (1601, 1, 'localidade')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (1601, 1, 'localidade')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (1601, 2, 'telefone')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (1601, 2, 'telefone')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (1601, 3, 'email')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (1601, 3, 'email')
+GO
+INSERT INTO tbPesquisas_List_Order (pesquisa_id, id, descrit) VALUES (1601, 1, 'nome_union')
+GO
+INSERT INTO tbPesquisas_Print_Order (pesquisa_id, id, descrit) VALUES (1601, 1, 'nome_union')
+GO
+INSERT INTO tbPesquisas (pesquisa_id, chave, use_defaults, primary_key, print_caption, title, logica, tabela, campo, opcoes, AutoSize)
+VALUES (1602, 'FORNECEDORES01', 0, 'contacto_id', 'Listagem de Fornecedores', 'Pesquisar Fornecedores', 'Igual', 'Fornecedores', 'Qualquer Parte', 1, 1)
+GO
+INSERT INTO tbPesquisas_Tables (pesquisa_id, id, name, sql_descrit) VALUES (1602, 1, 'Fornecedores', 'SELECT * FROM vwFornecedores_Completos')
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (1602, 1, 'contacto_id', 1, 'Nº', NULL, 'Number', 600, 600)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (1602, 2, 'nome_union', 0, 'Nome', NULL, 'Text', 3600, 3600)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (1602, 3, 'localidade', 0, 'Localidade', NULL, 'Text', 1800, 1800)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (1602, 4, 'telefone', 0, 'Telefone', NULL, 'Text', 1300, 1300)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (1602, 5, 'email', 0, 'E-mail', NULL, 'Text', 2400, 2400)
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (1602, 1, 'contacto_id')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (1602, 2, 'nome_union')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (1602, 3, 'localidade')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (1602, 4, 'telefone')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (1602, 5, 'email')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (1602, 0, 'nome_union')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (1602, 0, 'nome_union')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (1602, 1, 'localidade')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (1602, 1, 'localidade')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (1602, 2, 'telefone')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (1602, 2, 'telefone')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (1602, 3, 'email')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (1602, 3, 'email')
+GO
+INSERT INTO tbPesquisas_List_Order (pesquisa_id, id, descrit) VALUES (1602, 1, 'nome_union')
+GO
+INSERT INTO tbPesquisas_Print_Order (pesquisa_id, id, descrit) VALUES (1602, 1, 'nome_union')
+GO
+UPDATE tbMenu_Main_Items SET pesquisa_id = 1601 WHERE list_id = 2
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (2, 0, 'contacto_id')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (2, 1, 'nome_union')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (2, 2, 'localidade')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (2, 3, 'telefone')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (2, 4, 'email')
+GO
+INSERT INTO tbMenu_Main_Items_Fields_Order (list_id, id, descrit) VALUES (2, 0, 'nome_union')
+GO
+UPDATE tbMenu_Main_Items SET pesquisa_id = 1602 WHERE list_id = 3
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (3, 0, 'contacto_id')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (3, 1, 'nome_union')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (3, 2, 'localidade')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (3, 3, 'telefone')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (3, 4, 'email')
+GO
+INSERT INTO tbMenu_Main_Items_Fields_Order (list_id, id, descrit) VALUES (3, 0, 'nome_union')
 GO
 -- The next contact id follows the demonstration contacts.
 UPDATE tbContadores SET contacto_id = 15 WHERE contacto_id IS NULL OR contacto_id < 15

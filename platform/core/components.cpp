@@ -1,4 +1,5 @@
 #include "components.h"
+#include "buslifetime.h"
 #include "currency.h"
 #include "faultlog.h"
 #include "qvvariant.h"
@@ -85,6 +86,14 @@ QString classPartOf(const QString& className)
 bool validClassName(const QString& className)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\.[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(className).hasMatch();
+}
+
+/** A class identity such as "{AB18F605-1698-492B-A195-CD70DDB6BC37}": only registered classes answer it. */
+bool isClassIdentity(const QString& className)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}$"));
     return re.match(className).hasMatch();
 }
 
@@ -247,7 +256,9 @@ QObject* startRemote(const QString& className, QString* why)
             return nullptr;
         }
     }
-    return new RemoteObject(service, remotePath(bus, service, Components::ObjectPath(className)));
+    auto* remote = new RemoteObject(service, remotePath(bus, service, Components::ObjectPath(className)));
+    remote->setHolding(true);
+    return remote;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -615,7 +626,8 @@ QObject* Components::CreateObject(const QString& className, ComponentError* erro
     if (error)
         *error = {};
     const QString name = className.trimmed();
-    if (!validClassName(name))
+    const bool identity = isClassIdentity(name);
+    if (!identity && !validClassName(name))
         return refuse(QStringLiteral("nome de classe inválido."));
 
     Registry& r = registry();
@@ -633,6 +645,8 @@ QObject* Components::CreateObject(const QString& className, ComponentError* erro
         }
         return o ? o : refuse(QStringLiteral("a classe recusou a criação."));
     }
+    if (identity)
+        return refuse(QStringLiteral("a classe não está registada."));
 
     QString why;
     if (IsOutOfProcess(name)) {
@@ -662,6 +676,13 @@ void Components::RegisterClass(const QString& className, std::function<QObject*(
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
     r.classes.insert(className.trimmed().toLower(), ClassEntry{className.trimmed(), std::move(factory)});
+}
+
+std::function<QObject*()> Components::RegisteredFactory(const QString& className)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.classes.value(className.trimmed().toLower()).factory;
 }
 
 void Components::UnregisterClass(const QString& className)
@@ -710,6 +731,7 @@ bool Components::Publish(const QString& className, QObject* obj, ComponentError*
         return refuse(QStringLiteral("não há ligação ao bus de sessão D-Bus."));
     const QString path = ObjectPath(className);
     ensureAdaptor(obj);
+    BusLifetime::Attach(obj);
     if (bus.objectRegisteredAt(path) != obj && !bus.registerObject(path, obj, ExportFlags))
         return refuse(QStringLiteral("o caminho %1 já está em uso.").arg(path));
     if (!bus.registerService(ServiceName(className))) {
@@ -824,6 +846,17 @@ RemoteObject::RemoteObject(const QString& service, const QString& path, QObject*
 {
 }
 
+RemoteObject::~RemoteObject()
+{
+    if (m_held)
+        detail::SendRelease(m_service, m_path, m_holdToken);
+}
+
+void RemoteObject::setHolding(bool holding)
+{
+    m_holding = holding;
+}
+
 ComponentError RemoteObject::call(const QString& member, QVariantList& args, QVariant* result)
 {
     if (result)
@@ -832,6 +865,11 @@ ComponentError RemoteObject::call(const QString& member, QVariantList& args, QVa
     const QString unavailable = QStringLiteral("A máquina servidor remota não existe ou não está disponível (%1).").arg(m_service);
     if (!bus.isConnected())
         return fail(ErrRemoteFailed, unavailable);
+    if (m_holding && !m_held) {
+        m_holdToken = detail::NewHoldToken();
+        detail::SendHold(m_service, m_path, m_holdToken);
+        m_held = true;
+    }
 
     QDBusMessage msg = QDBusMessage::createMethodCall(m_service, m_path, BusInterface, QStringLiteral("Invoke"));
     msg << member << encodeList(args);

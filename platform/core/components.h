@@ -41,7 +41,8 @@ struct ComponentError {
 
 class Components {
 public:
-    /** Creates a public class by its class name. Returns nullptr and fills *error when the class is
+    /** Creates a public class by its class name, or by a class identity ("{8-4-4-4-12 hex digits}")
+     *  that an in-process class was registered under. Returns nullptr and fills *error when the class is
      *  unknown, its plugin is missing or refuses, or its program cannot be started. The caller owns the
      *  object (deleteLater or delete). */
     static QObject* CreateObject(const QString& className, ComponentError* error = nullptr);
@@ -49,6 +50,9 @@ public:
      *  A registered class wins over a plugin or program of the same name. */
     static void RegisterClass(const QString& className, std::function<QObject*()> factory);
     static void UnregisterClass(const QString& className);
+    /** The factory registered for className (an empty function when none); lets a test double put
+     *  back what it replaced. */
+    static std::function<QObject*()> RegisteredFactory(const QString& className);
     /** True when the deliverable (text before the dot) is a program served over the bus. */
     static bool IsOutOfProcess(const QString& className);
     /** Adds (or, with an empty path, removes) a program deliverable served over the bus, besides the
@@ -88,13 +92,20 @@ class RemoteObject : public QObject {
     Q_OBJECT
 public:
     RemoteObject(const QString& service, const QString& path, QObject* parent = nullptr);
+    ~RemoteObject() override;
     QString service() const { return m_service; }
     QString path() const { return m_path; }
     ComponentError call(const QString& member, QVariantList& args, QVariant* result);
+    /** A client's hold on the program (set by CreateObject): the first call holds the program, the
+     *  proxy's end releases it (buslifetime.h). */
+    void setHolding(bool holding);
 
 private:
     QString m_service;
     QString m_path;
+    bool m_holding = false;
+    bool m_held = false;
+    QString m_holdToken;
 };
 
 } // namespace qv

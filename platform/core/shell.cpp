@@ -89,12 +89,15 @@ bool alive(qint64 pid)
 
 } // namespace
 
+QString CommonAppDataPath()
+{
+    const QString dir = envDir("QV_DATA_ROOT");
+    return dir.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share/Quorvel") : dir;
+}
+
 QString CommonAppDataDir()
 {
-    QString dir = envDir("QV_DATA_ROOT");
-    if (dir.isEmpty())
-        dir = QDir::homePath() + QStringLiteral("/.local/share/Quorvel");
-    return ensured(dir);
+    return ensured(CommonAppDataPath());
 }
 
 QString DesktopDir()

@@ -7,6 +7,8 @@ namespace qv {
 
 /** Common application data: $QV_DATA_ROOT, else ~/.local/share/Quorvel. Created on demand. */
 QString CommonAppDataDir();
+/** The same folder's path without creating it (for code that must change nothing). */
+QString CommonAppDataPath();
 /** The user's desktop: $QV_DESKTOP_DIR, else the XDG desktop folder. Created on demand. */
 QString DesktopDir();
 /** The system temporary folder (with a trailing separator, as GetTempPath gives it). */

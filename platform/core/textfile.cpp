@@ -13,20 +13,20 @@ const char16_t HighTable[32] = {
     0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
 };
 
-char encodeChar(char32_t u)
+} // namespace
+
+int Cp1252Code(char32_t u)
 {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return char(u);
+        return int(u);
     // The five bytes the code page leaves unassigned come back as the C1 controls they were read as.
     if (u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D)
-        return char(u);
+        return int(u);
     for (int k = 0; k < 32; ++k)
         if (HighTable[k] == u && u != 0xFFFD)
-            return char(0x80 + k);
-    return '?';
+            return 0x80 + k;
+    return -1;
 }
-
-} // namespace
 
 QByteArray ToCp1252(const QString& text)
 {
@@ -34,8 +34,10 @@ QByteArray ToCp1252(const QString& text)
     // where the system expects "?".
     QByteArray out;
     out.reserve(text.size());
-    for (char32_t u : text.toUcs4())
-        out += encodeChar(u);
+    for (char32_t u : text.toUcs4()) {
+        const int code = Cp1252Code(u);
+        out += code < 0 ? '?' : char(code);
+    }
     return out;
 }
 

@@ -10,6 +10,8 @@ namespace qv {
 QByteArray ToCp1252(const QString& text);
 /** Windows-1252 bytes to text. */
 QString FromCp1252(const QByteArray& bytes);
+/** The Windows-1252 byte (0..255) of one character, or -1 when the code page does not hold it. */
+int Cp1252Code(char32_t u);
 
 /** Reads a Windows-1252 file as lines (CR LF or LF ends; a trailing empty line is dropped).
  *  Returns false when the file cannot be opened. */

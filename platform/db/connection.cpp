@@ -329,7 +329,9 @@ bool Connection::Open(const ConnectionValues& values)
                             QStringLiteral("A base de dados \"%1\" não existe ou não pode ser aberta.").arg(values.initialCatalog));
         d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name);
         d->db.setDatabaseName(file);
-        d->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout * 1000));
+        d->db.setConnectOptions(QStringLiteral("%1QSQLITE_BUSY_TIMEOUT=%2")
+                                    .arg(values.readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;") : QString())
+                                    .arg(timeout * 1000));
         if (!d->db.open())
             return failOpen(ErrCannotConnect,
                             QStringLiteral("A base de dados \"%1\" não pode ser aberta: %2").arg(values.initialCatalog, serverText(d->db.lastError())));

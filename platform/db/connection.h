@@ -49,6 +49,7 @@ struct ConnectionValues {
     QString password;       ///< dtPassword (plain, in memory only)
     QString securityInfo;   ///< dtSecurityInfo ("True"/"False")
     int connectTimeout = 15;
+    bool readOnly = false;  ///< SQLite: the file is opened read-only
 
     Backend backend() const;
     /** For SQLite: the database file path; "" for PostgreSQL. */

@@ -1,6 +1,19 @@
 #include "counters.h"
+#include <QStringList>
 
 namespace qv::db {
+
+namespace {
+/** The column counters; the name enters the statement only from this list. */
+QString columnCounter(const QString& column)
+{
+    static const QStringList known{QStringLiteral("contacto_id"), QStringLiteral("mailling_no")};
+    for (const QString& k : known)
+        if (column.trimmed().compare(k, Qt::CaseInsensitive) == 0)
+            return k;
+    return QString();
+}
+} // namespace
 
 std::optional<qint64> Counters::Take(Connection& c, const QString& name)
 {
@@ -17,6 +30,36 @@ std::optional<qint64> Counters::Peek(Connection& c, const QString& name)
 {
     bool ok = false;
     const QVariant v = c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = ?"), {name}, &ok);
+    if (!ok || !v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toLongLong();
+}
+
+std::optional<qint64> Counters::TakeColumn(Connection& c, const QString& column)
+{
+    const QString col = columnCounter(column);
+    if (col.isEmpty())
+        return std::nullopt;
+    auto rs = c.OpenRecordset(QStringLiteral("UPDATE tbContadores SET %1 = %1 + 1 WHERE %1 IS NOT NULL "
+                                             "RETURNING %1 - 1 AS prior").arg(col));
+    if (!rs)
+        return std::nullopt;
+    std::optional<qint64> greatest;
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
+        const qint64 v = rs->Value(0).toLongLong();
+        if (!greatest || v > *greatest)
+            greatest = v;
+    }
+    return greatest;
+}
+
+std::optional<qint64> Counters::PeekColumn(Connection& c, const QString& column)
+{
+    const QString col = columnCounter(column);
+    if (col.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const QVariant v = c.Scalar(QStringLiteral("SELECT MAX(%1) FROM tbContadores").arg(col), {}, &ok);
     if (!ok || !v.isValid() || v.isNull())
         return std::nullopt;
     return v.toLongLong();

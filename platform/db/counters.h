@@ -1,6 +1,10 @@
 #pragma once
-/** @file Named counters of tbContadores (nome, contador): take the current value and raise it by one in
- *  one atomic step inside the caller's transaction (UPDATE ... RETURNING), so two users never get the same number. */
+/** @file Counters of tbContadores, each taken in one atomic statement inside the caller's transaction
+ *  (UPDATE ... RETURNING), so two users never get the same number and a rolled-back writer gives it back.
+ *  - Named counters (nome, contador): Take/Peek by name.
+ *  - Column counters (contacto_id, mailling_no): a column of the table, not a row. The column is raised on
+ *    every row that holds a number and the greatest prior value is the one taken; rows whose column is Null
+ *    (named counters added later) neither count nor change. */
 #include "connection.h"
 #include <optional>
 
@@ -12,6 +16,12 @@ public:
     static std::optional<qint64> Take(Connection& c, const QString& name);
     /** Reads without raising. */
     static std::optional<qint64> Peek(Connection& c, const QString& name);
+    /** Takes a column counter ("contacto_id" or "mailling_no", any case): the greatest value the column
+     *  held before this statement raised it. nullopt when no row holds a number (no counter), for any other
+     *  column name, or when the statement fails (the failure is on c's Errors). */
+    static std::optional<qint64> TakeColumn(Connection& c, const QString& column);
+    /** The value TakeColumn would give, without raising it. */
+    static std::optional<qint64> PeekColumn(Connection& c, const QString& column);
 };
 
 } // namespace qv::db

@@ -209,6 +209,43 @@ QString Dialect::Like(const QString& expr, const QString& pattern, bool negate) 
     return QString();
 }
 
+QString Dialect::DayOf(const QString& expr) const
+{
+    switch (m_backend) {
+    case Backend::SQLite: return QStringLiteral("CAST(strftime('%d', ") + expr + QStringLiteral(") AS INTEGER)");
+    case Backend::PostgreSQL: return QStringLiteral("CAST(EXTRACT(DAY FROM ") + expr + QStringLiteral(") AS INTEGER)");
+    case Backend::TSql: return QStringLiteral("DAY(") + expr + QLatin1Char(')');
+    }
+    return QString();
+}
+
+QString Dialect::MonthOf(const QString& expr) const
+{
+    switch (m_backend) {
+    case Backend::SQLite: return QStringLiteral("CAST(strftime('%m', ") + expr + QStringLiteral(") AS INTEGER)");
+    case Backend::PostgreSQL: return QStringLiteral("CAST(EXTRACT(MONTH FROM ") + expr + QStringLiteral(") AS INTEGER)");
+    case Backend::TSql: return QStringLiteral("MONTH(") + expr + QLatin1Char(')');
+    }
+    return QString();
+}
+
+QString Dialect::YearsSince(const QString& expr) const
+{
+    switch (m_backend) {
+    case Backend::SQLite:
+        return QStringLiteral("(CAST(strftime('%Y', 'now', 'localtime') AS INTEGER) - CAST(strftime('%Y', %1) AS INTEGER)"
+                              " - (CASE WHEN strftime('%m-%d', 'now', 'localtime') < strftime('%m-%d', %1) THEN 1 ELSE 0 END))")
+            .arg(expr);
+    case Backend::PostgreSQL:
+        return QStringLiteral("CAST(EXTRACT(YEAR FROM AGE(CURRENT_DATE, CAST(%1 AS DATE))) AS INTEGER)").arg(expr);
+    case Backend::TSql:
+        return QStringLiteral("(DATEDIFF(year, %1, GETDATE()) - CASE WHEN DATEADD(year, DATEDIFF(year, %1, GETDATE()), %1)"
+                              " > GETDATE() THEN 1 ELSE 0 END)")
+            .arg(expr);
+    }
+    return QString();
+}
+
 QString Dialect::DateOnly(const QString& expr) const
 {
     switch (m_backend) {

@@ -46,6 +46,12 @@ public:
      *  PostgreSQL: ILIKE ... ESCAPE '' without classes, a case-insensitive regular expression with them.
      *  SQLite: the registered like(), so a LIKE written by hand in SQL gets the same rules there. */
     QString Like(const QString& expr, const QString& pattern, bool negate = false) const;
+    /** Day of the month (1-31) of a date expression, as a whole number; Null for Null. */
+    QString DayOf(const QString& expr) const;
+    /** Month (1-12) of a date expression, as a whole number; Null for Null. */
+    QString MonthOf(const QString& expr) const;
+    /** Whole years from a date expression to today (an age: one less before this year's anniversary). */
+    QString YearsSince(const QString& expr) const;
     /** Date part of an expression (for comparisons of whole days). */
     QString DateOnly(const QString& expr) const;
     /** Case-insensitive accent-sensitive collation suffix for ORDER BY on text ("" when the column type already gives it). */

@@ -43,7 +43,19 @@ QString SchemaRunner::Expand(const QString& sql, Backend b)
     s.replace(QLatin1String("{{BOOL}}"), tsql ? QStringLiteral("BIT") : QStringLiteral("SMALLINT"));
     s.replace(QLatin1String("{{NOW}}"), lite ? QStringLiteral("(datetime('now','localtime'))") : dia.Now());
     s.replace(QLatin1String("{{NODATE}}"), dia.DateLiteral(QDateTime()));
-    return s;
+    // Date arithmetic with an argument: {{DAY(expr)}}, {{MONTH(expr)}}, {{AGE(expr)}}.
+    static const QRegularExpression dateFn(QStringLiteral("\\{\\{(DAY|MONTH|AGE)\\((.*?)\\)\\}\\}"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = dateFn.globalMatch(s); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += s.mid(from, m.capturedStart() - from);
+        const QString fn = m.captured(1), arg = m.captured(2);
+        out += fn == QLatin1String("DAY") ? dia.DayOf(arg) : fn == QLatin1String("MONTH") ? dia.MonthOf(arg) : dia.YearsSince(arg);
+        from = m.capturedEnd();
+    }
+    out += s.mid(from);
+    return out;
 }
 
 namespace {

@@ -10,6 +10,8 @@
  *    {{DATETIME}}  TIMESTAMP(3) / declared DATETIME (stored 'yyyy-mm-dd hh:mm:ss', read as QDateTime)
  *    {{BLOB}}      BYTEA / BLOB                     {{BOOL}}    SMALLINT 0/1
  *    {{NOW}}       current local date and time      {{NODATE}}  the 1900-01-01 literal
+ *    {{DAY(x)}}, {{MONTH(x)}}  day and month of the date expression x, as whole numbers
+ *    {{AGE(x)}}    whole years from the date expression x to today (views' ages)
  *  On PostgreSQL the runner creates the citext extension first (CREATE EXTENSION IF NOT EXISTS).
  *  The whole run is one transaction on PostgreSQL; on SQLite it builds into a temporary file renamed
  *  into place on success, so a failed batch leaves no half-built schema. */

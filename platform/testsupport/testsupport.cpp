@@ -7,6 +7,10 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace qv::test {
@@ -269,6 +273,82 @@ qv::db::ConnectionValues PrivateCluster::admin(const QString& catalog) const
     v.password = d->password;
     v.securityInfo = QStringLiteral("True");
     return v;
+}
+
+namespace {
+
+/** Ends a helper process; a child of ours is also reaped. */
+void endChild(qint64 pid, bool child)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid_t(pid), SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (child ? ::waitpid(pid_t(pid), nullptr, WNOHANG) != 0 : ::kill(pid_t(pid), 0) != 0)
+            return;
+        QThread::msleep(20);
+    }
+}
+
+} // namespace
+
+PrivateBus::PrivateBus(bool asSession)
+{
+    QProcess p;
+    // The daemon forks itself away and prints its address and its process id.
+    p.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
+                                            QStringLiteral("--print-pid=1")});
+    if (!p.waitForFinished(10000))
+        return;
+    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    if (lines.size() < 2)
+        return;
+    m_address = QString::fromUtf8(lines.at(0).trimmed());
+    m_pid = lines.at(1).trimmed().toLongLong();
+    if (asSession && ok())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+}
+
+PrivateBus::~PrivateBus()
+{
+    endChild(m_pid, false);
+}
+
+PrivateDisplay::PrivateDisplay(const QString& size)
+{
+    // Xvfb picks a free display number and writes it to the descriptor it is given.
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return;
+    const QByteArray fd = QByteArray::number(fds[1]);
+    const QByteArray screen = size.toLatin1();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", screen.constData(), "-nolisten", "tcp",
+                 "-noreset", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    QByteArray number;
+    char c = 0;
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired() && ::read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(fds[0]);
+    m_pid = pid;
+    if (!number.isEmpty())
+        m_display = u':' + QString::fromLatin1(number.trimmed());
+}
+
+PrivateDisplay::~PrivateDisplay()
+{
+    endChild(m_pid, true);
 }
 
 } // namespace qv::test

@@ -88,4 +88,33 @@ private:
     std::unique_ptr<Private> d;
 };
 
+/** A D-Bus daemon of the test's own (dbus-daemon --session), so that programs a test starts never meet
+ *  those of tests running beside it. asSession points this process's session bus at it: it must then be
+ *  made before the first use of the session bus (in main, or initTestCase before anything else). */
+class PrivateBus {
+public:
+    explicit PrivateBus(bool asSession = true);
+    ~PrivateBus();
+    bool ok() const { return !m_address.isEmpty(); }
+    QString address() const { return m_address; }
+
+private:
+    QString m_address;
+    qint64 m_pid = 0;
+};
+
+/** An X server of the test's own (Xvfb, no window manager), for tests that need a real display.
+ *  ok() is false when Xvfb is not installed. display() is ":<n>". */
+class PrivateDisplay {
+public:
+    explicit PrivateDisplay(const QString& size = QStringLiteral("1280x1024x24"));
+    ~PrivateDisplay();
+    bool ok() const { return !m_display.isEmpty(); }
+    QString display() const { return m_display; }
+
+private:
+    QString m_display;
+    qint64 m_pid = 0;
+};
+
 } // namespace qv::test

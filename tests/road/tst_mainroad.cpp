@@ -1,7 +1,8 @@
 // The main road of the suite as a new user walks it, on each backend: first start on a fresh data root, the
 // demonstration database built by the launcher's wizard, login as the demonstration administrator, the real
-// desktop (QvWorkbench) with its menus and tree, the contacts list, quick finds that open a record or the real
-// search window (QvFinder), the record reporting back, and leaving through the launcher.
+// desktop (QvWorkbench) with its menus and tree, the contacts list, a new contact made in the real contact
+// record (QvContacts) and found again by quick find, a relation picked in the real search window (QvFinder),
+// the contact removed, the client and supplier lists, and leaving through the launcher.
 #include "components.h"
 #include "connection.h"
 #include "frminstalldemo.h"
@@ -13,11 +14,15 @@
 #include "testsupport.h"
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QtTest>
@@ -25,72 +30,6 @@
 using namespace launcher;
 
 namespace {
-
-const QString RecordClass = QStringLiteral("QvContacts.General");
-
-// The contact record as the demonstration list names it: keeps what the desktop asked of it and, closing,
-// reports back to the desktop as a record form does.
-struct RecordLog {
-    int logins = 0;
-    QStringList calls;
-    QPointer<QObject> caller;
-    qint32 index = 0, instance = 0, listId = 0;
-};
-RecordLog g_record;
-
-class ContactRecordStandIn : public QObject {
-    Q_OBJECT
-public:
-    Q_INVOKABLE bool Login(QString& user, QString& password)
-    {
-        Q_UNUSED(password);
-        ++g_record.logins;
-        g_record.calls << QStringLiteral("Login:") + user;
-        return true;
-    }
-    Q_INVOKABLE void ObjectOpen(QVariant& rs, QString& Registo, QVariant& a, QVariant& b, QObject* Caller,
-                                qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID)
-    {
-        Q_UNUSED(rs);
-        Q_UNUSED(a);
-        Q_UNUSED(b);
-        g_record.calls << QStringLiteral("ObjectOpen:") + Registo;
-        g_record.caller = Caller;
-        g_record.index = clCurrentIndex;
-        g_record.instance = clCurrentObject;
-        g_record.listId = clLast_Related_ID;
-    }
-    // Opening from the search window.
-    Q_INVOKABLE void Registo(QVariant rs, QVariant Registo, QObject* oTable, QVariant strSQL, QObject* Caller)
-    {
-        Q_UNUSED(rs);
-        Q_UNUSED(oTable);
-        Q_UNUSED(strSQL);
-        Q_UNUSED(Caller);
-        g_record.calls << QStringLiteral("Registo:") + Registo.toString();
-    }
-    Q_INVOKABLE void ObjectNew(QString& table, QVariant& a, QVariant& b, QObject* Caller, qint32& clCurrentIndex,
-                               qint32& clCurrentObject, qint32& clLast_Related_ID)
-    {
-        Q_UNUSED(table);
-        Q_UNUSED(a);
-        Q_UNUSED(b);
-        Q_UNUSED(Caller);
-        Q_UNUSED(clCurrentIndex);
-        Q_UNUSED(clCurrentObject);
-        Q_UNUSED(clLast_Related_ID);
-        g_record.calls << QStringLiteral("ObjectNew");
-    }
-};
-
-/** The record form closes after saving the contact: the desktop hears of it through RemoteActivate. */
-bool CloseRecord(const QVariant& key)
-{
-    if (!g_record.caller)
-        return false;
-    QVariantList args{key, g_record.index, g_record.instance, g_record.listId, 0};
-    return !qv::CallByName(g_record.caller, QStringLiteral("RemoteActivate"), args);
-}
 
 QWidget* VisibleWindow(const QString& name)
 {
@@ -124,20 +63,311 @@ QString RowText(QAbstractItemView* view, const QString& key, int col)
     return QString();
 }
 
-QStringList Column(QAbstractItemView* view, int col)
-{
-    QStringList out;
-    const QAbstractItemModel* m = view->model();
-    for (int r = 0; r < m->rowCount(); ++r)
-        out << m->index(r, col).data().toString();
-    return out;
-}
-
 void DropDemoDatabase()
 {
     qv::db::Connection a;
     if (a.Open(qv::test::PostgresAdmin()))
         a.Execute(QStringLiteral("DROP DATABASE IF EXISTS contabilidade_qv_demo WITH (FORCE)"));
+}
+
+/** Clicks a tree node of the desktop by its key ("#SQL1"). */
+bool ClickNode(QTreeWidget* tree, const QString& key)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == key) {
+            tree->scrollToItem(*it);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(*it).center());
+            return true;
+        }
+    return false;
+}
+
+/** Answers the next "Novo Registo" question with a person. */
+void ChoosePerson()
+{
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmNovo") && w->isVisible()) {
+                w->findChild<QRadioButton*>(QStringLiteral("Option1"))->setChecked(true);
+                w->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+                return;
+            }
+    });
+}
+
+/** Types into a field of a window as the user would (the field is found by its name). */
+void Type(QWidget* window, const QString& parentName, const char* field, const QString& text)
+{
+    QWidget* box = window->findChild<QWidget*>(parentName);
+    QVERIFY2(box, qPrintable(parentName));
+    auto* e = box->findChild<QLineEdit*>(QLatin1String(field));
+    QVERIFY2(e, field);
+    e->clear();
+    e->setFocus();
+    e->insert(text); // as typed (keyClicks takes only ASCII)
+}
+
+void Click(QWidget* window, const QString& parentName, const char* button)
+{
+    QWidget* box = window->findChild<QWidget*>(parentName);
+    QVERIFY2(box, qPrintable(parentName));
+    auto* b = box->findChild<QPushButton*>(QLatin1String(button));
+    QVERIFY2(b, button);
+    b->click();
+}
+
+void Toolbar(QWidget* window, const char* action)
+{
+    for (QAction* a : window->findChildren<QAction*>())
+        if (a->objectName() == QLatin1String(action)) {
+            a->trigger();
+            return;
+        }
+    QFAIL(action);
+}
+
+/** Picks, in the search window of a pick, the row whose first column is name (double click). */
+void PickInSearch(const QString& name, bool* picked)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, picked] {
+        QWidget* search = SearchWindow();
+        auto* found = search ? search->findChild<QAbstractItemView*>(QStringLiteral("ListView1")) : nullptr;
+        if (!found || !found->isVisible())
+            return;
+        for (int r = 0; r < found->model()->rowCount(); ++r)
+            if (found->model()->index(r, 0).data().toString() == name) {
+                timer->stop();
+                timer->deleteLater();
+                *picked = true;
+                const QPoint at = found->visualRect(found->model()->index(r, 0)).center();
+                QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(found->viewport(), Qt::LeftButton, {}, at);
+                return;
+            }
+    });
+    timer->start();
+}
+
+qint64 Count(qv::db::Connection& c, const QString& sql, const QVariantList& params = {})
+{
+    return c.Scalar(sql, params).toLongLong();
+}
+
+/** What the steps of the road share. */
+struct Desk {
+    QWidget* main = nullptr;
+    QTreeWidget* tree = nullptr;
+    QAbstractItemView* list = nullptr;
+    QLabel* counter = nullptr;
+    QLineEdit* find = nullptr;
+    qv::db::Connection* c = nullptr;
+    qv::test::ScopedPrompter* sp = nullptr;
+    QString user;
+    int contacts = 0;
+    qint64 nextId = 0;
+};
+
+// "Novo" on the desktop: a person saved in the contact record, listed, its rows checked.
+void NewContact(Desk& d)
+{
+    QWidget* main = d.main;
+    QAbstractItemView* list = d.list;
+    QLabel* counter = d.counter;
+    qv::db::Connection& c = *d.c;
+    qv::test::ScopedPrompter& sp = *d.sp;
+    const QString& user = d.user;
+    const int contacts = d.contacts;
+    // "Novo": a person with names, key, tax number, a catalogued address, a mobile number and an e-mail.
+    d.nextId = c.Scalar(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")).toLongLong();
+    const qint64 nextId = d.nextId;
+    QVERIFY(nextId > 0);
+    QWidget* novo = main->findChild<QWidget*>(QStringLiteral("FXNovo"));
+    QVERIFY(novo);
+    ChoosePerson();
+    QTest::mouseClick(novo, Qt::LeftButton);
+    QWidget* record = VisibleWindow(QStringLiteral("frmContacto"));
+    QVERIFY(record);
+    QPointer<QWidget> recordGuard(record);
+    const QString person = QStringLiteral("ucQvPersonBox1");
+    Type(record, person, "FXNome", QStringLiteral("Helena"));
+    Type(record, person, "FXApelido", QStringLiteral("Vasconcelos"));
+    Type(record, person, "FXChave", QStringLiteral("Helena V"));
+    Type(record, person, "FXNo_Contribuinte", QStringLiteral("123 987 654"));
+    QCOMPARE(record->windowTitle(), QStringLiteral(" Vasconcelos, Helena (Contacto)"));
+    Type(record, QStringLiteral("ucQvAddressBox1"), "FXMorada", QStringLiteral("Rua dos Fanqueiros, 40"));
+    Type(record, QStringLiteral("ucQvAddressBox1"), "FXCPostal", QStringLiteral("1100-053"));
+    Click(record, QStringLiteral("ucQvAddressBox1"), "btAdicionar");
+    Type(record, QStringLiteral("ucQvPhoneBox1"), "FXTelefone", QStringLiteral("961234567"));
+    Click(record, QStringLiteral("ucQvPhoneBox1"), "btAdicionar");
+    Type(record, QStringLiteral("ucQvPostBox1"), "FXEmail", QStringLiteral("helena@example.pt"));
+    Click(record, QStringLiteral("ucQvPostBox1"), "btAdicionar");
+    Toolbar(record, "btGravar");
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+    Toolbar(record, "btSair");
+    QTRY_VERIFY(!recordGuard);
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+
+    // Listed, the counter grown by one, the rows, their defaults and their author.
+    const QString id = QString::number(nextId);
+    QCOMPARE(list->model()->rowCount(), contacts + 1);
+    QCOMPARE(RowText(list, id, 1), QStringLiteral("Helena Vasconcelos"));
+    QCOMPARE(counter->text(), QStringLiteral("(%1 Registos)").arg(contacts + 1));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")).toLongLong(), nextId + 1);
+    auto row = c.OpenRecordset(QStringLiteral("SELECT nome_union, chave, no_contribuinte, genero_id, created_by, modified_by "
+                                              "FROM tbContactos WHERE contacto_id = ?"),
+                               {nextId});
+    QVERIFY(row && !row->EOF_());
+    QCOMPARE(row->Value(0).toString(), QStringLiteral("Helena Vasconcelos"));
+    QCOMPARE(row->Value(1).toString(), QStringLiteral("Helena V"));
+    QCOMPARE(row->Value(2).toString(), QStringLiteral("123 987 654"));
+    QCOMPARE(row->Value(3).toInt(), 1);
+    QCOMPARE(row->Value(4).toString(), user);
+    QCOMPARE(row->Value(5).toString(), user);
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Singulares WHERE contacto_id = ? AND nome = 'Helena' "
+                                     "AND apelido = 'Vasconcelos'"), {nextId}), 1);
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Moradas m JOIN tbContactos_Moradas_Cpostais p "
+                                     "ON p.cpostal_id = m.cpostal_id WHERE m.contacto_id = ? AND p.codigo = '1100-053' "
+                                     "AND m.cpostal IS NULL AND m.localidade_descrit IS NULL AND m.morada_default = 1 "
+                                     "AND m.pais_id = 173"), {nextId}), 1);
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Telefones WHERE contacto_id = ? AND telefone = '961234567' "
+                                     "AND telefone_tipo_id = 3 AND telefone_default = 1"), {nextId}), 1);
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Emails WHERE contacto_id = ? AND email_default = 1"),
+                   {nextId}), 1);
+
+}
+
+// Found again by quick find: a second address and a relation picked in the search window.
+void ReopenAndRelate(Desk& d)
+{
+    QLineEdit* find = d.find;
+    qv::db::Connection& c = *d.c;
+    qv::test::ScopedPrompter& sp = *d.sp;
+    const qint64 nextId = d.nextId;
+    find->setText(QStringLiteral("Vasconcelos"));
+    QTest::keyClick(find, Qt::Key_Return);
+    QWidget* record = VisibleWindow(QStringLiteral("frmContacto"));
+    QVERIFY(record);
+    QPointer<QWidget> recordGuard(record);
+    QVERIFY(find->text().isEmpty());
+    Type(record, QStringLiteral("ucQvAddressBox1"), "FXDescrit", QStringLiteral("Casa de férias"));
+    Type(record, QStringLiteral("ucQvAddressBox1"), "FXMorada", QStringLiteral("Lugar da Ponte"));
+    Type(record, QStringLiteral("ucQvAddressBox1"), "FXCPostal", QStringLiteral("4990-000"));
+    Type(record, QStringLiteral("ucQvAddressBox1"), "FXLocalidade", QStringLiteral("Ponte de Lima"));
+    Click(record, QStringLiteral("ucQvAddressBox1"), "btAdicionar");
+    auto* type = record->findChild<QWidget*>(QStringLiteral("ucQvLinksBox1"))->findChild<QComboBox*>(QStringLiteral("FXTipo_ID"));
+    QVERIFY(type);
+    type->setCurrentIndex(type->findText(QStringLiteral("Conhecido")));
+    bool picked = false;
+    PickInSearch(QStringLiteral("Octávio Gonçalves"), &picked);
+    Click(record, QStringLiteral("ucQvLinksBox1"), "btAdicionarRelacao");
+    QVERIFY(picked);
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+    if (QWidget* search = SearchWindow())
+        search->close();
+    Toolbar(record, "btGravar");
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+    Toolbar(record, "btSair");
+    QTRY_VERIFY(!recordGuard);
+
+    // The views show it: the default address from the catalogue, the default number and e-mail, the relation.
+    auto view = c.OpenRecordset(QStringLiteral("SELECT morada, cod_postal, localidade, pais, telefone, email, genero_descrit "
+                                               "FROM vwContactos_Empresariais_Completos WHERE contacto_id = ?"),
+                                {nextId});
+    QVERIFY(view && !view->EOF_());
+    QCOMPARE(view->Value(0).toString(), QStringLiteral("Rua dos Fanqueiros, 40"));
+    QCOMPARE(view->Value(1).toString(), QStringLiteral("1100-053"));
+    QCOMPARE(view->Value(2).toString(), QStringLiteral("Lisboa"));
+    QCOMPARE(view->Value(3).toString(), QStringLiteral("Portugal"));
+    QCOMPARE(view->Value(4).toString(), QStringLiteral("961234567"));
+    QCOMPARE(view->Value(5).toString(), QStringLiteral("helena@example.pt"));
+    QCOMPARE(view->Value(6).toString(), QStringLiteral("Singular"));
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Moradas WHERE contacto_id = ? AND cpostal = '4990-000' "
+                                     "AND morada_default = 0"), {nextId}), 1);
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM vwContactos_Completos_Full WHERE contacto_id = ?"), {nextId}), 1);
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Links l JOIN tbContactos o ON o.contacto_id = l.Contacto_Link_ID "
+                                     "WHERE l.contacto_id = ? AND o.nome_union = 'Octávio Gonçalves'"), {nextId}), 1);
+
+}
+
+// "Apagar" in the contact record.
+void RemoveContact(Desk& d)
+{
+    QTreeWidget* tree = d.tree;
+    QAbstractItemView* list = d.list;
+    QLineEdit* find = d.find;
+    qv::db::Connection& c = *d.c;
+    qv::test::ScopedPrompter& sp = *d.sp;
+    const int contacts = d.contacts;
+    const qint64 nextId = d.nextId;
+    const QString id = QString::number(nextId);
+    QVERIFY(ClickNode(tree, QStringLiteral("#SQL1")));
+    find->setText(QStringLiteral("Vasconcelos"));
+    QTest::keyClick(find, Qt::Key_Return);
+    QWidget* record = VisibleWindow(QStringLiteral("frmContacto"));
+    QVERIFY(record);
+    QPointer<QWidget> recordGuard(record);
+    sp.p.answer(qv::Mb::Yes);
+    Toolbar(record, "btApagar");
+    QCOMPARE(sp.p.messages(), QStringList{QStringLiteral("Deseja apagar o contacto Helena Vasconcelos?")});
+    QTRY_VERIFY(!recordGuard);
+    sp.p.clear();
+    QCOMPARE(list->model()->rowCount(), contacts);
+    QVERIFY(RowText(list, id, 1).isEmpty());
+    for (const char* t : {"tbContactos", "tbContactos_Singulares", "tbContactos_Moradas", "tbContactos_Telefones",
+                          "tbContactos_Emails", "tbContactos_Tipos_Links"})
+        QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE contacto_id = ?").arg(QLatin1String(t)), {nextId}), 0);
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Links WHERE contacto_id = ? OR Contacto_Link_ID = ?"),
+                   {nextId, nextId}), 0);
+    // the id is never given again
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")).toLongLong(), nextId + 1);
+
+}
+
+// The search window opens contacts; the client and supplier lists fill.
+void SearchAndFileLists(Desk& d)
+{
+    QTreeWidget* tree = d.tree;
+    QAbstractItemView* list = d.list;
+    QLineEdit* find = d.find;
+    qv::db::Connection& c = *d.c;
+    qv::test::ScopedPrompter& sp = *d.sp;
+    // A find with several hits opens the search window; a double click there opens the contact.
+    find->setText(QStringLiteral("Almeida"));
+    QTest::keyClick(find, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(SearchWindow(), 10000);
+    QWidget* search = SearchWindow();
+    auto* found = search->findChild<QAbstractItemView*>(QStringLiteral("ListView1"));
+    QVERIFY(found);
+    const int almeidas = int(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE nome_union LIKE '%Almeida%' "
+                                                     "OR chave LIKE '%Almeida%' OR no_contribuinte LIKE '%Almeida%'")));
+    QTRY_COMPARE(found->model()->rowCount(), almeidas);
+    int sofia = -1;
+    for (int r = 0; r < found->model()->rowCount(); ++r)
+        if (found->model()->index(r, 0).data().toString() == QLatin1String("Sofia Almeida Santos"))
+            sofia = r;
+    QVERIFY(sofia >= 0);
+    const QPoint at = found->visualRect(found->model()->index(sofia, 0)).center();
+    QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(found->viewport(), Qt::LeftButton, {}, at);
+    QWidget* record = VisibleWindow(QStringLiteral("frmContacto"));
+    QVERIFY(record);
+    QCOMPARE(record->windowTitle(), QStringLiteral(" Almeida Santos, Sofia (Contacto)"));
+    QPointer<QWidget> recordGuard(record);
+    record->close();
+    QTRY_VERIFY(!recordGuard);
+    search->close();
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+
+    // The client and supplier lists fill from their views.
+    for (const auto& [key, fileView] : {std::pair{"#SQL2", "vwClientes_Completos"}, std::pair{"#SQL3", "vwFornecedores_Completos"}}) {
+        QVERIFY(ClickNode(tree, QLatin1String(key)));
+        const int rows = int(Count(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(fileView))));
+        QVERIFY2(rows > 0, fileView);
+        QCOMPARE(list->model()->rowCount(), rows);
+    }
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
 }
 
 } // namespace
@@ -149,7 +379,6 @@ private Q_SLOTS:
     {
         InitLauncherRuntime();
         SetEndLauncherAction([this] { ++m_ended; });
-        qv::Components::RegisterClass(RecordClass, [] { return new ContactRecordStandIn(); });
     }
     void road_data() { qv::test::AddBackendRows(); }
     void road();
@@ -168,7 +397,6 @@ void TstMainRoad::road()
     qv::test::ScopedPrompter sp;
     if (pg)
         DropDemoDatabase();
-    g_record = {};
     m_ended = 0;
 
     // First start on a fresh data root: the demonstration wizard builds the database.
@@ -208,6 +436,15 @@ void TstMainRoad::road()
     QVERIFY(!login->isVisible());
     QCOMPARE(main->windowTitle(), QStringLiteral("Quorvel - Gestão"));
 
+    // The test's own look at the database, as the demonstration administrator.
+    qv::db::ConnectionValues v;
+    v.dataSource = pg ? qv::test::PostgresAdmin().dataSource : QStringLiteral("(local)");
+    v.initialCatalog = FrmInstallDemo::DemoCatalog();
+    v.user = user;
+    v.password = password;
+    qv::db::Connection c;
+    QVERIFY2(c.Open(v), qPrintable(c.LastErrorText()));
+
     // The demonstration menus, and the tree of the first one.
     QStringList menus;
     for (QLabel* l : main->findChildren<QLabel*>(QStringLiteral("Item_Texto")))
@@ -216,84 +453,31 @@ void TstMainRoad::road()
     QCOMPARE(menus, (QStringList{"Contactos", "Associados", "Tesouraria", "Ferramentas Administrativas"}));
     auto* tree = main->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
     QVERIFY(tree);
-    QTreeWidgetItem* contacts = nullptr;
-    QStringList keys;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        keys << (*it)->data(0, Qt::UserRole).toString();
-        if ((*it)->data(0, Qt::UserRole).toString() == QLatin1String("#SQL1"))
-            contacts = *it;
-    }
-    QVERIFY2(contacts, qPrintable(keys.join(QLatin1Char(' '))));
-    QCOMPARE(contacts->text(0), QStringLiteral("Todos os contactos"));
 
-    // The contacts node fills the list with the demonstration contacts.
-    tree->scrollToItem(contacts);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(contacts).center());
+    // "Todos os contactos" lists every contact of the database.
+    QVERIFY(ClickNode(tree, QStringLiteral("#SQL1")));
     auto* list = main->findChild<QAbstractItemView*>(QStringLiteral("ListView1"));
     auto* counter = main->findChild<QLabel*>(QStringLiteral("FXCounter"));
     QVERIFY(list && counter);
-    QCOMPARE(list->model()->rowCount(), 14);
-    QCOMPARE(counter->text(), QStringLiteral("(14 Registos)"));
+    const int contacts = int(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos")));
+    QVERIFY(contacts > 0);
+    QCOMPARE(list->model()->rowCount(), contacts);
+    QCOMPARE(counter->text(), QStringLiteral("(%1 Registos)").arg(contacts));
     QCOMPARE(list->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nome"));
-    QCOMPARE(Column(list, 1).first(), QStringLiteral("Almeida & Costa Advogados"));
     QCOMPARE(RowText(list, QStringLiteral("2"), 1), QStringLiteral("João Pedro D'Almeida"));
     QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
     // Not a check: with QV_ROAD_SHOT set, saves the desktop showing the contacts.
     if (!qEnvironmentVariableIsEmpty("QV_ROAD_SHOT") && !pg)
         main->grab().save(QString::fromLocal8Bit(qgetenv("QV_ROAD_SHOT")));
 
-    // A quick find for one name opens the record class with that key.
-    auto* find = main->findChild<QLineEdit*>(QStringLiteral("FXFind"));
-    QVERIFY(find);
-    find->setText(QStringLiteral("D'Almeida"));
-    QTest::keyClick(find, Qt::Key_Return);
-    QCOMPARE(g_record.calls, (QStringList{QStringLiteral("Login:") + user, QStringLiteral("ObjectOpen:2")}));
-    QCOMPARE(g_record.caller.data(), static_cast<QObject*>(main));
-    QCOMPARE(g_record.listId, 1);
-    QVERIFY(find->text().isEmpty());
-
-    // A find with several hits opens the search window restricted to them.
-    find->setText(QStringLiteral("Almeida"));
-    QTest::keyClick(find, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(SearchWindow(), 10000);
-    QWidget* search = SearchWindow();
-    auto* found = search->findChild<QAbstractItemView*>(QStringLiteral("ListView1"));
-    QVERIFY(found);
-    QTRY_COMPARE(found->model()->rowCount(), 3);
-    QStringList names = Column(found, 0);
-    names.sort();
-    QCOMPARE(names, (QStringList{"Almeida & Costa Advogados", "João Pedro D'Almeida", "Sofia Almeida Santos"}));
-    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
-    // A double click on one of them opens it in the record class.
-    int sofia = -1;
-    for (int r = 0; r < found->model()->rowCount(); ++r)
-        if (found->model()->index(r, 0).data().toString() == QLatin1String("Sofia Almeida Santos"))
-            sofia = r;
-    const QPoint at = found->visualRect(found->model()->index(sofia, 0)).center();
-    QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(found->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(g_record.calls.last(), QStringLiteral("Registo:5"));
-    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
-    search->close();
-
-    // The record form saves the contact and closes: the list row shows the new name, the rest stays.
-    {
-        qv::db::ConnectionValues v;
-        v.dataSource = pg ? qv::test::PostgresAdmin().dataSource : QStringLiteral("(local)");
-        v.initialCatalog = FrmInstallDemo::DemoCatalog();
-        v.user = user;
-        v.password = password;
-        qv::db::Connection c;
-        QVERIFY2(c.Open(v), qPrintable(c.LastErrorText()));
-        QVERIFY(c.Execute(QStringLiteral("UPDATE tbContactos SET nome_union = ? WHERE contacto_id = 2"),
-                          {QStringLiteral("João Pedro de Almeida")}) == 1);
+    Desk d{main, tree, list, counter, main->findChild<QLineEdit*>(QStringLiteral("FXFind")), &c, &sp, user, contacts};
+    QVERIFY(d.find);
+    for (void (*step)(Desk&) : {NewContact, ReopenAndRelate, RemoveContact, SearchAndFileLists}) {
+        step(d);
+        if (QTest::currentTestFailed())
+            return;
     }
-    QVERIFY(CloseRecord(QVariant(2)));
-    QCOMPARE(RowText(list, QStringLiteral("2"), 1), QStringLiteral("João Pedro de Almeida"));
-    QCOMPARE(list->model()->rowCount(), 14);
-    QCOMPARE(counter->text(), QStringLiteral("(14 Registos)"));
-    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
-
+    c.Close();
     // Leaving asks first; Yes ends the session through the launcher.
     QCOMPARE(m_ended, 0);
     sp.p.answer(qv::Mb::Yes);

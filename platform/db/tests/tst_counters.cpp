@@ -33,16 +33,45 @@ private Q_SLOTS:
         QCOMPARE(Counters::Take(c, QStringLiteral("recibo_id")), std::optional<qint64>(12));
     }
 
+    // A column counter over several rows: the greatest prior value, whatever order the rows come back in;
+    // rows without a number (a named counter added later) neither count nor change.
+    void takeColumn_data() { qv::test::AddBackendRows(); }
+    void takeColumn()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbContadores")) >= 0);
+        QCOMPARE(Counters::TakeColumn(c, QStringLiteral("contacto_id")), std::nullopt); // no counter at all
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO tbContadores (nome, contador, contacto_id, mailling_no) "
+                                          "VALUES ('a', 1, 40, 7), ('b', 1, NULL, NULL), ('c', 1, 41, NULL)")),
+                 qint64(3));
+        QCOMPARE(Counters::TakeColumn(c, QStringLiteral("CONTACTO_ID")), std::optional<qint64>(41));
+        QCOMPARE(Counters::TakeColumn(c, QStringLiteral("contacto_id")), std::optional<qint64>(42));
+        QCOMPARE(Counters::PeekColumn(c, QStringLiteral("contacto_id")), std::optional<qint64>(43));
+        QVERIFY(c.Scalar(QStringLiteral("SELECT contacto_id FROM tbContadores WHERE nome = 'b'")).isNull());
+        QCOMPARE(Counters::TakeColumn(c, QStringLiteral("mailling_no")), std::optional<qint64>(7));
+        QCOMPARE(Counters::TakeColumn(c, QStringLiteral("contador")), std::nullopt); // not a column counter
+        QVERIFY(c.BeginTrans());
+        QCOMPARE(Counters::TakeColumn(c, QStringLiteral("contacto_id")), std::optional<qint64>(43));
+        QVERIFY(c.RollbackTrans());
+        QCOMPARE(Counters::TakeColumn(c, QStringLiteral("contacto_id")), std::optional<qint64>(43));
+    }
+
     void concurrentClients_data() { qv::test::AddBackendRows(); }
     void concurrentClients()
     {
         QFETCH(QString, backend);
         qv::test::TestDatabase db(backend);
         QVERIFY2(db.ok(), qPrintable(db.error()));
-        QCOMPARE(db.connection().Execute(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES ('doc_no', 1)")), qint64(1));
+        QVERIFY(db.connection().Execute(QStringLiteral("DELETE FROM tbContadores")) >= 0);
+        QCOMPARE(db.connection().Execute(QStringLiteral("INSERT INTO tbContadores (nome, contador, contacto_id) "
+                                                        "VALUES ('doc_no', 1, 100), ('outro', 5, NULL)")),
+                 qint64(2));
         const int clients = 8, each = 25;
         QMutex lock;
-        QList<qint64> taken;
+        QList<qint64> taken, ids;
         QStringList failures;
         QList<QThread*> threads;
         for (int i = 0; i < clients; ++i) {
@@ -57,12 +86,15 @@ private Q_SLOTS:
                     // each take inside its own writer transaction, as the writers do
                     Transaction t(c);
                     const auto v = Counters::Take(c, QStringLiteral("doc_no"));
-                    const bool ok = v && t.commit();
+                    const auto id = Counters::TakeColumn(c, QStringLiteral("contacto_id"));
+                    const bool ok = v && id && t.commit();
                     QMutexLocker l(&lock);
-                    if (ok)
+                    if (ok) {
                         taken << *v;
-                    else
+                        ids << *id;
+                    } else {
                         failures << c.LastErrorText();
+                    }
                 }
             });
         }
@@ -75,8 +107,11 @@ private Q_SLOTS:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
         std::sort(taken.begin(), taken.end());
         QCOMPARE(taken.size(), clients * each);
-        for (int i = 0; i < taken.size(); ++i)
+        std::sort(ids.begin(), ids.end());
+        for (int i = 0; i < taken.size(); ++i) {
             QCOMPARE(taken.at(i), qint64(1 + i));
+            QCOMPARE(ids.at(i), qint64(100 + i));
+        }
         QCOMPARE(Counters::Peek(db.connection(), QStringLiteral("doc_no")), std::optional<qint64>(1 + clients * each));
     }
 };

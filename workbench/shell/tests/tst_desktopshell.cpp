@@ -452,6 +452,8 @@ void TstDesktopShell::notices()
     const QString past = c.dialect().DateLiteral(QDateTime::currentDateTime().addDays(-1));
     const QString future = c.dialect().DateLiteral(QDateTime::currentDateTime().addDays(2));
     const QString row = QStringLiteral("INSERT INTO tbContactos_Comunicacoes (estado_id, datahora, assunto, user_code, group_code) VALUES (%1, %2, ?, ?, ?)");
+    // rows the demonstration data holds come before this test's own
+    const qint64 before = c.Scalar(QStringLiteral("SELECT COALESCE(MAX(comunicacao_id), 0) FROM tbContactos_Comunicacoes")).toLongLong();
     // six pending rows for ana (her own code or her group with "1"), then rows she must not see
     for (int i = 1; i <= 6; ++i)
         QVERIFY(exec(c, row.arg(1).arg(past), {QStringLiteral("Assunto %1 ").arg(i) + QString(80, QLatin1Char('x')),
@@ -460,7 +462,7 @@ void TstDesktopShell::notices()
     QVERIFY(exec(c, row.arg(1).arg(past), {QStringLiteral("De outro"), QStringLiteral("&00021"), QStringLiteral("")}));
     QVERIFY(exec(c, row.arg(1).arg(future), {QStringLiteral("Futuro"), QStringLiteral("&00011"), QStringLiteral("")}));
     QVERIFY(exec(c, row.arg(5).arg(past), {QStringLiteral("Fechado"), QStringLiteral("&00011"), QStringLiteral("")}));
-    const qint64 firstId = c.Scalar(QStringLiteral("SELECT MIN(comunicacao_id) FROM tbContactos_Comunicacoes")).toLongLong();
+    const qint64 firstId = c.Scalar(QStringLiteral("SELECT MIN(comunicacao_id) FROM tbContactos_Comunicacoes WHERE comunicacao_id > ?"), {before}).toLongLong();
 
     QVERIFY(modRegistry::DefinirValorString(NotificationsKey, QStringLiteral("CountPendentesSeconds"), QStringLiteral("2")));
     QVERIFY(modRegistry::DefinirValorString(NotificationsKey, QStringLiteral("LastKnownCom_ID_Interval"), QStringLiteral("1")));

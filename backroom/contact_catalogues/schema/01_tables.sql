@@ -1,0 +1,60 @@
+-- 01_tables: the contact catalogues: titles, professions, nationalities, countries, postal codes and
+-- relation types. descrit is each row's label; predef marks the default row, system protects a row and
+-- auxiliar is the code imports match.
+CREATE TABLE tbTitulos (
+  titulo_id {{IDENTITY}},
+  descrit {{TEXT}},
+  mailling {{TEXT}},
+  predef INTEGER DEFAULT 0,
+  system INTEGER DEFAULT 0,
+  auxiliar {{TEXT}}
+)
+GO
+CREATE TABLE tbProfissoes (
+  profissao_id {{IDENTITY}},
+  descrit {{TEXT}},
+  predef INTEGER DEFAULT 0,
+  system INTEGER DEFAULT 0,
+  auxiliar {{TEXT}}
+)
+GO
+CREATE TABLE tbNacionalidades (
+  nac_id {{IDENTITY}},
+  descrit {{TEXT}},
+  predef INTEGER DEFAULT 0,
+  system INTEGER DEFAULT 0,
+  auxiliar {{TEXT}}
+)
+GO
+CREATE TABLE tbPaises (
+  pais_id {{IDENTITY}},
+  descrit {{TEXT}},
+  codigo {{TEXT}},
+  predef INTEGER DEFAULT 0,
+  system INTEGER DEFAULT 0,
+  auxiliar {{TEXT}}
+)
+GO
+CREATE TABLE tbContactos_Moradas_Cpostais (
+  cpostal_id {{IDENTITY}},
+  codigo {{TEXT}},
+  localidade {{TEXT}},
+  concelho {{TEXT}},
+  distrito {{TEXT}}
+)
+GO
+CREATE TABLE tbContactos_Links_Tipos (
+  tipo_id {{IDENTITY}},
+  descrit {{TEXT}},
+  relate_singulares INTEGER DEFAULT 0,
+  relate_institucionais INTEGER DEFAULT 0,
+  relate_singulares_institucionais INTEGER DEFAULT 0,
+  predef INTEGER DEFAULT 0,
+  system INTEGER DEFAULT 0,
+  auxiliar {{TEXT}}
+)
+GO
+CREATE INDEX ix_tbTitulos_descrit ON tbTitulos (descrit)
+GO
+CREATE INDEX ix_tbContactos_Moradas_Cpostais_codigo ON tbContactos_Moradas_Cpostais (codigo)
+GO

@@ -1,0 +1,86 @@
+-- 04_data: demonstration titles, professions, nationalities, countries (173 is the home country),
+-- postal codes and relation types.
+INSERT INTO tbTitulos (titulo_id, descrit, mailling) VALUES (1, 'Sr.', 'Exmo. Senhor')
+GO
+INSERT INTO tbTitulos (titulo_id, descrit, mailling) VALUES (2, 'Sra.', 'Exma. Senhora')
+GO
+INSERT INTO tbTitulos (titulo_id, descrit, mailling) VALUES (3, 'Dr.', 'Exmo. Senhor Doutor')
+GO
+INSERT INTO tbTitulos (titulo_id, descrit, mailling) VALUES (4, 'Dra.', 'Exma. Senhora Doutora')
+GO
+INSERT INTO tbTitulos (titulo_id, descrit, mailling) VALUES (5, 'Eng.', 'Exmo. Senhor Engenheiro')
+GO
+INSERT INTO tbTitulos (titulo_id, descrit, mailling) VALUES (6, 'Eng.ª', 'Exma. Senhora Engenheira')
+GO
+INSERT INTO tbTitulos (titulo_id, descrit, mailling) VALUES (7, 'Prof.', 'Exmo. Senhor Professor')
+GO
+INSERT INTO tbProfissoes (profissao_id, descrit) VALUES (1, 'Advogado')
+GO
+INSERT INTO tbProfissoes (profissao_id, descrit) VALUES (2, 'Advogada')
+GO
+INSERT INTO tbProfissoes (profissao_id, descrit) VALUES (3, 'Contabilista')
+GO
+INSERT INTO tbProfissoes (profissao_id, descrit) VALUES (4, 'Engenheiro')
+GO
+INSERT INTO tbProfissoes (profissao_id, descrit) VALUES (5, 'Professor')
+GO
+INSERT INTO tbProfissoes (profissao_id, descrit) VALUES (6, 'Médico')
+GO
+INSERT INTO tbProfissoes (profissao_id, descrit) VALUES (7, 'Empresário')
+GO
+INSERT INTO tbNacionalidades (nac_id, descrit, predef) VALUES (173, 'Portuguesa', 1)
+GO
+INSERT INTO tbNacionalidades (nac_id, descrit) VALUES (24, 'Brasileira')
+GO
+INSERT INTO tbNacionalidades (nac_id, descrit) VALUES (57, 'Espanhola')
+GO
+INSERT INTO tbNacionalidades (nac_id, descrit) VALUES (64, 'Francesa')
+GO
+INSERT INTO tbNacionalidades (nac_id, descrit) VALUES (5, 'Angolana')
+GO
+INSERT INTO tbPaises (pais_id, descrit, codigo, predef) VALUES (173, 'Portugal', 'PT', 1)
+GO
+INSERT INTO tbPaises (pais_id, descrit, codigo) VALUES (24, 'Brasil', 'BR')
+GO
+INSERT INTO tbPaises (pais_id, descrit, codigo) VALUES (57, 'Espanha', 'ES')
+GO
+INSERT INTO tbPaises (pais_id, descrit, codigo) VALUES (64, 'França', 'FR')
+GO
+INSERT INTO tbPaises (pais_id, descrit, codigo) VALUES (5, 'Angola', 'AO')
+GO
+INSERT INTO tbPaises (pais_id, descrit, codigo) VALUES (112, 'Luxemburgo', 'LU')
+GO
+INSERT INTO tbContactos_Moradas_Cpostais (cpostal_id, codigo, localidade, concelho, distrito) VALUES (1, '1000-100', 'Lisboa', 'Lisboa', 'Lisboa')
+GO
+INSERT INTO tbContactos_Moradas_Cpostais (cpostal_id, codigo, localidade, concelho, distrito) VALUES (2, '1100-060', 'Lisboa', 'Lisboa', 'Lisboa')
+GO
+INSERT INTO tbContactos_Moradas_Cpostais (cpostal_id, codigo, localidade, concelho, distrito) VALUES (3, '1100-053', 'Lisboa', 'Lisboa', 'Lisboa')
+GO
+INSERT INTO tbContactos_Moradas_Cpostais (cpostal_id, codigo, localidade, concelho, distrito) VALUES (4, '1250-096', 'Lisboa', 'Lisboa', 'Lisboa')
+GO
+INSERT INTO tbContactos_Moradas_Cpostais (cpostal_id, codigo, localidade, concelho, distrito) VALUES (5, '4000-447', 'Porto', 'Porto', 'Porto')
+GO
+INSERT INTO tbContactos_Moradas_Cpostais (cpostal_id, codigo, localidade, concelho, distrito) VALUES (6, '4000-065', 'Porto', 'Porto', 'Porto')
+GO
+INSERT INTO tbContactos_Moradas_Cpostais (cpostal_id, codigo, localidade, concelho, distrito) VALUES (7, '3000-343', 'Coimbra', 'Coimbra', 'Coimbra')
+GO
+INSERT INTO tbContactos_Moradas_Cpostais (cpostal_id, codigo, localidade, concelho, distrito) VALUES (8, '8000-100', 'Faro', 'Faro', 'Faro')
+GO
+INSERT INTO tbContactos_Moradas_Cpostais (cpostal_id, codigo, localidade, concelho, distrito) VALUES (9, '7000-500', 'Évora', 'Évora', 'Évora')
+GO
+INSERT INTO tbContactos_Moradas_Cpostais (cpostal_id, codigo, localidade, concelho, distrito) VALUES (10, '4700-100', 'Braga', 'Braga', 'Braga')
+GO
+INSERT INTO tbContactos_Moradas_Cpostais (cpostal_id, codigo, localidade, concelho, distrito) VALUES (11, '2400-100', 'Leiria', 'Leiria', 'Leiria')
+GO
+INSERT INTO tbContactos_Moradas_Cpostais (cpostal_id, codigo, localidade, concelho, distrito) VALUES (12, '3500-100', 'Viseu', 'Viseu', 'Viseu')
+GO
+INSERT INTO tbContactos_Links_Tipos (tipo_id, descrit, relate_singulares, relate_institucionais, relate_singulares_institucionais) VALUES (1, 'Cônjuge', 1, 0, 0)
+GO
+INSERT INTO tbContactos_Links_Tipos (tipo_id, descrit, relate_singulares, relate_institucionais, relate_singulares_institucionais) VALUES (2, 'Filho(a)', 1, 0, 0)
+GO
+INSERT INTO tbContactos_Links_Tipos (tipo_id, descrit, relate_singulares, relate_institucionais, relate_singulares_institucionais) VALUES (3, 'Colaborador', 0, 0, 1)
+GO
+INSERT INTO tbContactos_Links_Tipos (tipo_id, descrit, relate_singulares, relate_institucionais, relate_singulares_institucionais) VALUES (4, 'Parceiro', 0, 1, 0)
+GO
+INSERT INTO tbContactos_Links_Tipos (tipo_id, descrit, relate_singulares, relate_institucionais, relate_singulares_institucionais) VALUES (5, 'Conhecido', 1, 1, 1)
+GO

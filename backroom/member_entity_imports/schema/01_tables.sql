@@ -1,0 +1,62 @@
+-- 01_tables: the client file and the cost-entity file, each with its groups, sub-groups, record
+-- permissions and the permissions a new record receives per creating group.
+CREATE TABLE tbClientes (
+  contacto_id INTEGER NOT NULL PRIMARY KEY,
+  tipo_id INTEGER,
+  comercial_id INTEGER,
+  cond_pag_id INTEGER
+)
+GO
+CREATE TABLE tbClientes_Tipos (
+  tipo_id {{IDENTITY}},
+  descrit {{TEXT}}
+)
+GO
+CREATE TABLE tbClientes_Tipos_Sub (
+  tipo_id INTEGER NOT NULL,
+  subtipo_id INTEGER NOT NULL,
+  descrit {{TEXT}},
+  PRIMARY KEY (tipo_id, subtipo_id)
+)
+GO
+CREATE TABLE tbClientes_Permitions (
+  contacto_id INTEGER NOT NULL PRIMARY KEY,
+  group_code TEXT,
+  user_code TEXT
+)
+GO
+CREATE TABLE tbClientes_Permitions_Criar_Groups (
+  code {{TEXT}} NOT NULL PRIMARY KEY,
+  group_code TEXT,
+  user_code TEXT
+)
+GO
+CREATE TABLE tbEntidades_Custos (
+  contacto_id INTEGER NOT NULL PRIMARY KEY,
+  tipo_id INTEGER
+)
+GO
+CREATE TABLE tbEntidades_Custos_Tipos (
+  tipo_id {{IDENTITY}},
+  descrit {{TEXT}}
+)
+GO
+CREATE TABLE tbEntidades_Custos_Tipos_Sub (
+  tipo_id INTEGER NOT NULL,
+  subtipo_id INTEGER NOT NULL,
+  descrit {{TEXT}},
+  PRIMARY KEY (tipo_id, subtipo_id)
+)
+GO
+CREATE TABLE tbEntidades_Custos_Permitions (
+  contacto_id INTEGER NOT NULL PRIMARY KEY,
+  group_code TEXT,
+  user_code TEXT
+)
+GO
+CREATE TABLE tbEntidades_Custos_Permitions_Criar_Groups (
+  code {{TEXT}} NOT NULL PRIMARY KEY,
+  group_code TEXT,
+  user_code TEXT
+)
+GO

@@ -1,0 +1,28 @@
+#pragma once
+/** @file frmNovo ("Novo Registo"): which kind of contact a new record is for: "Contacto Singular" (Option1,
+ *  chosen when the dialog opens) or "Contacto Institucional" (Option2). "OK" (Command1) and "Cancelar"
+ *  (Command2, also the close box) hide it; Cancelar tells which. */
+#include <QDialog>
+#include <optional>
+
+class QPushButton;
+class QRadioButton;
+
+namespace qv::contacts {
+
+class frmNovo : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmNovo(QWidget* parent = nullptr);
+    bool Cancelar = false;
+    QRadioButton *Option1, *Option2;
+    QPushButton *Command1, *Command2;
+
+protected:
+    void reject() override;
+};
+
+/** Shows frmNovo modally: nullopt when cancelled, else True for a person. */
+std::optional<bool> AskContactKind(QWidget* parent);
+
+} // namespace qv::contacts

@@ -1,0 +1,133 @@
+#include "boxwidgets.h"
+#include "vbruntime.h"
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace qv::contacts::ui {
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QComboBox* combo(QWidget* parent, const char* name, bool editable)
+{
+    auto* b = new QComboBox(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setEditable(editable);
+    if (editable)
+        b->setInsertPolicy(QComboBox::NoInsert);
+    return b;
+}
+
+QDateEdit* dateEdit(QWidget* parent, const char* name)
+{
+    auto* e = new QDateEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    e->setMinimumDate(QDate(1900, 1, 1));
+    e->setSpecialValueText(QStringLiteral(" "));
+    e->setCalendarPopup(true);
+    e->setDate(e->minimumDate());
+    return e;
+}
+
+QDate dateOf(const QDateEdit* e)
+{
+    return e->date() <= e->minimumDate() ? QDate() : e->date();
+}
+
+void setDate(QDateEdit* e, const QDate& d)
+{
+    e->setDate(d.isValid() ? d : e->minimumDate());
+}
+
+void addField(QGridLayout* g, int row, int pair, const QString& caption, QWidget* field)
+{
+    auto* l = new QLabel(caption, g->parentWidget());
+    l->setBuddy(field);
+    g->addWidget(l, row, pair * 2);
+    g->addWidget(field, row, pair * 2 + 1);
+}
+
+bool fillCombo(qv::db::Connection& c, QComboBox* box, const QString& sql, QString* error)
+{
+    const QString typed = box->isEditable() ? box->currentText() : QString();
+    const QVariant id = chosenId(box);
+    auto rs = c.OpenRecordset(sql);
+    if (!rs) {
+        if (error)
+            *error = c.LastErrorText();
+        return false;
+    }
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItem(QString(), QVariant());
+    for (; !rs->EOF_(); rs->MoveNext())
+        box->addItem(rs->Value(0).isNull() ? QString() : rs->Value(0).toString(), rs->Value(1));
+    if (box->isEditable())
+        box->setEditText(typed);
+    else
+        selectId(box, id);
+    return true;
+}
+
+void selectId(QComboBox* box, const QVariant& id)
+{
+    int at = 0;
+    if (id.isValid() && !id.isNull())
+        for (int i = 1; i < box->count(); ++i)
+            if (box->itemData(i).toLongLong() == id.toLongLong())
+                at = i;
+    box->setCurrentIndex(at);
+}
+
+QVariant chosenId(const QComboBox* box)
+{
+    const QVariant d = box->currentData();
+    return box->currentIndex() <= 0 || !d.isValid() || d.isNull() ? QVariant() : d;
+}
+
+QTreeView* listView(QWidget* box, QVBoxLayout* layout, const QStringList& captions, QStandardItemModel** model)
+{
+    *model = new QStandardItemModel(0, int(captions.size()), box);
+    (*model)->setHorizontalHeaderLabels(captions);
+    auto* view = new QTreeView(box);
+    view->setObjectName(QStringLiteral("ListView1"));
+    view->setModel(*model);
+    view->setRootIsDecorated(false);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(view, 1);
+    return view;
+}
+
+std::optional<qv::Currency> moneyOf(const QLineEdit* e, bool* ok)
+{
+    *ok = true;
+    const QString t = e->text().trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    const auto m = qv::ToCurrency(t);
+    *ok = m.has_value();
+    return m;
+}
+
+QString moneyText(const std::optional<qv::Currency>& m)
+{
+    return m ? qv::Format(QVariant::fromValue(*m), QStringLiteral("0.00")) : QString();
+}
+
+} // namespace qv::contacts::ui
