@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,41 +29,19 @@ QLabel* valueLabel(const char* name, QWidget* parent)
 } // namespace
 
 FrmDetalhes::FrmDetalhes(qv::db::Connection& c, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : LoadedDialog(parent, "frmDetalhes", QStringLiteral("Ficheiro Anexado"))
     , m_c(c)
 {
-    setObjectName(QStringLiteral("frmDetalhes"));
-    setWindowTitle(QStringLiteral("Ficheiro Anexado"));
-    setModal(true);
-
-    auto* band = new QWidget(this);
-    band->setAutoFillBackground(true);
-    QPalette pal = band->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    band->setPalette(pal);
-    auto* title = new QLabel(QStringLiteral("Detalhes do Ficheiro"), band);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    auto* hint = new QLabel(QStringLiteral("Indique abaixo uma descrição detalhada do conteúdo do ficheiros, bem como "
-                                           "observações e outras informações relevantes"),
-                            band);
-    hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: grey"));
-    auto* bandLayout = new QVBoxLayout(band);
-    bandLayout->addWidget(title);
-    bandLayout->addWidget(hint);
-
+    QWidget* band = HeaderBand(this, QStringLiteral("Detalhes do Ficheiro"),
+                               QStringLiteral("Indique abaixo uma descrição detalhada do conteúdo do ficheiros, bem como "
+                                              "observações e outras informações relevantes"));
     FXCreated_Date = valueLabel("FXCreated_Date", this);
     FXFilename = valueLabel("FXFilename", this);
     FXPath = valueLabel("FXPath", this);
     FXCreated_By = valueLabel("FXCreated_By", this);
-    FXDescrit_ID = new QComboBox(this);
-    FXDescrit_ID->setObjectName(QStringLiteral("FXDescrit_ID"));
-    FXDescrit = new QLineEdit(this);
-    FXDescrit->setObjectName(QStringLiteral("FXDescrit"));
-    FXObs = new QvNotesBox(this);
-    FXObs->setObjectName(QStringLiteral("FXObs"));
+    FXDescrit_ID = Named(new QComboBox(this), "FXDescrit_ID");
+    FXDescrit = Named(new QLineEdit(this), "FXDescrit");
+    FXObs = Named(new QvNotesBox(this), "FXObs");
     FXObs->setMinimumHeight(150);
 
     auto* form = new QFormLayout;
@@ -75,21 +52,13 @@ FrmDetalhes::FrmDetalhes(qv::db::Connection& c, QWidget* parent)
     form->addRow(QStringLiteral("Descrição:"), FXDescrit_ID);
     form->addRow(QStringLiteral("Detalhes:"), FXDescrit);
 
-    Command2 = new QPushButton(QStringLiteral("&OK"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command1 = new QPushButton(QStringLiteral("&Cancelar"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2->setAutoDefault(false);
-    Command1->setAutoDefault(false);
+    Command2 = Button(QStringLiteral("&OK"), "Command2", this);
+    Command1 = Button(QStringLiteral("&Cancelar"), "Command1", this);
     connect(Command2, &QPushButton::clicked, this, &QDialog::accept);
     connect(Command1, &QPushButton::clicked, this, [this] {
         Doc_ID = 0;
         reject();
     });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
@@ -98,21 +67,12 @@ FrmDetalhes::FrmDetalhes(qv::db::Connection& c, QWidget* parent)
     body->setContentsMargins(12, 0, 12, 0);
     body->addLayout(form);
     body->addWidget(FXObs);
-    body->addLayout(buttons);
+    body->addLayout(ButtonRow({Command2, Command1}));
     layout->addLayout(body);
     resize(7000 / 15, 6000 / 15);
 }
 
-void FrmDetalhes::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!m_loadedOnce) {
-        m_loadedOnce = true;
-        load();
-    }
-}
-
-void FrmDetalhes::load()
+void FrmDetalhes::Form_Load()
 {
     m_loaded = false;
     modControlFill::ControlFill(m_c, FXDescrit_ID, QStringLiteral("SELECT * FROM tbArquivo_Documental_Classes ORDER BY descrit"),

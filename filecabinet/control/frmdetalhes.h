@@ -3,7 +3,7 @@
  *  it. Loading fills it from the row of Doc_ID; closing saves the class, the description and the notes
  *  (OK, Escape and the close box alike; "Cancelar" clears Doc_ID first and saves nothing). The file's name
  *  and folder are shown only: the form never writes them, and saves nothing unless the row was read. */
-#include <QDialog>
+#include "formparts.h"
 
 class QComboBox;
 class QLabel;
@@ -18,7 +18,7 @@ namespace qv::archive {
 
 class QvNotesBox;
 
-class FrmDetalhes : public QDialog {
+class FrmDetalhes : public LoadedDialog {
     Q_OBJECT
 public:
     FrmDetalhes(qv::db::Connection& c, QWidget* parent = nullptr);
@@ -41,15 +41,13 @@ public:
     void done(int r) override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void Form_Load() override;
 
 private:
-    void load();
     void save();
 
     qv::db::Connection& m_c;
     bool m_loaded = false;
-    bool m_loadedOnce = false;
 };
 
 } // namespace qv::archive

@@ -44,66 +44,34 @@ void store(const char* name, const QString& value)
 } // namespace
 
 FrmDigitalizar::FrmDigitalizar(qv::db::Connection& c, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : LoadedDialog(parent, "frmDigitalizar", kCaption)
     , m_c(c)
 {
-    setObjectName(QStringLiteral("frmDigitalizar"));
-    setWindowTitle(kCaption);
-    setModal(true);
-
-    auto* band = new QWidget(this);
-    band->setAutoFillBackground(true);
-    auto* title = new QLabel(kCaption, band);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    auto* hint = new QLabel(QStringLiteral("Escolha as prefências de digitalização e depois clique em 'Digitalizar' para "
-                                           "obter a imagem do scanner"),
-                            band);
-    hint->setWordWrap(true);
-    auto* bandLayout = new QVBoxLayout(band);
-    bandLayout->addWidget(title);
-    bandLayout->addWidget(hint);
-
-    FXScanner = new QComboBox(this);
-    FXScanner->setObjectName(QStringLiteral("FXScanner"));
-    Option1 = new QRadioButton(QStringLiteral("Imagem em tons de cinzento"), this);
-    Option1->setObjectName(QStringLiteral("Option1"));
+    QWidget* band = HeaderBand(this, kCaption,
+                               QStringLiteral("Escolha as prefências de digitalização e depois clique em 'Digitalizar' para "
+                                              "obter a imagem do scanner"));
+    FXScanner = Named(new QComboBox(this), "FXScanner");
+    Option1 = Named(new QRadioButton(QStringLiteral("Imagem em tons de cinzento"), this), "Option1");
     Option1->setChecked(true);
-    Option2 = new QRadioButton(QStringLiteral("Imagem a cores"), this);
-    Option2->setObjectName(QStringLiteral("Option2"));
-    Option3 = new QRadioButton(QStringLiteral("Texto ou desenho a preto e branco"), this);
-    Option3->setObjectName(QStringLiteral("Option3"));
-    FXResolution = new QLineEdit(QStringLiteral("150"), this);
-    FXResolution->setObjectName(QStringLiteral("FXResolution"));
+    Option2 = Named(new QRadioButton(QStringLiteral("Imagem a cores"), this), "Option2");
+    Option3 = Named(new QRadioButton(QStringLiteral("Texto ou desenho a preto e branco"), this), "Option3");
+    FXResolution = Named(new QLineEdit(QStringLiteral("150"), this), "FXResolution");
     FXResolution->setAlignment(Qt::AlignCenter);
-    FXFileType = new QComboBox(this);
-    FXFileType->setObjectName(QStringLiteral("FXFileType"));
+    FXFileType = Named(new QComboBox(this), "FXFileType");
     FXFileType->addItems({QStringLiteral("BMP"), QStringLiteral("JPG"), QStringLiteral("TIF")});
-    FXJpegQuality = new QLineEdit(QStringLiteral("90"), this);
-    FXJpegQuality->setObjectName(QStringLiteral("FXJpegQuality"));
+    FXJpegQuality = Named(new QLineEdit(QStringLiteral("90"), this), "FXJpegQuality");
     FXJpegQuality->setAlignment(Qt::AlignCenter);
-    FXJpegQuality_Label1 = new QLabel(QStringLiteral("Qualidade:"), this);
-    FXJpegQuality_Label1->setObjectName(QStringLiteral("FXJpegQuality_Label1"));
-    FXJpegQuality_Label2 = new QLabel(QStringLiteral("%."), this);
-    FXJpegQuality_Label2->setObjectName(QStringLiteral("FXJpegQuality_Label2"));
-    FXMultiPage = new QCheckBox(QStringLiteral("Incluir várias páginas no mesmo ficheiro"), this);
-    FXMultiPage->setObjectName(QStringLiteral("FXMultiPage"));
-    FXAutoName = new QCheckBox(QStringLiteral("Atribuir nomes aos ficheiros automaticamente"), this);
-    FXAutoName->setObjectName(QStringLiteral("FXAutoName"));
-    FXDuplex = new QCheckBox(QStringLiteral("Digitalizar os dois lados da folha"), this);
-    FXDuplex->setObjectName(QStringLiteral("FXDuplex"));
-    Image5 = new QLabel(this);
-    Image5->setObjectName(QStringLiteral("Image5"));
+    FXJpegQuality_Label1 = Named(new QLabel(QStringLiteral("Qualidade:"), this), "FXJpegQuality_Label1");
+    FXJpegQuality_Label2 = Named(new QLabel(QStringLiteral("%."), this), "FXJpegQuality_Label2");
+    FXMultiPage = Named(new QCheckBox(QStringLiteral("Incluir várias páginas no mesmo ficheiro"), this), "FXMultiPage");
+    FXAutoName = Named(new QCheckBox(QStringLiteral("Atribuir nomes aos ficheiros automaticamente"), this), "FXAutoName");
+    FXDuplex = Named(new QCheckBox(QStringLiteral("Digitalizar os dois lados da folha"), this), "FXDuplex");
+    Image5 = Named(new QLabel(this), "Image5");
     Image5->setMinimumSize(220, 260);
     Image5->setAlignment(Qt::AlignCenter);
     Image5->setFrameShape(QFrame::Box);
-    Command2 = new QPushButton(QStringLiteral("&Digitalizar"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command1 = new QPushButton(QStringLiteral("&Cancelar"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2->setAutoDefault(false);
-    Command1->setAutoDefault(false);
+    Command2 = Button(QStringLiteral("&Digitalizar"), "Command2", this);
+    Command1 = Button(QStringLiteral("&Cancelar"), "Command1", this);
 
     auto* choices = new QGridLayout;
     int row = 0;
@@ -130,14 +98,10 @@ FrmDigitalizar::FrmDigitalizar(qv::db::Connection& c, QWidget* parent)
     auto* middle = new QHBoxLayout;
     middle->addLayout(choices);
     middle->addWidget(Image5, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(band);
     layout->addLayout(middle);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({Command2, Command1}));
 
     connect(Command2, &QPushButton::clicked, this, &FrmDigitalizar::Command2_Click);
     connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
@@ -168,16 +132,7 @@ QString FrmDigitalizar::fileType() const
     return FXFileType->currentText().toLower();
 }
 
-void FrmDigitalizar::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!m_loaded) {
-        m_loaded = true;
-        formLoad();
-    }
-}
-
-void FrmDigitalizar::formLoad()
+void FrmDigitalizar::Form_Load()
 {
     m_scanner = CreateScanner();
     m_scanner->optionsDialog = [this](ScannerAdapter& a) {

@@ -6,7 +6,7 @@
  *  it like an imported file. */
 #include "connection.h"
 #include "scanneradapter.h"
-#include <QDialog>
+#include "formparts.h"
 #include <memory>
 
 class QCheckBox;
@@ -18,7 +18,7 @@ class QRadioButton;
 
 namespace qv::archive {
 
-class FrmDigitalizar : public QDialog {
+class FrmDigitalizar : public LoadedDialog {
     Q_OBJECT
 public:
     FrmDigitalizar(qv::db::Connection& c, QWidget* parent = nullptr);
@@ -60,11 +60,10 @@ public:
     static QString NoScannerMessage();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void Form_Load() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void formLoad();
     bool loadPreferences();
     void storePreferences();
     void fxFileTypeClick();
@@ -79,7 +78,6 @@ private:
     qv::db::Connection& m_c;
     std::unique_ptr<ScannerAdapter> m_scanner;
     bool m_ready = false;
-    bool m_loaded = false;
     int m_pagesInDocument = 0;
 };
 

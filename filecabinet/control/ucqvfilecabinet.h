@@ -117,6 +117,12 @@ private:
     bool selectKey(const QString& key);
     /** The selected item's key without "#", its file name and its folder; false when none is selected. */
     bool selectedItem(qint64* docId, QString* name, QString* folder) const;
+    /** The same for a command on the selected file: false when the list is empty (nothing to do) or no item
+     *  is selected (reported under the procedure). */
+    bool commandItem(const QString& procedure, qint64* docId, QString* name, QString* folder);
+    /** The files directly in a chosen folder once the user confirmed their count (verb "importar" or
+     *  "anexar"); nullopt when the folder cannot be listed (reported) or the answer is not Yes. */
+    std::optional<QStringList> confirmFolderFiles(const QString& folder, const QString& verb, const QString& procedure);
     void setBusy(bool busy);
 
     // Filing commands (ucqvfilecabinet_filing.cpp).

@@ -24,22 +24,23 @@ namespace {
 
 const QString kTitle = QStringLiteral("Arquivo Documental");
 
-void reportNoSelection(const QString& procedure)
-{
-    ReportControlError(procedure, 91, QStringLiteral("Object variable or With block variable not set"));
-}
-
 } // namespace
+
+bool ucQvFileCabinet::commandItem(const QString& procedure, qint64* docId, QString* name, QString* folder)
+{
+    if (m_model->rowCount() == 0)
+        return false;
+    if (selectedItem(docId, name, folder))
+        return true;
+    ReportControlError(procedure, 91, QStringLiteral("Object variable or With block variable not set"));
+    return false;
+}
 
 void ucQvFileCabinet::mnVisualizar_Click()
 {
-    if (m_model->rowCount() == 0)
-        return;
     QString name, folder;
-    if (!selectedItem(nullptr, &name, &folder)) {
-        reportNoSelection(QStringLiteral("mnVisualizar_Click"));
+    if (!commandItem(QStringLiteral("mnVisualizar_Click"), nullptr, &name, &folder))
         return;
-    }
     const QString file = folder + name;
     // "Not found" is told from the disk; the desktop's handler is asked only for a file that is there.
     if (!QFileInfo(file).isFile()) {
@@ -54,13 +55,9 @@ void ucQvFileCabinet::mnVisualizar_Click()
 
 void ucQvFileCabinet::mnAbrirDirectorio_Click()
 {
-    if (m_model->rowCount() == 0)
-        return;
     QString name, folder;
-    if (!selectedItem(nullptr, &name, &folder)) {
-        reportNoSelection(QStringLiteral("mnAbrirDirectorio_Click"));
+    if (!commandItem(QStringLiteral("mnAbrirDirectorio_Click"), nullptr, &name, &folder))
         return;
-    }
     if (!QFileInfo(folder).isDir()) {
         qv::MsgBox(QStringLiteral("O directório '") + name + QStringLiteral("' não existe ou não tem acesso ao caminho indicado.")
                        + Br() + Br() + Br() + QStringLiteral("Caminho: ") + folder,
@@ -72,13 +69,9 @@ void ucQvFileCabinet::mnAbrirDirectorio_Click()
 
 void ucQvFileCabinet::mnImprimir_Click()
 {
-    if (m_model->rowCount() == 0)
-        return;
     QString name, folder;
-    if (!selectedItem(nullptr, &name, &folder)) {
-        reportNoSelection(QStringLiteral("mnImprimir_Click"));
+    if (!commandItem(QStringLiteral("mnImprimir_Click"), nullptr, &name, &folder))
         return;
-    }
     if (QFileInfo(folder + name).isFile())
         qv::prompter().ShellExecute(folder + name, QStringLiteral("print")); // the answer is not looked at
 }
@@ -86,13 +79,9 @@ void ucQvFileCabinet::mnImprimir_Click()
 void ucQvFileCabinet::mnEnviar_Click()
 {
     const QString procedure = QStringLiteral("mnEnviar_Click");
-    if (m_model->rowCount() == 0)
-        return;
     QString name, folder;
-    if (!selectedItem(nullptr, &name, &folder)) {
-        reportNoSelection(procedure);
+    if (!commandItem(procedure, nullptr, &name, &folder))
         return;
-    }
     DbFailure error;
     const std::optional<QString> address = DefaultEmail(connection(), m_contactoId, &error);
     if (!address) {
@@ -111,14 +100,10 @@ void ucQvFileCabinet::mnEnviar_Click()
 void ucQvFileCabinet::mnRename_Click()
 {
     const QString procedure = QStringLiteral("mnRename_Click");
-    if (m_model->rowCount() == 0)
-        return;
     qint64 docId = 0;
     QString name;
-    if (!selectedItem(&docId, &name, nullptr)) {
-        reportNoSelection(procedure);
+    if (!commandItem(procedure, &docId, &name, nullptr))
         return;
-    }
     DbFailure error;
     if (!ReadDocument(connection(), docId, &error)) {
         ReportControlError(procedure, error.number, error.description);
@@ -155,14 +140,10 @@ void ucQvFileCabinet::mnRename_Click()
 void ucQvFileCabinet::mnRemover_Click()
 {
     const QString procedure = QStringLiteral("mnRemover_Click");
-    if (m_model->rowCount() == 0)
-        return;
     qint64 docId = 0;
     QString name;
-    if (!selectedItem(&docId, &name, nullptr)) {
-        reportNoSelection(procedure);
+    if (!commandItem(procedure, &docId, &name, nullptr))
         return;
-    }
     bool cancelled = false, withFile = false;
     {
         FrmRemover dialog(this);

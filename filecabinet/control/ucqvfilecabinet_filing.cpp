@@ -177,15 +177,8 @@ void ucQvFileCabinet::mnImportarDirectorio_Click()
         showFilingFailure(filer, status, procedure);
         return;
     }
-    QString error;
-    const std::optional<QStringList> files = ListFiles(folder, &error);
-    if (!files) {
-        ReportControlError(procedure, 76, error);
-        return;
-    }
-    if (qv::MsgBox(QStringLiteral("Tem a certeza que deseja importar %1 ficheiro(s) do directorio escolhido?").arg(files->size()),
-                   qv::Mb::YesNo | qv::Mb::Question, QStringLiteral("Anexar Directório"))
-        != qv::Mb::Yes)
+    const std::optional<QStringList> files = confirmFolderFiles(folder, QStringLiteral("importar"), procedure);
+    if (!files)
         return;
     for (const QString& f : *files) {
         status = filer.File(folder + f, f);
@@ -205,6 +198,21 @@ void ucQvFileCabinet::mnImportarDirectorio_Click()
         }
     }
     refreshList();
+}
+
+std::optional<QStringList> ucQvFileCabinet::confirmFolderFiles(const QString& folder, const QString& verb,
+                                                               const QString& procedure)
+{
+    QString error;
+    const std::optional<QStringList> files = ListFiles(folder, &error);
+    if (!files) {
+        ReportControlError(procedure, 76, error);
+        return std::nullopt;
+    }
+    const QString question = QStringLiteral("Tem a certeza que deseja %1 %2 ficheiro(s) do directorio escolhido?").arg(verb).arg(files->size());
+    if (qv::MsgBox(question, qv::Mb::YesNo | qv::Mb::Question, QStringLiteral("Anexar Directório")) != qv::Mb::Yes)
+        return std::nullopt;
+    return files;
 }
 
 bool ucQvFileCabinet::askAttach()
@@ -252,15 +260,8 @@ void ucQvFileCabinet::mnAnexarDirectorio_Click()
     if (!chosenFile(QStringLiteral("Anexar os ficheiros de um directório"),
                     QStringLiteral("Todos os ficheiros (apenas a raíz do directório)"), &folder, &name))
         return;
-    QString listError;
-    const std::optional<QStringList> files = ListFiles(folder, &listError);
-    if (!files) {
-        ReportControlError(procedure, 76, listError);
-        return;
-    }
-    if (qv::MsgBox(QStringLiteral("Tem a certeza que deseja anexar %1 ficheiro(s) do directorio escolhido?").arg(files->size()),
-                   qv::Mb::YesNo | qv::Mb::Question, QStringLiteral("Anexar Directório"))
-        != qv::Mb::Yes)
+    const std::optional<QStringList> files = confirmFolderFiles(folder, QStringLiteral("anexar"), procedure);
+    if (!files)
         return;
     if (!checkSubfolderForFiling(procedure))
         return;

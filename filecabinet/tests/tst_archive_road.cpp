@@ -121,6 +121,7 @@ private:
     RecordingComposer m_composer;
     QStringList m_open, m_input, m_answers; // the next answers of the file dialog, the input boxes, the questions
     std::unique_ptr<Host> m_host;
+    std::unique_ptr<qv::test::TestDatabase> m_db;
     QString m_root, m_docs;
 
     qv::ScriptedPrompter& p() { return m_prompter->p; }
@@ -195,6 +196,23 @@ private:
             w->findChild<QPushButton*>("Command2")->click();
         });
     }
+    /** A filing command on the list's empty area for a chosen file; its properties form is closed with OK. */
+    void fileWith(const QString& command, const QString& chosen)
+    {
+        m_open << chosen;
+        closeDetails();
+        rightClick();
+        choose(command);
+    }
+    /** The test's database for a backend, the contact's archive tab filled from it. */
+    qv::db::Connection* openArchive(const QString& backend)
+    {
+        m_db = std::make_unique<qv::test::TestDatabase>(backend);
+        if (!m_db->ok())
+            return nullptr;
+        m_host->fill(m_db->connection(), 800);
+        return &m_db->connection();
+    }
     void remove(const QString& file, const char* option)
     {
         whenShown("frmRemover", [option](QWidget* w) {
@@ -254,6 +272,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_host.reset();
+        m_db.reset();
         qv::mail::setComposer(nullptr);
         qv::Components::UnregisterClass("QvFaultLog.General");
         m_prompter.reset();
@@ -267,9 +286,9 @@ private Q_SLOTS:
     void road()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
-        QVERIFY2(db.ok(), qPrintable(db.error()));
-        qv::db::Connection& c = db.connection();
+        qv::db::Connection* archive = openArchive(backend);
+        QVERIFY2(archive, qPrintable(m_db->error()));
+        qv::db::Connection& c = *archive;
         QVERIFY(c.Execute("INSERT INTO tbContactos (contacto_id, nome_union) VALUES (800, 'Ana Arquivo')") == 1);
         QVERIFY(c.Execute("INSERT INTO tbContactos_Emails (contacto_id, email, email_default) VALUES (800, 'ana@exemplo.pt', 1)") == 1);
         const QString contact = m_root + "/800";
@@ -327,10 +346,7 @@ private Q_SLOTS:
         QCOMPARE(scalar(c, "SELECT COUNT(*) FROM tbArquivo_Documental WHERE contacto_id = 800").toInt(), 3);
 
         // A file outside the archive linked where it lies.
-        m_open << m_docs + "/Fora.txt";
-        closeDetails();
-        rightClick();
-        choose("mnAnexarFicheiro");
+        fileWith("mnAnexarFicheiro", m_docs + "/Fora.txt");
         QCOMPARE(p().shown.last().title, QStringLiteral("Anexar um Ficheiro"));
         QCOMPARE(scalar(c, "SELECT path FROM tbArquivo_Documental WHERE filename = 'Fora.txt'").toString(), m_docs + "/");
         QCOMPARE(scalar(c, "SELECT subfolder FROM tbArquivo_Documental WHERE filename = 'Fora.txt'").toString(), QStringLiteral("Contratos"));
@@ -358,10 +374,7 @@ private Q_SLOTS:
 
         // Another contact links the second version; removing it here with its file keeps the file.
         m_host->fill(c, 801);
-        m_open << contact + "/Contratos/Contrato_2.pdf";
-        closeDetails();
-        rightClick();
-        choose("mnAnexarFicheiro");
+        fileWith("mnAnexarFicheiro", contact + "/Contratos/Contrato_2.pdf");
         QCOMPARE(scalar(c, "SELECT COUNT(*) FROM tbArquivo_Documental WHERE contacto_id = 801").toInt(), 1);
         m_host->fill(c, 800);
         selectFolder("Contratos");
@@ -427,18 +440,14 @@ private Q_SLOTS:
     void badInput()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
-        QVERIFY2(db.ok(), qPrintable(db.error()));
-        qv::db::Connection& c = db.connection();
+        qv::db::Connection* archive = openArchive(backend);
+        QVERIFY2(archive, qPrintable(m_db->error()));
+        qv::db::Connection& c = *archive;
         const QString contact = m_root + "/800";
-        m_host->fill(c, 800);
         m_input << "Contratos";
         rightClickFolders();
         choose("mnDirectorioEspecifica");
-        m_open << m_docs + "/Contrato.pdf";
-        closeDetails();
-        rightClick();
-        choose("mnImportarFicheiro");
+        fileWith("mnImportarFicheiro", m_docs + "/Contrato.pdf");
         QCOMPARE(*ListFiles(contact + "/Contratos"), QStringList{"Contrato.pdf"});
         const QStringList disk = filesUnder(m_sandbox->dataRoot() + "/..");
         const QVariant rows = scalar(c, "SELECT COUNT(*) FROM tbArquivo_Documental");
@@ -566,9 +575,9 @@ private Q_SLOTS:
     void folders()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
-        QVERIFY2(db.ok(), qPrintable(db.error()));
-        qv::db::Connection& c = db.connection();
+        qv::db::Connection* archive = openArchive(backend);
+        QVERIFY2(archive, qPrintable(m_db->error()));
+        qv::db::Connection& c = *archive;
         const QString contact = m_root + "/800";
         const QString batch = m_docs + "/Lote";
         QVERIFY(QDir().mkpath(batch + "/Sub"));
@@ -576,7 +585,6 @@ private Q_SLOTS:
         touch(batch + "/x_1.pdf", "x1");
         touch(batch + "/.oculto", "h");
         touch(batch + "/Sub/fundo.pdf", "s");
-        m_host->fill(c, 800);
         touch(contact + "/x.pdf", "já estava");
 
         m_open << batch + "/x.pdf";
@@ -593,10 +601,7 @@ private Q_SLOTS:
         QCOMPARE(list()->currentIndex().isValid(), false); // nothing selected, no form opened
 
         // Attach the folder where it lies: the count asks about every file; one attached already is skipped.
-        m_open << batch + "/x.pdf";
-        closeDetails();
-        rightClick();
-        choose("mnAnexarFicheiro");
+        fileWith("mnAnexarFicheiro", batch + "/x.pdf");
         m_open << batch + "/qualquer";
         m_answers << "6" << "6";
         rightClick();
@@ -615,35 +620,22 @@ private Q_SLOTS:
     void importAndMoveKeepsArchivedFiles()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
-        QVERIFY2(db.ok(), qPrintable(db.error()));
-        qv::db::Connection& c = db.connection();
+        qv::db::Connection* archive = openArchive(backend);
+        QVERIFY2(archive, qPrintable(m_db->error()));
+        qv::db::Connection& c = *archive;
         const QString contact = m_root + "/800";
-        m_host->fill(c, 800);
         // A plain file outside the archive is moved in.
-        m_open << m_docs + "/Fora.txt";
-        closeDetails();
-        rightClick();
-        choose("mnImportarMover");
+        fileWith("mnImportarMover", m_docs + "/Fora.txt");
         QVERIFY(!QFile::exists(m_docs + "/Fora.txt"));
         QVERIFY(QFile::exists(contact + "/Fora.txt"));
         // An archived file "moved" into the archive again is copied and kept.
-        m_open << contact + "/Fora.txt";
-        closeDetails();
-        rightClick();
-        choose("mnImportarMover");
+        fileWith("mnImportarMover", contact + "/Fora.txt");
         QVERIFY(QFile::exists(contact + "/Fora.txt"));
         QVERIFY(QFile::exists(contact + "/Fora_1.txt"));
         QVERIFY(p().messages().last().contains("foi mantido"));
         // So is a file elsewhere that a row names (a link).
-        m_open << m_docs + "/Contrato.pdf";
-        closeDetails();
-        rightClick();
-        choose("mnAnexarFicheiro");
-        m_open << m_docs + "/Contrato.pdf";
-        closeDetails();
-        rightClick();
-        choose("mnImportarMover");
+        fileWith("mnAnexarFicheiro", m_docs + "/Contrato.pdf");
+        fileWith("mnImportarMover", m_docs + "/Contrato.pdf");
         QVERIFY(QFile::exists(m_docs + "/Contrato.pdf"));
         QVERIFY(QFile::exists(contact + "/Contrato.pdf"));
         QCOMPARE(scalar(c, "SELECT COUNT(*) FROM tbArquivo_Documental").toInt(), 4);

@@ -58,6 +58,15 @@ private:
         return form;
     }
 
+    /** A storage root folder, stored as the "Contabilidade" section's; "" when it could not be made. */
+    QString archiveRoot()
+    {
+        const QString root = m_sandbox->dataRoot() + "/arq";
+        const bool ok = QDir().mkdir(root)
+            && modRegistry::DefinirValorString(SectionKey("Contabilidade"), "ArquivoDocumental", root);
+        return ok ? root : QString();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -298,9 +307,8 @@ private Q_SLOTS:
         QFETCH(QString, backend);
         qv::test::TestDatabase db(backend);
         QVERIFY2(db.ok(), qPrintable(db.error()));
-        const QString root = m_sandbox->dataRoot() + "/arq";
-        QVERIFY(QDir().mkdir(root));
-        QVERIFY(modRegistry::DefinirValorString(SectionKey("Contabilidade"), "ArquivoDocumental", root));
+        const QString root = archiveRoot();
+        QVERIFY(!root.isEmpty());
         storePreference("MultiPage", "1");
 
         // Three pages asked one by one (Yes, Yes, No); the name is asked once, after the last page.
@@ -354,9 +362,8 @@ private Q_SLOTS:
         QFETCH(QString, backend);
         qv::test::TestDatabase db(backend);
         QVERIFY2(db.ok(), qPrintable(db.error()));
-        const QString root = m_sandbox->dataRoot() + "/arq";
-        QVERIFY(QDir().mkdir(root));
-        QVERIFY(modRegistry::DefinirValorString(SectionKey("Contabilidade"), "ArquivoDocumental", root));
+        const QString root = archiveRoot();
+        QVERIFY(!root.isEmpty());
         auto form = loadedForm(db.connection(), [](FakeScanner&) {});
         form->FND_KEY = "Contabilidade";
         form->Contacto_ID = 42;
