@@ -137,6 +137,8 @@ private:
     void mnDigitalizarScanner_Click();
     void scan(bool scannerInterface);
     bool checkSubfolderForFiling(const QString& title);
+    /** Refreshes the list and selects the filed row; false when the key is unknown or the list does not show it. */
+    bool showFiled(const QVariant& docId);
     /** Tells the user why filing stopped (procedure: where an unexpected failure is reported). */
     void showFilingFailure(const ArchiveFiler& filer, FilingStatus status, const QString& procedure);
 

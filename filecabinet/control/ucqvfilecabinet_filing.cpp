@@ -52,6 +52,12 @@ bool chosenFile(const QString& title, const QString& filterName, QString* folder
 
 } // namespace
 
+bool ucQvFileCabinet::showFiled(const QVariant& docId)
+{
+    refreshList();
+    return !qv::IsEmptyOrNull(docId) && selectKey(QLatin1Char('#') + QString::number(docId.toLongLong()));
+}
+
 void ucQvFileCabinet::showFilingFailure(const ArchiveFiler& filer, FilingStatus status, const QString& procedure)
 {
     switch (status) {
@@ -138,8 +144,7 @@ void ucQvFileCabinet::importFile(bool move)
         showFilingFailure(filer, status, procedure);
         return;
     }
-    refreshList();
-    if (!qv::IsEmptyOrNull(filer.docId()) && selectKey(QLatin1Char('#') + QString::number(filer.docId().toLongLong())))
+    if (showFiled(filer.docId()))
         mnDetalhes_Click();
     if (!move)
         return;
@@ -246,8 +251,7 @@ void ucQvFileCabinet::mnAnexarFicheiro_Click()
         ReportControlError(procedure, error.number, error.description);
         return;
     }
-    refreshList();
-    if (!qv::IsEmptyOrNull(docId) && selectKey(QLatin1Char('#') + QString::number(docId.toLongLong())))
+    if (showFiled(docId))
         mnDetalhes_Click();
 }
 
@@ -318,8 +322,7 @@ void ucQvFileCabinet::mnDuplicar_Click()
         showFilingFailure(filer, status, procedure);
         return;
     }
-    refreshList();
-    if (!qv::IsEmptyOrNull(filer.docId()) && selectKey(QLatin1Char('#') + QString::number(filer.docId().toLongLong())))
+    if (showFiled(filer.docId()))
         mnVisualizar_Click();
 }
 
@@ -350,8 +353,7 @@ void ucQvFileCabinet::scan(bool scannerInterface)
     }
     if (lastKey.isEmpty())
         return;
-    refreshList();
-    if (selectKey(QLatin1Char('#') + lastKey))
+    if (showFiled(lastKey))
         mnDetalhes_Click();
 }
 
