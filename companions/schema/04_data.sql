@@ -4,3 +4,6 @@ INSERT INTO tbContactos (contacto_id, nome_union, genero_id, chave, created_by, 
 GO
 UPDATE tbUsers SET contacto_id = (SELECT MAX(contacto_id) FROM tbContactos WHERE chave = 'Administrador')
   WHERE descrit = 'sa' AND contacto_id IS NULL
+GO
+UPDATE tbContadores SET contacto_id = (SELECT MAX(contacto_id) + 1 FROM tbContactos)
+  WHERE contacto_id IS NOT NULL AND contacto_id <= (SELECT MAX(contacto_id) FROM tbContactos)

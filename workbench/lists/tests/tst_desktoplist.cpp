@@ -508,8 +508,11 @@ private slots:
         cb.quickFindSearch = [&](const QString&, const QString&, const QString&, const QString& w, long) { where = w; };
         list.SetCallbacks(cb);
         list.FillList(50, false, QString(), QString(), QString(), 0);
-        QCOMPARE(list.RowCount(), 14);
-        QCOMPARE(list.FXCounter()->text(), QStringLiteral("(14 Registos)"));
+        // Other parts of the suite add demonstration contacts: count them in the database.
+        const int contacts = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos")).toInt();
+        QVERIFY(contacts >= 14);
+        QCOMPARE(list.RowCount(), contacts);
+        QCOMPARE(list.FXCounter()->text(), QStringLiteral("(%1 Registos)").arg(contacts));
         list.FXFind()->setText(QStringLiteral("D'Almeida"));
         list.FindEvent();
         QCOMPARE(opened.toInt(), 2);
@@ -517,7 +520,8 @@ private slots:
         list.FindEvent();
         QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE ") + where).toInt(), 3);
         // The next contact id follows the demonstration contacts.
-        QCOMPARE(c.Scalar(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")).toInt(), 15);
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")).toInt(),
+                 c.Scalar(QStringLiteral("SELECT MAX(contacto_id) FROM tbContactos")).toInt() + 1);
     }
 
     void listMenuStates_data() { qv::test::AddBackendRows(); }
