@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
@@ -482,16 +483,22 @@ private Q_SLOTS:
         QVERIFY(s.SetOption("read-limit", true));
         QVERIFY(s.SetOption("read-limit-size", 2048));
         QVERIFY(s.SetOption("read-delay", true));
-        QVERIFY(s.SetOption("read-delay-duration", 20000));
+        QVERIFY(s.SetOption("read-delay-duration", 100000));
         int ticks = 0;
         QTimer timer;
         connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start(5);
         acquired.clear();
-        s.SetResolution(50);
+        s.SetResolution(300);
         s.SetPixelType(1);
+        QElapsedTimer clock;
+        clock.start();
         s.Acquire();
+        const qint64 started = clock.elapsed();
         QTRY_COMPARE_WITH_TIMEOUT(acquired.size(), 1, 60000);
+        // The page takes a while to come; Acquire returned at once and the loop ran meanwhile.
+        QVERIFY2(clock.elapsed() > 500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(started < clock.elapsed() / 4, qPrintable(QString::number(started)));
         QVERIFY2(ticks > 3, qPrintable(QString::number(ticks)));
 
         const QList<ScannerOption> options = s.Options();
