@@ -137,6 +137,10 @@ private:
     void mnDigitalizarScanner_Click();
     void scan(bool scannerInterface);
     bool checkSubfolderForFiling(const QString& title);
+    /** The storage root for a filing command; "" after telling the user that there is none. */
+    QString filingRoot();
+    /** Where this control files: its contact, type, related record, user and selected subfolder. */
+    FilingTarget filingTarget(const QString& root) const;
     /** Refreshes the list and selects the filed row; false when the key is unknown or the list does not show it. */
     bool showFiled(const QVariant& docId);
     /** Tells the user why filing stopped (procedure: where an unexpected failure is reported). */

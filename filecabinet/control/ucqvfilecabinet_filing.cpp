@@ -52,6 +52,19 @@ bool chosenFile(const QString& title, const QString& filterName, QString* folder
 
 } // namespace
 
+QString ucQvFileCabinet::filingRoot()
+{
+    const QString root = StorageRoot(m_fndKey);
+    if (root.isEmpty())
+        qv::MsgBox(kNoRootImport, qv::Mb::Information, kTitle);
+    return root;
+}
+
+FilingTarget ucQvFileCabinet::filingTarget(const QString& root) const
+{
+    return {m_contactoId, m_tipoId, m_relatedId, ControlUsername(), SelectedSubfolder(), root};
+}
+
 bool ucQvFileCabinet::showFiled(const QVariant& docId)
 {
     refreshList();
@@ -121,13 +134,11 @@ void ucQvFileCabinet::importFile(bool move)
     if (!chosenFile(QStringLiteral("Anexar Documento"), QStringLiteral("Todos os ficheiros"), &folder, &name))
         return;
     Busy busy(this);
-    const QString root = StorageRoot(m_fndKey);
-    if (root.isEmpty()) {
-        qv::MsgBox(kNoRootImport, qv::Mb::Information, kTitle);
+    const QString root = filingRoot();
+    if (root.isEmpty())
         return;
-    }
     const QString source = folder + name;
-    ArchiveFiler filer(connection(), {m_contactoId, m_tipoId, m_relatedId, ControlUsername(), SelectedSubfolder(), root});
+    ArchiveFiler filer(connection(), filingTarget(root));
     FilingStatus status = filer.Prepare();
     if (status != FilingStatus::Ready) {
         showFilingFailure(filer, status, procedure);
@@ -171,12 +182,10 @@ void ucQvFileCabinet::mnImportarDirectorio_Click()
                     QStringLiteral("Todos os ficheiros (apenas a raíz do directório)"), &folder, &name))
         return;
     Busy busy(this);
-    const QString root = StorageRoot(m_fndKey);
-    if (root.isEmpty()) {
-        qv::MsgBox(kNoRootImport, qv::Mb::Information, kTitle);
+    const QString root = filingRoot();
+    if (root.isEmpty())
         return;
-    }
-    ArchiveFiler filer(connection(), {m_contactoId, m_tipoId, m_relatedId, ControlUsername(), SelectedSubfolder(), root});
+    ArchiveFiler filer(connection(), filingTarget(root));
     FilingStatus status = filer.Prepare();
     if (status != FilingStatus::Ready) {
         showFilingFailure(filer, status, procedure);
@@ -304,17 +313,15 @@ void ucQvFileCabinet::mnDuplicar_Click()
     }
     if (name.isEmpty() && folder.isEmpty())
         return;
-    const QString root = StorageRoot(m_fndKey);
-    if (root.isEmpty()) {
-        qv::MsgBox(kNoRootImport, qv::Mb::Information, kTitle);
+    const QString root = filingRoot();
+    if (root.isEmpty())
         return;
-    }
     // The stored name becomes the new file's name: it must be one plain name.
     if (!IsSafeName(name)) {
         qv::MsgBox(InvalidNameMessage(), qv::Mb::Information, kTitle);
         return;
     }
-    ArchiveFiler filer(connection(), {m_contactoId, m_tipoId, m_relatedId, ControlUsername(), SelectedSubfolder(), root});
+    ArchiveFiler filer(connection(), filingTarget(root));
     FilingStatus status = filer.Prepare();
     if (status == FilingStatus::Ready)
         status = filer.File(folder + name, name);
