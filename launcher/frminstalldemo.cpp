@@ -2,6 +2,7 @@
 #include "frminstalldemo.h"
 #include "archivefiling.h"
 #include "archivestore.h"
+#include "smtptransport.h"
 #include "frmlogin.h"
 #include "launchersettings.h"
 #include "modgeneral.h"
@@ -319,6 +320,13 @@ void FrmInstallDemo::command2Click()
     const QString server = isSqlite() ? QStringLiteral("(Local)") : t.dataSource;
     SaveSetupValues(server, DemoCatalog(), FXUtilizador->text(), FXPassword->text(), QString(),
                     QStringLiteral("demonstracao"), Deploy().demoUpgradesPassword);
+    // The demonstration mails to a mailbox on this machine (see the README); stored values stay.
+    if (!HasSetting(qv::mail::EmailKeyPath(), QStringLiteral("Servidor"))) {
+        WriteSetting(qv::mail::EmailKeyPath(), QStringLiteral("Emissor"), QStringLiteral("Quorvel Demonstração"));
+        WriteSetting(qv::mail::EmailKeyPath(), QStringLiteral("EmissorEmail"), QStringLiteral("geral@quorvel-demo.pt"));
+        WriteSetting(qv::mail::EmailKeyPath(), QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
+        WriteSetting(qv::mail::EmailKeyPath(), QStringLiteral("TCPPort"), QStringLiteral("2525"));
+    }
 
     m_finished = true;
     FrmLogin::Load()->show();

@@ -5,6 +5,8 @@
 #include "components.h"
 #include "faultlog.h"
 #include "qtprompter.h"
+#include "composedialog.h"
+#include "modregistry.h"
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -17,6 +19,9 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     qv::SetApplicationTitle(launcher::kAppTitle, QStringLiteral("QvLauncher"));
     qv::InstallQtPrompter();
+    qv::mail::InstallComposeDialog([](const QString& name) {
+        return modRegistry::ObterValorString(qv::mail::EmailKeyPath(), name).toString();
+    });
     launcher::InitLauncherRuntime();
 
     launcher::General general;

@@ -9,7 +9,8 @@ CREATE TABLE tbContactos (
   created_date {{DATETIME}},
   modified_by {{TEXT}},
   modified_date {{DATETIME}},
-  user_delete INTEGER DEFAULT 0
+  user_delete INTEGER DEFAULT 0,
+  newsletter INTEGER DEFAULT 1
 )
 GO
 CREATE TABLE tbContactos_Singulares (

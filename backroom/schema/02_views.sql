@@ -5,7 +5,7 @@
 CREATE VIEW vwContactos_Empresariais_Completos AS
 SELECT c.contacto_id, c.no_contribuinte, c.nome_union, c.chave, c.genero_id,
   CASE c.genero_id WHEN 1 THEN 'Singular' WHEN 2 THEN 'Institucional' END AS genero_descrit,
-  c.created_by, c.modified_by, c.created_date, c.modified_date,
+  c.created_by, c.modified_by, c.created_date, c.modified_date, c.newsletter,
   m.morada_id, m.descrit, m.morada,
   CASE WHEN m.cpostal_id IS NULL THEN m.cpostal ELSE cp.codigo END AS cod_postal,
   CASE WHEN m.cpostal_id IS NULL THEN m.localidade_descrit ELSE cp.localidade END AS localidade,
@@ -45,14 +45,14 @@ GO
 CREATE VIEW vwClientes_Completos AS
 SELECT v.contacto_id, v.nome_union, v.chave, v.no_contribuinte, v.morada, v.cod_postal, v.localidade,
   v.pais_id, v.pais, v.telefone, v.email, v.contacto_id AS cliente_no, v.genero_id, v.genero_descrit, v.titulo,
-  v.sexo_id, v.tipo_cliente, v.created_by, v.created_date, v.modified_by, v.modified_date
+  v.sexo_id, v.tipo_cliente, v.created_by, v.created_date, v.modified_by, v.modified_date, v.descrit, v.newsletter
 FROM tbClientes cl JOIN vwContactos_Empresariais_Completos v ON v.contacto_id = cl.contacto_id
 GO
 -- The supplier file with contact data.
 CREATE VIEW vwFornecedores_Completos AS
 SELECT v.contacto_id, v.nome_union, v.chave, v.no_contribuinte, v.morada, v.cod_postal, v.localidade,
   v.pais_id, v.pais, v.telefone, v.email, v.genero_id, v.genero_descrit, v.titulo, v.sexo_id,
-  v.created_by, v.created_date, v.modified_by, v.modified_date
+  v.created_by, v.created_date, v.modified_by, v.modified_date, v.descrit, v.newsletter
 FROM tbFornecedores f JOIN vwContactos_Empresariais_Completos v ON v.contacto_id = f.contacto_id
 GO
 -- Any contact with its default address.
