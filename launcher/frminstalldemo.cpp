@@ -1,5 +1,7 @@
 // frmInstallDemo: the demonstration database wizard.
 #include "frminstalldemo.h"
+#include "archivefiling.h"
+#include "archivestore.h"
 #include "smtptransport.h"
 #include "frmlogin.h"
 #include "launchersettings.h"
@@ -10,6 +12,7 @@
 #include "schema.h"
 #include "textfile.h"
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -301,6 +304,17 @@ bool FrmInstallDemo::finishDatabase(qv::db::Connection& c)
     }
     if (rs)
         rs->Close();
+    c.ClearErrors();
+
+    // The demonstration archive: the storage root defaults to <data root>/ArquivoDocumental, and the
+    // demonstration contact's documents are filed there once.
+    QString root = ReadText(kMainKey, QStringLiteral("ArquivoDocumental"));
+    if (root.isEmpty()) {
+        root = qv::archive::DefaultStorageRoot();
+        WriteSetting(kMainKey, QStringLiteral("ArquivoDocumental"), root);
+    }
+    QDir().mkpath(root);
+    qv::archive::FileDemoDocuments(c, root, DemoArchiveContact(), admin);
     c.ClearErrors();
     return true;
 }

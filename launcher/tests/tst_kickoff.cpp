@@ -87,7 +87,8 @@ void TstKickoff::launcherMissingShowsTheDescription()
     // The description comes first on the error stream; the message box then waits for OK.
     QByteArray err;
     QDeadlineTimer deadline(20000);
-    while (!err.contains('\n') && !deadline.hasExpired()) {
+    // (Qt may write its own warnings first: read on until the description comes or the time is up.)
+    while (!err.contains("QvLauncher") && !deadline.hasExpired()) {
         kickoff.waitForReadyRead(200);
         err += kickoff.readAllStandardError();
     }
