@@ -4,9 +4,7 @@
 #include "dataenv.h"
 #include "frmcontacto.h"
 #include "frmnovo.h"
-#include "modencriptserial.h"
 #include "modparentsform.h"
-#include "modregistry.h"
 #include "modtestconnection.h"
 #include "qvvariant.h"
 #include <QPointer>
@@ -14,8 +12,6 @@
 namespace qv::contacts {
 
 namespace {
-const QString MainKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
-
 QWidget* callerWindow(QObject* caller)
 {
     auto* w = qobject_cast<QWidget*>(caller);
@@ -38,58 +34,7 @@ QWidget* General::lastWindow() const
 
 bool General::Login(QVariant& User, QVariant& Password)
 {
-    ContactsLibrary& lib = ContactsLibrary::instance();
-    qv::db::Connection& data = Data::SqlServer();
-    QString values[5];
-    bool missing = false;
-    const char* names[5] = {"dtSecurityInfo", "dtUser", "dtPassword", "dtInitialCatalog", "dtDataSource"};
-    for (int i = 0; i < 5; ++i) {
-        const QVariant v = modRegistry::ObterValorString(MainKey, QLatin1String(names[i]), qv::Null());
-        missing = missing || qv::IsEmptyOrNull(v);
-        values[i] = qv::IsEmptyOrNull(v) ? QString() : v.toString();
-    }
-    if (data.State() == 1 && lib.LoggedIn) {
-        // logged in: True at once, unless the settings now name another database (a later session of this
-        // process), whose login is then proved and whose connection replaces the old one
-        const qv::db::ConnectionValues open = data.Values();
-        if (open.dataSource.compare(values[4], Qt::CaseInsensitive) == 0
-            && open.initialCatalog.compare(values[3], Qt::CaseInsensitive) == 0)
-            return true;
-        data.Close();
-        lib = ContactsLibrary();
-    }
-    if (missing)
-        return false;
-    QString appPassword;
-    if (!modEncriptSerial::TryDencriptSerial(values[2], &appPassword))
-        return false;
-    const QString user = qv::IsEmptyOrNull(User) ? QString() : User.toString();
-    const QString scrambled = qv::IsEmptyOrNull(Password) ? QString() : Password.toString();
-    qv::db::ConnectionValues trial;
-    trial.securityInfo = values[0];
-    trial.user = user;
-    if (!scrambled.isEmpty() && !modEncriptSerial::TryDencriptSerial(scrambled, &trial.password))
-        return false;
-    trial.initialCatalog = values[3];
-    trial.dataSource = values[4];
-    {
-        qv::db::Connection probe;
-        if (!probe.Open(trial))
-            return false; // refused silently
-        probe.Close();
-    }
-    lib.CurrentUser = user;
-    lib.CurrentPassword = scrambled;
-    if (data.State() != 1) {
-        qv::db::ConnectionValues app = trial;
-        app.user = values[1];
-        app.password = appPassword;
-        if (!data.Open(app))
-            return false;
-        modTestConnection::InstallReconnectGuard(data, MainKey);
-    }
-    lib.LoggedIn = true;
-    return true;
+    return modLibraryLogin::Login(ContactsLibrary::instance(), User, Password, QString(), &modTestConnection::AskRetry);
 }
 
 void General::open(const QVariant& rs, const QVariant& key, QObject* caller, qint32 index, qint32 instance, qint32 listId)

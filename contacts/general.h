@@ -10,6 +10,7 @@
  *  still-scrambled password, and opens the library's connection (Data::SqlServer) as the stored application
  *  login, with the reconnect guard. Calls before a successful Login do nothing. */
 #include "icontactsgeneral.h"
+#include "modlibrarylogin.h"
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -17,10 +18,7 @@
 namespace qv::contacts {
 
 /** The library's login state, shared by every instance and window. */
-struct ContactsLibrary {
-    bool LoggedIn = false;
-    QString CurrentUser;
-    QString CurrentPassword; ///< scrambled, as received
+struct ContactsLibrary : modLibraryLogin::State {
     static ContactsLibrary& instance();
 };
 

@@ -1,5 +1,6 @@
 // frmDefinicoes: the access settings dialog.
 #include "frmdefinicoes.h"
+#include "archivestore.h"
 #include "frmlogin.h"
 #include "general.h"
 #include "launchersettings.h"
@@ -162,7 +163,7 @@ void FrmDefinicoes::loadFields()
     FXUserTemplates->setText(
         Stored(kMainKey, QStringLiteral("UserTemplates"), program + QStringLiteral("/Templates/UserTemplates")));
     FXArquivoDocumental->setText(
-        Stored(kMainKey, QStringLiteral("ArquivoDocumental"), program + QStringLiteral("/Templates/ArquivoDocumental")));
+        Stored(kMainKey, QStringLiteral("ArquivoDocumental"), qv::archive::DefaultStorageRoot()));
     FXUpgrades->setText(RewriteDownloadEndpoint(Stored(kUpgradeKey, QStringLiteral("Location"), QString())));
     FXUpgradesDefs->setText(RewriteDownloadEndpoint(Stored(kUpgradeKey, QStringLiteral("LocationDefs"), QString())));
     FXUpgradesUsername->setText(Stored(kUpgradeKey, QStringLiteral("Username"), QString()));

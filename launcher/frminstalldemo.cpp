@@ -1,5 +1,7 @@
 // frmInstallDemo: the demonstration database wizard.
 #include "frminstalldemo.h"
+#include "archivefiling.h"
+#include "archivestore.h"
 #include "smtptransport.h"
 #include "frmlogin.h"
 #include "launchersettings.h"
@@ -10,6 +12,7 @@
 #include "schema.h"
 #include "textfile.h"
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -288,14 +291,30 @@ bool FrmInstallDemo::finishDatabase(qv::db::Connection& c)
         qv::db::Transaction tx(c);
         const std::optional<qint64> n = qv::db::Counters::Take(c, QStringLiteral("user_id"));
         const QString code = QStringLiteral("&%1").arg(n.value_or(0), 4, 10, QLatin1Char('0'));
+        // ... in the administrators' group, its primary one, as the built-in administrator
         if (n && *n <= 9999
             && c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit, contacto_id, disabled) VALUES (?, ?, NULL, 0)"),
                          {code, admin})
+                >= 0
+            && c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) SELECT u.user_id, "
+                                        "g.group_id, 1 FROM tbUsers u, tbGroups g WHERE u.descrit = ? AND g.code = '$0001'"),
+                         {admin})
                 >= 0)
             tx.commit();
     }
     if (rs)
         rs->Close();
+    c.ClearErrors();
+
+    // The demonstration archive: the storage root defaults to <data root>/ArquivoDocumental, and the
+    // demonstration contact's documents are filed there once.
+    QString root = ReadText(kMainKey, QStringLiteral("ArquivoDocumental"));
+    if (root.isEmpty()) {
+        root = qv::archive::DefaultStorageRoot();
+        WriteSetting(kMainKey, QStringLiteral("ArquivoDocumental"), root);
+    }
+    QDir().mkpath(root);
+    qv::archive::FileDemoDocuments(c, root, DemoArchiveContact(), admin);
     c.ClearErrors();
     return true;
 }
@@ -306,6 +325,8 @@ void FrmInstallDemo::command2Click()
     const QString server = isSqlite() ? QStringLiteral("(Local)") : t.dataSource;
     SaveSetupValues(server, DemoCatalog(), FXUtilizador->text(), FXPassword->text(), QString(),
                     QStringLiteral("demonstracao"), Deploy().demoUpgradesPassword);
+    // the class that opens a related contact from the member record
+    WriteSetting(kMainKey, QStringLiteral("RootClass"), QStringLiteral("QvContacts.General"));
     // The demonstration mails to a mailbox on this machine (see the README); stored values stay.
     if (!HasSetting(qv::mail::EmailKeyPath(), QStringLiteral("Servidor"))) {
         WriteSetting(qv::mail::EmailKeyPath(), QStringLiteral("Emissor"), QStringLiteral("Quorvel Demonstração"));

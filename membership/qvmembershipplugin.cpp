@@ -1,5 +1,6 @@
 // The QvMembership library deliverable: the factory the component registry loads.
 #include "components.h"
+#include "membergeneral.h"
 #include <QObject>
 
 class QvMembershipPlugin : public QObject, public qv::IComponentFactory {
@@ -7,8 +8,13 @@ class QvMembershipPlugin : public QObject, public qv::IComponentFactory {
     Q_PLUGIN_METADATA(IID QvComponentFactory_iid)
     Q_INTERFACES(qv::IComponentFactory)
 public:
-    QStringList ClassNames() const override { return {}; }
-    QObject* CreateInstance(const QString&) override { return nullptr; }
+    QStringList ClassNames() const override { return {QStringLiteral("QvMembership.General")}; }
+    QObject* CreateInstance(const QString& className) override
+    {
+        if (className.compare(QLatin1String("QvMembership.General"), Qt::CaseInsensitive) == 0)
+            return new qv::membership::General;
+        return nullptr;
+    }
 };
 
 #include "qvmembershipplugin.moc"

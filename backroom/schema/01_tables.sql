@@ -124,14 +124,14 @@ CREATE TABLE tbOutros_Contactos (
 GO
 CREATE TABLE tbOutros_Contactos_Tipos (
   tipo_id {{IDENTITY}},
-  descrit {{TEXT}}
+  descrit {{TEXT}},
+  system INTEGER DEFAULT 0
 )
 GO
 CREATE TABLE tbOutros_Contactos_Tipos_Sub (
+  subtipo_id {{IDENTITY}},
   tipo_id INTEGER NOT NULL,
-  subtipo_id INTEGER NOT NULL,
-  descrit {{TEXT}},
-  PRIMARY KEY (tipo_id, subtipo_id)
+  descrit {{TEXT}}
 )
 GO
 CREATE TABLE tbOutros_Contactos_Permitions (
@@ -153,14 +153,14 @@ CREATE TABLE tbFornecedores (
 GO
 CREATE TABLE tbFornecedores_Tipos (
   tipo_id {{IDENTITY}},
-  descrit {{TEXT}}
+  descrit {{TEXT}},
+  system INTEGER DEFAULT 0
 )
 GO
 CREATE TABLE tbFornecedores_Tipos_Sub (
+  subtipo_id {{IDENTITY}},
   tipo_id INTEGER NOT NULL,
-  subtipo_id INTEGER NOT NULL,
-  descrit {{TEXT}},
-  PRIMARY KEY (tipo_id, subtipo_id)
+  descrit {{TEXT}}
 )
 GO
 CREATE TABLE tbFornecedores_Permitions (

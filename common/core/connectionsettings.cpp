@@ -1,35 +1,13 @@
 #include "connectionsettings.h"
-#include "modencriptserial.h"
 #include "modregistry.h"
 #include "qvvariant.h"
 
 namespace modTestConnection {
 
-namespace {
-const char* const kValueNames[5] = {"dtSecurityInfo", "dtUser", "dtPassword", "dtInitialCatalog", "dtDataSource"};
-} // namespace
-
 bool ReadSectionValues(const QString& keyPath, SectionValues* out,
                        const std::function<void(const QString&, const QString&)>& onValue)
 {
-    QString* targets[5] = {&out->securityInfo, &out->user, &out->password, &out->catalog, &out->dataSource};
-    for (int i = 0; i < 5; ++i) {
-        const QString name = QString::fromLatin1(kValueNames[i]);
-        const QVariant v = modRegistry::ObterValorString(keyPath, name, qv::Null());
-        if (qv::IsEmptyOrNull(v))
-            return false;
-        QString text = v.toString();
-        if (i == 2) {
-            QString plain;
-            if (!modEncriptSerial::TryDencriptSerial(text, &plain))
-                return false;
-            text = plain;
-        }
-        *targets[i] = text;
-        if (onValue)
-            onValue(name, text);
-    }
-    return true;
+    return modLogin::ReadLoginValues(keyPath, out, onValue);
 }
 
 QString QuoteConnectionValue(const QString& value)

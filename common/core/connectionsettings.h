@@ -7,6 +7,7 @@
  *  (values holding ";", quotes or outer blanks are double-quoted with inner double quotes doubled).
  *  The retry dialog and TestConnection are in modtestconnection.h (the common library's window part). */
 #include "connection.h"
+#include "modlogin.h"
 #include <QString>
 #include <functional>
 
@@ -17,9 +18,7 @@ inline QString SectionKey(const QString& section)
 { return QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\") + section; }
 
 /** The five values of a section, the password unscrambled. */
-struct SectionValues {
-    QString securityInfo, user, password, catalog, dataSource;
-};
+using SectionValues = modLogin::LoginValues;
 
 /** Reads the five values under keyPath (a full key path) in their order; false at the first missing one, or
  *  when the stored password does not unscramble on this machine (a failure marker is never used as a

@@ -4,6 +4,7 @@
 #include "finderdata.h"
 #include "isearchwindow.h"
 #include "modencriptserial.h"
+#include "modlogin.h"
 #include "modregistry.h"
 #include "prompter.h"
 #include "qvvariant.h"
@@ -161,20 +162,16 @@ bool General::readCache(const QString& keyPath, bool overwrite)
     return true;
 }
 
+modLogin::LoginValues General::loginValues() const
+{
+    return modLogin::LoginValues{m_securityInfo, m_user, m_password, m_catalog, m_server};
+}
+
 bool General::trialConnection()
 {
     const auto& lib = FinderLibrary::instance();
-    qv::db::ConnectionValues v;
-    v.securityInfo = m_securityInfo;
-    v.initialCatalog = m_catalog;
-    v.dataSource = m_server;
-    v.user = lib.CurrentUser;
-    if (!lib.CurrentPassword.isEmpty() && !modEncriptSerial::TryDencriptSerial(lib.CurrentPassword, &v.password))
+    if (!modLogin::ProveUser(loginValues(), lib.CurrentUser, lib.CurrentPassword))
         return false;
-    qv::db::Connection trial;
-    if (!trial.Open(v))
-        return false;
-    trial.Close();
     m_checkedUser = lib.CurrentUser;
     m_checkedPassword = lib.CurrentPassword;
     return true;
@@ -182,24 +179,11 @@ bool General::trialConnection()
 
 void General::openLibraryConnections()
 {
-    qv::db::ConnectionValues v;
-    v.securityInfo = m_securityInfo;
-    v.user = m_user;
-    v.password = m_password;
-    v.initialCatalog = m_catalog;
-    v.dataSource = m_server;
     auto& data = FinderData::instance();
     // A connection left open on another database or login (an earlier session of this process) is reopened.
     // A failed open is left to the reconnect guard at the first command.
-    for (qv::db::Connection* c : {&data.SqlServer(), &data.SqlServer_Prints()}) {
-        if (c->State() == 1) {
-            const qv::db::ConnectionValues open = c->Values();
-            if (open.dataSource == v.dataSource && open.initialCatalog == v.initialCatalog && open.user == v.user)
-                continue;
-            c->Close();
-        }
-        c->Open(v);
-    }
+    for (qv::db::Connection* c : {&data.SqlServer(), &data.SqlServer_Prints()})
+        modLogin::OpenApplication(*c, loginValues());
 }
 
 ISearchWindow* General::window()

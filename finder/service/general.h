@@ -4,6 +4,7 @@
  *  the window's last list statement and table). Late binding through the Q_INVOKABLE members; early
  *  binding through qv::IFinderGeneral. */
 #include "ifindergeneral.h"
+#include "modlogin.h"
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -37,6 +38,7 @@ public:
 
 private:
     bool readCache(const QString& keyPath, bool overwrite);
+    modLogin::LoginValues loginValues() const;
     bool trialConnection();
     bool credentialsChecked() const;
     void openLibraryConnections();

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 using namespace launcher;
@@ -113,6 +114,19 @@ void TstLauncherRoad::wholeRoad()
         QVERIFY2(c.Open(DemoDatabase(pg, admin)), qPrintable(c.LastErrorText()));
         QCOMPARE(c.Scalar(QStringLiteral("SELECT versao FROM tbVersao")).toInt(), 1);
         QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbUsers WHERE descrit = ?"), {user}).toInt(), 1);
+        // The demonstration contact's documents, filed under the default storage root.
+        const QString root = ReadText(kMainKey, QStringLiteral("ArquivoDocumental"));
+        QCOMPARE(root, dirs.dataRoot() + QStringLiteral("/ArquivoDocumental"));
+        qv::db::RecordsetPtr docs = c.OpenRecordset(QStringLiteral("SELECT path, filename, subfolder FROM tbArquivo_Documental WHERE contacto_id = ?"),
+                                                    {FrmInstallDemo::DemoArchiveContact()});
+        QVERIFY(docs);
+        QSet<QString> subfolders;
+        for (; !docs->AtEnd(); docs->MoveNext()) {
+            QVERIFY(QFile::exists(docs->Value("path").toString() + docs->Value("filename").toString()));
+            QVERIFY(docs->Value("path").toString().startsWith(root + QLatin1Char('/')));
+            subfolders << docs->Value("subfolder").toString();
+        }
+        QCOMPARE(subfolders.size(), 2);
     }
 
     // "Finalizar": settings, session file, login form.

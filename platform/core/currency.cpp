@@ -57,29 +57,24 @@ std::optional<Currency> parseDecimal(const QString& text)
     if (i != s.size() || (intDigits == 0 && frac.isEmpty()))
         return std::nullopt;
 
-    // Scale by 10^len(frac), then bring back to 4 decimals with half-even rounding.
-    i128 num = whole;
-    i128 den = 1;
-    for (QChar c : frac) {
-        if (den > i128(1) << 100)
-            break; // digits this far down cannot change the rounding of 4 decimals except as a tie-breaker
-        num = num * 10 + (c.unicode() - '0');
-        den *= 10;
-    }
-    // Digits that were skipped above only matter for an exact tie; treat any non-zero one as "more than half".
-    bool sticky = false;
-    if (frac.size() > 30)
-        for (int k = 30; k < frac.size(); ++k)
-            sticky = sticky || frac[k] != u'0';
-    i128 scaled = num * Currency::Scale;
-    i128 raw;
-    if (sticky) {
-        raw = scaled / den;
-        i128 r = scaled % den;
-        if (r * 2 >= den)
+    // Four decimals are kept; the digits after them only decide the rounding (half to even), so a long
+    // expansion (a double's exact digits) never has to be held as one number.
+    i128 raw = whole;
+    for (int k = 0; k < 4; ++k)
+        raw = raw * 10 + (k < frac.size() ? frac[k].unicode() - '0' : 0);
+    if (frac.size() > 4) {
+        const QChar first = frac[4];
+        bool above = first > u'5';
+        bool tie = first == u'5';
+        if (tie)
+            for (int k = 5; k < frac.size(); ++k)
+                if (frac[k] != u'0') {
+                    above = true;
+                    tie = false;
+                    break;
+                }
+        if (above || (tie && raw % 2 != 0))
             ++raw;
-    } else {
-        raw = divHalfEven(scaled, den);
     }
     if (negative)
         raw = -raw;
@@ -99,6 +94,15 @@ Currency Currency::fromDouble(double d)
 {
     if (!std::isfinite(d))
         return Currency();
+    // Far from a tie the nearest whole number of ten-thousandths is the half-even rounding of the exact
+    // value: below 2^40 the product's error stays under a thousandth of a unit.
+    const double scaled = d * double(Scale);
+    if (std::fabs(scaled) < 1099511627776.0) {
+        const double whole = std::floor(scaled);
+        const double frac = scaled - whole;
+        if (std::fabs(frac - 0.5) > 1e-3)
+            return fromRaw(std::int64_t(frac < 0.5 ? whole : whole + 1));
+    }
     // The exact decimal expansion of the double, so the rounding sees the value as stored.
     char buf[1200];
     std::snprintf(buf, sizeof buf, "%.1080f", d);

@@ -134,6 +134,22 @@ QString Dialect::TableExistsSql() const
     return QString();
 }
 
+QString Dialect::ColumnExistsSql() const
+{
+    switch (m_backend) {
+    case Backend::SQLite:
+        return QStringLiteral("SELECT 1 FROM sqlite_master m JOIN pragma_table_info(m.name) c"
+                              " WHERE m.type = 'table' AND m.name = ? COLLATE NOCASE AND c.name = ? COLLATE NOCASE");
+    case Backend::PostgreSQL:
+        return QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema()"
+                              " AND table_name = lower(?) AND column_name = lower(?)");
+    case Backend::TSql:
+        return QStringLiteral("SELECT 1 FROM syscolumns c JOIN sysobjects o ON c.id = o.id AND o.xtype = 'U'"
+                              " WHERE o.name = ? AND c.name = ?");
+    }
+    return QString();
+}
+
 QString Dialect::LikeToRegex(const QString& pattern)
 {
     QString re = QStringLiteral("^");

@@ -37,6 +37,9 @@ public:
     QString Concat(const QString& a, const QString& b) const;
     /** Statement returning one row when the table (or view) exists; bind the name as the first parameter. */
     QString TableExistsSql() const;
+    /** Statement returning one row when the table has the column; bind the table and the column names
+     *  as the two parameters (any case). */
+    QString ColumnExistsSql() const;
     /** LIKE with SQL Server semantics: "expr LIKE pattern" where pattern may hold [abc], [a-c], [^a]
      *  classes, % and _. The pattern is a literal value (already unescaped text), rendered safely.
      *  Case-insensitive and accent-sensitive on any expression (numbers too); no escape character.

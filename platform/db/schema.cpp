@@ -53,6 +53,14 @@ QString SchemaRunner::Expand(const QString& sql, Backend b)
     }
     s.replace(QLatin1String("{{NOW}}"), lite ? QStringLiteral("(datetime('now','localtime'))") : dia.Now());
     s.replace(QLatin1String("{{NODATE}}"), dia.DateLiteral(QDateTime()));
+    // {{TODAY(n)}} / {{TODAY(n,hh:mm)}}: the day the script runs, moved by n days, at that time (midnight
+    // by default); demonstration rows stay around the day the database is built.
+    static const QRegularExpression today(QStringLiteral("\\{\\{TODAY\\(\\s*([+-]?\\d+)\\s*(?:,\\s*(\\d{1,2}):(\\d{2})\\s*)?\\)\\}\\}"));
+    for (QRegularExpressionMatch m = today.match(s); m.hasMatch(); m = today.match(s, m.capturedStart())) {
+        const QDate day = QDate::currentDate().addDays(m.captured(1).toInt());
+        const QTime at = m.capturedLength(2) ? QTime(m.captured(2).toInt(), m.captured(3).toInt()) : QTime(0, 0);
+        s.replace(m.capturedStart(), m.capturedLength(), dia.DateLiteral(QDateTime(day, at)));
+    }
     // Date arithmetic with an argument: {{DAY(expr)}}, {{MONTH(expr)}}, {{AGE(expr)}}.
     static const QRegularExpression dateFn(QStringLiteral("\\{\\{(DAY|MONTH|AGE)\\((.*?)\\)\\}\\}"));
     QString out;

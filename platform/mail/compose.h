@@ -15,6 +15,7 @@ struct Message {
     QStringList attachments;  ///< absolute paths of files to attach
     bool returnReceipt = false; ///< ask for a return receipt (Disposition-Notification-To)
     QString fromName;         ///< optional display name of the sender
+    QStringList attachmentNames; ///< names the attachments go by, one per path ("" or missing: the file's own)
 };
 
 /** Delivers a composed message. */

@@ -4,15 +4,7 @@
 // record (QvContacts) and found again by quick find, a relation picked in the real search window (QvFinder),
 // the contact removed, the client and supplier lists, and leaving through the launcher.
 #include "components.h"
-#include "connection.h"
-#include "frminstalldemo.h"
-#include "frmlogin.h"
-#include "general.h"
-#include "launchersettings.h"
-#include "modgeneral.h"
-#include "roadsupport.h"
-#include "prompter.h"
-#include "testsupport.h"
+#include "roadkit.h"
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAction>
@@ -29,9 +21,10 @@
 #include <QtTest>
 
 using namespace launcher;
-using namespace roadtest;
 
 namespace {
+
+using namespace roadkit;
 
 QWidget* SearchWindow()
 {
@@ -51,18 +44,6 @@ QString RowText(QAbstractItemView* view, const QString& key, int col)
     return QString();
 }
 
-/** Clicks a tree node of the desktop by its key ("#SQL1"). */
-bool ClickNode(QTreeWidget* tree, const QString& key)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->data(0, Qt::UserRole).toString() == key) {
-            tree->scrollToItem(*it);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(*it).center());
-            return true;
-        }
-    return false;
-}
-
 /** Answers the next "Novo Registo" question with a person. */
 void ChoosePerson()
 {
@@ -74,37 +55,6 @@ void ChoosePerson()
                 return;
             }
     });
-}
-
-/** Types into a field of a window as the user would (the field is found by its name). */
-void Type(QWidget* window, const QString& parentName, const char* field, const QString& text)
-{
-    QWidget* box = window->findChild<QWidget*>(parentName);
-    QVERIFY2(box, qPrintable(parentName));
-    auto* e = box->findChild<QLineEdit*>(QLatin1String(field));
-    QVERIFY2(e, field);
-    e->clear();
-    e->setFocus();
-    e->insert(text); // as typed (keyClicks takes only ASCII)
-}
-
-void Click(QWidget* window, const QString& parentName, const char* button)
-{
-    QWidget* box = window->findChild<QWidget*>(parentName);
-    QVERIFY2(box, qPrintable(parentName));
-    auto* b = box->findChild<QPushButton*>(QLatin1String(button));
-    QVERIFY2(b, button);
-    b->click();
-}
-
-void Toolbar(QWidget* window, const char* action)
-{
-    for (QAction* a : window->findChildren<QAction*>())
-        if (a->objectName() == QLatin1String(action)) {
-            a->trigger();
-            return;
-        }
-    QFAIL(action);
 }
 
 /** Picks, in the search window of a pick, the row whose first column is name (double click). */
@@ -129,11 +79,6 @@ void PickInSearch(const QString& name, bool* picked)
             }
     });
     timer->start();
-}
-
-qint64 Count(qv::db::Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    return c.Scalar(sql, params).toLongLong();
 }
 
 /** What the steps of the road share. */
@@ -168,7 +113,7 @@ void NewContact(Desk& d)
     QVERIFY(novo);
     ChoosePerson();
     QTest::mouseClick(novo, Qt::LeftButton);
-    QWidget* record = TopLevel(QStringLiteral("frmContacto"));
+    QWidget* record = VisibleWindow(QStringLiteral("frmContacto"));
     QVERIFY(record);
     QPointer<QWidget> recordGuard(record);
     const QString person = QStringLiteral("ucQvPersonBox1");
@@ -228,7 +173,7 @@ void ReopenAndRelate(Desk& d)
     const qint64 nextId = d.nextId;
     find->setText(QStringLiteral("Vasconcelos"));
     QTest::keyClick(find, Qt::Key_Return);
-    QWidget* record = TopLevel(QStringLiteral("frmContacto"));
+    QWidget* record = VisibleWindow(QStringLiteral("frmContacto"));
     QVERIFY(record);
     QPointer<QWidget> recordGuard(record);
     QVERIFY(find->text().isEmpty());
@@ -286,7 +231,7 @@ void RemoveContact(Desk& d)
     QVERIFY(ClickNode(tree, QStringLiteral("#SQL1")));
     find->setText(QStringLiteral("Vasconcelos"));
     QTest::keyClick(find, Qt::Key_Return);
-    QWidget* record = TopLevel(QStringLiteral("frmContacto"));
+    QWidget* record = VisibleWindow(QStringLiteral("frmContacto"));
     QVERIFY(record);
     QPointer<QWidget> recordGuard(record);
     sp.p.answer(qv::Mb::Yes);
@@ -332,7 +277,7 @@ void SearchAndFileLists(Desk& d)
     const QPoint at = found->visualRect(found->model()->index(sofia, 0)).center();
     QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(found->viewport(), Qt::LeftButton, {}, at);
-    QWidget* record = TopLevel(QStringLiteral("frmContacto"));
+    QWidget* record = VisibleWindow(QStringLiteral("frmContacto"));
     QVERIFY(record);
     QCOMPARE(record->windowTitle(), QStringLiteral(" Almeida Santos, Sofia (Contacto)"));
     QPointer<QWidget> recordGuard(record);
@@ -380,40 +325,28 @@ void TstMainRoad::road()
         DropDemoDatabase();
     m_ended = 0;
 
-    // First start on a fresh data root: the demonstration wizard builds the database.
+    // First start on a fresh data root: the demonstration wizard builds the database; the demonstration
+    // administrator logs in and the real desktop receives Show.
     General launcherGeneral;
-    launcherGeneral.Start();
-    auto* wizard = TopLevel<FrmInstallDemo>(QStringLiteral("frmInstallDemo"));
-    QVERIFY(wizard);
-    const DemoLogin admin = DemoAdministrator(pg);
-    const QString user = admin.user;
-    const QString password = admin.password;
-    FillDemoServer(wizard, pg, admin);
-    QTest::mouseClick(wizard->Command1, Qt::LeftButton);
-    QVERIFY2(sp.p.messages().contains(QStringLiteral("Base de dados criada com sucesso!")),
-             qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
-    QTest::mouseClick(wizard->Command2, Qt::LeftButton);
-
-    // The login form: the demonstration administrator logs in and the real desktop receives Show.
-    FrmLogin* login = FrmLogin::Loaded();
-    QVERIFY(login && login->isVisible());
-    // Not a check: with QV_LOGIN_SHOT set, saves the login form a new user sees.
-    const QByteArray shot = qgetenv("QV_LOGIN_SHOT");
-    if (!shot.isEmpty() && !pg)
-        login->grab().save(QString::fromLocal8Bit(shot));
-    sp.p.clear();
-    login->Text1->setText(user);
-    login->Text2->setText(password);
-    QTest::mouseClick(login->Command9, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(TopLevel(QStringLiteral("FrmMain")), 15000);
-    QWidget* main = TopLevel(QStringLiteral("FrmMain"));
-    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+    RoadSession session;
+    StartAndLogIn(launcherGeneral, sp, pg, &session, [pg](FrmLogin* login) {
+        // Not a check: with QV_LOGIN_SHOT set, saves the login form a new user sees.
+        const QByteArray shot = qgetenv("QV_LOGIN_SHOT");
+        if (!shot.isEmpty() && !pg)
+            login->grab().save(QString::fromLocal8Bit(shot));
+    });
+    if (QTest::currentTestFailed())
+        return;
+    FrmLogin* login = session.login;
+    QWidget* main = session.main;
+    const QString user = session.user;
     QVERIFY(!login->isVisible());
     QCOMPARE(main->windowTitle(), QStringLiteral("Quorvel - Gestão"));
 
     // The test's own look at the database, as the demonstration administrator.
+    const qv::db::ConnectionValues v = DemoValues(pg, session);
     qv::db::Connection c;
-    QVERIFY2(c.Open(DemoDatabase(pg, admin)), qPrintable(c.LastErrorText()));
+    QVERIFY2(c.Open(v), qPrintable(c.LastErrorText()));
 
     // The demonstration menus, and the tree of the first one.
     QStringList menus;
@@ -457,14 +390,7 @@ void TstMainRoad::road()
     QCOMPARE(m_ended, 1);
     QTRY_VERIFY(!guard || !guard->isVisible());
 
-    DataSqlServer().Close();
-    // The launcher's own windows go; the desktop and the search window belong to their libraries.
-    for (const char* name : {"frmLogin", "frmInstallDemo", "frmStartUP"})
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(name))
-                delete w;
-    if (pg)
-        DropDemoDatabase();
+    CloseLauncherWindows(pg);
 }
 
 QTEST_MAIN(TstMainRoad)

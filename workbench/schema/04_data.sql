@@ -6,7 +6,7 @@ INSERT INTO tbMenu_Main (menu_id, descrit, obs, ordem, tipo, class, users_groups
 GO
 INSERT INTO tbMenu_Main (menu_id, descrit, obs, ordem, tipo, class, users_groups) VALUES (2, 'Associados', 'Associados, quotas e planos', 2, 1, NULL, 'ALL')
 GO
-INSERT INTO tbMenu_Main (menu_id, descrit, obs, ordem, tipo, class, users_groups) VALUES (3, 'Tesouraria', 'Contas bancárias e comunicações', 3, 1, NULL, 'ALL')
+INSERT INTO tbMenu_Main (menu_id, descrit, obs, ordem, tipo, class, users_groups) VALUES (3, 'Tesouraria', 'Análise de contas bancárias', 3, 2, 'QvLedger.General', 'ALL')
 GO
 INSERT INTO tbMenu_Main (menu_id, descrit, obs, ordem, tipo, class, users_groups) VALUES (4, 'Ferramentas Administrativas', 'Consola de administração', 4, 2, 'QvBackroom.General', 'ALL')
 GO
@@ -18,9 +18,7 @@ INSERT INTO tbMenu_Main_Sub (sub_id, menu_id, descrit, ordem, users_groups) VALU
 GO
 INSERT INTO tbMenu_Main_Sub (sub_id, menu_id, descrit, ordem, users_groups) VALUES (4, 2, 'Quotas', 2, 'ALL')
 GO
-INSERT INTO tbMenu_Main_Sub (sub_id, menu_id, descrit, ordem, users_groups) VALUES (5, 3, 'Bancos', 1, 'ALL')
-GO
-INSERT INTO tbMenu_Main_Sub (sub_id, menu_id, descrit, ordem, users_groups) VALUES (6, 3, 'Comunicações', 2, 'ALL')
+INSERT INTO tbMenu_Main_Sub (sub_id, menu_id, descrit, ordem, users_groups) VALUES (6, 1, 'Comunicações', 3, 'ALL')
 GO
 INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ordem, sql_command, pesquisa_id, novo, abrir, apagar, imprimir, pesquisa, class, find_view, find_field, find_field1, find_field2, startup, has_security, tabela, users_groups) VALUES (1, 1, 1, 'SQL', 'Todos os contactos', 'Lista de todos os contactos', 1, 'SELECT contacto_id, nome_union, chave, no_contribuinte FROM tbContactos', 4, 1, 1, 0, 0, 1, 'QvContacts.General', 'tbContactos', 'nome_union', 'chave', 'no_contribuinte', 0, 0, 'Contactos', 'ALL')
 GO
@@ -42,7 +40,5 @@ INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ord
 GO
 INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ordem, sql_command, pesquisa_id, novo, abrir, apagar, imprimir, pesquisa, class, startup, has_security, users_groups) VALUES (5, 2, 4, 'SQL', 'Quotas por liquidar', 'Quotas por liquidar', 1, NULL, NULL, 0, 1, 0, 0, 1, 'QvMembership.Quotas', 0, 0, 'ALL')
 GO
-INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ordem, sql_command, pesquisa_id, novo, abrir, apagar, imprimir, pesquisa, class, startup, has_security, users_groups) VALUES (6, 3, 5, 'SQL', 'Contas bancárias', 'Contas bancárias', 1, NULL, NULL, 1, 1, 0, 0, 0, 'QvLedger.General', 0, 0, 'ALL')
-GO
-INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ordem, sql_command, sql_where, pesquisa_id, novo, abrir, apagar, imprimir, pesquisa, class, startup, has_security, users_groups) VALUES (7, 3, 6, 'SQL', 'Assuntos pendentes', 'Comunicações pendentes', 1, 'SELECT comunicacao_id, datahora, assunto, user_code, group_code FROM tbContactos_Comunicacoes', 'estado_id <= 1', NULL, 0, 1, 0, 0, 1, 'QvLinkline.General', 0, 1, 'ALL')
+INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ordem, sql_command, sql_where, pesquisa_id, novo, abrir, apagar, imprimir, pesquisa, class, startup, has_security, users_groups) VALUES (7, 1, 6, 'SQL', 'Assuntos pendentes', 'Comunicações pendentes', 1, 'SELECT comunicacao_id, datahora, assunto, user_code, group_code FROM tbContactos_Comunicacoes', 'estado_id <= 1', NULL, 0, 1, 0, 0, 1, 'QvLinkline.General', 0, 1, 'ALL')
 GO

@@ -84,3 +84,37 @@ INSERT INTO tbContactos_Links_Tipos (tipo_id, descrit, relate_singulares, relate
 GO
 INSERT INTO tbContactos_Links_Tipos (tipo_id, descrit, relate_singulares, relate_institucionais, relate_singulares_institucionais) VALUES (5, 'Conhecido', 1, 1, 1)
 GO
+-- The console's share: demonstration rows of its catalogues; the clients and the law-firm clients have a
+-- protected group (system 1); the client group 1 and the cost-entity group 1 come with the client files.
+INSERT INTO tbContactos_Empresas (descrit) VALUES ('Quorvel Demonstração, Lda.')
+GO
+INSERT INTO tbContactos_Departamentos (descrit) VALUES ('Administração')
+GO
+INSERT INTO tbContactos_Departamentos (descrit) VALUES ('Contabilidade')
+GO
+INSERT INTO tbContactos_Cargos (descrit) VALUES ('Director')
+GO
+INSERT INTO tbContactos_Cargos (descrit) VALUES ('Técnico')
+GO
+INSERT INTO tbProcessos_Tribunais_Descrits (descrit) VALUES ('Tribunal Judicial de Lisboa')
+GO
+INSERT INTO tbProcessos_Tipos (descrit) VALUES ('Cível')
+GO
+INSERT INTO tbProcessos_Tipos (descrit) VALUES ('Laboral')
+GO
+INSERT INTO tbProcessos_Trabalhos_Tipos (descrit) VALUES ('Consulta')
+GO
+INSERT INTO tbProcessos_Trabalhos_Tipos (descrit) VALUES ('Contencioso')
+GO
+INSERT INTO tbClientes_Advogados_Tipos (tipo_id, descrit, system) VALUES (1, 'Clientes (Advogados)', 1)
+GO
+INSERT INTO tbClientes_Tipos (tipo_id, descrit, system) VALUES (2, 'Clientes', 1)
+GO
+INSERT INTO tbClientes_Tipos (tipo_id, descrit, system) VALUES (3, 'Clientes Particulares', 0)
+GO
+INSERT INTO tbClientes_Tipos_Sub (tipo_id, descrit) VALUES (3, 'Residentes')
+GO
+INSERT INTO tbClientes_Tipos_Sub (tipo_id, descrit) VALUES (3, 'Não residentes')
+GO
+INSERT INTO tbEntidades_Custos_Tipos_Sub (tipo_id, descrit) VALUES (1, 'Serviços')
+GO

@@ -9,14 +9,14 @@ CREATE TABLE tbClientes (
 GO
 CREATE TABLE tbClientes_Tipos (
   tipo_id {{IDENTITY}},
-  descrit {{TEXT}}
+  descrit {{TEXT}},
+  system INTEGER DEFAULT 0
 )
 GO
 CREATE TABLE tbClientes_Tipos_Sub (
+  subtipo_id {{IDENTITY}},
   tipo_id INTEGER NOT NULL,
-  subtipo_id INTEGER NOT NULL,
-  descrit {{TEXT}},
-  PRIMARY KEY (tipo_id, subtipo_id)
+  descrit {{TEXT}}
 )
 GO
 CREATE TABLE tbClientes_Permitions (
@@ -38,14 +38,14 @@ CREATE TABLE tbEntidades_Custos (
 GO
 CREATE TABLE tbEntidades_Custos_Tipos (
   tipo_id {{IDENTITY}},
-  descrit {{TEXT}}
+  descrit {{TEXT}},
+  system INTEGER DEFAULT 0
 )
 GO
 CREATE TABLE tbEntidades_Custos_Tipos_Sub (
+  subtipo_id {{IDENTITY}},
   tipo_id INTEGER NOT NULL,
-  subtipo_id INTEGER NOT NULL,
-  descrit {{TEXT}},
-  PRIMARY KEY (tipo_id, subtipo_id)
+  descrit {{TEXT}}
 )
 GO
 CREATE TABLE tbEntidades_Custos_Permitions (

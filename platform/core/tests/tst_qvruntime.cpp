@@ -321,6 +321,10 @@ void TstQvRuntime::currencyArithmetic()
     QCOMPARE(Currency::fromRaw(-12345000).toString(), QStringLiteral("-1234.5000"));
     QCOMPARE(Currency::fromDouble(0.1 + 0.2).raw(), 3000);
     QCOMPARE(Currency::fromDouble(-2.00005).raw(), -20000); // 2.00005 is stored just below the tie
+    // Amounts of any size read from a double (PostgreSQL numerics): the long exact expansion does not overflow.
+    QCOMPARE(Currency::fromDouble(2000.0).raw(), 20000000);
+    QCOMPARE(Currency::fromDouble(-1234567.89).raw(), -12345678900);
+    QCOMPARE(Currency::fromVariant(QVariant(98765432.1))->raw(), 987654321000);
     QCOMPARE(Currency::fromVariant(QVariant(QStringLiteral("12.5")))->raw(), 125000);
     QCOMPARE(Currency::fromVariant(QVariant(3))->raw(), 30000);
     QVERIFY(!Currency::fromVariant(QVariant()));

@@ -54,6 +54,12 @@ private Q_SLOTS:
                  QStringLiteral("(datetime('now','localtime','+1 days'))|(datetime('now','localtime','-14 days'))"));
         QCOMPARE(SchemaRunner::Expand(days, Backend::PostgreSQL),
                  QStringLiteral("(LOCALTIMESTAMP(3) + INTERVAL '1 days')|(LOCALTIMESTAMP(3) + INTERVAL '-14 days')"));
+        const QDate day = QDate::currentDate();
+        QCOMPARE(SchemaRunner::Expand(QStringLiteral("a {{TODAY(-3)}} b {{TODAY(+40, 9:05)}}"), Backend::SQLite),
+                 QStringLiteral("a '%1 00:00:00' b '%2 09:05:00'")
+                     .arg(day.addDays(-3).toString(Qt::ISODate), day.addDays(40).toString(Qt::ISODate)));
+        QCOMPARE(SchemaRunner::Expand(QStringLiteral("{{TODAY(0)}}"), Backend::PostgreSQL),
+                 QStringLiteral("TIMESTAMP '%1 00:00:00'").arg(day.toString(Qt::ISODate)));
         QCOMPARE(SchemaRunner::ScriptNames(), QStringList({"01_tables.sql", "02_views.sql", "03_procedures.sql", "04_data.sql"}));
         QCOMPARE(SchemaRunner::Expand(QStringLiteral("{{DAY(s.d)}},{{MONTH(f(x))}}"), Backend::PostgreSQL),
                  QStringLiteral("CAST(EXTRACT(DAY FROM s.d) AS INTEGER),CAST(EXTRACT(MONTH FROM f(x)) AS INTEGER)"));

@@ -221,6 +221,9 @@ private Q_SLOTS:
         QVERIFY(c.Scalar(d.TableExistsSql(), {QStringLiteral("TBIDENT")}).isValid());
         QVERIFY(!c.Scalar(d.TableExistsSql(), {QStringLiteral("tbNada")}).isValid());
         QVERIFY(!c.Scalar(d.TableExistsSql(), {QStringLiteral("x' OR '1'='1")}).isValid());
+        QVERIFY(c.Scalar(d.ColumnExistsSql(), {QStringLiteral("TBIDENT"), QStringLiteral("Nome")}).isValid());
+        QVERIFY(!c.Scalar(d.ColumnExistsSql(), {QStringLiteral("tbIdent"), QStringLiteral("apelido")}).isValid());
+        QVERIFY(!c.Scalar(d.ColumnExistsSql(), {QStringLiteral("tbNada"), QStringLiteral("nome")}).isValid());
     }
 
     void tsqlRendering()

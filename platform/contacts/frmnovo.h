@@ -1,7 +1,9 @@
 #pragma once
 /** @file frmNovo ("Novo Registo"): which kind of contact a new record is for: "Contacto Singular" (Option1,
  *  chosen when the dialog opens) or "Contacto Institucional" (Option2). "OK" (Command1) and "Cancelar"
- *  (Command2, also the close box) hide it; Cancelar tells which. */
+ *  (Command2, also the close box) hide it; Cancelar tells which. Shared by the contact record, which asks it
+ *  for "Novo", and the members library, where no command opens it (a new member is a person). */
+#include "contactsexport.h"
 #include <QDialog>
 #include <optional>
 
@@ -10,7 +12,7 @@ class QRadioButton;
 
 namespace qv::contacts {
 
-class frmNovo : public QDialog {
+class QV_CONTACTS_EXPORT frmNovo : public QDialog {
     Q_OBJECT
 public:
     explicit frmNovo(QWidget* parent = nullptr);
@@ -23,6 +25,6 @@ protected:
 };
 
 /** Shows frmNovo modally: nullopt when cancelled, else True for a person. */
-std::optional<bool> AskContactKind(QWidget* parent);
+QV_CONTACTS_EXPORT std::optional<bool> AskContactKind(QWidget* parent);
 
 } // namespace qv::contacts

@@ -1,0 +1,67 @@
+#pragma once
+/** @file The statements of the console's generic lookup editor, built from a TableDef. Names come only
+ *  from the description (checked as plain identifiers); ids, descriptions, values and counter names are
+ *  bound parameters. Every command runs in one transaction, begun only when none is open, so a command
+ *  that fails part-way leaves nothing behind (a raised counter, a procedure's work, half a default move).
+ *  New keys come from the table's identity or from qv::db::Counters::Take (read and raise in one step). */
+#include "connection.h"
+#include "tabledef.h"
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace qv::console {
+
+/** The outcome of a command: done, refused with a message for the user, or failed with an error for the
+ *  error report (nothing written in both last cases). */
+struct EditOutcome {
+    bool ok = false;
+    qint64 key = 0;     ///< Insert: the new key (0 when none could be read)
+    QString message;    ///< refusal shown to the user (information icon)
+    QString error;      ///< failure to report
+};
+
+class LookupEditor {
+public:
+    LookupEditor(qv::db::Connection& c, const TableDef& def) : m_c(c), m_def(def) {}
+
+    /** "&Novo": inserts KeyField (from the counter), ParentField, DescField and ValueField. value is Empty
+     *  when the table has no ValueField, Null for a blank answer. Runs AddProcedure with the new key. */
+    EditOutcome Insert(const QString& desc, const QVariant& value);
+    /** "&Abrir": updates DescField (and ValueField) of the row; with needCausa, also the labour
+     *  situation's need_causa, in the same transaction. */
+    EditOutcome Update(qint64 id, const QString& desc, const QVariant& value, std::optional<bool> needCausa = std::nullopt);
+    /** True when the table has a system column and the row's is not 0; nullopt on failure (*error). */
+    std::optional<bool> IsProtected(qint64 id, QString* error = nullptr);
+    /** Counts, per dependent table the database holds, the rows whose KeyField column holds id. Tables the
+     *  database lacks are skipped. nullopt on failure (*error). */
+    std::optional<QList<QPair<QString, qint64>>> DependantCounts(qint64 id, QString* error = nullptr);
+    /** "&Remover": DeleteProcedure with the id, then the row. */
+    EditOutcome Delete(qint64 id);
+    /** "Predefinido": makeDefault sets predef 0 on every row and 1 on this one; otherwise 0 on this row. */
+    EditOutcome SetDefault(qint64 id, bool makeDefault);
+
+    /** Stores a document counter's value (tbContadores.contador of the row named name). */
+    static EditOutcome SetCounter(qv::db::Connection& c, const QString& name, qint64 value);
+    /** Counts the rows of a table whose column holds id; nullopt when the table is absent. */
+    static std::optional<qint64> CountReferences(qv::db::Connection& c, const QString& table, const QString& column,
+                                                 qint64 id, QString* error);
+
+    /** A typed number: commas become points; blank gives Null; text that is not a number gives nullopt. */
+    static std::optional<QVariant> ParseNumber(const QString& typed);
+
+private:
+    bool namesValid(QString* error) const;
+    qv::db::Connection& m_c;
+    TableDef m_def;
+};
+
+/** Refusal texts of the editor. */
+inline const QString MsgMissingCounter =
+    QStringLiteral("Não é possível criar o registo porque não existe o contador '%1' na tabela de contadores.");
+inline const QString MsgNotANumber =
+    QStringLiteral("O valor que digitou não é um número válido. O registo não foi gravado.");
+
+} // namespace qv::console

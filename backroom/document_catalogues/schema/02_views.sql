@@ -1,0 +1,7 @@
+-- 02_views (console's share): the authorised users as the console lists them (name and level).
+CREATE VIEW vwValidadores AS
+SELECT v.validador_id, v.contacto_id, v.level_id, c.nome_union AS descrit, l.descrit AS level
+FROM tbValidadores v
+LEFT JOIN tbContactos c ON c.contacto_id = v.contacto_id
+LEFT JOIN tbValidadores_Levels l ON l.level_id = v.level_id
+GO

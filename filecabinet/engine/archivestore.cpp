@@ -1,0 +1,322 @@
+#include "archivestore.h"
+
+#include "modregistry.h"
+#include "qvvariant.h"
+#include "shell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv::archive {
+
+namespace {
+
+QString systemError(int err)
+{
+    return qt_error_string(err);
+}
+
+bool readableFolder(const QString& folder, QString* error)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    DIR* d = ::opendir(path.constData());
+    if (!d) {
+        if (error)
+            *error = systemError(errno);
+        return false;
+    }
+    ::closedir(d);
+    return true;
+}
+
+std::optional<QStringList> entries(const QString& folder, QDir::Filters filters, QString* error)
+{
+    if (folder.isEmpty()) {
+        if (error)
+            *error = systemError(ENOENT);
+        return std::nullopt;
+    }
+    if (!readableFolder(folder, error))
+        return std::nullopt;
+    return QDir(folder).entryList(filters | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+}
+
+} // namespace
+
+QString SectionKey(const QString& section)
+{
+    return QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\") + section;
+}
+
+QString StorageRoot(const QString& section)
+{
+    if (section.isEmpty())
+        return QString();
+    const QVariant v = modRegistry::ObterValorString(SectionKey(section), QStringLiteral("ArquivoDocumental"));
+    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
+}
+
+QString DefaultStorageRoot()
+{
+    return qv::CommonAppDataDir() + QStringLiteral("/ArquivoDocumental");
+}
+
+QString ContactFolder(const QString& root, qint64 contactId)
+{
+    return root + QLatin1Char('/') + QString::number(contactId);
+}
+
+QString TargetFolder(const QString& root, qint64 contactId, const QString& subfolder)
+{
+    const QString contact = ContactFolder(root, contactId);
+    return subfolder.isEmpty() ? contact : contact + QLatin1Char('/') + subfolder;
+}
+
+QString InvalidNameMessage()
+{
+    return QStringLiteral("Nome inválido: indique só o nome do ficheiro, sem pastas.");
+}
+
+bool IsSafeName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        return false;
+    for (const QChar c : name)
+        if (c != QLatin1Char('.'))
+            return true;
+    return false; // dots alone
+}
+
+bool IsSafeNameIn(const QString& base, const QString& name)
+{
+    if (!IsSafeName(name) || base.isEmpty())
+        return false;
+    const QString joined = base + QLatin1Char('/') + name;
+    return qv::IsPathUnder(joined, base) && !qv::IsPathUnder(base, joined);
+}
+
+QString NameCandidate(const QString& wanted, int k)
+{
+    if (k <= 0)
+        return wanted;
+    const int dot = wanted.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = QLatin1Char('_') + QString::number(k);
+    if (dot < 0)
+        return wanted + suffix;
+    return wanted.left(dot) + suffix + wanted.mid(dot);
+}
+
+QString FreeName(const QString& wanted, const QStringList& taken)
+{
+    QSet<QString> lower;
+    for (const QString& t : taken)
+        lower.insert(t.toLower());
+    for (int k = 0;; ++k) {
+        const QString c = NameCandidate(wanted, k);
+        if (!lower.contains(c.toLower()))
+            return c;
+    }
+}
+
+std::optional<QStringList> TakenNames(const QString& folder, QString* error)
+{
+    return entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System, error);
+}
+
+std::optional<QStringList> ListFiles(const QString& folder, QString* error)
+{
+    return entries(folder, QDir::Files, error);
+}
+
+std::optional<QStringList> ListFolders(const QString& folder, QString* error)
+{
+    return entries(folder, QDir::Dirs, error);
+}
+
+bool EnsureFolder(const QString& folder, QString* error)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0777) == 0)
+        return true;
+    const int err = errno;
+    struct stat st {};
+    if (err == EEXIST && ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
+    if (error)
+        *error = systemError(err);
+    return false;
+}
+
+bool PrepareTargetFolder(const QString& root, qint64 contactId, const QString& subfolder, QString* target,
+                         QString* error)
+{
+    if (root.isEmpty()) {
+        if (error)
+            *error = systemError(ENOENT);
+        return false;
+    }
+    const QString contact = ContactFolder(root, contactId);
+    if (!EnsureFolder(contact, error))
+        return false;
+    const QString folder = TargetFolder(root, contactId, subfolder);
+    if (!subfolder.isEmpty() && !EnsureFolder(folder, error))
+        return false;
+    if (target)
+        *target = folder;
+    return true;
+}
+
+std::optional<QString> CopyToFreeName(const QString& source, const QString& folder, const QString& wanted,
+                                      const QStringList& taken, QString* error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = in.errorString();
+        return std::nullopt;
+    }
+    QStringList seen = taken;
+    for (;;) {
+        const QString name = FreeName(wanted, seen);
+        const QString target = folder + QLatin1Char('/') + name;
+        QFile out(target);
+        // Created exclusively: a name another user took since the listing is passed over, never replaced.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+                seen << name;
+                continue;
+            }
+            if (error)
+                *error = out.errorString();
+            return std::nullopt;
+        }
+        char buffer[65536];
+        bool ok = true;
+        for (;;) {
+            const qint64 n = in.read(buffer, sizeof buffer);
+            if (n < 0) {
+                if (error)
+                    *error = in.errorString();
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            if (out.write(buffer, n) != n) {
+                if (error)
+                    *error = out.errorString();
+                ok = false;
+                break;
+            }
+        }
+        if (ok && !out.flush()) {
+            if (error)
+                *error = out.errorString();
+            ok = false;
+        }
+        out.close();
+        if (!ok) {
+            QFile::remove(target);
+            return std::nullopt;
+        }
+        return name;
+    }
+}
+
+bool RenameNoReplace(const QString& from, const QString& to, QString* error)
+{
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    int err = errno;
+    if (err == EINVAL || err == ENOSYS) {
+        // A file system without the no-replace rename: a new link fails when the name exists.
+        if (::link(a.constData(), b.constData()) == 0) {
+            ::unlink(a.constData());
+            return true;
+        }
+        err = errno;
+    }
+    if (error)
+        *error = systemError(err);
+    return false;
+}
+
+bool DeleteFile(const QString& path, QString* error)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(p.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (error)
+            *error = systemError(EISDIR);
+        return false;
+    }
+    if (::unlink(p.constData()) == 0)
+        return true;
+    if (error)
+        *error = systemError(errno);
+    return false;
+}
+
+bool SameFile(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
+QString GetFolder(const QString& text)
+{
+    const int cut = qMax(text.lastIndexOf(QLatin1Char('/')), text.lastIndexOf(QLatin1Char('\\')));
+    return cut < 0 ? QString() : text.mid(cut + 1);
+}
+
+QString FileExtension(const QString& filename)
+{
+    const int dot = filename.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : filename.mid(dot + 1);
+}
+
+int FileIcon(const QString& filename)
+{
+    static const QHash<QString, int> icons = [] {
+        const struct {
+            int icon;
+            const char* extensions;
+        } table[] = {
+            {5, "DOC DOT RTF WBK DOCX"},
+            {6, "PDF EDN FDF RMF EQU XDP XFD"},
+            {7, "EML"},
+            {15, "MSG AIL OFT PST"},
+            {8, "XLS DIF SLK XLA XLB XLC XLD XLK XLL XLT XLV XLW XLSX"},
+            {9, "TML HTM XML HTW HTX URL HTML"},
+            {10, "IFF ASF ASX AVI CDA M1V M3U MID IDI MP2 P2V MP3 MPA MPE PEG MPG PV2 WAV WAX WMA WMD WMP WMV WMX WMZ WVX"},
+            {11, "MDB MAD MAF MAG MAM MAQ MAR MAS MAT MDE MDN MDT MDW MDZ"},
+            {12, "BMP GIF JPG EPS TIF"},
+            {13, "TXT INI SQL"},
+            {14, "ZIP ARJ ACE BHX CAB TAR TAZ TGZ UU UUE XXE"},
+        };
+        QHash<QString, int> h;
+        for (const auto& row : table)
+            for (const QString& e : QString::fromLatin1(row.extensions).split(QLatin1Char(' ')))
+                h.insert(e, row.icon);
+        return h;
+    }();
+    if (!filename.contains(QLatin1Char('.')))
+        return 3;
+    return icons.value(FileExtension(filename).toUpper(), 3);
+}
+
+} // namespace qv::archive

@@ -1,0 +1,316 @@
+// The archive's rows on both backends: the insert and its key, the list conditions, the subfolder probe on an
+// older schema, filing (an insert that fails takes its copy back), removal and renaming against the disk.
+#include "archivefiling.h"
+#include "archiverows.h"
+#include "archivestore.h"
+#include "qvvariant.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <unistd.h>
+
+using namespace qv::archive;
+using qv::db::Connection;
+
+namespace {
+
+void touch(const QString& path, const QByteArray& content = "x")
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+qint64 insert(Connection& c, const NewDocument& d)
+{
+    QVariant id;
+    DbFailure error;
+    if (!InsertDocument(c, d, &id, &error))
+        qWarning("insert: %s", qPrintable(error.description));
+    return id.toLongLong();
+}
+
+QStringList listed(Connection& c, const ListSelection& s)
+{
+    QStringList out;
+    const std::optional<QVector<ListItem>> items = ReadList(c, s);
+    if (items)
+        for (const ListItem& it : *items)
+            out << it.text;
+    return out;
+}
+
+/** Makes every update or insert that names "proibido" fail on the server. */
+bool refuse(Connection& c, const char* when)
+{
+    if (c.backend() == qv::db::Backend::SQLite)
+        return c.Execute(QStringLiteral("CREATE TRIGGER tr_refuse BEFORE %1 ON tbArquivo_Documental WHEN NEW.filename LIKE 'proibido%'"
+                                        " BEGIN SELECT RAISE(ABORT, 'recusado'); END")
+                             .arg(QString::fromLatin1(when)))
+            >= 0;
+    return c.Execute(QStringLiteral("CREATE FUNCTION fn_refuse() RETURNS trigger AS $$ BEGIN IF NEW.filename LIKE 'proibido%' THEN "
+                                    "RAISE EXCEPTION 'recusado'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"))
+            >= 0
+        && c.Execute(QStringLiteral("CREATE TRIGGER tr_refuse BEFORE %1 ON tbArquivo_Documental FOR EACH ROW EXECUTE FUNCTION fn_refuse()")
+                         .arg(QString::fromLatin1(when)))
+            >= 0;
+}
+
+} // namespace
+
+class TestArchiveRows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { m_sandbox = std::make_unique<qv::test::SandboxDirs>(); }
+    void cleanupTestCase() { m_sandbox.reset(); }
+
+    void insertAndList_data() { qv::test::AddBackendRows(); }
+    void insertAndList()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        const qint64 a = insert(c, {900, 0, 0, "a.pdf", "/arq/900/", "  ana  ", ""});
+        QVERIFY(a > 0);
+        insert(c, {900, 0, 0, "b.pdf", "/arq/900/Contratos/", "", " Contratos "});
+        insert(c, {900, 1, 17, "apolice.pdf", "/arq/900/", "ana", ""});
+        insert(c, {900, 2, 5, "sinistro.pdf", "/arq/900/", "ana", "Contratos"});
+        insert(c, {901, 0, 0, "outro.pdf", "/arq/901/", "ana", ""});
+        QVERIFY(c.Execute("INSERT INTO tbArquivo_Documental (contacto_id, tipo_id, related_id, filename, path) VALUES (900, 0, 0, NULL, NULL)") == 1);
+
+        const std::optional<DocumentRow> row = ReadDocument(c, a);
+        QVERIFY(row);
+        QCOMPARE(row->createdBy.toString(), QStringLiteral("ana")); // trimmed
+        QVERIFY(row->createdDate.toDateTime().isValid());
+        QVERIFY(qv::IsNull(ReadDocument(c, a + 1)->createdBy)); // blank user: NULL
+        QVERIFY(c.Scalar("SELECT COUNT(*) FROM tbArquivo_Documental WHERE tipo_id IS NULL AND related_id IS NULL").toInt() >= 2);
+        QCOMPARE(c.Scalar("SELECT subfolder FROM tbArquivo_Documental WHERE filename = 'b.pdf'").toString(), QStringLiteral("Contratos"));
+        QVERIFY(qv::IsNull(c.Scalar("SELECT subfolder FROM tbArquivo_Documental WHERE filename = 'a.pdf'")));
+
+        // The list: the contact view shows rows without type and related record; the subfolder view the
+        // current type and related record; both in the current subfolder (trimmed, compared as text).
+        QCOMPARE(listed(c, {900, 0, 0, false, ""}), (QStringList{"a.pdf", "#Ficheiro Inválido#"}));
+        QCOMPARE(listed(c, {900, 0, 0, false, " contratos "}), QStringList{"b.pdf"});
+        QCOMPARE(listed(c, {900, 1, 17, false, ""}), QStringList{"apolice.pdf"});
+        QCOMPARE(listed(c, {900, 1, 17, true, ""}), (QStringList{"a.pdf", "#Ficheiro Inválido#"}));
+        QCOMPARE(listed(c, {900, 2, 5, false, "Contratos"}), QStringList{"sinistro.pdf"});
+        QCOMPARE(listed(c, {900, 2, 0, false, "Contratos"}), QStringList{});
+
+        const std::optional<QVector<ListItem>> items = ReadList(c, {900, 0, 0, false, ""});
+        QCOMPARE(items->at(0).key, QStringLiteral("#%1").arg(a));
+        QCOMPARE(items->at(0).icon, 6);
+        QCOMPARE(items->at(0).path, QStringLiteral("/arq/900/"));
+        QCOMPARE(items->at(1).path, QStringLiteral("#Pasta Inválida#"));
+        QCOMPARE(items->at(1).descrit, QStringLiteral(" "));
+        QCOMPARE(items->at(1).createdBy, QStringLiteral(" "));
+        QCOMPARE(items->at(1).icon, 3);
+
+        // The class's label wins over the row's own description.
+        QVERIFY(SaveDetails(c, a, "  Descrição própria  ", 2, QVariant()));
+        QCOMPARE(ReadList(c, {900, 0, 0, false, ""})->at(0).descrit, QStringLiteral("Correspondência"));
+        QVERIFY(SaveDetails(c, a, "  Descrição própria  ", QVariant(), QStringLiteral("notas")));
+        QCOMPARE(ReadList(c, {900, 0, 0, false, ""})->at(0).descrit, QStringLiteral("Descrição própria"));
+        QVERIFY(SaveDetails(c, a, "   ", 0, QString()));
+        QVERIFY(qv::IsNull(ReadDocument(c, a)->descrit));
+        QVERIFY(qv::IsNull(ReadDocument(c, a)->descritId));
+        QVERIFY(qv::IsNull(ReadDocument(c, a)->obs));
+        QCOMPARE(c.Scalar("SELECT created_date FROM tbArquivo_Documental WHERE doc_id = ?", {a}).toDateTime(),
+                 row->createdDate.toDateTime()); // the properties leave the filing date alone
+
+        QVERIFY(IsAttached(c, 900, "/arq/900/", "a.pdf"));
+        QVERIFY(!IsAttached(c, 900, "/arq/900/", "A.pdf")); // file names are exact on this disk
+        QVERIFY(!IsAttached(c, 901, "/arq/900/", "a.pdf"));
+    }
+
+    void olderSchema_data() { qv::test::AddBackendRows(); }
+    void olderSchema()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        QVERIFY(HasSubfolderColumn(c));
+        QVERIFY(c.Execute("ALTER TABLE tbArquivo_Documental DROP COLUMN subfolder") >= 0);
+        QVERIFY(!HasSubfolderColumn(c));
+        insert(c, {900, 0, 0, "a.pdf", "/arq/900/", "ana", ""});
+        // Without the column a subfolder is not looked at.
+        QCOMPARE(listed(c, {900, 0, 0, false, "Contratos"}), QStringList{"a.pdf"});
+
+        const QString root = m_sandbox->dataRoot() + "/old-" + backend;
+        QVERIFY(QDir().mkpath(root));
+        ArchiveFiler filer(c, {900, 0, 0, "ana", "Contratos", root});
+        QCOMPARE(filer.Prepare(), FilingStatus::NoSubfolderColumn);
+        QVERIFY(!QFileInfo::exists(root + "/900")); // nothing written
+        ArchiveFiler main(c, {900, 0, 0, "ana", "", root});
+        QCOMPARE(main.Prepare(), FilingStatus::Ready);
+    }
+
+    void filing_data() { qv::test::AddBackendRows(); }
+    void filing()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        QTemporaryDir src;
+        touch(src.path() + "/Carta.doc", "carta");
+        touch(src.path() + "/proibido.doc", "x");
+        const QString root = m_sandbox->dataRoot() + "/filing-" + backend;
+
+        ArchiveFiler noRoot(c, {7, 0, 0, "ana", "", ""});
+        QCOMPARE(noRoot.Prepare(), FilingStatus::NoRoot);
+        ArchiveFiler missingRoot(c, {7, 0, 0, "ana", "", root});
+        QCOMPARE(missingRoot.Prepare(), FilingStatus::FolderError);
+        QVERIFY(!missingRoot.error().isEmpty());
+        QVERIFY(!QFileInfo::exists(root)); // the root is never created
+        QVERIFY(QDir().mkdir(root));
+
+        for (const QString& bad : {QStringLiteral(".."), QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral(".")}) {
+            ArchiveFiler f(c, {7, 0, 0, "ana", bad, root});
+            QCOMPARE(f.Prepare(), FilingStatus::BadName);
+        }
+        QVERIFY(!QFileInfo::exists(root + "/7"));
+
+        ArchiveFiler filer(c, {7, 1, 3, "ana", "Cartas", root});
+        QCOMPARE(filer.Prepare(), FilingStatus::Ready);
+        QCOMPARE(filer.File(src.path() + "/Carta.doc", "Carta.doc"), FilingStatus::Filed);
+        QCOMPARE(filer.File(src.path() + "/Carta.doc", "Carta.doc"), FilingStatus::Filed);
+        QCOMPARE(filer.storedName(), QStringLiteral("Carta_1.doc"));
+        QCOMPARE(filer.storedPath(), root + "/7/Cartas/Carta_1.doc");
+        const std::optional<DocumentRow> row = ReadDocument(c, filer.docId().toLongLong());
+        QVERIFY(row);
+        QCOMPARE(row->path.toString(), root + "/7/Cartas/");
+        QCOMPARE(row->filename.toString(), QStringLiteral("Carta_1.doc"));
+        QCOMPARE(c.Scalar("SELECT subfolder FROM tbArquivo_Documental WHERE doc_id = ?", {row->docId}).toString(), QStringLiteral("Cartas"));
+        QCOMPARE(c.Scalar("SELECT tipo_id FROM tbArquivo_Documental WHERE doc_id = ?", {row->docId}).toInt(), 1);
+
+        QCOMPARE(filer.File(src.path() + "/nada.doc", "nada.doc"), FilingStatus::CopyError);
+        QVERIFY(!QFileInfo::exists(root + "/7/Cartas/nada.doc"));
+        QCOMPARE(filer.File(src.path() + "/Carta.doc", "../Carta.doc"), FilingStatus::BadName);
+
+        // A row the server refuses takes its copy away again: no file without its row.
+        QVERIFY(refuse(c, "INSERT"));
+        QCOMPARE(filer.File(src.path() + "/proibido.doc", "proibido.doc"), FilingStatus::InsertError);
+        QVERIFY(filer.db().number != 0);
+        QVERIFY(!QFileInfo::exists(root + "/7/Cartas/proibido.doc"));
+        QCOMPARE(QDir(root + "/7/Cartas").entryList(QDir::Files).size(), 2);
+    }
+
+    void remove_data() { qv::test::AddBackendRows(); }
+    void remove()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/";
+        touch(folder + "só.pdf");
+        touch(folder + "partilhado.pdf");
+        touch(folder + "ligado.pdf");
+        const qint64 only = insert(c, {7, 0, 0, "só.pdf", folder, "ana", ""});
+        const qint64 shared1 = insert(c, {7, 0, 0, "partilhado.pdf", folder, "ana", ""});
+        const qint64 shared2 = insert(c, {8, 0, 0, "partilhado.pdf", dir.path() + "/./", "ana", ""});
+        const qint64 link = insert(c, {7, 0, 0, "ligado.pdf", folder, "ana", ""});
+        const qint64 bad = insert(c, {7, 0, 0, "../fora.pdf", folder, "ana", ""});
+
+        QCOMPARE(RemoveDocument(c, link, false).outcome, RemoveOutcome::LinkRemoved);
+        QVERIFY(QFile::exists(folder + "ligado.pdf"));
+        QVERIFY(!ReadDocument(c, link));
+
+        // Another row (another contact, another spelling of the folder) names the file: the row goes, the file stays.
+        QCOMPARE(RemoveDocument(c, shared1, true).outcome, RemoveOutcome::FileKept);
+        QVERIFY(QFile::exists(folder + "partilhado.pdf"));
+        QVERIFY(!ReadDocument(c, shared1));
+        QCOMPARE(RemoveDocument(c, shared2, true).outcome, RemoveOutcome::FileRemoved);
+        QVERIFY(!QFile::exists(folder + "partilhado.pdf"));
+
+        QCOMPARE(RemoveDocument(c, bad, true).outcome, RemoveOutcome::BadName);
+        QVERIFY(ReadDocument(c, bad));
+
+        // The disk refuses (a folder without write permission; root is not refused): the row stays.
+        if (::geteuid() != 0) {
+            QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+            const RemoveResult r = RemoveDocument(c, only, true);
+            QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QCOMPARE(r.outcome, RemoveOutcome::DeleteFailed);
+            QVERIFY(!r.error.isEmpty());
+            QVERIFY(ReadDocument(c, only));
+        }
+        // A file already gone cannot be deleted: the row is kept (the link alone can still go).
+        const qint64 gone = insert(c, {7, 0, 0, "sumido.pdf", folder, "ana", ""});
+        const RemoveResult r = RemoveDocument(c, gone, true);
+        QCOMPARE(r.outcome, RemoveOutcome::DeleteFailed);
+        QVERIFY(ReadDocument(c, gone));
+        QCOMPARE(RemoveDocument(c, gone, false).outcome, RemoveOutcome::LinkRemoved);
+        QCOMPARE(RemoveDocument(c, 999999, true).outcome, RemoveOutcome::NoRow);
+    }
+
+    void rename_data() { qv::test::AddBackendRows(); }
+    void rename()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/pasta/";
+        QVERIFY(QDir().mkpath(folder));
+        touch(folder + "a.pdf", "a");
+        touch(folder + "ocupado.pdf", "o");
+        const qint64 id = insert(c, {7, 0, 0, "a.pdf", folder, "ana", ""});
+
+        for (const QString& bad : {QStringLiteral("/tmp/x.pdf"), QStringLiteral("..\\x.pdf"), QStringLiteral(".."), QStringLiteral("."),
+                                   QStringLiteral("../x.pdf")}) {
+            QCOMPARE(RenameDocument(c, id, bad).outcome, RenameOutcome::BadName);
+            QVERIFY(QFile::exists(folder + "a.pdf"));
+        }
+        QVERIFY(!QFileInfo::exists(dir.path() + "/x.pdf"));
+        RenameResult r = RenameDocument(c, id, "ocupado.pdf");
+        QCOMPARE(r.outcome, RenameOutcome::DiskFailed);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(ReadDocument(c, id)->filename.toString(), QStringLiteral("a.pdf"));
+
+        QCOMPARE(RenameDocument(c, id, "Sem extensão").outcome, RenameOutcome::Renamed);
+        QVERIFY(QFile::exists(folder + "Sem extensão"));
+        QCOMPARE(ReadDocument(c, id)->filename.toString(), QStringLiteral("Sem extensão"));
+
+        // The row cannot take the name: the file gets its old name back.
+        QVERIFY(refuse(c, "UPDATE"));
+        r = RenameDocument(c, id, "proibido.pdf");
+        QCOMPARE(r.outcome, RenameOutcome::RowFailed);
+        QVERIFY(QFile::exists(folder + "Sem extensão"));
+        QVERIFY(!QFile::exists(folder + "proibido.pdf"));
+        QCOMPARE(RenameDocument(c, 999999, "x.pdf").outcome, RenameOutcome::NoRow);
+    }
+
+    void demoDocuments_data() { qv::test::AddBackendRows(); }
+    void demoDocuments()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        const QString root = m_sandbox->dataRoot() + "/demo-" + backend;
+        QVERIFY(QDir().mkdir(root));
+        QCOMPARE(FileDemoDocuments(c, root, 1, "sa"), 4);
+        QCOMPARE(*ListFolders(root + "/1"), (QStringList{"Contratos", "Correspondência"}));
+        QCOMPARE(listed(c, {1, 0, 0, false, "Contratos"}).size(), 2);
+        QCOMPARE(FileDemoDocuments(c, root, 1, "sa"), 0); // once only
+        for (const QString& sub : {QStringLiteral("Contratos"), QStringLiteral("Correspondência")}) {
+            const std::optional<QVector<ListItem>> items = ReadList(c, {1, 0, 0, false, sub});
+            QVERIFY(items);
+            for (const ListItem& it : *items)
+                QVERIFY2(QFile::exists(it.path + it.text), qPrintable(it.path + it.text));
+        }
+    }
+
+private:
+    std::unique_ptr<qv::test::SandboxDirs> m_sandbox;
+};
+
+QTEST_GUILESS_MAIN(TestArchiveRows)
+#include "tst_archiverows.moc"

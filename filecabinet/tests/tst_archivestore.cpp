@@ -1,0 +1,229 @@
+// The archive on disk: free names, the name check, listings, copies that never overwrite, renames that never
+// replace, the storage root, GetFolder and the icons by extension.
+#include "archivestore.h"
+#include "modregistry.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace qv::archive;
+
+namespace {
+
+void touch(const QString& path, const QByteArray& content = "x")
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestArchiveStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void freeName_data()
+    {
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("free") << "Contrato.pdf" << QStringList{"Outro.pdf"} << "Contrato.pdf";
+        QTest::newRow("taken") << "Contrato.pdf" << QStringList{"Contrato.pdf"} << "Contrato_1.pdf";
+        QTest::newRow("taken twice") << "Contrato.pdf" << QStringList{"Contrato.pdf", "Contrato_1.pdf"} << "Contrato_2.pdf";
+        QTest::newRow("suffixes never pile up") << "Contrato_1.pdf" << QStringList{"Contrato_1.pdf"} << "Contrato_1_1.pdf";
+        QTest::newRow("no dot") << "LEIAME" << QStringList{"LEIAME"} << "LEIAME_1";
+        QTest::newRow("several dots") << "acta.2010.doc" << QStringList{"acta.2010.doc"} << "acta.2010_1.doc";
+        QTest::newRow("version of several dots") << "Parecer.final.pdf" << QStringList{"Parecer.final.pdf"} << "Parecer.final_1.pdf";
+        QTest::newRow("only dot first") << ".perfil" << QStringList{".perfil"} << "_1.perfil";
+        QTest::newRow("ends with a dot") << "nota." << QStringList{"nota."} << "nota_1.";
+        QTest::newRow("other case is taken") << "Contrato.pdf" << QStringList{"CONTRATO.PDF"} << "Contrato_1.pdf";
+        QTest::newRow("accented case") << "Ação.doc" << QStringList{"AÇÃO.DOC", "ação_1.doc"} << "Ação_2.doc";
+        QTest::newRow("gap is used") << "x.pdf" << QStringList{"x.pdf", "x_2.pdf"} << "x_1.pdf";
+    }
+    void freeName()
+    {
+        QFETCH(QString, wanted);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, expected);
+        QCOMPARE(FreeName(wanted, taken), expected);
+    }
+
+    void safeName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("plain") << "Contratos" << true;
+        QTest::newRow("with extension") << "contrato.pdf.jpg" << true;
+        QTest::newRow("dotfile") << ".perfil" << true;
+        QTest::newRow("blanks") << " a b " << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("dot") << "." << false;
+        QTest::newRow("dot dot") << ".." << false;
+        QTest::newRow("dots") << "..." << false;
+        QTest::newRow("slash") << "a/b" << false;
+        QTest::newRow("leading slash") << "/etc" << false;
+        QTest::newRow("backslash") << "a\\b" << false;
+        QTest::newRow("up and out") << "../x" << false;
+        QTest::newRow("nul") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << false;
+    }
+    void safeName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, safe);
+        QCOMPARE(IsSafeName(name), safe);
+        QTemporaryDir base;
+        QCOMPARE(IsSafeNameIn(base.path(), name), safe);
+    }
+
+    void linkLeadingOutIsRefused()
+    {
+        QTemporaryDir base, outside;
+        QVERIFY(QFile::link(outside.path(), base.path() + "/Contratos"));
+        QVERIFY(!IsSafeNameIn(base.path(), "Contratos"));
+        QVERIFY(QDir().mkdir(base.path() + "/Facturas"));
+        QVERIFY(IsSafeNameIn(base.path(), "Facturas"));
+        QVERIFY(IsSafeNameIn(base.path(), "Nova")); // not there yet
+    }
+
+    void listings()
+    {
+        QTemporaryDir dir;
+        for (const char* n : {"b.txt", "A.pdf", ".oculto", "c.doc"})
+            touch(dir.path() + "/" + n);
+        QVERIFY(QDir().mkdir(dir.path() + "/Sub"));
+        QVERIFY(QDir().mkdir(dir.path() + "/.git"));
+        QVERIFY(QDir().mkdir(dir.path() + "/antes"));
+        QCOMPARE(*ListFiles(dir.path()), (QStringList{"A.pdf", "b.txt", "c.doc"}));
+        QCOMPARE(*ListFolders(dir.path()), (QStringList{"antes", "Sub"}));
+        const QStringList taken = *TakenNames(dir.path());
+        QVERIFY(taken.contains(".oculto")); // hidden files count as taken
+        QVERIFY(taken.contains("Sub"));
+        QString error;
+        QVERIFY(!ListFiles(dir.path() + "/nada", &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void copyNeverOverwrites()
+    {
+        QTemporaryDir src, target;
+        touch(src.path() + "/Contrato.pdf", "novo");
+        touch(target.path() + "/contrato.PDF", "antigo");
+        touch(target.path() + "/Contrato.pdf", "outro");
+        // The listing missed the name another user took meanwhile: the next name is used.
+        QString error;
+        const std::optional<QString> stored =
+            CopyToFreeName(src.path() + "/Contrato.pdf", target.path(), "Contrato.pdf", {"contrato.PDF"}, &error);
+        QVERIFY2(stored, qPrintable(error));
+        QCOMPARE(*stored, QStringLiteral("Contrato_1.pdf"));
+        QCOMPARE(contents(target.path() + "/Contrato_1.pdf"), QByteArray("novo"));
+        QCOMPARE(contents(target.path() + "/Contrato.pdf"), QByteArray("outro"));
+        QCOMPARE(contents(target.path() + "/contrato.PDF"), QByteArray("antigo"));
+
+        // A dangling link under the name is passed over too.
+        QVERIFY(QFile::link(target.path() + "/nada", target.path() + "/Carta.txt"));
+        touch(src.path() + "/Carta.txt", "carta");
+        QCOMPARE(*CopyToFreeName(src.path() + "/Carta.txt", target.path(), "Carta.txt", {}), QStringLiteral("Carta_1.txt"));
+        QVERIFY(!QFile::exists(target.path() + "/nada"));
+
+        // A missing source copies nothing and leaves nothing.
+        const int before = QDir(target.path()).count();
+        QVERIFY(!CopyToFreeName(src.path() + "/nada.pdf", target.path(), "nada.pdf", {}, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(QDir(target.path()).count(), uint(before));
+    }
+
+    void renameNeverReplaces()
+    {
+        QTemporaryDir dir;
+        touch(dir.path() + "/a.txt", "a");
+        touch(dir.path() + "/b.txt", "b");
+        QString error;
+        QVERIFY(!RenameNoReplace(dir.path() + "/a.txt", dir.path() + "/b.txt", &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(contents(dir.path() + "/b.txt"), QByteArray("b"));
+        QVERIFY(RenameNoReplace(dir.path() + "/a.txt", dir.path() + "/A.txt", &error));
+        QCOMPARE(contents(dir.path() + "/A.txt"), QByteArray("a"));
+    }
+
+    void rootAndFolders()
+    {
+        qv::test::SandboxDirs sandbox;
+        QCOMPARE(StorageRoot(QString()), QString());
+        QCOMPARE(StorageRoot("Contabilidade"), QString()); // nothing stored, nothing written back
+        QCOMPARE(modRegistry::ObterValorShadow(SectionKey("Contabilidade"), "ArquivoDocumental"), QString());
+        QVERIFY(modRegistry::DefinirValorString(SectionKey("Contabilidade"), "ArquivoDocumental", sandbox.dataRoot() + "/arq/"));
+        QCOMPARE(StorageRoot("Contabilidade"), sandbox.dataRoot() + "/arq/"); // as stored
+        QCOMPARE(ContactFolder(StorageRoot("Contabilidade"), 1234), sandbox.dataRoot() + "/arq//1234");
+        QCOMPARE(DefaultStorageRoot(), sandbox.dataRoot() + "/ArquivoDocumental");
+
+        // The root is never created: a missing root fails the contact folder.
+        QString target, error;
+        QVERIFY(!PrepareTargetFolder(sandbox.dataRoot() + "/arq", 7, "Contratos", &target, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFileInfo::exists(sandbox.dataRoot() + "/arq"));
+        QVERIFY(QDir().mkdir(sandbox.dataRoot() + "/arq"));
+        QVERIFY(PrepareTargetFolder(sandbox.dataRoot() + "/arq", 7, "Contratos", &target, &error));
+        QCOMPARE(target, sandbox.dataRoot() + "/arq/7/Contratos");
+        QVERIFY(PrepareTargetFolder(sandbox.dataRoot() + "/arq", 7, "Contratos", &target, &error)); // exists: fine
+        touch(sandbox.dataRoot() + "/arq/7/ficheiro");
+        QVERIFY(!PrepareTargetFolder(sandbox.dataRoot() + "/arq", 7, "ficheiro", &target, &error)); // a file is no folder
+    }
+
+    void getFolder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("backslashes") << "C:\\Arquivo\\123\\Contratos" << "Contratos";
+        QTest::newRow("slashes") << "/srv/arquivo/123/Contratos" << "Contratos";
+        QTest::newRow("mixed") << "a\\b/c" << "c";
+        QTest::newRow("no separator") << "Contratos" << "";
+        QTest::newRow("ends with backslash") << "C:\\Arquivo\\" << "";
+        QTest::newRow("ends with slash") << "/srv/arquivo/" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void getFolder()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(GetFolder(text), expected);
+    }
+
+    void icons_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("pdf, several dots") << "Acta.final.pdf" << 6;
+        QTest::newRow("gz not listed") << "backup.tar.gz" << 3;
+        QTest::newRow("no dot") << "LEIAME" << 3;
+        QTest::newRow("mixed case") << "Carta.Docx" << 5;
+        QTest::newRow("eml") << "m.eml" << 7;
+        QTest::newRow("msg") << "m.MSG" << 15;
+        QTest::newRow("excel") << "c.xlsx" << 8;
+        QTest::newRow("html") << "p.htm" << 9;
+        QTest::newRow("media") << "s.wav" << 10;
+        QTest::newRow("access") << "b.mdb" << 11;
+        QTest::newRow("image") << "Imagem.jpg" << 12;
+        QTest::newRow("tiff") << "Imagem.tif" << 12;
+        QTest::newRow("text") << "q.sql" << 13;
+        QTest::newRow("archive") << "a.zip" << 14;
+        QTest::newRow("ends with dot") << "nota." << 3;
+        QTest::newRow("unknown") << "x.odt" << 3;
+    }
+    void icons()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, icon);
+        QCOMPARE(FileIcon(name), icon);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArchiveStore)
+#include "tst_archivestore.moc"

@@ -1,0 +1,56 @@
+#include "membershiplibrary.h"
+#include "connection.h"
+#include "dataenv.h"
+#include "modregistry.h"
+#include "connectionsettings.h"
+#include "qvvariant.h"
+
+namespace qv::membership {
+
+MembershipLibrary& MembershipLibrary::instance()
+{
+    static MembershipLibrary lib;
+    return lib;
+}
+
+void MembershipLibrary::Reset()
+{
+    instance() = MembershipLibrary();
+}
+
+qv::db::Connection& LibraryConnection()
+{
+    return Data::SqlServer();
+}
+
+namespace {
+
+/** The settings section the reconnect guard rebuilds from: DataServer under Shared\OUT, else the main one. */
+QString guardKey()
+{
+    const QVariant section = modRegistry::ObterValorString(SharedOutKey(), QStringLiteral("DataServer"), qv::Null());
+    if (qv::IsEmptyOrNull(section) || section.toString().trimmed().isEmpty())
+        return MainKey();
+    return modTestConnection::SectionKey(section.toString().trimmed());
+}
+
+std::function<bool()>& retryPrompt()
+{
+    static std::function<bool()> prompt;
+    return prompt;
+}
+
+} // namespace
+
+void SetRetryPrompt(std::function<bool()> prompt)
+{
+    retryPrompt() = std::move(prompt);
+}
+
+bool LibraryLogin(const QVariant& user, const QVariant& password)
+{
+    return modLibraryLogin::Login(MembershipLibrary::instance(), user, password, guardKey(),
+                                  [] { return retryPrompt() && retryPrompt()(); });
+}
+
+} // namespace qv::membership

@@ -1,0 +1,92 @@
+-- 02_views: the members. vwAssociados is the short form (name and numbers); vwAssociados_Completos adds
+-- the contact's data (vwContactos_Empresariais_Completos) and the names of the member's catalogues;
+-- vwAssociados_Completos_Activos keeps the active members. The site password stays out of every view.
+CREATE VIEW vwAssociados AS
+SELECT a.contacto_id, c.nome_union, c.chave, a.no_socio, a.no_empresa, a.activo, a.empresa_id
+FROM tbAssociados a JOIN tbContactos c ON c.contacto_id = a.contacto_id
+GO
+CREATE VIEW vwAssociados_Completos AS
+SELECT v.contacto_id, v.no_contribuinte, v.nome_union, v.chave, v.genero_id, v.genero_descrit,
+  v.created_by, v.modified_by, v.created_date, v.modified_date, v.morada_id, v.descrit, v.morada,
+  v.cod_postal, v.localidade, v.pais_id, v.pais, v.telefone, v.email, v.titulo, v.titulo_mailling, v.nome,
+  v.apelido, v.no_bi, v.profissao, v.nac_id, v.dnascimento, v.dnascimento_dia, v.dnascimento_mes,
+  v.dnascimento_mes_descrit, v.idade, v.sexo, v.sexo_id, v.tipo_sociedade, v.area_negocio, v.cod_agente,
+  v.tipo_cliente,
+  a.tipo_id, t.descrit AS tipo_associado, a.no_socio, a.data_socio, a.data_rescisao, a.activo,
+  a.no_empresa, a.data_empresa, a.data_empresa_rescisao, a.empresa_id, e.descrit AS empresa,
+  e.chave AS empresa_chave, a.base_id, b.descrit AS base, a.categoria_id, ca.descrit AS categoria,
+  a.data_categoria, a.situacao_laboral_id, sl.descrit AS situacao_laboral, a.data_situacao_laboral,
+  a.modo_pagamento_id, mp.descrit AS modo_pagamento, a.nib, a.no_diverso1, a.no_diverso2, a.diverso1,
+  a.diverso2, a.data_obito, a.equipamento_id, eq.descrit AS equipamento, a.site_activo, a.rend1, a.rend2,
+  a.mutualidade_activo, a.seguro
+FROM tbAssociados a
+JOIN vwContactos_Empresariais_Completos v ON v.contacto_id = a.contacto_id
+LEFT JOIN tbAssociados_Tipos t ON t.tipo_id = a.tipo_id
+LEFT JOIN tbAssociados_Empresas e ON e.empresa_id = a.empresa_id
+LEFT JOIN tbAssociados_Bases b ON b.base_id = a.base_id
+LEFT JOIN tbAssociados_Categorias ca ON ca.categoria_id = a.categoria_id
+LEFT JOIN tbAssociados_Situacoes_Laborais sl ON sl.situacao_laboral_id = a.situacao_laboral_id
+LEFT JOIN tbAssociados_Modos_Pagamentos mp ON mp.modo_pagamento_id = a.modo_pagamento_id
+LEFT JOIN tbAssociados_Equipamentos eq ON eq.equipamento_id = a.equipamento_id
+GO
+CREATE VIEW vwAssociados_Completos_Activos AS
+SELECT * FROM vwAssociados_Completos WHERE activo <> 0
+GO
+-- One row per contact of the client file (the member record's billing opens it).
+CREATE VIEW vwClientes AS
+SELECT cl.contacto_id, c.nome_union, c.chave, c.no_contribuinte, cl.tipo_id
+FROM tbClientes cl JOIN tbContactos c ON c.contacto_id = cl.contacto_id
+-- 02_views: billing documents with what they still owe, their lines with computed amounts, receipts and
+-- payments as printing and picking read them. A payment's valor is signed by its document's peso; what a
+-- document still owes is its total less the sum of its payments times peso.
+CREATE VIEW vwDocumentos AS
+SELECT d.documento_main_id, d.armazem_id, d.contacto_id, d.tipo_doc_id, t.descrit AS tipo,
+       d.documento_no,
+       COALESCE(t.descrit, '') || ' ' || CAST(d.armazem_id AS VARCHAR(20)) || '/' || COALESCE(d.documento_no, '') AS documento_no_descrit,
+       d.data, d.nome, d.morada, d.cod_postal, d.localidade, d.contribuinte,
+       d.contacto_id AS cliente_no, d.created_by AS utilizador, a.descrit AS armazem,
+       cp.descrit AS cond_pagamento, CAST(NULL AS {{DATETIME}}) AS data_limite_pagamento,
+       d.valor, d.iva, d.total, d.obs, e.email AS fax_email, d.finalizado, d.anulado, d.bloqueado, d.hash,
+       d.imprimido,
+       d.total - COALESCE(pg.pago, 0) * COALESCE(t.peso, 1) AS divida,
+       COALESCE(t.peso, 1) AS peso
+FROM tbDocumentos d
+LEFT JOIN tbDocumentos_Tipos t ON t.tipo_doc_id = d.tipo_doc_id
+LEFT JOIN tbArmazens a ON a.armazem_id = d.armazem_id
+LEFT JOIN tbCondicoes_Pagamento cp ON cp.cond_pag_id = d.cond_pag_id
+LEFT JOIN (SELECT contacto_id, MIN(email) AS email FROM tbContactos_Emails WHERE email_default = 1
+           GROUP BY contacto_id) e ON e.contacto_id = d.contacto_id
+LEFT JOIN (SELECT armazem_id, documento_main_id, SUM(valor) AS pago FROM tbDocumentos_Pagamentos
+           WHERE COALESCE(anulado, 0) = 0 GROUP BY armazem_id, documento_main_id) pg
+       ON pg.armazem_id = d.armazem_id AND pg.documento_main_id = d.documento_main_id
+GO
+CREATE VIEW vwDocumentos_Details AS
+SELECT l.armazem_id, l.documento_main_id, l.documento_item_id AS documento_id, l.produto_id, l.codigo, l.nome,
+       l.quantidade, l.preco, l.preco AS preco_unitario, l.desconto,
+       l.preco * l.quantidade * (1 - COALESCE(l.desconto, 0)) AS preco_total,
+       l.iva_id, l.taxa_iva, CAST(NULL AS VARCHAR(255)) AS iva_descrit,
+       l.preco * l.quantidade * (1 - COALESCE(l.desconto, 0)) * COALESCE(l.taxa_iva, 0) AS iva,
+       l.preco * l.quantidade * COALESCE(l.desconto, 0) AS desconto_valor
+FROM tbDocumentos_Details l
+GO
+CREATE VIEW vwDocumentos_Recibos AS
+SELECT r.recibo_id, r.armazem_id, r.armazem_id * 10000000 + r.recibo_id AS recibo_master_id,
+       CAST(r.recibo_id AS VARCHAR(20)) AS recibo_no,
+       'RC ' || CAST(r.armazem_id AS VARCHAR(20)) || '/' || CAST(r.recibo_id AS VARCHAR(20)) AS doc_no,
+       COALESCE(d.nome, r.nome) AS nome, d.morada, d.cod_postal, d.localidade, d.contribuinte,
+       r.data, r.created_by AS utilizador, a.descrit AS armazem, COALESCE(r.nome, d.nome) AS entidade,
+       r.imprimido, e.email AS fax_email, r.finalizado, r.anulado, r.conta_id, r.data_debito
+FROM tbDocumentos_Recibos r
+LEFT JOIN (SELECT armazem_id, recibo_id, MIN(documento_main_id) AS documento_main_id FROM tbDocumentos_Pagamentos
+           GROUP BY armazem_id, recibo_id) f ON f.armazem_id = r.armazem_id AND f.recibo_id = r.recibo_id
+LEFT JOIN tbDocumentos d ON d.armazem_id = f.armazem_id AND d.documento_main_id = f.documento_main_id
+LEFT JOIN tbArmazens a ON a.armazem_id = r.armazem_id
+LEFT JOIN (SELECT contacto_id, MIN(email) AS email FROM tbContactos_Emails WHERE email_default = 1
+           GROUP BY contacto_id) e ON e.contacto_id = d.contacto_id
+GO
+CREATE VIEW vwDocumentos_Pagamentos AS
+SELECT p.armazem_id, p.pag_id, p.recibo_id, p.documento_main_id, p.valor, v.peso, v.tipo, v.documento_no,
+       v.total AS documento_total, v.divida AS documento_divida, p.data, p.anulado
+FROM tbDocumentos_Pagamentos p
+LEFT JOIN vwDocumentos v ON v.armazem_id = p.armazem_id AND v.documento_main_id = p.documento_main_id
+GO

@@ -1,0 +1,162 @@
+-- 04_data: demonstration member catalogues (companies with their number counters, a labour situation that
+-- needs a cause), the member record's captions and switches, groups, modalities, the entries a member and a
+-- client created by the administrators' group receive, four members with their permission rows, and the
+-- search and columns of the desktop's "Associados activos" list.
+INSERT INTO tbAssociados_Empresas (empresa_id, descrit, chave, contador) VALUES (1, 'Quorvel Demonstração, Lda.', 'QVD', 'socio_qvd_no')
+GO
+INSERT INTO tbAssociados_Empresas (empresa_id, descrit, chave, contador) VALUES (2, 'Transportes Ávila & Filhos, S.A.', 'TAF', 'socio_taf_no')
+GO
+INSERT INTO tbAssociados_Empresas (empresa_id, descrit, chave, contador) VALUES (3, 'Trabalhador independente', 'IND', NULL)
+GO
+INSERT INTO tbContadores (nome, contador) VALUES ('socio_qvd_no', 4)
+GO
+INSERT INTO tbAssociados_Bases (base_id, descrit) VALUES (1, 'Lisboa')
+GO
+INSERT INTO tbAssociados_Bases (base_id, descrit) VALUES (2, 'Porto')
+GO
+INSERT INTO tbAssociados_Bases (base_id, descrit) VALUES (3, 'Coimbra')
+GO
+INSERT INTO tbAssociados_Categorias (categoria_id, descrit) VALUES (1, 'Efectivo')
+GO
+INSERT INTO tbAssociados_Categorias (categoria_id, descrit) VALUES (2, 'Estagiário')
+GO
+INSERT INTO tbAssociados_Categorias (categoria_id, descrit) VALUES (3, 'Reformado')
+GO
+INSERT INTO tbAssociados_Situacoes_Laborais (situacao_laboral_id, descrit, need_causa) VALUES (1, 'No activo', 0)
+GO
+INSERT INTO tbAssociados_Situacoes_Laborais (situacao_laboral_id, descrit, need_causa) VALUES (2, 'Baixa médica', 1)
+GO
+INSERT INTO tbAssociados_Situacoes_Laborais (situacao_laboral_id, descrit, need_causa) VALUES (3, 'Reforma', 0)
+GO
+INSERT INTO tbAssociados_Situacoes_Laborais_Causas (situacao_laboral_causa_id, descrit) VALUES (1, 'Doença')
+GO
+INSERT INTO tbAssociados_Situacoes_Laborais_Causas (situacao_laboral_causa_id, descrit) VALUES (2, 'Acidente de trabalho')
+GO
+INSERT INTO tbAssociados_Modos_Pagamentos (modo_pagamento_id, descrit) VALUES (1, 'Numerário')
+GO
+INSERT INTO tbAssociados_Modos_Pagamentos (modo_pagamento_id, descrit) VALUES (2, 'Débito directo')
+GO
+INSERT INTO tbAssociados_Modos_Pagamentos (modo_pagamento_id, descrit) VALUES (3, 'Transferência bancária')
+GO
+INSERT INTO tbAssociados_Equipamentos (equipamento_id, descrit) VALUES (1, 'Cartão')
+GO
+INSERT INTO tbAssociados_Equipamentos (equipamento_id, descrit) VALUES (2, 'Cartão e crachá')
+GO
+INSERT INTO tbAssociados_Tipos (tipo_id, descrit) VALUES (1, 'Efectivos')
+GO
+INSERT INTO tbAssociados_Tipos (tipo_id, descrit) VALUES (2, 'Honorários')
+GO
+INSERT INTO tbContactos_Eventos_Tipos (descrit) VALUES ('Natação')
+GO
+INSERT INTO tbContactos_Eventos_Tipos (descrit) VALUES ('Ginásio')
+GO
+INSERT INTO tbContactos_Eventos_Tipos (descrit) VALUES ('Colónia de férias')
+GO
+INSERT INTO tbAssociados_Defs (no_diverso1, no_diverso1_locked, no_diverso2, no_diverso2_format, no_diverso2_default,
+  no_diverso2_base_for_quotas, diverso1, situacao_laboral_id, data_situacao_laboral, data_empresa, show_rendimentos,
+  mutualidade, mutualidade_tooltip, empresa, empresa_tooltip, associado, associado_tooltip, situacao_laboral,
+  situacao_laboral_tooltip, equipamento_show)
+VALUES ('Nº Mutualista:', 0, 'Valor da Quota:', 4, '12', 0, NULL, 'Situação Laboral:', 'Data Laboral:', 1, 0,
+  1, 'Mutualidade', 0, NULL, 0, NULL, 1, 'Histórico da situação laboral', 1)
+GO
+INSERT INTO tbAssociados_Permitions_Criar_Groups (code, group_code, user_code) VALUES ('$0001', '$00011111', '')
+GO
+INSERT INTO tbClientes_Permitions_Criar_Groups (code, group_code, user_code) VALUES ('$0001', '$00011111', '')
+GO
+INSERT INTO tbAssociados (contacto_id, tipo_id, no_socio, data_socio, activo, no_empresa, data_empresa, empresa_id, base_id,
+  categoria_id, situacao_laboral_id, data_situacao_laboral, modo_pagamento_id, no_diverso2, equipamento_id)
+VALUES (3, 1, '1', '2015-03-01 00:00:00', 1, 'E-017', '2010-09-01 00:00:00', 1, 1, 1, 1, '2020-01-01 00:00:00', 2, '€ 12,00', 1)
+GO
+INSERT INTO tbAssociados (contacto_id, tipo_id, no_socio, data_socio, activo, no_empresa, empresa_id, base_id, categoria_id,
+  modo_pagamento_id, no_diverso2)
+VALUES (4, 1, '2', '2016-05-10 00:00:00', 1, 'E-021', 1, 2, 1, 1, '€ 12,00')
+GO
+INSERT INTO tbAssociados (contacto_id, tipo_id, no_socio, data_socio, activo, no_empresa, empresa_id, base_id, categoria_id,
+  modo_pagamento_id, no_diverso2)
+VALUES (7, 2, '3', '2019-11-20 00:00:00', 1, 'E-044', 1, 1, 2, 3, '€ 6,00')
+GO
+INSERT INTO tbAssociados (contacto_id, tipo_id, no_socio, data_socio, data_rescisao, activo, no_empresa, empresa_id, base_id,
+  categoria_id, modo_pagamento_id, no_diverso2)
+VALUES (8, 1, '101', '2012-02-01 00:00:00', '2023-06-30 00:00:00', 0, 'T-003', 2, 3, 3, 1, '€ 12,00')
+GO
+INSERT INTO tbAssociados_Permitions (contacto_id, group_code, user_code) VALUES (3, '$00011111', '')
+GO
+INSERT INTO tbAssociados_Permitions (contacto_id, group_code, user_code) VALUES (4, '$00011111', '')
+GO
+INSERT INTO tbAssociados_Permitions (contacto_id, group_code, user_code) VALUES (7, '$00011111', '')
+GO
+INSERT INTO tbAssociados_Permitions (contacto_id, group_code, user_code) VALUES (8, '$00011111', '')
+GO
+INSERT INTO tbAssociados_Permitions_Inactivos (contacto_id, group_code, user_code) VALUES (8, '$00011111', '')
+GO
+INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (3, 100)
+GO
+INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (4, 100)
+GO
+INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (7, 100)
+GO
+INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (8, 100)
+GO
+INSERT INTO tbContactos_Eventos (contacto_id, evento_id, activado, data_inicio, data_fim, taxa)
+VALUES (3, (SELECT evento_id FROM tbContactos_Eventos_Tipos WHERE descrit = 'Natação'), 1, '2024-01-15 00:00:00', NULL, 15)
+GO
+INSERT INTO tbPesquisas (pesquisa_id, chave, use_defaults, primary_key, print_caption, title, logica, tabela, campo, opcoes, AutoSize)
+VALUES (901, 'ASSOCIADOS', 0, 'contacto_id', 'Listagem de Associados', 'Pesquisar Associados', 'Igual', 'Associados activos', 'Qualquer Parte', 1, 1)
+GO
+INSERT INTO tbPesquisas_Tables (pesquisa_id, id, name, sql_descrit) VALUES (901, 1, 'Associados activos', 'SELECT * FROM vwAssociados_Completos_Activos')
+GO
+INSERT INTO tbPesquisas_Tables (pesquisa_id, id, name, sql_descrit) VALUES (901, 2, 'Todos os associados', 'SELECT * FROM vwAssociados_Completos')
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (901, 1, 'contacto_id', 1, 'Nº', NULL, 'Number', 600, 600)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (901, 2, 'nome_union', 0, 'Nome', NULL, 'Text', 3600, 3200)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (901, 3, 'no_socio', 1, 'Nº Associado', NULL, 'Text', 1200, 1100)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (901, 4, 'empresa', 0, 'Empresa', NULL, 'Text', 2800, 2500)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (901, 5, 'no_empresa', 0, 'Nº Empresa', NULL, 'Text', 1200, 1100)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (901, 6, 'telefone', 0, 'Telefone', NULL, 'Text', 1300, 1200)
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (901, 1, 'nome_union')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (901, 2, 'no_socio')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (901, 3, 'empresa')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (901, 4, 'no_empresa')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (901, 0, 'nome_union')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (901, 1, 'no_socio')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (901, 2, 'empresa')
+GO
+INSERT INTO tbPesquisas_List_Order (pesquisa_id, id, descrit) VALUES (901, 1, 'nome_union')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (901, 0, 'nome_union')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (901, 1, 'no_socio')
+GO
+INSERT INTO tbPesquisas_Print_Order (pesquisa_id, id, descrit) VALUES (901, 1, 'nome_union')
+GO
+UPDATE tbMenu_Main_Items SET pesquisa_id = 901, find_view = 'vwAssociados_Completos_Activos', find_field = 'nome_union',
+  find_field1 = 'no_socio', find_field2 = 'chave' WHERE list_id = 4
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (4, 0, 'contacto_id')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (4, 1, 'nome_union')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (4, 2, 'no_socio')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (4, 3, 'empresa')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (4, 4, 'no_empresa')
+GO
+INSERT INTO tbMenu_Main_Items_Fields_Order (list_id, id, descrit) VALUES (4, 0, 'nome_union')
+GO
+INSERT INTO tbAssociados_Tipos_Sub (tipo_id, descrit) VALUES (1, 'Fundadores')
+GO
+INSERT INTO tbPlano_Saude_Familias_Seguradoras (descrit) VALUES ('Seguradora de Demonstração')
+GO
