@@ -166,10 +166,12 @@ void TstMemberRoad::road()
     QVERIFY2(sp.p.messages().isEmpty(), qPrintable(Messages(sp)));
 
     // the archive tab holds the real archive control, given the record's connection and user
+    tabs = record->findChild<QTabBar*>(QStringLiteral("TabStrip1_Tabs"));
+    QVERIFY(tabs);
     tabs->setCurrentIndex(3);
     QObject* cabinet = record->findChild<QWidget*>(QStringLiteral("ucQvFileCabinet1"));
     QVERIFY(cabinet);
-    QCOMPARE(QString::fromLatin1(cabinet->metaObject()->className()), QStringLiteral("ucQvFileCabinet"));
+    QCOMPARE(QString::fromLatin1(cabinet->metaObject()->className()), QStringLiteral("qv::archive::ucQvFileCabinet"));
     QVariantList none;
     QVariant value;
     QVERIFY(!qv::CallByName(cabinet, QStringLiteral("DataServer"), none, &value));

@@ -102,7 +102,9 @@ CREATE TABLE tbPlano_Saude_Plafonds (
   familiar_min_lan {{MONEY}},
   franquia_socio_lan {{MONEY}},
   franquia_familiar_lan {{MONEY}}
--- 01_tables: client document types (series, sign, counter, print template and copies).
+)
+GO
+-- Client document types (series, sign, counter, print template and copies).
 CREATE TABLE tbDocumentos_Tipos (
   tipo_doc_id INTEGER NOT NULL PRIMARY KEY,
   descrit {{TEXT}},
