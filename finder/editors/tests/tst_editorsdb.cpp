@@ -263,6 +263,12 @@ void TestEditorsDb::printLayout()
     QVERIFY(l.order.isEmpty());
     QVERIFY(f.c().Execute("UPDATE tbPesquisas_Fields SET width_print = NULL WHERE pesquisa_id = 900 AND name = 'zeta'") >= 0);
     QCOMPARE(LoadLayout(f.c(), PrintColumnTables(), kSearch, QStringLiteral("ana")).available[0].width, QStringLiteral(" "));
+    // The demonstration's groups and policies searches come with print columns and a print order.
+    for (int search : {2, 3}) {
+        const LayoutLists demo = LoadLayout(f.c(), PrintColumnTables(), search, QStringLiteral("ana"));
+        QCOMPARE(demo.chosen.size(), 3);
+        QCOMPARE(demo.order.size(), 1);
+    }
 }
 
 void TestEditorsDb::desktopLayout()
