@@ -6,7 +6,9 @@
 #include "frmdefinircampos.h"
 #include "frmdefinircampossub.h"
 #include "frmpesquisar.h"
+#include "components.h"
 #include "isearchwindow.h"
+#include "logins.h"
 #include "layouteditors.h"
 #include "modencriptserial.h"
 #include "modregistry.h"
@@ -42,6 +44,7 @@ private slots:
     void printLayoutAndPreview();
     void desktopVariant_data() { qv::test::AddBackendRows(); }
     void desktopVariant();
+    void pluginOpensTheEditors();
 };
 
 namespace {
@@ -521,6 +524,44 @@ void TestEditorWindows::desktopVariant()
     QVERIFY(!mine.contains(QStringLiteral("contacto_id")));
     QCOMPARE(s.rows(QStringLiteral("SELECT COUNT(*) FROM tbMenu_Main_Items_Fields_Order_UserDefaults WHERE list_id = %1").arg(listId)),
              QStringList({"0"}));
+}
+
+void TestEditorWindows::pluginOpensTheEditors()
+{
+    // The library deliverable as the desktop reaches it: its search window opens the editors by itself.
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter prompter;
+    qv::test::TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QVERIFY(qv::db::Logins::Create(db.connection(), QStringLiteral("sa"), QStringLiteral("segredo")));
+    const QString k = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
+    modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\FND"),
+                                    QStringLiteral("DataServer"), QStringLiteral("Contabilidade"));
+    modRegistry::DefinirValorString(k, QStringLiteral("dtSecurityInfo"), QStringLiteral("True"));
+    modRegistry::DefinirValorString(k, QStringLiteral("dtUser"), QStringLiteral("sa"));
+    modRegistry::DefinirValorString(k, QStringLiteral("dtPassword"), modEncriptSerial::EncriptSerial(QStringLiteral("segredo")));
+    modRegistry::DefinirValorString(k, QStringLiteral("dtInitialCatalog"), QStringLiteral("QVTEST"));
+    modRegistry::DefinirValorString(k, QStringLiteral("dtDataSource"), QStringLiteral("sqlite:") + db.values().sqliteFile());
+    qv::ComponentError err;
+    std::unique_ptr<QObject> g(qv::Components::CreateObject(QStringLiteral("QvFinder.General"), &err));
+    QVERIFY2(g, qPrintable(err.description));
+    QVariantList login{QStringLiteral("sa"), modEncriptSerial::EncriptSerial(QStringLiteral("segredo"))};
+    QVERIFY(!qv::CallByName(g.get(), QStringLiteral("Login"), login));
+    QVariantList open{QStringLiteral("CONTACTOS01"), true, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()};
+    QVERIFY(!qv::CallByName(g.get(), QStringLiteral("OpenSearch"), open));
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QLatin1String("frmPesquisar") && w->isVisible())
+            window = w;
+    QVERIFY(window);
+    QVariantList none;
+    QVERIFY(!qv::CallByName(window, QStringLiteral("mnDefinir_Campos_Click"), none));
+    QWidget* editor = window->findChild<QWidget*>(QStringLiteral("frmDefinirCampos"));
+    QVERIFY(editor && editor->isVisible());
+    QVERIFY(prompter.p.messages().isEmpty());
+    editor->close();
+    QVariantList shut;
+    qv::CallByName(g.get(), QStringLiteral("ShutDown"), shut);
 }
 
 QTEST_MAIN(TestEditorWindows)
