@@ -42,6 +42,8 @@ private slots:
     void failedSaveKeepsEverything();
     void printLayoutAndPreview_data() { qv::test::AddBackendRows(); }
     void printLayoutAndPreview();
+    void previewCommand_data();
+    void previewCommand();
     void desktopVariant_data() { qv::test::AddBackendRows(); }
     void desktopVariant();
     void pluginOpensTheEditors();
@@ -494,6 +496,71 @@ void TestEditorWindows::printLayoutAndPreview()
     e->Command5_Click();
     s.w->mnRepor_Click();
     QCOMPARE(s.rows("SELECT COUNT(*) FROM tbPesquisas_Print_UserDefaults WHERE user_descrit = 'sa'"), QStringList({"0"}));
+}
+
+void TestEditorWindows::previewCommand_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("restriction");
+    QTest::addColumn<QString>("forced");
+    QTest::addColumn<QString>("userOrder"); ///< "" the default keys (nome_union), "-" none at all
+    QTest::addColumn<QString>("expected");  ///< the same rows read directly
+    const struct {
+        const char* name;
+        const char* restriction;
+        const char* forced;
+        const char* order;
+        const char* expected;
+    } cases[] = {
+        {"nothing", "", "", "", "SELECT chave FROM tbContactos ORDER BY nome_union, contacto_id"},
+        {"restriction", "contacto_id > 2", "", "", "SELECT chave FROM tbContactos WHERE contacto_id > 2 ORDER BY nome_union, contacto_id"},
+        {"forced", "  ", "contacto_id <= 3", "", "SELECT chave FROM tbContactos WHERE contacto_id <= 3 ORDER BY nome_union, contacto_id"},
+        {"both", "contacto_id > 1", "contacto_id <= 3", "",
+         "SELECT chave FROM tbContactos WHERE contacto_id > 1 AND contacto_id <= 3 ORDER BY nome_union, contacto_id"},
+        {"user's keys", "", "", "chave", "SELECT chave FROM tbContactos ORDER BY chave, contacto_id"},
+    };
+    for (const char* backend : {"sqlite", "postgres"})
+        for (const auto& c : cases)
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(backend), QLatin1String(c.name))))
+                << QString::fromLatin1(backend) << QString::fromUtf8(c.restriction) << QString::fromUtf8(c.forced)
+                << QString::fromUtf8(c.order) << QString::fromUtf8(c.expected);
+}
+
+void TestEditorWindows::previewCommand()
+{
+    SESSION();
+    QFETCH(QString, restriction);
+    QFETCH(QString, forced);
+    QFETCH(QString, userOrder);
+    QFETCH(QString, expected);
+    // One sort key per row; contacts of equal names come in id order on both sides.
+    QVERIFY(s.c().Execute(QStringLiteral("UPDATE tbContactos SET nome_union = nome_union || contacto_id, chave = chave || contacto_id")) >= 0);
+    s.w->Listar(false, QString());
+    s.w->state().PForcedWhere = forced;
+    s.w->mnEditarImpressao_Click();
+    QPointer<frmImprimir_UserDef> e = s.newest<frmImprimir_UserDef>();
+    e->strWhere = restriction;
+    if (!userOrder.isEmpty()) {
+        while (e->List3()->count() > 0) {
+            e->List3()->setCurrentRow(0);
+            e->frame()->List3_DblClick();
+        }
+        select(e->List2(), QStringLiteral("Chave"));
+        e->frame()->List2_OLEStartDrag();
+        e->frame()->List3_OLEDragDrop();
+    }
+    e->Command4_Click();
+    const ListReport& r = s.w->lastReport();
+    QVERIFY(r.rows);
+    QStringList got;
+    for (r.rows->MoveFirst(); !r.rows->AtEnd(); r.rows->MoveNext())
+        got << r.rows->Value(QStringLiteral("chave")).toString();
+    QStringList want = s.rows(expected);
+    QCOMPARE(got, want);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("Listagem"))
+            top->close();
+    e->Command5_Click();
 }
 
 void TestEditorWindows::desktopVariant()
