@@ -35,8 +35,14 @@ int pesquisaIdOf(QObject* mainClass) { return MainMember(mainClass, QStringLiter
 
 // ---- "&OK" / "&Cancelar" --------------------------------------------------------------------------------------
 
-void OkCancelEditor::addButtons(QBoxLayout* column)
+void OkCancelEditor::addBody(QBoxLayout* window, LayoutFrame* frame)
 {
+    auto* h = new QHBoxLayout;
+    placeFrame(frame);
+    h->addWidget(frame, 1);
+    auto* column = new QVBoxLayout;
+    h->addLayout(column);
+    window->addLayout(h, 1);
     Command3 = button(this, "Command3", QStringLiteral("&OK"));
     Command4 = button(this, "Command4", QStringLiteral("&Cancelar"));
     column->addWidget(Command3);
@@ -73,13 +79,7 @@ frmEditarParametros::frmEditarParametros(QObject* mainClass, qv::db::Connection&
     MakeToolWindow(this, owner, 8400, 5400, windowTitle());
     auto* v = new QVBoxLayout(this);
     v->addWidget(band(this));
-    auto* h = new QHBoxLayout;
-    placeFrame(new LayoutFrame(false, QStringLiteral("Parametros:"), QString(), this));
-    h->addWidget(frame(), 1);
-    auto* column = new QVBoxLayout;
-    addButtons(column);
-    h->addLayout(column);
-    v->addLayout(h, 1);
+    addBody(v, new LayoutFrame(false, QStringLiteral("Parametros:"), QString(), this));
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
@@ -122,13 +122,7 @@ void frmEditarLista::build(bool desktop, const QString& heading)
         FXList->setFont(f);
         h->addWidget(FXList);
     }
-    auto* h = new QHBoxLayout;
-    placeFrame(new LayoutFrame(true, QStringLiteral("Selecionados para a listagem:"), QStringLiteral("Ordenar listagem por:"), this));
-    h->addWidget(frame(), 1);
-    auto* column = new QVBoxLayout;
-    addButtons(column);
-    h->addLayout(column);
-    v->addLayout(h, 1);
+    addBody(v, new LayoutFrame(true, QStringLiteral("Selecionados para a listagem:"), QStringLiteral("Ordenar listagem por:"), this));
     load();
     CentreOnOwner(this);
 }

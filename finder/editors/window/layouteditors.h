@@ -24,7 +24,8 @@ public:
     Q_INVOKABLE void Command4_Click();
 
 protected:
-    void addButtons(QBoxLayout* column);
+    /** The frame with the "&OK" / "&Cancelar" column beside it, added to the window's layout. */
+    void addBody(QBoxLayout* window, LayoutFrame* frame);
     bool m_reloadsMain = true;
 };
 

@@ -624,18 +624,28 @@ void TstDesktopShell::listRowOpensInModule_data()
     QTest::newRow("postgres") << QStringLiteral("postgres");
 }
 
+/** List 100 over the contacts from 9071 on, by the search 70 of two fields (Nº, Chave). */
+static bool seedContactList(qv::db::Connection& c)
+{
+    for (const char* sql :
+         {"INSERT INTO tbPesquisas (pesquisa_id, chave, primary_key) VALUES (70, 'CONTACTOS', 'contacto_id')",
+          "INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, align, width, type) VALUES (70, 0, 'contacto_id', 'Nº', 1, 600, 'Number')",
+          "INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, align, width, type) VALUES (70, 1, 'chave', 'Chave', 0, 2000, 'Text')",
+          "UPDATE tbMenu_Main_Items SET sql_command = 'SELECT contacto_id, chave FROM tbContactos', sql_where = 'contacto_id >= 9071', pesquisa_id = 70 WHERE list_id = 100",
+          "INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (100, 0, 'contacto_id')",
+          "INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (100, 1, 'chave')"})
+        if (!exec(c, QString::fromUtf8(sql)))
+            return false;
+    return true;
+}
+
 void TstDesktopShell::listRowOpensInModule()
 {
     OPEN_OR_SKIP(QStringLiteral("ana"));
     auto& c = m_db->connection();
     QVERIFY(exec(c, QStringLiteral("INSERT INTO tbContactos (contacto_id, chave) VALUES (9071, 'Ana Silva')")));
     QVERIFY(exec(c, QStringLiteral("INSERT INTO tbContactos (contacto_id, chave) VALUES (9072, 'Rui Costa')")));
-    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbPesquisas (pesquisa_id, chave, primary_key) VALUES (70, 'CONTACTOS', 'contacto_id')")));
-    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, align, width, type) VALUES (70, 0, 'contacto_id', 'Nº', 1, 600, 'Number')")));
-    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, align, width, type) VALUES (70, 1, 'chave', 'Chave', 0, 2000, 'Text')")));
-    QVERIFY(exec(c, QStringLiteral("UPDATE tbMenu_Main_Items SET sql_command = 'SELECT contacto_id, chave FROM tbContactos', sql_where = 'contacto_id >= 9071', pesquisa_id = 70 WHERE list_id = 100")));
-    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (100, 0, 'contacto_id')")));
-    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (100, 1, 'chave')")));
+    QVERIFY(seedContactList(c));
     QVERIFY(exec(c, QStringLiteral("INSERT INTO tbMenu_Main_Items_Fields_Order (list_id, id, descrit) VALUES (100, 0, 'contacto_id')")));
     FrmMain f;
     // a node of the tree fills the hosted list area
@@ -659,12 +669,7 @@ void TstDesktopShell::columnLayoutEditorAndReset()
     OPEN_OR_SKIP(QStringLiteral("ana"));
     auto& c = m_db->connection();
     QVERIFY(exec(c, QStringLiteral("INSERT INTO tbContactos (contacto_id, chave) VALUES (9071, 'Ana Silva')")));
-    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbPesquisas (pesquisa_id, chave, primary_key) VALUES (70, 'CONTACTOS', 'contacto_id')")));
-    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, align, width, type) VALUES (70, 0, 'contacto_id', 'Nº', 1, 600, 'Number')")));
-    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, align, width, type) VALUES (70, 1, 'chave', 'Chave', 0, 2000, 'Text')")));
-    QVERIFY(exec(c, QStringLiteral("UPDATE tbMenu_Main_Items SET sql_command = 'SELECT contacto_id, chave FROM tbContactos', sql_where = 'contacto_id >= 9071', pesquisa_id = 70 WHERE list_id = 100")));
-    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (100, 0, 'contacto_id')")));
-    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (100, 1, 'chave')")));
+    QVERIFY(seedContactList(c));
     FrmMain f;
     auto headers = [&f] {
         QStringList out;
