@@ -36,6 +36,8 @@ private slots:
     void definitionEditor();
     void fieldDialogChecks_data() { qv::test::AddBackendRows(); }
     void fieldDialogChecks();
+    void partLoadedDefinitionIsNeverSaved_data() { qv::test::AddBackendRows(); }
+    void partLoadedDefinitionIsNeverSaved();
     void searchFieldsAndColumns_data() { qv::test::AddBackendRows(); }
     void searchFieldsAndColumns();
     void failedSaveKeepsEverything_data() { qv::test::AddBackendRows(); }
@@ -331,6 +333,40 @@ void TestEditorWindows::fieldDialogChecks()
     QCOMPARE(s.rows("SELECT id, name FROM tbPesquisas_Tables WHERE pesquisa_id = 4 ORDER BY id"), tables);
 }
 
+void TestEditorWindows::partLoadedDefinitionIsNeverSaved()
+{
+    SESSION();
+    auto& p = s.prompter.p;
+    // "&OK" without a change closes at once, writing nothing.
+    s.w->mnDefinir_Campos_Click();
+    QPointer<frmDefinirCampos> e = s.newest<frmDefinirCampos>();
+    QVERIFY(!e->loadFailed());
+    e->Command2_Click();
+    QTRY_VERIFY(!e);
+
+    // Two fields of one name (as the database compares names): the load stops, the editor stays locked
+    // and an unlocked save is refused with a message.
+    QVERIFY(s.c().Execute(QStringLiteral("INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, type, width, width_print) "
+                                         "VALUES (4, 9, 'NOME_UNION', 'Outro nome', 'Text', 100, 100)")) >= 0);
+    const QStringList fields = s.rows(QStringLiteral("SELECT id, name, caption FROM tbPesquisas_Fields WHERE pesquisa_id = 4 ORDER BY id"));
+    s.w->mnDefinir_Campos_Click();
+    e = s.newest<frmDefinirCampos>();
+    QVERIFY(e->loadFailed());
+    QVERIFY(e->Locked && !e->Command1->isEnabled());
+    p.answer(kPassword);
+    e->Form_DblClick();
+    QTRY_VERIFY(!e->Locked);
+    e->Command8_Click();
+    qobject_cast<QWidget*>(e->lastDialog())->close();
+    p.clear();
+    e->Command2_Click();
+    QCOMPARE(p.messages().size(), 1);
+    QVERIFY(p.messages().first().contains(QStringLiteral("não podem ser gravados")));
+    QVERIFY(e && e->isVisible());
+    QCOMPARE(s.rows(QStringLiteral("SELECT id, name, caption FROM tbPesquisas_Fields WHERE pesquisa_id = 4 ORDER BY id")), fields);
+    e->Command4_Click();
+}
+
 void TestEditorWindows::searchFieldsAndColumns()
 {
     SESSION();
@@ -409,13 +445,16 @@ void TestEditorWindows::failedSaveKeepsEverything()
     SESSION();
     auto& c = s.c();
     const bool pg = s.db.backend() == QLatin1String("postgres");
-    const QString trigger = pg ? QStringLiteral(
-                                     "CREATE FUNCTION recusa() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'recusado'; END $$ "
-                                     "LANGUAGE plpgsql; CREATE TRIGGER trRecusa BEFORE INSERT ON tbPesquisas_List_Order_UserDefaults "
-                                     "FOR EACH ROW EXECUTE FUNCTION recusa()")
-                               : QStringLiteral("CREATE TRIGGER trRecusa BEFORE INSERT ON tbPesquisas_List_Order_UserDefaults "
-                                                "BEGIN SELECT RAISE(ABORT, 'recusado'); END");
-    QVERIFY2(c.Execute(trigger) >= 0, qPrintable(c.LastErrorText()));
+    // Inserts into these tables fail: each save has already deleted and written rows of another table.
+    if (pg)
+        QVERIFY(c.Execute(QStringLiteral("CREATE FUNCTION recusa() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'recusado'; "
+                                         "END $$ LANGUAGE plpgsql")) >= 0);
+    for (const char* table : {"tbPesquisas_List_Order_UserDefaults", "tbPesquisas_Fields"}) {
+        const QString trigger =
+            pg ? QStringLiteral("CREATE TRIGGER tr%1 BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION recusa()")
+               : QStringLiteral("CREATE TRIGGER tr%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'recusado'); END");
+        QVERIFY2(c.Execute(trigger.arg(QLatin1String(table))) >= 0, qPrintable(c.LastErrorText()));
+    }
     QVERIFY(c.Execute("INSERT INTO tbPesquisas_List_UserDefaults (pesquisa_id, id, descrit, user_descrit) VALUES (4, 0, 'chave', 'sa')") >= 0);
     s.w->mnCampos_Listagem_Click();
     QPointer<frmEditarLista> el = s.newest<frmEditarLista>();
@@ -429,6 +468,23 @@ void TestEditorWindows::failedSaveKeepsEverything()
              QStringList({"0|chave"}));
     QVERIFY(!c.InTransaction());
     el->Command4_Click();
+
+    // The unlocked definition save: the tables it rewrote first come back as they were.
+    const QStringList tables = s.rows("SELECT id, name, sql_descrit FROM tbPesquisas_Tables WHERE pesquisa_id = 4 ORDER BY id");
+    s.w->mnDefinir_Campos_Click();
+    QPointer<frmDefinirCampos> d = s.newest<frmDefinirCampos>();
+    s.prompter.p.answer(kPassword);
+    d->Form_DblClick();
+    QTRY_VERIFY(!d->Locked);
+    d->ListView2->setCurrentItem(d->ListView2->topLevelItem(0));
+    s.prompter.p.answer(int(qv::Mb::Yes));
+    d->Command7_Click();
+    d->Command2_Click();
+    QVERIFY(d && d->isVisible() && d->changed());
+    QCOMPARE(d->ListView2->topLevelItemCount(), 0);
+    QCOMPARE(s.rows("SELECT id, name, sql_descrit FROM tbPesquisas_Tables WHERE pesquisa_id = 4 ORDER BY id"), tables);
+    QVERIFY(!c.InTransaction());
+    d->Command4_Click();
 }
 
 void TestEditorWindows::printLayoutAndPreview()
