@@ -500,6 +500,9 @@ void TestEditorWindows::printLayoutAndPreview()
     QVERIFY(e);
     QCOMPARE(e->Capt, QStringLiteral("Listagem de Contactos"));
     QCOMPARE(e->esp_util->text(), QStringLiteral("5900"));
+    // Not a check: with QV_EDITORS_SHOT set, saves the print layout editor as a user sees it.
+    if (!qEnvironmentVariableIsEmpty("QV_EDITORS_SHOT") && s.db.backend() == QLatin1String("sqlite"))
+        e->grab().save(qEnvironmentVariable("QV_EDITORS_SHOT"));
     QCOMPARE(e->esp_disp->text(), QStringLiteral("4600"));
     select(e->List1(), QStringLiteral("Criado em"));
     QCOMPARE(e->statusField(), QStringLiteral("Campo:  created_date"));

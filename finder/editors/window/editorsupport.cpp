@@ -61,6 +61,14 @@ void MakeToolWindow(QWidget* w, QWidget* owner, int twWidth, int twHeight, const
     w->setFixedSize(int(twWidth / 15.0 + 0.5), int(twHeight / 15.0 + 0.5));
 }
 
+void CentreOnScreen(QWidget* w)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
+}
+
 void CentreOnOwner(QWidget* w)
 {
     const QWidget* owner = w->parentWidget();

@@ -28,5 +28,7 @@ QIcon EditorPicture(int n);
 void MakeToolWindow(QWidget* w, QWidget* owner, int twWidth, int twHeight, const QString& caption);
 /** Centres w over its owner (or the screen when it has none). */
 void CentreOnOwner(QWidget* w);
+/** Centres w on the screen. */
+void CentreOnScreen(QWidget* w);
 
 } // namespace qv::finder::editors

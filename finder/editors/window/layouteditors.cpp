@@ -124,7 +124,7 @@ void frmEditarLista::build(bool desktop, const QString& heading)
     }
     addBody(v, new LayoutFrame(true, QStringLiteral("Selecionados para a listagem:"), QStringLiteral("Ordenar listagem por:"), this));
     load();
-    CentreOnOwner(this);
+    CentreOnScreen(this);
 }
 
 // ---- Print columns --------------------------------------------------------------------------------------------
