@@ -164,7 +164,9 @@ void TestEditorWindows::definitionEditor()
 {
     SESSION();
     auto& p = s.prompter.p;
-    // Locked: only the print width; "&OK" keeps it as the user's own.
+    // Locked: only the print width; "&OK" keeps it as the user's own. An empty caption (a Null saved by an
+    // earlier unlocked save) cannot be mended here and does not stop it.
+    QVERIFY(s.c().Execute(QStringLiteral("UPDATE tbPesquisas_Fields SET caption = '' WHERE pesquisa_id = 4 AND name = 'nome_union'")) >= 0);
     s.w->mnDefinir_Campos_Click();
     QPointer<frmDefinirCampos> e = s.newest<frmDefinirCampos>();
     QVERIFY(e && e->isVisible());
@@ -177,8 +179,12 @@ void TestEditorWindows::definitionEditor()
     QVERIFY(d);
     QVERIFY(!d->Campo->isEnabled() && !d->Tipo->isEnabled() && d->Text1->isEnabled());
     QCOMPARE(d->Text1->text(), QStringLiteral("3200"));
+    d->Text1->setText(QStringLiteral("28,5"));
+    d->Command1_Click();
+    QCOMPARE(p.messages(), QStringList({"A largura de impressão tem de ser um número inteiro (em twips) ou ficar em branco."}));
     d->Text1->setText(QStringLiteral("2800"));
     d->Command1_Click();
+    QCOMPARE(p.messages().size(), 1);
     e->Command2_Click();
     QTRY_VERIFY(!e);
     QCOMPARE(s.rows("SELECT width, width_print FROM tbPesquisas_Fields_UserDefaults WHERE pesquisa_id = 4 "

@@ -155,25 +155,42 @@ bool frmDefinirCamposSub::refuse(const QString& message) { return refuseBox(mess
 
 void frmDefinirCamposSub::Command1_Click()
 {
-    if (Tipo->currentIndex() < 0)
-        return void(refuse(QStringLiteral("Tem de indicar o tipo de campo.")));
-    if (Campo->text().isEmpty())
-        return void(refuse(QStringLiteral("Tem de indicar o nome do campo SQL.")));
-    if (Caption1->text().isEmpty())
-        return void(refuse(QStringLiteral("Tem de indicar a descrição do campo.")));
-    if (Align->currentIndex() < 0)
-        return void(refuse(QStringLiteral("Tem de indicar o alinhamento do campo.")));
-    if (!IsWidthText(Width1->text()))
-        return void(refuse(QStringLiteral("A largura da lista tem de ser um número inteiro (em twips) ou ficar em branco.")));
-    if (!IsWidthText(Text1->text()))
-        return void(refuse(QStringLiteral("A largura de impressão tem de ser um número inteiro (em twips) ou ficar em branco.")));
+    // Locked, only the print width can change: the boxes the user cannot reach are not checked.
+    const bool locked = !Campo->isEnabled();
+    if (locked) {
+        if (!IsWidthText(Text1->text()))
+            return void(refuse(QStringLiteral("A largura de impressão tem de ser um número inteiro (em twips) ou ficar em branco.")));
+    } else if (!checked()) {
+        return;
+    }
     if (!MainClass) {
         close();
         return;
     }
-    if (MainClass->fieldNameTaken(Campo->text(), Update ? PKey : QString()))
+    if (!locked && MainClass->fieldNameTaken(Campo->text(), Update ? PKey : QString()))
         return void(refuse(QStringLiteral("Já existe um campo com o nome SQL '%1'.").arg(Campo->text())));
+    write();
+}
 
+bool frmDefinirCamposSub::checked()
+{
+    if (Tipo->currentIndex() < 0)
+        return refuse(QStringLiteral("Tem de indicar o tipo de campo."));
+    if (Campo->text().isEmpty())
+        return refuse(QStringLiteral("Tem de indicar o nome do campo SQL."));
+    if (Caption1->text().isEmpty())
+        return refuse(QStringLiteral("Tem de indicar a descrição do campo."));
+    if (Align->currentIndex() < 0)
+        return refuse(QStringLiteral("Tem de indicar o alinhamento do campo."));
+    if (!IsWidthText(Width1->text()))
+        return refuse(QStringLiteral("A largura da lista tem de ser um número inteiro (em twips) ou ficar em branco."));
+    if (!IsWidthText(Text1->text()))
+        return refuse(QStringLiteral("A largura de impressão tem de ser um número inteiro (em twips) ou ficar em branco."));
+    return true;
+}
+
+void frmDefinirCamposSub::write()
+{
     FieldEntry f;
     f.name = Campo->text();
     f.at(FieldEntry::Caption) = Caption1->text();

@@ -37,6 +37,10 @@ public:
 
 private:
     bool refuse(const QString& message);
+    /** The checks of "&OK" in their order; false after the first refusal was shown. */
+    bool checked();
+    /** Writes the boxes into the caller's entry (or a new one) and closes. */
+    void write();
 };
 
 class frmDefinirCamposSub1 : public QWidget {
