@@ -2,6 +2,9 @@
 // value rules and both saves, and the per-user layouts with their fallbacks.
 #include "definitionlists.h"
 #include "layoutstore.h"
+#include "modencriptserial.h"
+#include "modregistry.h"
+#include "unlockpassword.h"
 #include "qvvariant.h"
 #include "testsupport.h"
 #include <QtTest>
@@ -30,6 +33,8 @@ private slots:
     void desktopLayout();
     void budget_data();
     void budget();
+    void password_data();
+    void password();
 };
 
 namespace {
@@ -322,6 +327,38 @@ void TestEditorsDb::budget()
     QCOMPARE(b.util(), util);
     QCOMPARE(b.disp() + b.util(), PrintBudget::Page);
     QVERIFY(PrintBudget::Gauge(b.disp()) >= 0 && PrintBudget::Gauge(b.util()) <= PrintBudget::Page);
+}
+
+void TestEditorsDb::password_data()
+{
+    QTest::addColumn<QString>("dataServer");
+    QTest::addColumn<QString>("stored"); ///< "<none>": no value; "=x": x scrambled; else as it stands
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("unlocks");
+    QTest::newRow("right") << "Contabilidade" << "=Segredo1" << "Segredo1" << true;
+    QTest::newRow("case counts") << "Contabilidade" << "=Segredo1" << "segredo1" << false;
+    QTest::newRow("empty typed") << "Contabilidade" << "=Segredo1" << "" << false;
+    QTest::newRow("no setting") << "Contabilidade" << "<none>" << "" << false;
+    QTest::newRow("empty setting") << "Contabilidade" << "" << "" << false;
+    QTest::newRow("stored in the clear") << "Contabilidade" << "Segredo1" << "Segredo1" << false;
+    QTest::newRow("no DataServer") << "" << "=Segredo1" << "Segredo1" << false;
+}
+
+void TestEditorsDb::password()
+{
+    QFETCH(QString, dataServer);
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, unlocks);
+    qv::test::SandboxDirs dirs;
+    if (!dataServer.isEmpty())
+        modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\FND"),
+                                        QStringLiteral("DataServer"), dataServer);
+    if (stored != QLatin1String("<none>"))
+        modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"),
+                                        QStringLiteral("DefinirCamposPassword"),
+                                        stored.startsWith('=') ? modEncriptSerial::EncriptSerial(stored.mid(1)) : stored);
+    QCOMPARE(PasswordUnlocks(typed), unlocks);
 }
 
 QTEST_GUILESS_MAIN(TestEditorsDb)
