@@ -432,6 +432,15 @@ void TestEditorWindows::searchFieldsAndColumns()
              QStringList({"0|chave"}));
     s.w->Listar(false, QString());
     QCOMPARE(headers(s.w).mid(headers(s.w).size() - 3), QStringList({"Chave", "Contribuinte", "Criado em"}));
+    // ... and the rows come sorted by the new key.
+    const int chave = headers(s.w).indexOf(QStringLiteral("Chave"));
+    QStringList listed;
+    for (int r = 0; r < s.w->ListView1->model()->rowCount(); ++r)
+        listed << s.w->ListView1->model()->index(r, chave).data().toString().trimmed();
+    QStringList sorted;
+    for (const QString& v : s.rows(QStringLiteral("SELECT chave FROM tbContactos ORDER BY chave")))
+        sorted << (v == QLatin1String("NULL") ? QString() : v.trimmed());
+    QCOMPARE(listed, sorted);
 
     // "&OK" without a change writes nothing; "Repor predefinições iniciais" brings the defaults back.
     s.w->mnCampos_Listagem_Click();
