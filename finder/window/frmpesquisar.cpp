@@ -1873,8 +1873,16 @@ void frmPesquisar::mnRepor_Click()
 
 // ---- Printing -------------------------------------------------------------------------------------------------
 
-bool frmPesquisar::BuildListReport(const QString& procedure)
+bool frmPesquisar::BuildListReport(const QString& procedure, const QString& restriction, const QString& title,
+                                   const ReportSink& sink)
 {
+    auto fail = [&](int number, const QString& description) {
+        if (sink)
+            sink(number, description);
+        else
+            report(procedure, number, description);
+        return false;
+    };
     if (ListRowCount() == 0) {
         qv::MsgBox(QStringLiteral("Não foram selecionados registos para imprimir."), qv::Mb::Information,
                    QStringLiteral("Imprimir"));
@@ -1898,8 +1906,7 @@ bool frmPesquisar::BuildListReport(const QString& procedure)
         orderRows = c.OpenRecordset(QStringLiteral("SELECT descrit FROM tbPesquisas_Print_Order WHERE pesquisa_id = ? ORDER BY id"),
                                     {m_st.Pesquisa_ID});
     if (!orderRows || !orderRows->IsOpen()) {
-        report(procedure, 5, c.LastErrorText());
-        return false;
+        return fail(5, c.LastErrorText());
     }
     if (orderRows->EOF_())
         order.clear();
@@ -1921,9 +1928,9 @@ bool frmPesquisar::BuildListReport(const QString& procedure)
         prints.Open(prints.ConnectionString());
 
     ListReport r;
-    const QString where = BuildWhere(m_st.strWhere, m_st.PForcedWhere);
+    const QString where = BuildWhere(restriction, m_st.PForcedWhere);
     const QString command = GetValid(base, where) + order;
-    r.title = m_st.PrintCaption;
+    r.title = title;
 
     Listar(true, QString());
     for (int n = 0; n < 3; ++n) {
@@ -1946,8 +1953,7 @@ bool frmPesquisar::BuildListReport(const QString& procedure)
     if (cols && cols->IsOpen() && cols->EOF_())
         cols = c.OpenRecordset(columns.arg(QStringLiteral("tbPesquisas_Print"), QString()), {user, m_st.Pesquisa_ID});
     if (!cols || !cols->IsOpen()) {
-        report(procedure, 5, c.LastErrorText());
-        return false;
+        return fail(5, c.LastErrorText());
     }
     const PolicyCheck holds = DatabasePolicyCheck(c);
     int left = 0;
@@ -1962,16 +1968,14 @@ bool frmPesquisar::BuildListReport(const QString& procedure)
             qv::MsgBox(QStringLiteral("A impressão tem mais de 14 colunas e não pode ser feita. "
                                       "Retire colunas em \"Editar layout de impressão\"."),
                        qv::Mb::Exclamation, QStringLiteral("Imprimir"));
-            report(procedure, 340, QStringLiteral("Control array element 'Label15' doesn't exist"));
-            return false;
+            return fail(340, QStringLiteral("Control array element 'Label15' doesn't exist"));
         }
         const QVariant caption = cols->Value(QStringLiteral("caption"));
         QVariant width = cols->Value(QStringLiteral("width_print_user"));
         if (qv::IsEmptyOrNull(width))
             width = cols->Value(QStringLiteral("width_print"));
         if (qv::IsEmptyOrNull(caption) || qv::IsEmptyOrNull(width)) {
-            report(procedure, 94, QStringLiteral("Invalid use of Null"));
-            return false;
+            return fail(94, QStringLiteral("Invalid use of Null"));
         }
         ReportColumn col;
         col.k = k;
@@ -1987,8 +1991,7 @@ bool frmPesquisar::BuildListReport(const QString& procedure)
     }
     r.rows = prints.OpenRecordset(command);
     if (!r.rows || !r.rows->IsOpen()) {
-        report(procedure, 5, prints.LastErrorText());
-        return false;
+        return fail(5, prints.LastErrorText());
     }
     m_report = r;
     return true;
@@ -1997,7 +2000,7 @@ bool frmPesquisar::BuildListReport(const QString& procedure)
 void frmPesquisar::printOrPreview(bool preview)
 {
     const QString procedure = preview ? QStringLiteral("mnVisualizar_Click") : QStringLiteral("mnImprimir_Click");
-    if (!BuildListReport(procedure))
+    if (!BuildListReport(procedure, m_st.strWhere, m_st.PrintCaption))
         return;
     if (preview) {
         auto* dlg = new QPrintPreviewDialog(this);

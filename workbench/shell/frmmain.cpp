@@ -4,6 +4,7 @@
 #include "connection.h"
 #include "desktoplist.h"
 #include "frmmainmenus.h"
+#include "layouteditors.h"
 #include "modcheckpermissions.h"
 #include "modcontrols.h"
 #include "moddata.h"
@@ -490,6 +491,13 @@ void FrmMain::buildControls()
     };
     cb.groundZero = [this] { GroundZero(QString()); };
     cb.caption = [this] { return caption(); };
+    cb.openLayoutEditor = [this] {
+        // A new editor on every click, on the list shown, modeless and owned by this window.
+        auto* editor = new qv::finder::editors::frmEditarLista(this, modSession::SqlServer(), modSession::CUser(),
+                                                               static_cast<int>(m_list->Last_List_ID()),
+                                                               m_list->FXCurrent_Label_Selected()->text(), this);
+        editor->show();
+    };
     m_list->SetCallbacks(cb);
 }
 
