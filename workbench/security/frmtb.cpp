@@ -1,0 +1,79 @@
+#include "frmtb.h"
+#include "frmsecurity.h"
+#include "frmtbmenumain.h"
+#include "frmtbmenumainitems.h"
+#include "frmtbmenumainsub.h"
+#include "securityui.h"
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qv::workbench {
+
+Qt::WindowFlags EditorWindowFlags()
+{
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+}
+
+FrmTb::FrmTb(QWidget* owner, qv::db::Connection& c) : QWidget(owner, EditorWindowFlags()), m_c(c)
+{
+    setObjectName(QStringLiteral("frmtb"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("tbMenu_Main"));
+    auto* layout = new QVBoxLayout(this);
+    const char* const tables[] = {"tbMenu_Main", "tbMenu_Main_Sub", "tbMenu_Main_Items"};
+    for (int i = 0; i < 3; ++i) {
+        m_options[i] = new QRadioButton(QLatin1String(tables[i]), this);
+        m_options[i]->setObjectName(QStringLiteral("Option%1").arg(i + 1));
+        layout->addWidget(m_options[i]);
+    }
+    m_options[0]->setChecked(true);
+    auto* row = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    ok->setObjectName(QStringLiteral("Command1"));
+    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
+    cancel->setObjectName(QStringLiteral("Command2"));
+    connect(ok, &QPushButton::clicked, this, &FrmTb::Command1_Click);
+    connect(cancel, &QPushButton::clicked, this, &FrmTb::Command2_Click);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    security::CenterOnScreen(this);
+}
+
+QRadioButton* FrmTb::Option(int n) const
+{
+    return n >= 1 && n <= 3 ? m_options[n - 1] : nullptr;
+}
+
+void FrmTb::Command1_Click()
+{
+    QWidget* owner = FrmMain ? static_cast<QWidget*>(FrmMain.data()) : parentWidget();
+    QWidget* editor = nullptr;
+    if (m_options[0]->isChecked()) {
+        auto* e = new FrmTbMenuMain(owner, m_c);
+        e->FrmMain = FrmMain;
+        e->ID = 0;
+        editor = e;
+    } else if (m_options[1]->isChecked()) {
+        auto* e = new FrmTbMenuMainSub(owner, m_c);
+        e->FrmMain = FrmMain;
+        e->ID = 0;
+        editor = e;
+    } else {
+        auto* e = new FrmTbMenuMainItems(owner, m_c);
+        e->FrmMain = FrmMain;
+        e->ID = 0;
+        editor = e;
+    }
+    editor->show();
+    close();
+}
+
+void FrmTb::Command2_Click()
+{
+    close();
+}
+
+} // namespace qv::workbench

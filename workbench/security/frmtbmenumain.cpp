@@ -1,0 +1,141 @@
+#include "frmtbmenumain.h"
+#include "frmsecurity.h"
+#include "frmtb.h"
+#include "menunodes.h"
+#include "menurows.h"
+#include "modcontrols.h"
+#include "prompter.h"
+#include "securityui.h"
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qv::workbench {
+
+using namespace qv::menuadmin;
+
+namespace {
+const QString Module = QStringLiteral("frmtbMenu_Main");
+
+QLineEdit* box(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+} // namespace
+
+void RefuseUnloaded(QWidget* editor)
+{
+    qv::MsgBox(QStringLiteral("Não foi possível ler o registo. Feche a janela e volte a abri-la antes de gravar."),
+               qv::Mb::Information, editor->windowTitle());
+}
+
+bool RefreshSecurity(FrmSecurity* frmMain, const QString& key)
+{
+    if (!frmMain)
+        return true;
+    if (!frmMain->Fill())
+        return false;
+    frmMain->SelectNode(key);
+    return true;
+}
+
+FrmTbMenuMain::FrmTbMenuMain(QWidget* owner, qv::db::Connection& c) : QWidget(owner, EditorWindowFlags()), m_c(c)
+{
+    setObjectName(Module);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("tbMenu_Main"));
+    auto* form = new QFormLayout(this);
+    m_descrit = box(this, "FXDescrit");
+    m_obs = box(this, "FXObs");
+    m_ordem = box(this, "FXOrdem");
+    m_tipo = new QComboBox(this);
+    m_tipo->setObjectName(QStringLiteral("FXTipo"));
+    m_class = box(this, "FXClass");
+    form->addRow(QStringLiteral("Descrit:"), m_descrit);
+    form->addRow(QStringLiteral("Obs:"), m_obs);
+    form->addRow(QStringLiteral("Ordem:"), m_ordem);
+    form->addRow(QStringLiteral("Tipo:"), m_tipo);
+    form->addRow(QStringLiteral("Class:"), m_class);
+    auto* row = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
+    ok->setObjectName(QStringLiteral("Command1"));
+    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
+    cancel->setObjectName(QStringLiteral("Command2"));
+    connect(ok, &QPushButton::clicked, this, &FrmTbMenuMain::Command1_Click);
+    connect(cancel, &QPushButton::clicked, this, &FrmTbMenuMain::Command2_Click);
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    form->addRow(row);
+    setFixedSize(sizeHint().expandedTo(QSize(security::Px(5400), 0)));
+}
+
+void FrmTbMenuMain::showEvent(QShowEvent* event)
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        Form_Load();
+        security::CenterOnScreen(this);
+    }
+    QWidget::showEvent(event);
+}
+
+void FrmTbMenuMain::Form_Load()
+{
+    m_tipo->clear();
+    m_tipo->addItem(QStringLiteral("Lista de Opções"), 1);
+    m_tipo->addItem(QStringLiteral("Abrir Class"), 2);
+    m_tipo->setCurrentIndex(-1);
+    QVariantMap row;
+    bool found = false;
+    modErrors::RtError err;
+    if (!ReadMainMenu(m_c, ID, &row, &found, &err)) {
+        m_loadFailed = true;
+        security::Report(Module, QStringLiteral("Form_Load"), err);
+        return;
+    }
+    if (!found)
+        return;
+    modControls::LoadControl(m_descrit, row.value(QStringLiteral("descrit")), 0);
+    modControls::LoadControl(m_obs, row.value(QStringLiteral("obs")), 0);
+    modControls::LoadControl(m_ordem, row.value(QStringLiteral("ordem")), 0);
+    modControls::LoadControl(m_tipo, row.value(QStringLiteral("tipo")), 0);
+    modControls::LoadControl(m_class, row.value(QStringLiteral("class")), 0);
+}
+
+void FrmTbMenuMain::Command1_Click()
+{
+    if (m_loadFailed) {
+        RefuseUnloaded(this);
+        return;
+    }
+    MainMenuRow row;
+    if (!ParseOrdem(m_ordem->text(), &row.ordem)) {
+        qv::MsgBox(OrdemMessage(), qv::Mb::Information, windowTitle());
+        m_ordem->setFocus();
+        return;
+    }
+    row.descrit = m_descrit->text();
+    row.obs = m_obs->text();
+    row.className = m_class->text();
+    row.tipo = security::ChosenId(m_tipo);
+    modErrors::RtError err;
+    if (!SaveMainMenu(m_c, &ID, row, &err)) {
+        security::Report(Module, QStringLiteral("Command1_Click"), err);
+        return;
+    }
+    if (!RefreshSecurity(FrmMain, NodeKeyText(NodeKind::Main, ID)))
+        return;
+    close();
+}
+
+void FrmTbMenuMain::Command2_Click()
+{
+    close();
+}
+
+} // namespace qv::workbench

@@ -1,0 +1,118 @@
+#include "frmtbmenumainsub.h"
+#include "frmsecurity.h"
+#include "frmtb.h"
+#include "frmtbmenumain.h"
+#include "menunodes.h"
+#include "menurows.h"
+#include "modcontrols.h"
+#include "prompter.h"
+#include "securityui.h"
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qv::workbench {
+
+using namespace qv::menuadmin;
+
+namespace {
+const QString Module = QStringLiteral("frmtbMenu_Main_Sub");
+}
+
+FrmTbMenuMainSub::FrmTbMenuMainSub(QWidget* owner, qv::db::Connection& c)
+    : QWidget(owner, EditorWindowFlags())
+    , m_c(c)
+{
+    setObjectName(Module);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("tbMenu_Main_Sub"));
+    auto* form = new QFormLayout(this);
+    m_menu = new QComboBox(this);
+    m_menu->setObjectName(QStringLiteral("FXMenu_ID"));
+    m_descrit = new QLineEdit(this);
+    m_descrit->setObjectName(QStringLiteral("FXDescrit"));
+    m_ordem = new QLineEdit(this);
+    m_ordem->setObjectName(QStringLiteral("FXOrdem"));
+    form->addRow(QStringLiteral("Menu:"), m_menu);
+    form->addRow(QStringLiteral("Descrit:"), m_descrit);
+    form->addRow(QStringLiteral("Ordem:"), m_ordem);
+    auto* row = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
+    ok->setObjectName(QStringLiteral("Command1"));
+    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
+    cancel->setObjectName(QStringLiteral("Command2"));
+    connect(ok, &QPushButton::clicked, this, &FrmTbMenuMainSub::Command1_Click);
+    connect(cancel, &QPushButton::clicked, this, &FrmTbMenuMainSub::Command2_Click);
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    form->addRow(row);
+    setFixedSize(sizeHint().expandedTo(QSize(security::Px(5400), 0)));
+}
+
+void FrmTbMenuMainSub::showEvent(QShowEvent* event)
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        Form_Load();
+        security::CenterOnScreen(this);
+    }
+    QWidget::showEvent(event);
+}
+
+void FrmTbMenuMainSub::Form_Load()
+{
+    modErrors::RtError err;
+    QVariantMap row;
+    bool found = false;
+    if (!security::FillCombo(m_c, m_menu, QStringLiteral("SELECT menu_id, descrit FROM tbMenu_Main ORDER BY ordem"), {},
+                             QStringLiteral("descrit"), QStringLiteral("menu_id"), &err)
+        || !ReadSubMenu(m_c, ID, &row, &found, &err)) {
+        m_loadFailed = true;
+        security::Report(Module, QStringLiteral("Form_Load"), err);
+        return;
+    }
+    if (!found)
+        return;
+    modControls::LoadControl(m_menu, row.value(QStringLiteral("menu_id")), 0);
+    modControls::LoadControl(m_descrit, row.value(QStringLiteral("descrit")), 0);
+    modControls::LoadControl(m_ordem, row.value(QStringLiteral("ordem")), 0);
+}
+
+void FrmTbMenuMainSub::Command1_Click()
+{
+    if (m_loadFailed) {
+        RefuseUnloaded(this);
+        return;
+    }
+    if (m_menu->currentIndex() < 0) {
+        qv::MsgBox(QStringLiteral("Tem de indicar o Menu Principal"), qv::Mb::Information | qv::Mb::OkOnly);
+        m_menu->setFocus();
+        return;
+    }
+    SubMenuRow row;
+    if (!ParseOrdem(m_ordem->text(), &row.ordem)) {
+        qv::MsgBox(OrdemMessage(), qv::Mb::Information, windowTitle());
+        m_ordem->setFocus();
+        return;
+    }
+    row.menuId = security::ChosenId(m_menu);
+    row.descrit = m_descrit->text();
+    modErrors::RtError err;
+    if (!SaveSubMenu(m_c, &ID, row, &err)) {
+        security::Report(Module, QStringLiteral("Command1_Click"), err);
+        return;
+    }
+    if (!RefreshSecurity(FrmMain, NodeKeyText(NodeKind::Sub, ID)))
+        return;
+    close();
+}
+
+void FrmTbMenuMainSub::Command2_Click()
+{
+    close();
+}
+
+} // namespace qv::workbench
