@@ -108,32 +108,33 @@ bool ReadTree(qv::db::Connection& c, QVector<TreeNode>* nodes, modErrors::RtErro
         nodes->append({key, text.toString(), keys.contains(parent) ? parent : QString(), picture});
         keys.insert(key);
     };
-    auto rs = c.OpenRecordset(QStringLiteral("SELECT menu_id, descrit FROM tbMenu_Main ORDER BY ordem, descrit"));
+    const auto descrit = QStringLiteral("descrit");
+    auto rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbMenu_Main ORDER BY ordem, descrit"));
     if (!rs)
         return fail(c, error);
     for (; !rs->EOF_(); rs->MoveNext())
-        if (!qv::IsEmptyOrNull(rs->Value(1)))
-            add(keyOf("MAI", rs->Value(0)), rs->Value(1), QString(), 2);
+        if (!qv::IsEmptyOrNull(rs->Value(descrit)))
+            add(keyOf("MAI", rs->Value(QStringLiteral("menu_id"))), rs->Value(descrit), QString(), 2);
 
-    rs = c.OpenRecordset(QStringLiteral("SELECT sub_id, menu_id, descrit FROM tbMenu_Main_Sub ORDER BY ordem, descrit"));
+    rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbMenu_Main_Sub ORDER BY ordem, descrit"));
     if (!rs)
         return fail(c, error);
     for (; !rs->EOF_(); rs->MoveNext())
-        if (!qv::IsEmptyOrNull(rs->Value(2)))
-            add(keyOf("SUB", rs->Value(0)), rs->Value(2), keyOf("MAI", rs->Value(1)), 3);
+        if (!qv::IsEmptyOrNull(rs->Value(descrit)))
+            add(keyOf("SUB", rs->Value(QStringLiteral("sub_id"))), rs->Value(descrit),
+                keyOf("MAI", rs->Value(QStringLiteral("menu_id"))), 3);
 
-    rs = c.OpenRecordset(
-        QStringLiteral("SELECT list_id, sub_id, menu_id, descrit FROM tbMenu_Main_Items ORDER BY ordem, descrit"));
+    rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbMenu_Main_Items ORDER BY ordem, descrit"));
     if (!rs)
         return fail(c, error);
     for (; !rs->EOF_(); rs->MoveNext()) {
-        if (qv::IsEmptyOrNull(rs->Value(3)))
+        if (qv::IsEmptyOrNull(rs->Value(descrit)))
             continue;
         // Items may be saved without a sub-menu: they hang under their main menu instead.
-        QString parent = keyOf("SUB", rs->Value(1));
+        QString parent = keyOf("SUB", rs->Value(QStringLiteral("sub_id")));
         if (!keys.contains(parent))
-            parent = keyOf("MAI", rs->Value(2));
-        add(keyOf("ITM", rs->Value(0)), rs->Value(3), parent, 1);
+            parent = keyOf("MAI", rs->Value(QStringLiteral("menu_id")));
+        add(keyOf("ITM", rs->Value(QStringLiteral("list_id"))), rs->Value(descrit), parent, 1);
     }
     return true;
 }

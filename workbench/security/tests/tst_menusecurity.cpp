@@ -4,6 +4,8 @@
 // backend) and two administrators saving new items at once.
 #include "components.h"
 #include "connection.h"
+#include "definition.h"
+#include "listquery.h"
 #include "dataenv.h"
 #include "faultlog.h"
 #include "frmmain.h"
@@ -616,6 +618,12 @@ void TstMenuSecurity::searchImport()
     FrmMain desk;
     desk.NodeClick(QStringLiteral("#SQL1"), 0);
     QCOMPARE(desk.ListArea()->ListView1()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nome importado"));
+    // and so does the search window's definition: its title and the search field's caption
+    const qv::finder::LoadedDefinition def =
+        qv::finder::LoadDefinition(c, QStringLiteral("CONTACTOS01"), QStringLiteral("sa"), 0, qv::finder::DatabasePolicyCheck(c));
+    QVERIFY2(def.ok && def.found, qPrintable(def.error));
+    QCOMPARE(def.title, QStringLiteral("Contactos de fora"));
+    QCOMPARE(def.fields.value(0).caption, QStringLiteral("Nome importado"));
 
     // Cancel at the first prompt does nothing; a key the other database lacks ends without a message
     const int prompts = int(p().shown.size());
