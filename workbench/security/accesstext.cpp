@@ -7,13 +7,6 @@ namespace qv::menuadmin {
 
 namespace {
 
-bool fail(qv::db::Connection& c, modErrors::RtError* error)
-{
-    if (error)
-        *error = LastError(c);
-    return false;
-}
-
 QString orBlank(const QVariant& v)
 {
     return qv::IsEmptyOrNull(v) ? QStringLiteral(" ") : v.toString();
@@ -47,7 +40,7 @@ bool ReadAccessText(qv::db::Connection& c, NodeKind kind, qint32 id, QString* te
     const QVariant v = c.Scalar(QStringLiteral("SELECT users_groups FROM %1 WHERE %2 = ?").arg(t.table, t.keyColumn),
                                 {id}, &ok);
     if (!ok)
-        return fail(c, error);
+        return Fail(c, error);
     if (!qv::IsEmptyOrNull(v))
         *text = v.toString();
     return true;
@@ -60,7 +53,7 @@ bool LookupUser(qv::db::Connection& c, const QString& code, std::optional<Access
                                              "LEFT JOIN tbContactos c ON u.contacto_id = c.contacto_id WHERE u.code = ?"),
                               {code});
     if (!rs)
-        return fail(c, error);
+        return Fail(c, error);
     if (rs->EOF_())
         return true;
     const QVariant login = rs->Value(1);
@@ -82,7 +75,7 @@ bool LookupGroup(qv::db::Connection& c, const QString& code, std::optional<Acces
     out->reset();
     auto rs = c.OpenRecordset(QStringLiteral("SELECT code, descrit FROM tbGroups WHERE code = ?"), {code});
     if (!rs)
-        return fail(c, error);
+        return Fail(c, error);
     if (!rs->EOF_())
         *out = AccessEntry{QLatin1Char('#') + rs->Value(0).toString(), orBlank(rs->Value(1)), 2};
     return true;
@@ -120,19 +113,10 @@ bool WriteAccessText(qv::db::Connection& c, NodeKind kind, qint32 id, const QStr
             *error = {modErrors::ErrInvalidProcedureCall, QStringLiteral("Tabela de menus desconhecida.")};
         return false;
     }
-    qv::db::Transaction tr(c);
-    if (!tr.began() && !c.InTransaction())
-        return fail(c, error);
-    if (c.Execute(QStringLiteral("UPDATE %1 SET users_groups = ? WHERE %2 = ?").arg(t.table, t.keyColumn), {text.isNull() ? QStringLiteral("") : text, id}) < 0) {
-        const modErrors::RtError e = LastError(c);
-        tr.rollback();
-        if (error)
-            *error = e;
-        return false;
-    }
-    if (!tr.commit())
-        return fail(c, error);
-    return true;
+    const QString sql = QStringLiteral("UPDATE %1 SET users_groups = ? WHERE %2 = ?").arg(t.table, t.keyColumn);
+    return Transactional(c, error, [&](modErrors::RtError* e) {
+        return Execute(c, sql, {text.isNull() ? QStringLiteral("") : text, id}, e);
+    });
 }
 
 } // namespace qv::menuadmin

@@ -91,6 +91,39 @@ QVariant CopiedNumber(const QVariant& v)
     return d;
 }
 
+namespace {
+
+// The foreign rows of one table for the id, each inserted locally under the value rules.
+bool copyTable(qv::db::Connection& local, qv::db::Connection& foreign, const SearchTable& s, qint64 id,
+               modErrors::RtError* error)
+{
+    const QString columns = s.columns.join(QStringLiteral(", "));
+    auto rs = foreign.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE pesquisa_id = ?").arg(columns, s.table), {id});
+    if (!rs) {
+        *error = LastError(foreign);
+        return false;
+    }
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(s.table, columns, QStringLiteral("?, ").repeated(int(s.columns.size()) - 1) + QStringLiteral("?"));
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        QVariantList values;
+        for (int i = 0; i < s.columns.size(); ++i) {
+            const QString& column = s.columns.at(i);
+            if (column == QLatin1String("pesquisa_id"))
+                values << id;
+            else if (s.numbers.contains(column))
+                values << CopiedNumber(rs->Value(i));
+            else
+                values << CopiedText(rs->Value(i));
+        }
+        if (!Execute(local, insert, values, error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 qint64 FindForeignSearch(qv::db::Connection& foreign, const QString& key)
 {
     auto rs = foreign.OpenRecordset(QStringLiteral("SELECT pesquisa_id FROM tbPesquisas WHERE chave = ?"),
@@ -114,46 +147,15 @@ bool LocalSearchExists(qv::db::Connection& local, qint64 id, bool* exists, modEr
 
 bool CopySearch(qv::db::Connection& local, qv::db::Connection& foreign, qint64 id, modErrors::RtError* error)
 {
-    qv::db::Transaction t(local);
-    auto failed = [&](qv::db::Connection& c) {
-        const modErrors::RtError e = LastError(c);
-        t.rollback();
-        if (error)
-            *error = e;
-        return false;
-    };
-    if (!t.began() && !local.InTransaction())
-        return failed(local);
-    for (const QString& table : ClearedSearchTables())
-        if (local.Execute(QStringLiteral("DELETE FROM %1 WHERE pesquisa_id = ?").arg(table), {id}) < 0)
-            return failed(local);
-    for (const SearchTable& s : CopiedSearchTables()) {
-        const QString columns = s.columns.join(QStringLiteral(", "));
-        auto rs = foreign.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE pesquisa_id = ?").arg(columns, s.table),
-                                        {id});
-        if (!rs)
-            return failed(foreign);
-        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(s.table, columns,
-                                        QStringLiteral("?, ").repeated(int(s.columns.size()) - 1) + QStringLiteral("?"));
-        for (; !rs->EOF_(); rs->MoveNext()) {
-            QVariantList values;
-            for (int i = 0; i < s.columns.size(); ++i) {
-                const QString& column = s.columns.at(i);
-                if (column == QLatin1String("pesquisa_id"))
-                    values << id;
-                else if (s.numbers.contains(column))
-                    values << CopiedNumber(rs->Value(i));
-                else
-                    values << CopiedText(rs->Value(i));
-            }
-            if (local.Execute(insert, values) < 0)
-                return failed(local);
-        }
-    }
-    if (!t.commit())
-        return failed(local);
-    return true;
+    return Transactional(local, error, [&](modErrors::RtError* e) {
+        for (const QString& table : ClearedSearchTables())
+            if (!Execute(local, QStringLiteral("DELETE FROM %1 WHERE pesquisa_id = ?").arg(table), {id}, e))
+                return false;
+        for (const SearchTable& s : CopiedSearchTables())
+            if (!copyTable(local, foreign, s, id, e))
+                return false;
+        return true;
+    });
 }
 
 } // namespace qv::menuadmin

@@ -76,17 +76,7 @@ FrmSecurityAttributes::FrmSecurityAttributes(QWidget* owner, qv::db::Connection&
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_list);
 
-    auto* buttonsRow = new QHBoxLayout;
-    buttonsRow->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("Command1"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("Command2"));
-    connect(ok, &QPushButton::clicked, this, &FrmSecurityAttributes::Command1_Click);
-    connect(cancel, &QPushButton::clicked, this, &FrmSecurityAttributes::Command2_Click);
-    buttonsRow->addWidget(ok);
-    buttonsRow->addWidget(cancel);
-    outer->addLayout(buttonsRow);
+    outer->addLayout(security::OkCancelRow(this, QStringLiteral("&OK"), [this] { Command1_Click(); }, [this] { Command2_Click(); }));
     security::CenterOnScreen(this);
 }
 

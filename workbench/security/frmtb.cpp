@@ -29,16 +29,7 @@ FrmTb::FrmTb(QWidget* owner, qv::db::Connection& c) : QWidget(owner, EditorWindo
         layout->addWidget(m_options[i]);
     }
     m_options[0]->setChecked(true);
-    auto* row = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("Command1"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("Command2"));
-    connect(ok, &QPushButton::clicked, this, &FrmTb::Command1_Click);
-    connect(cancel, &QPushButton::clicked, this, &FrmTb::Command2_Click);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
+    layout->addLayout(security::OkCancelRow(this, QStringLiteral("&OK"), [this] { Command1_Click(); }, [this] { Command2_Click(); }));
     security::CenterOnScreen(this);
 }
 

@@ -60,17 +60,7 @@ FrmTbMenuMain::FrmTbMenuMain(QWidget* owner, qv::db::Connection& c) : QWidget(ow
     form->addRow(QStringLiteral("Ordem:"), m_ordem);
     form->addRow(QStringLiteral("Tipo:"), m_tipo);
     form->addRow(QStringLiteral("Class:"), m_class);
-    auto* row = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
-    ok->setObjectName(QStringLiteral("Command1"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("Command2"));
-    connect(ok, &QPushButton::clicked, this, &FrmTbMenuMain::Command1_Click);
-    connect(cancel, &QPushButton::clicked, this, &FrmTbMenuMain::Command2_Click);
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    form->addRow(row);
+    form->addRow(security::OkCancelRow(this, QStringLiteral("&Ok"), [this] { Command1_Click(); }, [this] { Command2_Click(); }));
     setFixedSize(sizeHint().expandedTo(QSize(security::Px(5400), 0)));
 }
 

@@ -38,17 +38,7 @@ FrmTbMenuMainSub::FrmTbMenuMainSub(QWidget* owner, qv::db::Connection& c)
     form->addRow(QStringLiteral("Menu:"), m_menu);
     form->addRow(QStringLiteral("Descrit:"), m_descrit);
     form->addRow(QStringLiteral("Ordem:"), m_ordem);
-    auto* row = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
-    ok->setObjectName(QStringLiteral("Command1"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("Command2"));
-    connect(ok, &QPushButton::clicked, this, &FrmTbMenuMainSub::Command1_Click);
-    connect(cancel, &QPushButton::clicked, this, &FrmTbMenuMainSub::Command2_Click);
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    form->addRow(row);
+    form->addRow(security::OkCancelRow(this, QStringLiteral("&Ok"), [this] { Command1_Click(); }, [this] { Command2_Click(); }));
     setFixedSize(sizeHint().expandedTo(QSize(security::Px(5400), 0)));
 }
 

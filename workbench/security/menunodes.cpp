@@ -27,13 +27,6 @@ QString keyOf(const char* kind, const QVariant& id)
     return qv::IsEmptyOrNull(id) ? QString() : QStringLiteral("#%1%2").arg(QLatin1String(kind)).arg(id.toLongLong());
 }
 
-bool fail(qv::db::Connection& c, modErrors::RtError* error)
-{
-    if (error)
-        *error = LastError(c);
-    return false;
-}
-
 // The deletions of an item's own rows (its fields, order fields and every user's layout of them) for the
 // items a condition selects; the condition's single parameter is the node's id.
 const char* const ItemRowTables[] = {"tbMenu_Main_Items_Fields", "tbMenu_Main_Items_Fields_Order",
@@ -41,6 +34,13 @@ const char* const ItemRowTables[] = {"tbMenu_Main_Items_Fields", "tbMenu_Main_It
                                      "tbMenu_Main_Items_Fields_Order_UserDefaults"};
 
 } // namespace
+
+bool Fail(qv::db::Connection& c, modErrors::RtError* error)
+{
+    if (error)
+        *error = LastError(c);
+    return false;
+}
 
 modErrors::RtError LastError(qv::db::Connection& c)
 {
@@ -50,6 +50,27 @@ modErrors::RtError LastError(qv::db::Connection& c)
     if (errors.isEmpty())
         return {qv::db::ErrCommand, QStringLiteral("Erro na base de dados.")};
     return {errors.last().number, errors.last().description};
+}
+
+bool Execute(qv::db::Connection& c, const QString& sql, const QVariantList& params, modErrors::RtError* error)
+{
+    return c.Execute(sql, params) >= 0 || Fail(c, error);
+}
+
+bool Transactional(qv::db::Connection& c, modErrors::RtError* error,
+                   const std::function<bool(modErrors::RtError*)>& work)
+{
+    qv::db::Transaction t(c);
+    if (!t.began() && !c.InTransaction())
+        return Fail(c, error);
+    modErrors::RtError e;
+    if (!work(&e)) {
+        t.rollback();
+        if (error)
+            *error = e;
+        return false;
+    }
+    return t.commit() || Fail(c, error);
 }
 
 NodeKey ParseNodeKey(const QString& key)
@@ -111,14 +132,14 @@ bool ReadTree(qv::db::Connection& c, QVector<TreeNode>* nodes, modErrors::RtErro
     const auto descrit = QStringLiteral("descrit");
     auto rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbMenu_Main ORDER BY ordem, descrit"));
     if (!rs)
-        return fail(c, error);
+        return Fail(c, error);
     for (; !rs->EOF_(); rs->MoveNext())
         if (!qv::IsEmptyOrNull(rs->Value(descrit)))
             add(keyOf("MAI", rs->Value(QStringLiteral("menu_id"))), rs->Value(descrit), QString(), 2);
 
     rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbMenu_Main_Sub ORDER BY ordem, descrit"));
     if (!rs)
-        return fail(c, error);
+        return Fail(c, error);
     for (; !rs->EOF_(); rs->MoveNext())
         if (!qv::IsEmptyOrNull(rs->Value(descrit)))
             add(keyOf("SUB", rs->Value(QStringLiteral("sub_id"))), rs->Value(descrit),
@@ -126,7 +147,7 @@ bool ReadTree(qv::db::Connection& c, QVector<TreeNode>* nodes, modErrors::RtErro
 
     rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbMenu_Main_Items ORDER BY ordem, descrit"));
     if (!rs)
-        return fail(c, error);
+        return Fail(c, error);
     for (; !rs->EOF_(); rs->MoveNext()) {
         if (qv::IsEmptyOrNull(rs->Value(descrit)))
             continue;
@@ -147,7 +168,7 @@ bool ReadEditing(qv::db::Connection& c, const QString& user, Editing* out, modEr
     }
     auto rs = c.OpenRecordset(QStringLiteral("SELECT editar FROM tbMenu ORDER BY id"));
     if (!rs)
-        return fail(c, error);
+        return Fail(c, error);
     if (rs->EOF_()) {
         *out = Editing::Keep;
         return true;
@@ -186,20 +207,12 @@ bool RemoveNode(qv::db::Connection& c, const NodeKey& node, modErrors::RtError* 
         statements << QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(t), items);
     statements << rows;
 
-    qv::db::Transaction t(c);
-    if (!t.began() && !c.InTransaction())
-        return fail(c, error);
-    for (const QString& sql : statements)
-        if (c.Execute(sql, {node.id}) < 0) {
-            const modErrors::RtError e = LastError(c);
-            t.rollback();
-            if (error)
-                *error = e;
-            return false;
-        }
-    if (!t.commit())
-        return fail(c, error);
-    return true;
+    return Transactional(c, error, [&](modErrors::RtError* e) {
+        for (const QString& sql : statements)
+            if (!Execute(c, sql, {node.id}, e))
+                return false;
+        return true;
+    });
 }
 
 } // namespace qv::menuadmin

@@ -4,7 +4,9 @@
  *  with everything below it. Failures come back as a modErrors::RtError with the connection's error. */
 #include "moderrors.h"
 #include <QString>
+#include <QVariantList>
 #include <QVector>
+#include <functional>
 
 namespace qv::db {
 class Connection;
@@ -58,5 +60,16 @@ bool RemoveNode(qv::db::Connection& c, const NodeKey& node, modErrors::RtError* 
 
 /** The connection's last error as an RtError (3709 when it is closed). */
 modErrors::RtError LastError(qv::db::Connection& c);
+
+/** Fills *error (when given) with the connection's last error and returns false. */
+bool Fail(qv::db::Connection& c, modErrors::RtError* error);
+
+/** Runs one statement; false with *error (the connection's error) when it fails. */
+bool Execute(qv::db::Connection& c, const QString& sql, const QVariantList& params, modErrors::RtError* error);
+
+/** Runs work in a transaction of its own, begun only when none is open on c, and commits it. When work
+ *  fails (it fills the error it gets) or the commit fails, rolls back what it began and returns false. */
+bool Transactional(qv::db::Connection& c, modErrors::RtError* error,
+                   const std::function<bool(modErrors::RtError*)>& work);
 
 } // namespace qv::menuadmin

@@ -8,20 +8,13 @@ namespace qv::menuadmin {
 
 namespace {
 
-bool fail(qv::db::Connection& c, modErrors::RtError* error)
-{
-    if (error)
-        *error = LastError(c);
-    return false;
-}
-
 // The next key of a table: the highest + 1, 1 when the table is empty. Table and column are fixed names.
 bool nextKey(qv::db::Connection& c, const QString& table, const QString& column, qint32* key, modErrors::RtError* error)
 {
     bool ok = false;
     const QVariant max = c.Scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(column, table), {}, &ok);
     if (!ok)
-        return fail(c, error);
+        return Fail(c, error);
     *key = qv::IsEmptyOrNull(max) ? 1 : qint32(max.toLongLong() + 1);
     return true;
 }
@@ -31,13 +24,14 @@ QVariant nullable(const QVariant& v)
     return qv::IsEmptyOrNull(v) ? qv::Null() : v;
 }
 
-bool replaceList(qv::db::Connection& c, const QString& table, qint32 id, const QStringList& names)
+bool replaceList(qv::db::Connection& c, const QString& table, qint32 id, const QStringList& names,
+                 modErrors::RtError* error)
 {
-    if (c.Execute(QStringLiteral("DELETE FROM %1 WHERE list_id = ?").arg(table), {id}) < 0)
+    if (!Execute(c, QStringLiteral("DELETE FROM %1 WHERE list_id = ?").arg(table), {id}, error))
         return false;
     for (int i = 0; i < names.size(); ++i)
-        if (c.Execute(QStringLiteral("INSERT INTO %1 (list_id, id, descrit) VALUES (?, ?, ?)").arg(table),
-                      {id, i, TrimmedOrNull(names.at(i))}) < 0)
+        if (!Execute(c, QStringLiteral("INSERT INTO %1 (list_id, id, descrit) VALUES (?, ?, ?)").arg(table),
+                     {id, i, TrimmedOrNull(names.at(i))}, error))
             return false;
     return true;
 }
@@ -85,7 +79,7 @@ bool ReadRow(qv::db::Connection& c, const QString& sql, qint32 id, QVariantMap* 
     *found = false;
     auto rs = c.OpenRecordset(sql, {id});
     if (!rs)
-        return fail(c, error);
+        return Fail(c, error);
     if (rs->EOF_())
         return true;
     *found = true;
@@ -112,7 +106,7 @@ bool SaveMainMenu(qv::db::Connection& c, qint32* id, const MainMenuRow& row, mod
         if (c.Execute(QStringLiteral("UPDATE tbMenu_Main SET descrit = ?, obs = ?, ordem = ?, tipo = ?, class = ? "
                                      "WHERE menu_id = ?"),
                       values + QVariantList{*id}) < 0)
-            return fail(c, error);
+            return Fail(c, error);
         return true;
     }
     qint32 key = 0;
@@ -121,7 +115,7 @@ bool SaveMainMenu(qv::db::Connection& c, qint32* id, const MainMenuRow& row, mod
     if (c.Execute(QStringLiteral("INSERT INTO tbMenu_Main (menu_id, descrit, obs, ordem, tipo, class) "
                                  "VALUES (?, ?, ?, ?, ?, ?)"),
                   QVariantList{key} + values) < 0)
-        return fail(c, error);
+        return Fail(c, error);
     *id = key;
     return true;
 }
@@ -131,7 +125,7 @@ bool SaveSubMenu(qv::db::Connection& c, qint32* id, const SubMenuRow& row, modEr
     if (*id != 0) {
         if (c.Execute(QStringLiteral("UPDATE tbMenu_Main_Sub SET descrit = ?, ordem = ?, menu_id = ? WHERE sub_id = ?"),
                       {TrimmedText(row.descrit), row.ordem, nullable(row.menuId), *id}) < 0)
-            return fail(c, error);
+            return Fail(c, error);
         return true;
     }
     qint32 key = 0;
@@ -139,7 +133,7 @@ bool SaveSubMenu(qv::db::Connection& c, qint32* id, const SubMenuRow& row, modEr
         return false;
     if (c.Execute(QStringLiteral("INSERT INTO tbMenu_Main_Sub (sub_id, menu_id, descrit, ordem) VALUES (?, ?, ?, ?)"),
                   {key, nullable(row.menuId), TrimmedText(row.descrit), row.ordem}) < 0)
-        return fail(c, error);
+        return Fail(c, error);
     *id = key;
     return true;
 }
@@ -170,7 +164,7 @@ bool ReadFieldNames(qv::db::Connection& c, const QString& table, qint64 listId, 
     }
     auto rs = c.OpenRecordset(QStringLiteral("SELECT descrit FROM %1 WHERE list_id = ? ORDER BY id").arg(table), {listId});
     if (!rs)
-        return fail(c, error);
+        return Fail(c, error);
     for (; !rs->EOF_(); rs->MoveNext())
         if (!qv::IsEmptyOrNull(rs->Value(0)))
             names->append(rs->Value(0).toString());
@@ -195,39 +189,27 @@ bool SaveItem(qv::db::Connection& c, qint32* id, const ItemRow& item, modErrors:
         values << nullable(item.values.value(column));
         sets << column + QStringLiteral(" = ?");
     }
-    qv::db::Transaction t(c);
-    if (!t.began() && !c.InTransaction())
-        return fail(c, error);
-    auto failed = [&] {
-        const modErrors::RtError e = LastError(c);
-        t.rollback();
-        if (error)
-            *error = e;
-        return false;
-    };
     qint32 key = *id;
-    if (key != 0) {
-        if (c.Execute(QStringLiteral("UPDATE tbMenu_Main_Items SET %1 WHERE list_id = ?").arg(sets.join(QStringLiteral(", "))),
-                      values + QVariantList{key}) < 0)
-            return failed();
-    } else {
-        if (!nextKey(c, QStringLiteral("tbMenu_Main_Items"), QStringLiteral("list_id"), &key, error)) {
-            t.rollback();
-            return false;
+    const bool saved = Transactional(c, error, [&](modErrors::RtError* e) {
+        if (key != 0) {
+            if (!Execute(c, QStringLiteral("UPDATE tbMenu_Main_Items SET %1 WHERE list_id = ?").arg(sets.join(QStringLiteral(", "))),
+                         values + QVariantList{key}, e))
+                return false;
+        } else {
+            const QString marks = QStringLiteral("?, ").repeated(int(ItemColumns().size())) + QStringLiteral("?");
+            if (!nextKey(c, QStringLiteral("tbMenu_Main_Items"), QStringLiteral("list_id"), &key, e)
+                || !Execute(c, QStringLiteral("INSERT INTO tbMenu_Main_Items (list_id, %1) VALUES (%2)")
+                                   .arg(ItemColumns().join(QStringLiteral(", ")), marks),
+                            QVariantList{key} + values, e))
+                return false;
         }
-        const QString marks = QStringLiteral("?, ").repeated(int(ItemColumns().size())) + QStringLiteral("?");
-        if (c.Execute(QStringLiteral("INSERT INTO tbMenu_Main_Items (list_id, %1) VALUES (%2)")
-                          .arg(ItemColumns().join(QStringLiteral(", ")), marks),
-                      QVariantList{key} + values) < 0)
-            return failed();
-    }
-    if (!replaceList(c, QStringLiteral("tbMenu_Main_Items_Fields"), key, item.fields)
-        || !replaceList(c, QStringLiteral("tbMenu_Main_Items_Fields_Order"), key, item.order))
-        return failed();
-    if (!t.commit())
-        return fail(c, error);
-    *id = key;
-    return true;
+        return replaceList(c, QStringLiteral("tbMenu_Main_Items_Fields"), key, item.fields, e)
+            && replaceList(c, QStringLiteral("tbMenu_Main_Items_Fields_Order"), key, item.order, e);
+    });
+    // A key taken meanwhile by another administrator fails the save: the editor keeps its ID.
+    if (saved)
+        *id = key;
+    return saved;
 }
 
 } // namespace qv::menuadmin

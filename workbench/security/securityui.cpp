@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QWidget>
@@ -52,6 +54,22 @@ QVariant ChosenId(const QComboBox* combo)
     if (combo->currentIndex() < 0)
         return qv::Null();
     return combo->itemData(combo->currentIndex(), modControls::ItemDataRole);
+}
+
+QHBoxLayout* OkCancelRow(QWidget* window, const QString& okCaption, const std::function<void()>& ok,
+                         const std::function<void()>& cancel)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* okButton = new QPushButton(okCaption, window);
+    okButton->setObjectName(QStringLiteral("Command1"));
+    auto* cancelButton = new QPushButton(QStringLiteral("&Cancelar"), window);
+    cancelButton->setObjectName(QStringLiteral("Command2"));
+    QObject::connect(okButton, &QPushButton::clicked, window, ok);
+    QObject::connect(cancelButton, &QPushButton::clicked, window, cancel);
+    row->addWidget(okButton);
+    row->addWidget(cancelButton);
+    return row;
 }
 
 int Px(int twips)

@@ -5,8 +5,10 @@
 #include <QIcon>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 class QComboBox;
+class QHBoxLayout;
 class QWidget;
 
 namespace qv::db {
@@ -25,6 +27,10 @@ bool FillCombo(qv::db::Connection& c, QComboBox* combo, const QString& sql, cons
                const QString& textColumn, const QString& idColumn, modErrors::RtError* error);
 /** The chosen entry's item data, Null when none is chosen. */
 QVariant ChosenId(const QComboBox* combo);
+
+/** The row of a window's "Command1" (okCaption) and "Command2" ("&Cancelar") buttons, right-aligned. */
+QHBoxLayout* OkCancelRow(QWidget* window, const QString& okCaption, const std::function<void()>& ok,
+                         const std::function<void()>& cancel);
 
 /** Twips to pixels (15 twips per pixel). */
 int Px(int twips);
