@@ -138,13 +138,13 @@ void FrmTbMenuMainItems::Command3_Click()
         QStringList names;
         modErrors::RtError err;
         const QString table = n == 1 ? QStringLiteral("tbMenu_Main_Items_Fields") : QStringLiteral("tbMenu_Main_Items_Fields_Order");
-        if (!ReadFieldNames(source, table, listId, &names, &err)) {
-            if (useForeign)
-                continue;
+        // What was read before a failure stays in the list.
+        const bool read = ReadFieldNames(source, table, listId, &names, &err);
+        List(n)->addItems(names);
+        if (!read && !useForeign) {
             security::Report(Module, QStringLiteral("Command3_Click"), err);
             return;
         }
-        List(n)->addItems(names);
     }
 }
 
