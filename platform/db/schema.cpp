@@ -41,6 +41,16 @@ QString SchemaRunner::Expand(const QString& sql, Backend b)
     s.replace(QLatin1String("{{DATETIME}}"), lite ? QStringLiteral("DATETIME") : tsql ? QStringLiteral("DATETIME") : QStringLiteral("TIMESTAMP(3)"));
     s.replace(QLatin1String("{{BLOB}}"), lite ? QStringLiteral("BLOB") : tsql ? QStringLiteral("IMAGE") : QStringLiteral("BYTEA"));
     s.replace(QLatin1String("{{BOOL}}"), tsql ? QStringLiteral("BIT") : QStringLiteral("SMALLINT"));
+    // "{{NOW+1}}", "{{NOW-14}}": now moved by whole days, for initial rows dated from the day they are built.
+    static const QRegularExpression shifted(QStringLiteral("\\{\\{NOW([+-]\\d{1,5})\\}\\}"));
+    for (auto m = shifted.match(s); m.hasMatch(); m = shifted.match(s)) {
+        const int days = m.captured(1).toInt();
+        const QString signedDays = (days >= 0 ? QStringLiteral("+") : QString()) + QString::number(days);
+        const QString expr = lite ? QStringLiteral("(datetime('now','localtime','%1 days'))").arg(signedDays)
+            : tsql ? QStringLiteral("DATEADD(day, %1, GETDATE())").arg(days)
+                   : QStringLiteral("(%1 + INTERVAL '%2 days')").arg(dia.Now()).arg(days);
+        s.replace(m.capturedStart(), m.capturedLength(), expr);
+    }
     s.replace(QLatin1String("{{NOW}}"), lite ? QStringLiteral("(datetime('now','localtime'))") : dia.Now());
     s.replace(QLatin1String("{{NODATE}}"), dia.DateLiteral(QDateTime()));
     // Date arithmetic with an argument: {{DAY(expr)}}, {{MONTH(expr)}}, {{AGE(expr)}}.

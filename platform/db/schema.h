@@ -10,6 +10,7 @@
  *    {{DATETIME}}  TIMESTAMP(3) / declared DATETIME (stored 'yyyy-mm-dd hh:mm:ss', read as QDateTime)
  *    {{BLOB}}      BYTEA / BLOB                     {{BOOL}}    SMALLINT 0/1
  *    {{NOW}}       current local date and time      {{NODATE}}  the 1900-01-01 literal
+ *    {{NOW+n}}, {{NOW-n}}  now moved by n whole days (initial rows dated from the day the database is built)
  *    {{DAY(x)}}, {{MONTH(x)}}  day and month of the date expression x, as whole numbers
  *    {{AGE(x)}}    whole years from the date expression x to today (views' ages)
  *  On PostgreSQL the runner creates the citext extension first (CREATE EXTENSION IF NOT EXISTS).

@@ -126,6 +126,12 @@ void TstQvComponents::registeredClassWins()
     o = create(QStringLiteral("QvTestPlugin.General"));
     QVERIFY(o);
     QVERIFY(o->objectName().isEmpty());
+
+    // A stand-in of an outside component created by its class identity, in any case.
+    const QString identity = QStringLiteral("{D4EA334D-C2ED-4E63-A0C7-C583757C2317}");
+    Components::RegisterClass(identity, [] { return new TestGeneral; });
+    QVERIFY(create(identity.toLower()));
+    Components::UnregisterClass(identity);
 }
 
 void TstQvComponents::pluginByName()
@@ -217,6 +223,7 @@ void TstQvComponents::refusals_data()
     QTest::newRow("no dot") << "QvTestPlugin" << "" << 0 << 429;
     QTest::newRow("path in the name") << "../QvTestPlugin.General" << "" << 0 << 429;
     QTest::newRow("empty") << "" << "" << 0 << 429;
+    QTest::newRow("class identity not registered") << "{993F2E41-9354-4024-ADCE-C05D698102CC}" << "" << 0 << 429;
     QTest::newRow("wrong member") << "QvTestPlugin.General" << "NoSuchThing" << 0 << 438;
     QTest::newRow("signal is not a member") << "QvTestPlugin.General" << "destroyed" << 0 << 438;
     QTest::newRow("too many arguments") << "QvTestPlugin.General" << "Echo" << 2 << 450;

@@ -71,8 +71,10 @@ void TstQvShell::processList()
     bool self = false;
     for (const qv::ProcessInfo& p : list) {
         self = self || (p.pid == QCoreApplication::applicationPid() && p.name == QStringLiteral("tst_qvshell"));
-        // Only the current user's processes.
-        QCOMPARE(QFileInfo(QStringLiteral("/proc/%1").arg(p.pid)).ownerId(), uint(::getuid()));
+        // Only the current user's processes (one that ended since the listing is passed over).
+        const QFileInfo entry(QStringLiteral("/proc/%1").arg(p.pid));
+        if (entry.exists())
+            QCOMPARE(entry.ownerId(), uint(::getuid()));
     }
     QVERIFY(self);
     if (::getuid() != 0)
