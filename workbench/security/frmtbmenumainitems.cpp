@@ -255,14 +255,13 @@ void FrmTbMenuMainItems::Form_Load()
         security::Report(Module, procedure, err);
         return;
     }
-    ItemRow item;
+    QVariantMap v;
     bool found = false;
-    if (!ReadItem(m_c, ID, &item, &found, &err)) {
+    if (!ReadRow(m_c, QStringLiteral("SELECT * FROM tbMenu_Main_Items WHERE list_id = ?"), ID, &v, &found, &err)) {
         security::Report(Module, procedure, err);
         return;
     }
     if (found) {
-        const QVariantMap& v = item.values;
         {
             const QSignalBlocker block(m_menu);
             modControls::LoadControl(m_menu, v.value(QStringLiteral("menu_id")), 0);
@@ -290,8 +289,18 @@ void FrmTbMenuMainItems::Form_Load()
             m_tabela->setCurrentIndex(qv::IsEmptyOrNull(tabela) ? -1 : m_tabela->findText(tabela.toString()));
         }
     }
-    m_list1->addItems(item.fields);
-    m_list2->addItems(item.order);
+    // Each list shows what was read of it, also when the reading failed.
+    for (int n : {1, 2}) {
+        QStringList names;
+        const bool read = ReadFieldNames(m_c, n == 1 ? QStringLiteral("tbMenu_Main_Items_Fields")
+                                                     : QStringLiteral("tbMenu_Main_Items_Fields_Order"),
+                                         ID, &names, &err);
+        List(n)->addItems(names);
+        if (!read) {
+            security::Report(Module, procedure, err);
+            return;
+        }
+    }
     m_loadFailed = false;
 }
 

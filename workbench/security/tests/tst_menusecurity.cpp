@@ -164,6 +164,8 @@ private slots:
     void popupAndDoubleClick();
     void itemImports_data() { qv::test::AddBackendRows(); }
     void itemImports();
+    void failedLoadRefusesSave_data() { qv::test::AddBackendRows(); }
+    void failedLoadRefusesSave();
     void searchImport_data();
     void searchImport();
     void newItemsAtOnce();
@@ -510,7 +512,9 @@ void TstMenuSecurity::itemImports()
     qv::test::TestDatabase other(backend);
     QVERIFY(other.ok());
     QVERIFY(exec(other.connection(), QStringLiteral("UPDATE tbMenu_Main_Items SET descrit = 'Contactos de fora', "
-                                                    "obs = ' Vindos de fora ', task = 'LST', novo = 0 WHERE list_id = 1")));
+                                                    "data_field = ' data ', task = 'LST', novo = 0 WHERE list_id = 1")));
+    // a column the other database lacks leaves its box as it was
+    QVERIFY(exec(other.connection(), QStringLiteral("ALTER TABLE tbMenu_Main_Items DROP COLUMN obs")));
     const QString foreign = other.connectionString();
     const QString rows = QStringLiteral("SELECT (SELECT COUNT(*) FROM tbMenu_Main_Items) * 1000 + "
                                         "(SELECT COUNT(*) FROM tbMenu_Main_Items_Fields) + (SELECT COUNT(*) FROM tbMenu_Main_Items_Fields_Order)");
@@ -541,13 +545,15 @@ void TstMenuSecurity::itemImports()
     QCOMPARE(item->Entries(1), QStringList());
 
     // "Importar Defs" and "Importar Campos" from the second database fill the form only
+    child<QLineEdit>(item, "FXObs")->setText(QStringLiteral("Mantido"));
     p().answer(qv::Mb::Yes);
     p().answer(foreign);
     p().answer(QStringLiteral("1"));
     item->Command4_Click();
     QCOMPARE(p().shown.last().title, QStringLiteral("tbMenu_Main_Items"));
     QCOMPARE(descrit->text(), QStringLiteral("Contactos de fora"));
-    QCOMPARE(child<QLineEdit>(item, "FXObs")->text(), QStringLiteral(" Vindos de fora "));
+    QCOMPARE(child<QLineEdit>(item, "FXObs")->text(), QStringLiteral("Mantido"));
+    QCOMPARE(child<QLineEdit>(item, "FXData_Field")->text(), QStringLiteral(" data "));
     QCOMPARE(child<QComboBox>(item, "FXTask")->currentText(), QStringLiteral("LST"));
     QCOMPARE(child<QComboBox>(item, "FXMenu_ID")->currentText(), QStringLiteral("Contactos"));
     QCOMPARE(child<QComboBox>(item, "FXSub_ID")->currentText(), QStringLiteral("Contactos"));
@@ -570,6 +576,25 @@ void TstMenuSecurity::itemImports()
     QCOMPARE(item->Entries(2), (QStringList{"nome_union", "nome_union"}));
     item->Command2_Click();
     QCOMPARE(count(c, rows), before);
+}
+
+void TstMenuSecurity::failedLoadRefusesSave()
+{
+    // the order list cannot be read: the editor shows what it read and refuses to save over the rest
+    OPEN_OR_SKIP(QStringLiteral("sa"));
+    QVERIFY(exec(c, QStringLiteral("DROP TABLE tbMenu_Main_Items_Fields_Order")));
+    QWidget owner;
+    auto* item = new FrmTbMenuMainItems(&owner, c);
+    item->ID = 1;
+    item->show();
+    QVERIFY(faultLog().contains(QLatin1String("Form_Load")));
+    QCOMPARE(child<QLineEdit>(item, "FXDescrit")->text(), QStringLiteral("Todos os contactos"));
+    child<QLineEdit>(item, "FXDescrit")->setText(QStringLiteral("Mudado"));
+    item->Command1_Click();
+    QVERIFY(item->isVisible());
+    QCOMPARE(scalar(c, QStringLiteral("SELECT descrit FROM tbMenu_Main_Items WHERE list_id = 1")).toString(),
+             QStringLiteral("Todos os contactos"));
+    QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbMenu_Main_Items_Fields WHERE list_id = 1")), 4);
 }
 
 void TstMenuSecurity::searchImport_data()
