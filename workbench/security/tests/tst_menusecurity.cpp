@@ -233,7 +233,7 @@ void TstMenuSecurity::administratorRoad()
     OPEN_OR_SKIP(QStringLiteral("sa"));
     auto main = std::make_unique<FrmMain>();
     QVERIFY(main->Menus()->Entry(QStringLiteral("mnSeguranca"))->isVisible());
-    main->mnSeguranca_Click();
+    main->Menus()->Entry(QStringLiteral("mnSeguranca"))->trigger(); // "Opções" > "Segurança"
     main->mnSeguranca_Click();
     QCOMPARE(shown<FrmSecurity>(main.get()).size(), 2); // one more window per use
     FrmSecurity* sec = shown<FrmSecurity>(main.get()).first();
@@ -649,6 +649,21 @@ void TstMenuSecurity::searchImport()
     QVERIFY2(def.ok && def.found, qPrintable(def.error));
     QCOMPARE(def.title, QStringLiteral("Contactos de fora"));
     QCOMPARE(def.fields.value(0).caption, QStringLiteral("Nome importado"));
+
+    // a foreign table without one of the copied columns rolls the whole import back
+    QVERIFY(exec(f, QStringLiteral("UPDATE tbPesquisas_Fields SET caption = 'Nunca' WHERE pesquisa_id = 4")));
+    QVERIFY(exec(f, QStringLiteral("ALTER TABLE tbPesquisas_Print_Order DROP COLUMN descrit")));
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbPesquisas_List_UserDefaults (pesquisa_id, id, descrit, user_descrit) VALUES (4, 0, 'chave', 'sa')")));
+    p().answer(other.connectionString());
+    p().answer(QStringLiteral("CONTACTOS01"));
+    p().answer(qv::Mb::Yes);
+    item->Command5_Click();
+    QVERIFY(p().shown.last().text != QStringLiteral("Importação efectuada com sucesso."));
+    QVERIFY(faultLog().contains(QLatin1String("Command5_Click")));
+    QVERIFY(!c.InTransaction());
+    QCOMPARE(scalar(c, QStringLiteral("SELECT caption FROM tbPesquisas_Fields WHERE pesquisa_id = 4 AND name = 'nome_union'")).toString(),
+             QStringLiteral("Nome importado"));
+    QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbPesquisas_List_UserDefaults WHERE pesquisa_id = 4")), 1);
 
     // Cancel at the first prompt does nothing; a key the other database lacks ends without a message
     const int prompts = int(p().shown.size());
