@@ -141,6 +141,13 @@ qint64 nodeCount(qv::db::Connection& c)
                                    "(SELECT COUNT(*) FROM tbMenu_Main_Items WHERE descrit IS NOT NULL)"));
 }
 
+FrmSecurityAttributes* editAccess(FrmSecurity* sec, const QString& key)
+{
+    sec->SelectNode(key);
+    sec->mnSecurity_Click();
+    return shown<FrmSecurityAttributes>(sec).value(0);
+}
+
 bool dropRefusal(qv::db::Connection& c, const QString& table)
 {
     if (c.backend() == qv::db::Backend::SQLite)
@@ -171,6 +178,15 @@ private slots:
     void newItemsAtOnce();
 
 private:
+    struct Road {
+        qint64 nextMenu = 0;
+        QString menuKey;
+        qint64 subId = 0, itemId = 0;
+    };
+    // the administrator's road, step by step
+    void addThroughEditors(FrmSecurity* sec, qv::db::Connection& c, Road* r);
+    void setAccess(FrmSecurity* sec, qv::db::Connection& c, const Road& r);
+    void anaSees(const Road& r);
     std::unique_ptr<qv::test::SandboxDirs> m_dirs;
     std::unique_ptr<qv::test::ScopedPrompter> m_prompter;
     std::unique_ptr<qv::test::TestDatabase> m_db;
@@ -228,24 +244,8 @@ bool TstMenuSecurity::open(const QString& backend, const QString& user)
     QVERIFY(open(backend, user));                                                                                      \
     qv::db::Connection& c = m_db->connection()
 
-void TstMenuSecurity::administratorRoad()
+void TstMenuSecurity::addThroughEditors(FrmSecurity* sec, qv::db::Connection& c, Road* r)
 {
-    OPEN_OR_SKIP(QStringLiteral("sa"));
-    auto main = std::make_unique<FrmMain>();
-    QVERIFY(main->Menus()->Entry(QStringLiteral("mnSeguranca"))->isVisible());
-    main->Menus()->Entry(QStringLiteral("mnSeguranca"))->trigger(); // "Opções" > "Segurança"
-    main->mnSeguranca_Click();
-    QCOMPARE(shown<FrmSecurity>(main.get()).size(), 2); // one more window per use
-    FrmSecurity* sec = shown<FrmSecurity>(main.get()).first();
-    QCOMPARE(sec->windowTitle(), QStringLiteral("Segurança no Ambiente de Trabalho"));
-    // every node whatever its access (the demo item only administrators see included), all expanded
-    QCOMPARE(qint64(treeKeys(sec->TreeView1()).size()), nodeCount(c));
-    QVERIFY(treeKeys(sec->TreeView1()).size() > 0);
-    for (QTreeWidgetItemIterator it(sec->TreeView1()); *it; ++it)
-        QVERIFY((*it)->childCount() == 0 || (*it)->isExpanded());
-    for (const char* name : {"mnBar1", "mnAdicionar", "mnAlterar", "mnRemover"})
-        QVERIFY2(sec->Entry(QLatin1String(name))->isVisible(), name);
-
     // a main menu: the next menu_id, its node selected
     const qint64 nextMenu = count(c, QStringLiteral("SELECT MAX(menu_id) + 1 FROM tbMenu_Main"));
     sec->mnAdicionar_Click();
@@ -321,13 +321,14 @@ void TstMenuSecurity::administratorRoad()
     QCOMPARE(FrmSecurity::KeyOf(sec->TreeView1()->currentItem()), NodeKeyText(NodeKind::Item, itemId));
     QVERIFY(qv::IsNull(scalar(c, QStringLiteral("SELECT users_groups FROM tbMenu_Main_Items WHERE list_id = ?"), {itemId})));
 
+    *r = {nextMenu, menuKey, subId, itemId};
+}
+
+void TstMenuSecurity::setAccess(FrmSecurity* sec, qv::db::Connection& c, const Road& r)
+{
+    const auto& [nextMenu, menuKey, subId, itemId] = r;
     // access: the menu for "$0002", the sub-menu for "&0002" (both through the picker), the item for all
-    auto editAccess = [&](const QString& key) {
-        sec->SelectNode(key);
-        sec->mnSecurity_Click();
-        return shown<FrmSecurityAttributes>(sec).value(0);
-    };
-    FrmSecurityAttributes* access = editAccess(menuKey);
+    FrmSecurityAttributes* access = editAccess(sec, menuKey);
     QVERIFY(access);
     QCOMPARE(access->windowTitle(), QStringLiteral("Relatórios"));
     QVERIFY(access->Option2()->isChecked());
@@ -340,18 +341,24 @@ void TstMenuSecurity::administratorRoad()
     access->Command1_Click();
     QCOMPARE(scalar(c, QStringLiteral("SELECT users_groups FROM tbMenu_Main WHERE menu_id = ?"), {nextMenu}).toString(),
              QStringLiteral("$0002"));
-    access = editAccess(NodeKeyText(NodeKind::Sub, subId));
+    access = editAccess(sec, NodeKeyText(NodeKind::Sub, subId));
     g_picker.users = {QStringLiteral("U&0002")};
     access->Toolbar2_ButtonClick(QStringLiteral("AdicionarUser"));
     QCOMPARE(access->ListView1()->topLevelItem(0)->text(0), QStringLiteral("ana "));
     access->Command1_Click();
-    access = editAccess(NodeKeyText(NodeKind::Item, itemId));
+    access = editAccess(sec, NodeKeyText(NodeKind::Item, itemId));
     access->Option1()->click();
     QVERIFY(!access->ListView1()->isEnabled());
     access->Command1_Click();
     QCOMPARE(scalar(c, QStringLiteral("SELECT users_groups FROM tbMenu_Main_Items WHERE list_id = ?"), {itemId}).toString(),
              QStringLiteral("ALL"));
+}
 
+void TstMenuSecurity::anaSees(const Road& r)
+{
+    const auto& [nextMenu, menuKey, subId, itemId] = r;
+    Q_UNUSED(nextMenu);
+    Q_UNUSED(menuKey);
     // ana's next login: the menu, its tree and the list with the typed columns in the typed order
     modSession::CUser() = QStringLiteral("ana");
     {
@@ -368,17 +375,49 @@ void TstMenuSecurity::administratorRoad()
         QCOMPARE(list->ListView1()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nome"));
         QCOMPARE(list->ListView1()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Código"));
         QVERIFY(list->RowCount() >= 2);
-        for (int r = 1; r < list->RowCount(); ++r)
-            QVERIFY(QString::localeAwareCompare(list->CellText(r - 1, 0).toLower(), list->CellText(r, 0).toLower()) <= 0);
+        for (int row = 1; row < list->RowCount(); ++row)
+            QVERIFY(QString::localeAwareCompare(list->CellText(row - 1, 0).toLower(), list->CellText(row, 0).toLower()) <= 0);
         // no "Segurança" for her, and the command refuses
         QVERIFY(!desk.Menus()->Entry(QStringLiteral("mnSeguranca"))->isVisible());
         desk.mnSeguranca_Click();
         QVERIFY(p().messages().last().startsWith(QStringLiteral("Não tem permissões para alterar")));
         QVERIFY(shown<FrmSecurity>(&desk).isEmpty());
     }
+}
+
+void TstMenuSecurity::administratorRoad()
+{
+    OPEN_OR_SKIP(QStringLiteral("sa"));
+    auto main = std::make_unique<FrmMain>();
+    QVERIFY(main->Menus()->Entry(QStringLiteral("mnSeguranca"))->isVisible());
+    main->Menus()->Entry(QStringLiteral("mnSeguranca"))->trigger(); // "Opções" > "Segurança"
+    main->mnSeguranca_Click();
+    QCOMPARE(shown<FrmSecurity>(main.get()).size(), 2); // one more window per use
+    FrmSecurity* sec = shown<FrmSecurity>(main.get()).first();
+    QCOMPARE(sec->windowTitle(), QStringLiteral("Segurança no Ambiente de Trabalho"));
+    // every node whatever its access (the demo item only administrators see included), all expanded
+    QCOMPARE(qint64(treeKeys(sec->TreeView1()).size()), nodeCount(c));
+    QVERIFY(treeKeys(sec->TreeView1()).size() > 0);
+    for (QTreeWidgetItemIterator it(sec->TreeView1()); *it; ++it)
+        QVERIFY((*it)->childCount() == 0 || (*it)->isExpanded());
+    for (const char* name : {"mnBar1", "mnAdicionar", "mnAlterar", "mnRemover"})
+        QVERIFY2(sec->Entry(QLatin1String(name))->isVisible(), name);
+
+    Road r;
+    addThroughEditors(sec, c, &r);
+    if (QTest::currentTestFailed())
+        return;
+    setAccess(sec, c, r);
+    if (QTest::currentTestFailed())
+        return;
+    anaSees(r);
+    if (QTest::currentTestFailed())
+        return;
+    const auto& [nextMenu, menuKey, subId, itemId] = r;
 
     // "$0002" taken off the menu: her next login no longer shows it
-    access = editAccess(menuKey);
+    FrmSecurityAttributes* access = editAccess(sec, menuKey);
+    QVERIFY(access);
     QCOMPARE(access->Codes(), QStringList{"$0002"});
     access->ListView1()->setCurrentItem(access->ListView1()->topLevelItem(0));
     access->Toolbar2_ButtonClick(QStringLiteral("Remover"));
