@@ -141,6 +141,12 @@ qint64 nodeCount(qv::db::Connection& c)
                                    "(SELECT COUNT(*) FROM tbMenu_Main_Items WHERE descrit IS NOT NULL)"));
 }
 
+// The desktop tree key of the demo list that only the administrators' group sees.
+QString demoAdminItem(qv::db::Connection& c)
+{
+    return QStringLiteral("#SQL%1").arg(count(c, QStringLiteral("SELECT list_id FROM tbMenu_Main_Items WHERE users_groups = '$0001'")));
+}
+
 FrmSecurityAttributes* editAccess(FrmSecurity* sec, const QString& key)
 {
     sec->SelectNode(key);
@@ -365,6 +371,9 @@ void TstMenuSecurity::anaSees(const Road& r)
         FrmMain desk;
         const QStringList menus = menuTexts(desk);
         QVERIFY2(menus.contains(QStringLiteral("Relatórios")), qPrintable(menus.join(',')));
+        // the demo list only the administrators see is not in her "Contactos"
+        desk.Item_Texto_Click(int(menus.indexOf(QStringLiteral("Contactos"))));
+        QVERIFY(!desk.CheckTreeItem(demoAdminItem(m_db->connection())));
         desk.Item_Texto_Click(int(menus.indexOf(QStringLiteral("Relatórios"))));
         QStringList keys;
         for (QTreeWidgetItemIterator it(desk.TreeView1()); *it; ++it)
@@ -403,6 +412,8 @@ void TstMenuSecurity::administratorRoad()
     for (const char* name : {"mnBar1", "mnAdicionar", "mnAlterar", "mnRemover"})
         QVERIFY2(sec->Entry(QLatin1String(name))->isVisible(), name);
 
+    main->Item_Texto_Click(int(menuTexts(*main).indexOf(QStringLiteral("Contactos"))));
+    QVERIFY(main->CheckTreeItem(demoAdminItem(c)));
     Road r;
     addThroughEditors(sec, c, &r);
     if (QTest::currentTestFailed())
