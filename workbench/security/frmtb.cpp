@@ -3,6 +3,7 @@
 #include "frmtbmenumain.h"
 #include "frmtbmenumainitems.h"
 #include "frmtbmenumainsub.h"
+#include "menueditor.h"
 #include "securityui.h"
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -10,11 +11,6 @@
 #include <QVBoxLayout>
 
 namespace qv::workbench {
-
-Qt::WindowFlags EditorWindowFlags()
-{
-    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-}
 
 FrmTb::FrmTb(QWidget* owner, qv::db::Connection& c) : QWidget(owner, EditorWindowFlags()), m_c(c)
 {

@@ -29,7 +29,4 @@ private:
     QRadioButton* m_options[3] = {};
 };
 
-/** Shared by the three editors: a fixed dialog window owned by the security window. */
-Qt::WindowFlags EditorWindowFlags();
-
 } // namespace qv::workbench

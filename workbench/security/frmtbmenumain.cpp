@@ -1,6 +1,5 @@
 #include "frmtbmenumain.h"
 #include "frmsecurity.h"
-#include "frmtb.h"
 #include "menunodes.h"
 #include "menurows.h"
 #include "modcontrols.h"
@@ -27,27 +26,9 @@ QLineEdit* box(QWidget* parent, const char* name)
 }
 } // namespace
 
-void RefuseUnloaded(QWidget* editor)
+FrmTbMenuMain::FrmTbMenuMain(QWidget* owner, qv::db::Connection& c)
+    : MenuEditor(owner, c, Module, QStringLiteral("tbMenu_Main"))
 {
-    qv::MsgBox(QStringLiteral("Não foi possível ler o registo. Feche a janela e volte a abri-la antes de gravar."),
-               qv::Mb::Information, editor->windowTitle());
-}
-
-bool RefreshSecurity(FrmSecurity* frmMain, const QString& key)
-{
-    if (!frmMain)
-        return true;
-    if (!frmMain->Fill())
-        return false;
-    frmMain->SelectNode(key);
-    return true;
-}
-
-FrmTbMenuMain::FrmTbMenuMain(QWidget* owner, qv::db::Connection& c) : QWidget(owner, EditorWindowFlags()), m_c(c)
-{
-    setObjectName(Module);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("tbMenu_Main"));
     auto* form = new QFormLayout(this);
     m_descrit = box(this, "FXDescrit");
     m_obs = box(this, "FXObs");
@@ -62,16 +43,6 @@ FrmTbMenuMain::FrmTbMenuMain(QWidget* owner, qv::db::Connection& c) : QWidget(ow
     form->addRow(QStringLiteral("Class:"), m_class);
     form->addRow(security::OkCancelRow(this, QStringLiteral("&Ok"), [this] { Command1_Click(); }, [this] { Command2_Click(); }));
     setFixedSize(sizeHint().expandedTo(QSize(security::Px(5400), 0)));
-}
-
-void FrmTbMenuMain::showEvent(QShowEvent* event)
-{
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-        security::CenterOnScreen(this);
-    }
-    QWidget::showEvent(event);
 }
 
 void FrmTbMenuMain::Form_Load()
@@ -99,10 +70,8 @@ void FrmTbMenuMain::Form_Load()
 
 void FrmTbMenuMain::Command1_Click()
 {
-    if (m_loadFailed) {
-        RefuseUnloaded(this);
+    if (refuseUnloaded())
         return;
-    }
     MainMenuRow row;
     if (!ParseOrdem(m_ordem->text(), &row.ordem)) {
         qv::MsgBox(OrdemMessage(), qv::Mb::Information, windowTitle());
@@ -118,14 +87,7 @@ void FrmTbMenuMain::Command1_Click()
         security::Report(Module, QStringLiteral("Command1_Click"), err);
         return;
     }
-    if (!RefreshSecurity(FrmMain, NodeKeyText(NodeKind::Main, ID)))
-        return;
-    close();
-}
-
-void FrmTbMenuMain::Command2_Click()
-{
-    close();
+    finishSave(NodeKind::Main);
 }
 
 } // namespace qv::workbench

@@ -1,7 +1,5 @@
 #include "frmtbmenumainitems.h"
 #include "frmsecurity.h"
-#include "frmtb.h"
-#include "frmtbmenumain.h"
 #include "menunodes.h"
 #include "menurows.h"
 #include "modcontrols.h"
@@ -74,12 +72,8 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 } // namespace
 
 FrmTbMenuMainItems::FrmTbMenuMainItems(QWidget* owner, qv::db::Connection& c)
-    : QWidget(owner, EditorWindowFlags())
-    , m_c(c)
+    : MenuEditor(owner, c, Module, QStringLiteral("tbMenu_Main_Items"))
 {
-    setObjectName(Module);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("tbMenu_Main_Items"));
     build();
 }
 
@@ -178,16 +172,6 @@ void FrmTbMenuMainItems::build()
     connect(m_menu, &QComboBox::currentIndexChanged, this, &FrmTbMenuMainItems::FXMenu_ID_Click);
     connect(m_pesquisa, &QComboBox::currentIndexChanged, this, &FrmTbMenuMainItems::FXPesquisa_ID_Click);
     setFixedSize(sizeHint().expandedTo(QSize(security::Px(9600), 0)));
-}
-
-void FrmTbMenuMainItems::showEvent(QShowEvent* event)
-{
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-        security::CenterOnScreen(this);
-    }
-    QWidget::showEvent(event);
 }
 
 QStringList FrmTbMenuMainItems::Entries(int n) const
@@ -338,10 +322,8 @@ void FrmTbMenuMainItems::ListAbrir(int list)
 
 void FrmTbMenuMainItems::Command1_Click()
 {
-    if (m_loadFailed) {
-        RefuseUnloaded(this);
+    if (refuseUnloaded())
         return;
-    }
     if (m_menu->currentIndex() < 0) {
         qv::MsgBox(QStringLiteral("Tem de indicar o Menu Principal"), qv::Mb::Information);
         m_menu->setFocus();
@@ -372,14 +354,7 @@ void FrmTbMenuMainItems::Command1_Click()
         security::Report(Module, QStringLiteral("Command1_Click"), err);
         return;
     }
-    if (!RefreshSecurity(FrmMain, NodeKeyText(NodeKind::Item, ID)))
-        return;
-    close();
-}
-
-void FrmTbMenuMainItems::Command2_Click()
-{
-    close();
+    finishSave(NodeKind::Item);
 }
 
 } // namespace qv::workbench

@@ -4,33 +4,23 @@
  *  window with the item's node selected and closes. "Importar Defs" and "Importar Campos" fill the form from
  *  another item of this or another database; "Importar FND" copies a whole search definition from another
  *  database into this one. */
+#include "menueditor.h"
 #include <QHash>
-#include <QPointer>
-#include <QWidget>
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
 
-namespace qv::db {
-class Connection;
-}
-
 namespace qv::workbench {
 
-class FrmSecurity;
-
-class FrmTbMenuMainItems : public QWidget {
+class FrmTbMenuMainItems : public MenuEditor {
     Q_OBJECT
 public:
     FrmTbMenuMainItems(QWidget* owner, qv::db::Connection& c);
-    QPointer<FrmSecurity> FrmMain;
-    qint32 ID = 0;
 
-    Q_INVOKABLE void Form_Load();
-    Q_INVOKABLE void Command1_Click();
-    Q_INVOKABLE void Command2_Click();
+    void Form_Load() override;
+    void Command1_Click() override;
     /** "Importar Campos": appends another item's field and order names to the two lists. */
     Q_INVOKABLE void Command3_Click();
     /** "Importar Defs": copies another item's definition into the controls. */
@@ -48,13 +38,7 @@ public:
     /** The entries of a list, top to bottom. */
     QStringList Entries(int n) const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    qv::db::Connection& m_c;
-    bool m_loaded = false;
-    bool m_loadFailed = false;
     QHash<QString, QLineEdit*> m_boxes;   ///< text boxes by column
     QHash<QString, QCheckBox*> m_checks;  ///< check boxes by column
     QComboBox *m_menu, *m_sub, *m_task, *m_pesquisa, *m_tabela;

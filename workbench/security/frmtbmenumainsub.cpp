@@ -1,7 +1,5 @@
 #include "frmtbmenumainsub.h"
 #include "frmsecurity.h"
-#include "frmtb.h"
-#include "frmtbmenumain.h"
 #include "menunodes.h"
 #include "menurows.h"
 #include "modcontrols.h"
@@ -22,12 +20,8 @@ const QString Module = QStringLiteral("frmtbMenu_Main_Sub");
 }
 
 FrmTbMenuMainSub::FrmTbMenuMainSub(QWidget* owner, qv::db::Connection& c)
-    : QWidget(owner, EditorWindowFlags())
-    , m_c(c)
+    : MenuEditor(owner, c, Module, QStringLiteral("tbMenu_Main_Sub"))
 {
-    setObjectName(Module);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("tbMenu_Main_Sub"));
     auto* form = new QFormLayout(this);
     m_menu = new QComboBox(this);
     m_menu->setObjectName(QStringLiteral("FXMenu_ID"));
@@ -40,16 +34,6 @@ FrmTbMenuMainSub::FrmTbMenuMainSub(QWidget* owner, qv::db::Connection& c)
     form->addRow(QStringLiteral("Ordem:"), m_ordem);
     form->addRow(security::OkCancelRow(this, QStringLiteral("&Ok"), [this] { Command1_Click(); }, [this] { Command2_Click(); }));
     setFixedSize(sizeHint().expandedTo(QSize(security::Px(5400), 0)));
-}
-
-void FrmTbMenuMainSub::showEvent(QShowEvent* event)
-{
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-        security::CenterOnScreen(this);
-    }
-    QWidget::showEvent(event);
 }
 
 void FrmTbMenuMainSub::Form_Load()
@@ -73,10 +57,8 @@ void FrmTbMenuMainSub::Form_Load()
 
 void FrmTbMenuMainSub::Command1_Click()
 {
-    if (m_loadFailed) {
-        RefuseUnloaded(this);
+    if (refuseUnloaded())
         return;
-    }
     if (m_menu->currentIndex() < 0) {
         qv::MsgBox(QStringLiteral("Tem de indicar o Menu Principal"), qv::Mb::Information | qv::Mb::OkOnly);
         m_menu->setFocus();
@@ -95,14 +77,7 @@ void FrmTbMenuMainSub::Command1_Click()
         security::Report(Module, QStringLiteral("Command1_Click"), err);
         return;
     }
-    if (!RefreshSecurity(FrmMain, NodeKeyText(NodeKind::Sub, ID)))
-        return;
-    close();
-}
-
-void FrmTbMenuMainSub::Command2_Click()
-{
-    close();
+    finishSave(NodeKind::Sub);
 }
 
 } // namespace qv::workbench

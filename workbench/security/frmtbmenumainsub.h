@@ -2,38 +2,22 @@
 /** @file frmtbMenu_Main_Sub: edits one sub-menu (tbMenu_Main_Sub) under a chosen main menu; ID 0 makes a
  *  new one. "&Ok" refuses without a main menu, writes the row, refreshes the security window with the
  *  row's node selected and closes. */
-#include <QPointer>
-#include <QWidget>
+#include "menueditor.h"
 
 class QComboBox;
 class QLineEdit;
 
-namespace qv::db {
-class Connection;
-}
-
 namespace qv::workbench {
 
-class FrmSecurity;
-
-class FrmTbMenuMainSub : public QWidget {
+class FrmTbMenuMainSub : public MenuEditor {
     Q_OBJECT
 public:
     FrmTbMenuMainSub(QWidget* owner, qv::db::Connection& c);
-    QPointer<FrmSecurity> FrmMain;
-    qint32 ID = 0;
 
-    Q_INVOKABLE void Form_Load();
-    Q_INVOKABLE void Command1_Click();
-    Q_INVOKABLE void Command2_Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
+    void Form_Load() override;
+    void Command1_Click() override;
 
 private:
-    qv::db::Connection& m_c;
-    bool m_loaded = false;
-    bool m_loadFailed = false;
     QComboBox* m_menu;
     QLineEdit *m_descrit, *m_ordem;
 };
