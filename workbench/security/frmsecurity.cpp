@@ -2,9 +2,7 @@
 #include "connection.h"
 #include "frmsecurityattributes.h"
 #include "frmtb.h"
-#include "frmtbmenumain.h"
-#include "frmtbmenumainitems.h"
-#include "frmtbmenumainsub.h"
+#include "menueditor.h"
 #include "menunodes.h"
 #include "prompter.h"
 #include "securityui.h"
@@ -182,33 +180,11 @@ void FrmSecurity::mnAlterar_Click()
     if (!item)
         return;
     const NodeKey node = ParseNodeKey(KeyOf(item));
-    QWidget* editor = nullptr;
-    switch (node.kind) {
-    case NodeKind::Main: {
-        auto* e = new FrmTbMenuMain(this, m_c);
-        e->FrmMain = this;
-        e->ID = node.id;
-        editor = e;
-        break;
+    if (MenuEditor* editor = NewMenuEditor(node.kind, this, m_c)) {
+        editor->FrmMain = this;
+        editor->ID = node.id;
+        editor->show();
     }
-    case NodeKind::Sub: {
-        auto* e = new FrmTbMenuMainSub(this, m_c);
-        e->FrmMain = this;
-        e->ID = node.id;
-        editor = e;
-        break;
-    }
-    case NodeKind::Item: {
-        auto* e = new FrmTbMenuMainItems(this, m_c);
-        e->FrmMain = this;
-        e->ID = node.id;
-        editor = e;
-        break;
-    }
-    case NodeKind::None:
-        return;
-    }
-    editor->show();
 }
 
 void FrmSecurity::mnRemover_Click()

@@ -1,8 +1,5 @@
 #include "frmtb.h"
 #include "frmsecurity.h"
-#include "frmtbmenumain.h"
-#include "frmtbmenumainitems.h"
-#include "frmtbmenumainsub.h"
 #include "menueditor.h"
 #include "securityui.h"
 #include <QHBoxLayout>
@@ -11,6 +8,8 @@
 #include <QVBoxLayout>
 
 namespace qv::workbench {
+
+using qv::menuadmin::NodeKind;
 
 FrmTb::FrmTb(QWidget* owner, qv::db::Connection& c) : QWidget(owner, EditorWindowFlags()), m_c(c)
 {
@@ -37,23 +36,12 @@ QRadioButton* FrmTb::Option(int n) const
 void FrmTb::Command1_Click()
 {
     QWidget* owner = FrmMain ? static_cast<QWidget*>(FrmMain.data()) : parentWidget();
-    QWidget* editor = nullptr;
-    if (m_options[0]->isChecked()) {
-        auto* e = new FrmTbMenuMain(owner, m_c);
-        e->FrmMain = FrmMain;
-        e->ID = 0;
-        editor = e;
-    } else if (m_options[1]->isChecked()) {
-        auto* e = new FrmTbMenuMainSub(owner, m_c);
-        e->FrmMain = FrmMain;
-        e->ID = 0;
-        editor = e;
-    } else {
-        auto* e = new FrmTbMenuMainItems(owner, m_c);
-        e->FrmMain = FrmMain;
-        e->ID = 0;
-        editor = e;
-    }
+    const NodeKind kind = m_options[0]->isChecked()   ? NodeKind::Main
+                          : m_options[1]->isChecked() ? NodeKind::Sub
+                                                      : NodeKind::Item;
+    MenuEditor* editor = NewMenuEditor(kind, owner, m_c);
+    editor->FrmMain = FrmMain;
+    editor->ID = 0;
     editor->show();
     close();
 }

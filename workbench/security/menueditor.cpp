@@ -1,5 +1,8 @@
 #include "menueditor.h"
 #include "frmsecurity.h"
+#include "frmtbmenumain.h"
+#include "frmtbmenumainitems.h"
+#include "frmtbmenumainsub.h"
 #include "prompter.h"
 #include "securityui.h"
 
@@ -8,6 +11,21 @@ namespace qv::workbench {
 Qt::WindowFlags EditorWindowFlags()
 {
     return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+}
+
+MenuEditor* NewMenuEditor(qv::menuadmin::NodeKind kind, QWidget* owner, qv::db::Connection& c)
+{
+    switch (kind) {
+    case qv::menuadmin::NodeKind::Main:
+        return new FrmTbMenuMain(owner, c);
+    case qv::menuadmin::NodeKind::Sub:
+        return new FrmTbMenuMainSub(owner, c);
+    case qv::menuadmin::NodeKind::Item:
+        return new FrmTbMenuMainItems(owner, c);
+    case qv::menuadmin::NodeKind::None:
+        break;
+    }
+    return nullptr;
 }
 
 MenuEditor::MenuEditor(QWidget* owner, qv::db::Connection& c, const QString& name, const QString& caption)

@@ -47,6 +47,9 @@ private:
     bool m_loaded = false;
 };
 
+/** A new editor of a kind's table (main menu, sub-menu or item), owned by owner; nullptr for NodeKind::None. */
+MenuEditor* NewMenuEditor(qv::menuadmin::NodeKind kind, QWidget* owner, qv::db::Connection& c);
+
 /** The window flags of the chooser and the editors: a fixed dialog without minimise and maximise. */
 Qt::WindowFlags EditorWindowFlags();
 
