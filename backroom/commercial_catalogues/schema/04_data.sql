@@ -1,21 +1,12 @@
--- 04_data (console's share): demonstration rows, and the counters that new families, sub-families,
+-- 04_data (console's share): demonstration rows (the banks, account types and payment conditions come
+-- with the bank accounts' demonstration), and the counters that new families, sub-families,
 -- payment conditions and return types draw their keys from (each holds the next key), with the
 -- registration counters and the receipt-copies counter.
-INSERT INTO tbContas_Bancarias_Bancos (descrit) VALUES ('Banco de Demonstração')
-GO
-INSERT INTO tbContas_Bancarias_Tipos (descrit) VALUES ('Depósitos à Ordem')
-GO
-INSERT INTO tbContas_Bancarias_Tipos (descrit) VALUES ('Depósitos a Prazo')
-GO
 INSERT INTO tbModos_Pagamento (descrit, predef) VALUES ('Numerário', 1)
 GO
 INSERT INTO tbModos_Pagamento (descrit, predef) VALUES ('Transferência Bancária', 0)
 GO
 INSERT INTO tbModos_Pagamento (descrit, predef) VALUES ('Multibanco', 0)
-GO
-INSERT INTO tbCondicoes_Pagamento (cond_pag_id, descrit, no_dias, predef) VALUES (1, 'Pronto Pagamento', 0, 1)
-GO
-INSERT INTO tbCondicoes_Pagamento (cond_pag_id, descrit, no_dias, predef) VALUES (2, 'A 30 dias', 30, 0)
 GO
 INSERT INTO tbProdutos_Familias (familia_id, descrit) VALUES (1, 'Material de Escritório')
 GO
