@@ -224,6 +224,7 @@ void TstLettersRoad::road()
     QFile f(document);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
+    f.close();
     QVERIFY(bytes.startsWith("{\\rtf1"));
     int depth = 0;
     for (int i = 0; i < bytes.size(); ++i) {

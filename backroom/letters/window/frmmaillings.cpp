@@ -501,6 +501,17 @@ void frmMaillings::closeEvent(QCloseEvent* e)
 {
     releasePicker();
     QDialog::closeEvent(e);
+    // A kept window (ShowMailings) comes back as a fresh one, as an unloaded form reloads.
+    m_loaded = false;
+    showPage(WelcomePage);
+    Command1->setEnabled(false);
+    Command2->setEnabled(true);
+    Command9->setEnabled(false);
+    File1->clear();
+    FXOptionSelect->setChecked(true);
+    FXMgs->clear();
+    FXMgs->setProperty("Tag", QString());
+    FXSQL->clear();
 }
 
 } // namespace letters
