@@ -2,6 +2,8 @@
 // statements, and every refusal leaving an earlier document as it was.
 #include "capturereporter.h"
 #include "letterrun.h"
+#include "lettertemplates.h"
+#include "modregistry.h"
 #include "progressrecorder.h"
 #include "rtfreader.h"
 #include "testsupport.h"
@@ -77,7 +79,75 @@ private Q_SLOTS:
     void statements();
     void refusals_data();
     void refusals();
+    void templateNames_data();
+    void templateNames();
+    void templateFolder();
 };
+
+void TstLetterRun::templateNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("outcome");
+    const int created = int(CreateOutcome::Created), invalid = int(CreateOutcome::InvalidName), exists = int(CreateOutcome::Exists);
+    QTest::newRow("plain") << u"Carta de Natal ç"_qs << created;
+    QTest::newRow("beside a .bak") << "Antiga" << created;
+    QTest::newRow("same name, other case") << "CARTA" << exists;
+    QTest::newRow("parent folder") << "../x" << invalid;
+    QTest::newRow("sub-folder") << "a/b" << invalid;
+    QTest::newRow("backslash") << "a\\b" << invalid;
+    QTest::newRow("dots inside") << "a..b" << invalid;
+    QTest::newRow("leading dot") << ".oculta" << invalid;
+    QTest::newRow("control character") << "a\tb" << invalid;
+    QTest::newRow("blank") << "   " << invalid;
+}
+
+void TstLetterRun::templateNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, outcome);
+    qv::test::SandboxDirs dirs;
+    const QString folder = dirs.dataRoot() + QStringLiteral("/Modelos");
+    QVERIFY(QDir().mkpath(folder));
+    QFile(folder + QStringLiteral("/carta.doc")).open(QIODevice::WriteOnly);
+    QFile(folder + QStringLiteral("/Antiga.doc.bak")).open(QIODevice::WriteOnly);
+    const QString base = dirs.dataRoot() + QStringLiteral("/personalizada.doc");
+    QFile b(base);
+    QVERIFY(b.open(QIODevice::WriteOnly));
+    b.write("{\\rtf1 base\\par }");
+    b.close();
+    const QStringList before = QDir(dirs.dataRoot()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QString error;
+    QCOMPARE(int(CreateTemplate(folder, name, base, &error)), outcome);
+    if (outcome == int(CreateOutcome::Created))
+        QCOMPARE(readAll(folder + u'/' + name + QStringLiteral(".doc")), QByteArray("{\\rtf1 base\\par }"));
+    else
+        QCOMPARE(TemplateFiles(folder), (QStringList{"Antiga.doc.bak", "carta.doc"}));
+    QCOMPARE(QDir(dirs.dataRoot()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    // A missing blank letter: the copy fails and says why.
+    QCOMPARE(CreateTemplate(folder, QStringLiteral("Outra"), base + QStringLiteral(".x"), &error), CreateOutcome::Failed);
+    QVERIFY(!error.isEmpty());
+}
+
+void TstLetterRun::templateFolder()
+{
+    qv::test::SandboxDirs dirs;
+    const QString key = SettingsKey();
+    modRegistry::DefinirValorString(key, QStringLiteral("UserTemplates"), dirs.dataRoot() + QStringLiteral("/nao-existe"));
+    modRegistry::DefinirValorString(key, QStringLiteral("Templates"), dirs.dataRoot() + QStringLiteral("/Templates"));
+    QString folder, error;
+    QVERIFY(UserTemplateFolder(&folder, &error));
+    QCOMPARE(folder, dirs.dataRoot() + QStringLiteral("/Templates/UserTemplates"));
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(modRegistry::ObterValorString(key, QStringLiteral("UserTemplates")).toString(), folder);
+    // A Templates folder that cannot be made: no folder, and why.
+    QFile blocker(dirs.dataRoot() + QStringLiteral("/ficheiro"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    modRegistry::DefinirValorString(key, QStringLiteral("UserTemplates"), QString());
+    modRegistry::DefinirValorString(key, QStringLiteral("Templates"), blocker.fileName());
+    QVERIFY(!UserTemplateFolder(&folder, &error));
+    QVERIFY(error.contains(blocker.fileName()));
+}
 
 void TstLetterRun::document()
 {

@@ -7,6 +7,7 @@
 #include "lettertemplates.h"
 #include "modcontrolfill.h"
 #include "prompter.h"
+#include "searchpick.h"
 
 #include <QAction>
 #include <QApplication>
@@ -361,31 +362,16 @@ void frmMaillings::FXOptionSelect_Click()
 
 void frmMaillings::Toolbar5_ButtonClick()
 {
-    QString statement;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    qv::ComponentError err;
-    QObject* finder = qv::Components::CreateObject(QStringLiteral("QvFinder.General"), &err);
-    if (!finder) {
-        QApplication::restoreOverrideCursor();
-        report(QStringLiteral("Toolbar5_ButtonClick"), err.description);
+    const qv::console::BackroomSession& session = qv::console::BackroomSession::instance();
+    qv::ComponentError error;
+    const QString statement = qv::console::PickSearchStatement(session.CurrentUser, session.CurrentPassword,
+                                                               qv::console::SearchKeyForView(strView), &error);
+    QApplication::restoreOverrideCursor();
+    if (error) {
+        report(QStringLiteral("Toolbar5_ButtonClick"), error.description);
         return;
     }
-    const qv::console::BackroomSession& s = qv::console::BackroomSession::instance();
-    QVariantList login{s.CurrentUser, s.CurrentPassword};
-    QVariant ok;
-    qv::CallByName(finder, QStringLiteral("Login"), login, &ok);
-    if (ok.toBool()) {
-        const QString key = strView == QLatin1String("vwAssociados_Completos_Activos") ? QStringLiteral("ASSOCIADOS")
-            : strView == QLatin1String("vwClientes_Completos")                       ? QStringLiteral("CONTABILIDADE_CLIENTES")
-            : strView == QLatin1String("vwFornecedores_Completos")                   ? QStringLiteral("CONTABILIDADE_FORNECEDORES")
-                                                                                     : QStringLiteral("OUT01");
-        QVariantList args{key, false, QVariant(), QVariant(), QString(), QVariant(), QVariant(),
-                          QVariant::fromValue<QObject*>(nullptr), 0, 0, 0};
-        qv::CallByName(finder, QStringLiteral("OpenSearch"), args);
-        statement = args.value(4).toString();
-    }
-    delete finder;
-    QApplication::restoreOverrideCursor();
     FXMgs->setProperty("Tag", statement);
     if (!statement.isEmpty())
         FXMgs->setText(QStringLiteral("Os registos foram selecionados com sucesso!"));
