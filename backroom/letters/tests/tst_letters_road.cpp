@@ -318,12 +318,15 @@ void TstLettersRoad::road()
     campaign->close();
     QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("ShowEmails"), none));
     QTRY_VERIFY(visibleWindow(QStringLiteral("frmEmailsContactos")));
-    QWidget* own = visibleWindow(QStringLiteral("frmEmailsContactos"));
+    QPointer<QWidget> own = visibleWindow(QStringLiteral("frmEmailsContactos"));
     QCOMPARE(own->property("strView").toString(), QString());
-    own->close();
     QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("ShowEmails"), none));
-    QTRY_COMPARE(visibleWindow(QStringLiteral("frmEmailsContactos")), own); // the same window again
+    QCOMPARE(visibleWindow(QStringLiteral("frmEmailsContactos")), own.data()); // one window, shown again
     own->close();
+    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("ShowEmails"), none)); // closed: it loads again
+    QTRY_VERIFY(visibleWindow(QStringLiteral("frmEmailsContactos")));
+    QVERIFY(!own);
+    visibleWindow(QStringLiteral("frmEmailsContactos"))->close();
     bool shown = false;
     QTimer::singleShot(100, this, [&shown] {
         if (QWidget* modal = visibleWindow(QStringLiteral("frmEmailsContactos"))) {
