@@ -1,5 +1,9 @@
 // The QvBackroom library deliverable: the factory the component registry loads.
+#include "backroomforms.h"
 #include "components.h"
+#include "console.h"
+#include "frmemailscontactos.h"
+#include "frmmaillings.h"
 #include "general.h"
 #include "standins.h"
 #include <QObject>
@@ -13,6 +17,15 @@ public:
     {
         // The outside components the console uses, in our small form.
         qv::backroom::RegisterStandIns();
+        // The back-office windows of the subsystems built into this library.
+        qv::backroom::BackroomForms::Register(QStringLiteral("frmMaillings"), [] { return new letters::frmMaillings; });
+        qv::backroom::BackroomForms::Register(QStringLiteral("frmEmailsContactos"), [] {
+            auto* w = new emails::frmEmailsContactos;
+            const qv::console::BackroomSession& s = qv::console::BackroomSession::instance();
+            w->user = s.CurrentUser; // handed on to the search library
+            w->scrambledPassword = s.CurrentPassword;
+            return w;
+        });
     }
     QStringList ClassNames() const override { return {QStringLiteral("QvBackroom.General")}; }
     QObject* CreateInstance(const QString& className) override
