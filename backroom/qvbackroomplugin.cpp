@@ -1,4 +1,6 @@
 // The QvBackroom library deliverable: the factory the component registry loads.
+#include "commercialconsole.h"
+#include "commercialforms.h"
 #include "components.h"
 #include "general.h"
 #include "standins.h"
@@ -13,6 +15,9 @@ public:
     {
         // The outside components the console uses, in our small form.
         qv::backroom::RegisterStandIns();
+        // The commercial catalogues' lists, handlers, procedures and editors.
+        qv::catalogs::RegisterCommercialCatalogues();
+        qv::catalogs::RegisterCommercialForms();
     }
     QStringList ClassNames() const override { return {QStringLiteral("QvBackroom.General")}; }
     QObject* CreateInstance(const QString& className) override
