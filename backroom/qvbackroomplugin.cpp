@@ -2,6 +2,7 @@
 #include "commercialconsole.h"
 #include "commercialforms.h"
 #include "components.h"
+#include "frmiva.h"
 #include "general.h"
 #include "standins.h"
 #include <QObject>
@@ -18,6 +19,7 @@ public:
         // The commercial catalogues' lists, handlers, procedures and editors.
         qv::catalogs::RegisterCommercialCatalogues();
         qv::catalogs::RegisterCommercialForms();
+        qv::catalogs::RegisterTaxForms();
     }
     QStringList ClassNames() const override { return {QStringLiteral("QvBackroom.General")}; }
     QObject* CreateInstance(const QString& className) override

@@ -13,6 +13,7 @@ struct Outcome {
     int style = qv::Mb::Information;
     QString title;       ///< the message box's title ("" for the caller's)
     QString error;       ///< failure for the error convention; nothing was written
+    QString field;       ///< the control a refusal sends the focus to ("" for none)
     bool nothing() const { return !ok && message.isEmpty() && error.isEmpty(); }
 };
 
@@ -22,6 +23,14 @@ inline Outcome Refused(const QString& message, int style = qv::Mb::Information, 
     o.message = message;
     o.style = style;
     o.title = title;
+    return o;
+}
+
+/** A refusal that sends the focus to a field. */
+inline Outcome RefusedAt(const QString& field, const QString& message)
+{
+    Outcome o = Refused(message);
+    o.field = field;
     return o;
 }
 

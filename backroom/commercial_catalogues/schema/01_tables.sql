@@ -142,6 +142,7 @@ GO
 CREATE TABLE tbCustos (
   custo_id {{IDENTITY}},
   custo_tipo_id INTEGER,
+  doc_tipo_id INTEGER,
   centro_id INTEGER,
   data {{DATETIME}},
   descrit {{TEXT}},

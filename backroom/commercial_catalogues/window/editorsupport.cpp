@@ -13,7 +13,10 @@ bool RefillConsole(const QPointer<QObject>& console, const QString& nodeKey, con
     auto* admin = qobject_cast<qv::backroom::frmAdmin*>(console.data());
     if (!admin || admin->SelectedTreeKey() != nodeKey)
         return true; // closed, or showing another list: nothing to refresh
-    admin->RunFiller(filler, arg);
+    if (filler == QLatin1String("Fill_Opcoes"))
+        admin->Fill_Opcoes(QString());
+    else
+        admin->RunFiller(filler, arg);
     auto& list = admin->console().list();
     const int row = list.FindKey(QLatin1Char('#') + QString::number(id));
     if (row < 0)
@@ -38,6 +41,15 @@ bool TellOutcome(const Outcome& o, const QString& module, const QString& procedu
     else if (!o.error.isEmpty())
         qv::ReportErrorText(module, procedure, o.error);
     return o.ok;
+}
+
+void TellAndFocus(QWidget* editor, const Outcome& o, const QString& module, const QString& procedure, const QString& caption)
+{
+    TellOutcome(o, module, procedure, caption);
+    if (o.field.isEmpty() || !editor->isVisible())
+        return;
+    if (auto* w = editor->findChild<QWidget*>(o.field); w && w->isEnabled())
+        w->setFocus();
 }
 
 void AddField(QGridLayout* grid, int row, const QString& label, QWidget* field, int span)
