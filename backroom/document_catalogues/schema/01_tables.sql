@@ -126,3 +126,6 @@ CREATE TABLE tbDocumentos_Tipos (
   adiantamento_credito INTEGER DEFAULT 0
 )
 GO
+-- One counter per type: a second type may not number from the same series.
+CREATE UNIQUE INDEX ux_tbDocumentos_Tipos_doc_name ON tbDocumentos_Tipos (doc_name)
+GO

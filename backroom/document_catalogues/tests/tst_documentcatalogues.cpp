@@ -3,6 +3,7 @@
 // saves of rows removed meanwhile; and the VAT rate editor as the console opens it.
 #include "capturereporter.h"
 #include "dataenv.h"
+#include "documenttypes.h"
 #include "frmadmin.h"
 #include "frmiva.h"
 #include "standins.h"
@@ -44,6 +45,34 @@ public:
         result = SaveVatRate(c, 0, {QStringLiteral("0,05"), QStringLiteral("5,00 %"), code, QStringLiteral("Taxa ") + code});
     }
 };
+class TypeSaver : public QThread {
+public:
+    qv::db::ConnectionValues values;
+    QSemaphore* go = nullptr;
+    DocumentType type;
+    Outcome result;
+    void run() override
+    {
+        qv::db::Connection c;
+        if (!c.Open(values)) {
+            result = Failed(c.LastErrorText());
+            return;
+        }
+        go->acquire();
+        result = CheckDocumentType(c, 0, type);
+        if (result.nothing())
+            result = SaveDocumentType(c, 0, type, false);
+    }
+};
+
+DocumentType newType(const QString& descrit, const QString& counter)
+{
+    DocumentType t;
+    t.descrit = descrit;
+    t.docName = counter;
+    t.filename = QStringLiteral("documento.doc");
+    return t;
+}
 } // namespace
 
 class TstDocumentCatalogues : public QObject {
@@ -61,6 +90,10 @@ private Q_SLOTS:
     void costDocTypes();
     void vatEditor();
     void concurrentRates();
+    void counterNames();
+    void documentTypes_data() { qv::test::AddBackendRows(); }
+    void documentTypes();
+    void concurrentDocumentTypes();
 };
 
 void TstDocumentCatalogues::vatRates()
@@ -189,6 +222,144 @@ void TstDocumentCatalogues::concurrentRates()
     QVERIFY(a.wait(60000) && b.wait(60000));
     QVERIFY2(a.result.ok && b.result.ok, qPrintable(a.result.error + b.result.error));
     QCOMPARE((QSet<qint64>{a.result.id, b.result.id}), (QSet<qint64>{5, 6}));
+}
+
+void TstDocumentCatalogues::counterNames()
+{
+    QCOMPARE(CounterNameOnEnter(QString(), QStringLiteral("Nota de Débito")), QStringLiteral("notadedébito_no"));
+    QCOMPARE(CounterNameOnEnter(QStringLiteral("x_no"), QStringLiteral("Nota de Débito")), QStringLiteral("x_no"));
+    QCOMPARE(CounterNameOnLeave(QStringLiteral("Fatura")), QStringLiteral("fatura_no"));
+    QCOMPARE(CounterNameOnLeave(QStringLiteral("Fatura_NO")), QStringLiteral("fatura_no"));
+    QCOMPARE(CounterNameOnLeave(QStringLiteral("ab")), QStringLiteral("ab_no"));
+    QCOMPARE(CounterNameOnLeave(QStringLiteral("Nota\tde crédito")), QStringLiteral("nota\tdecrédito_no"));
+    QCOMPARE(CounterNameOnLeave(QString()), QString());
+}
+
+void TstDocumentCatalogues::documentTypes()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    const auto exec = [&c](const QString& sql, const QVariantList& p = {}) { return c.Execute(sql, p) >= 0; };
+    QVERIFY(exec(QStringLiteral("DELETE FROM tbDocumentos_Tipos WHERE tipo_doc_id > 2")));
+    QVERIFY(exec(QStringLiteral("INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name, filename) VALUES (9, 'Recibo', 1, 'recibo9_no', 'r.doc')")));
+
+    // The checks in order.
+    DocumentType t = newType(QStringLiteral("Nota de Débito"), QStringLiteral("notadedébito_no"));
+    struct Case {
+        const char* what;
+        std::function<void(DocumentType&)> change;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"weight 2", [](DocumentType& x) { x.peso = QStringLiteral("2"); },
+         QStringLiteral("O valor para o campo 'Peso do documento na Conta Corrente' tem de ser igual a 1, 0 ou -1.")},
+        {"weight 0 with an invoice type", [](DocumentType& x) { x.peso = QStringLiteral("0"); x.invoiceTypeId = 1; },
+         QStringLiteral("Os documentos com peso 0 (Zero) não podem ter o campo (InvoiceType) indicado.")},
+        {"stocks empty", [](DocumentType& x) { x.changeStocks.clear(); },
+         QStringLiteral("O valor para o campo 'Peso do documento na modificação de stocks' tem de ser igual a 1, 0 ou -1.")},
+        {"copies empty", [](DocumentType& x) { x.noCopias.clear(); },
+         QStringLiteral("Tem de indicar um valor numerico para o número de cópias do documento.")},
+        {"copies 0", [](DocumentType& x) { x.noCopias = QStringLiteral("0"); },
+         QStringLiteral("Tem de indicar um valor numerico superior a zero para o número de cópias do documento.")},
+        {"copies 15", [](DocumentType& x) { x.noCopias = QStringLiteral("15"); },
+         QStringLiteral("Tem de indicar um valor numerico inferior a 15 para o número de cópias do documento.")},
+        {"copies 14", [](DocumentType& x) { x.noCopias = QStringLiteral("14"); }, QString()},
+        {"both receipts", [](DocumentType& x) { x.isRecibo = true; },
+         QStringLiteral("O documento configurado não pode ser simultaneamente configurado para equivaler a um recibo e necessitar de um recibo "
+                        "ao mesmo tempo.")},
+        {"counter suffix", [](DocumentType& x) { x.docName = QStringLiteral("nd"); },
+         QStringLiteral("O nome do contador de documentos tem de terminar com a seguinte sequencia de caracteres:\n\r\n\r''_no''")},
+        {"same description", [](DocumentType& x) { x.descrit = QStringLiteral("Recibo"); },
+         QStringLiteral("Não é possível gravar este registo porque já existe um outro tipo de documento com a mesma descrição.")},
+        {"same counter", [](DocumentType& x) { x.docName = QStringLiteral("recibo9_no"); },
+         QStringLiteral("Não é possível gravar este registo porque já existe um outro tipo de documento com o mesma Nome de Contador.")},
+    };
+    for (const Case& k : cases) {
+        DocumentType x = t;
+        k.change(x);
+        QVERIFY2(CheckDocumentType(c, 0, x).message == k.message, k.what);
+    }
+    QCOMPARE(CheckDocumentType(c, 0, [] { DocumentType x = newType(QStringLiteral("a"), QStringLiteral("a_no")); x.peso = QStringLiteral("0"); x.invoiceTypeId = 1; return x; }()).field,
+             QStringLiteral("FXInvoice_Type_ID"));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos_Tipos")).toInt(), 3);
+
+    // New: 10 over {1, 2, 9}, its counter at 1.
+    Outcome o = SaveDocumentType(c, 0, t, false);
+    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    QCOMPARE(o.id, qint64(10));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'notadedébito_no'")).toInt(), 1);
+    // A counter that exists without a type refuses a new type.
+    QVERIFY(exec(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES ('solto_no', 3)")));
+    QCOMPARE(SaveDocumentType(c, 0, newType(QStringLiteral("Solto"), QStringLiteral("solto_no")), false).message,
+             QStringLiteral("O nome do contador indicado já existe na base de dados, deve indicar um novo nome."));
+
+    // The advance flag: the only advance type, weights forced.
+    QVERIFY(exec(QStringLiteral("UPDATE tbDocumentos_Tipos SET adiantamento = 1 WHERE tipo_doc_id = 9")));
+    t.adiantamento = true;
+    t.peso = QStringLiteral("0");
+    t.needsRecibo = false;
+    QVERIFY(SaveDocumentType(c, 10, t, false).ok);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos_Tipos WHERE adiantamento = 1")).toInt(), 1);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT peso FROM tbDocumentos_Tipos WHERE tipo_doc_id = 10")).toInt(), 1);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT needs_recibo FROM tbDocumentos_Tipos WHERE tipo_doc_id = 10")).toInt(), 1);
+
+    // A cost centre: 3 documents elsewhere and 2 without; the count names 3, the move takes 5.
+    for (int n = 1; n <= 5; ++n)
+        QVERIFY(exec(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, centro_id, hash) "
+                                    "VALUES (1, ?, 10, ?, ?, ?)"),
+                     {700 + n, QString::number(n), n <= 3 ? QVariant(2) : QVariant(), QStringLiteral("sig%1").arg(n)}));
+    bool ok = false;
+    QCOMPARE(DocumentsElsewhere(c, 10, 1, &ok), qint64(3));
+    t.centroId = 1;
+    QVERIFY(SaveDocumentType(c, 10, t, true).ok);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos WHERE tipo_doc_id = 10 AND centro_id = 1")).toInt(), 5);
+
+    // The counter gone: it comes back one above the series' highest number, with that document's signature.
+    QVERIFY(exec(QStringLiteral("DELETE FROM tbContadores WHERE nome = 'notadedébito_no'")));
+    QVERIFY(SaveDocumentType(c, 10, t, false).ok);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'notadedébito_no'")).toInt(), 6);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT hash FROM tbContadores WHERE nome = 'notadedébito_no'")).toString(), QStringLiteral("sig5"));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome = 'notadedébito_no'")).toInt(), 1);
+
+    // A row removed meanwhile.
+    QVERIFY(exec(QStringLiteral("DELETE FROM tbDocumentos_Tipos WHERE tipo_doc_id = 9")));
+    QCOMPARE(SaveDocumentType(c, 9, newType(QStringLiteral("Recibo"), QStringLiteral("recibo9_no")), false).message, RemovedMeanwhile());
+    QVERIFY(!c.InTransaction());
+}
+
+void TstDocumentCatalogues::concurrentDocumentTypes()
+{
+    if (!qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(QStringLiteral("postgres"));
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QVERIFY(db.connection().Execute(QStringLiteral("INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, doc_name) VALUES (9, 'Nove', 'nove_no')")) >= 0);
+    for (bool sameCounter : {false, true}) {
+        QSemaphore go;
+        TypeSaver a, b;
+        a.values = b.values = db.values();
+        a.go = b.go = &go;
+        const QString suffix = sameCounter ? QStringLiteral("b") : QStringLiteral("a");
+        a.type = newType(QStringLiteral("Primeiro ") + suffix, QStringLiteral("primeiro") + suffix + QStringLiteral("_no"));
+        b.type = newType(QStringLiteral("Segundo ") + suffix, sameCounter ? a.type.docName : QStringLiteral("segundo_no"));
+        a.start();
+        b.start();
+        go.release(2);
+        QVERIFY(a.wait(60000) && b.wait(60000));
+        QVERIFY2(a.result.error.isEmpty() && b.result.error.isEmpty(), qPrintable(a.result.error + b.result.error));
+        if (!sameCounter) {
+            QCOMPARE((QSet<qint64>{a.result.id, b.result.id}), (QSet<qint64>{10, 11}));
+            QCOMPARE(db.connection().Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome IN ('primeiroa_no', 'segundo_no')")).toInt(), 2);
+        } else {
+            QCOMPARE(int(a.result.ok) + int(b.result.ok), 1);
+            QCOMPARE((a.result.ok ? b.result : a.result).message,
+                     QStringLiteral("Não é possível gravar este registo porque já existe um outro tipo de documento com o mesma Nome de Contador."));
+        }
+    }
 }
 
 QTEST_MAIN(TstDocumentCatalogues)
