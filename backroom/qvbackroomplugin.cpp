@@ -2,6 +2,8 @@
 #include "commercialconsole.h"
 #include "commercialforms.h"
 #include "components.h"
+#include "documentconsole.h"
+#include "frmdocumentostipos.h"
 #include "frmiva.h"
 #include "general.h"
 #include "standins.h"
@@ -20,6 +22,8 @@ public:
         qv::catalogs::RegisterCommercialCatalogues();
         qv::catalogs::RegisterCommercialForms();
         qv::catalogs::RegisterTaxForms();
+        qv::catalogs::RegisterDocumentCatalogues();
+        qv::catalogs::RegisterDocumentTypeForms();
     }
     QStringList ClassNames() const override { return {QStringLiteral("QvBackroom.General")}; }
     QObject* CreateInstance(const QString& className) override

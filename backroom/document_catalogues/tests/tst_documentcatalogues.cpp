@@ -3,13 +3,16 @@
 // saves of rows removed meanwhile; and the VAT rate editor as the console opens it.
 #include "capturereporter.h"
 #include "dataenv.h"
+#include "documentconsole.h"
 #include "documenttypes.h"
+#include "frmdocumentostipos.h"
 #include "frmadmin.h"
 #include "frmiva.h"
 #include "standins.h"
 #include "taxcatalogues.h"
 #include "testsupport.h"
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSemaphore>
@@ -83,6 +86,8 @@ private Q_SLOTS:
         CaptureReporter::install();
         qv::backroom::RegisterStandIns();
         RegisterTaxForms();
+        RegisterDocumentCatalogues();
+        RegisterDocumentTypeForms();
     }
     void vatRates_data() { qv::test::AddBackendRows(); }
     void vatRates();
@@ -94,6 +99,8 @@ private Q_SLOTS:
     void documentTypes_data() { qv::test::AddBackendRows(); }
     void documentTypes();
     void concurrentDocumentTypes();
+    void documentTypesConsole_data() { qv::test::AddBackendRows(); }
+    void documentTypesConsole();
 };
 
 void TstDocumentCatalogues::vatRates()
@@ -360,6 +367,70 @@ void TstDocumentCatalogues::concurrentDocumentTypes()
                      QStringLiteral("Não é possível gravar este registo porque já existe um outro tipo de documento com o mesma Nome de Contador."));
         }
     }
+}
+
+void TstDocumentCatalogues::documentTypesConsole()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    Data::SetSqlServer(&c);
+    qv::test::ScopedPrompter sp;
+    {
+        qv::backroom::frmAdmin a;
+        a.Load();
+        a.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&a));
+        a.TreeView1()->setCurrentIndex(a.console().tree().IndexOf(QStringLiteral("t_tipos_documentos")));
+        a.Fill_List(QStringLiteral("t_tipos_documentos"));
+        const int types = a.console().list().Count();
+        QCOMPARE(a.console().list().Columns().at(2).caption, QStringLiteral("Nº Cópias"));
+
+        // "Novo": the counter name comes from the description; OK saves, the list shows the new type selected.
+        QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesDocumentosTiposNovo")));
+        QWidget* e = window(QStringLiteral("frmDocumentosTipos"));
+        QVERIFY(e);
+        e->findChild<QLineEdit*>(QStringLiteral("FXDescrit"))->setText(QStringLiteral("Nota de Débito"));
+        QApplication::setActiveWindow(e);
+        auto* counter = e->findChild<QLineEdit*>(QStringLiteral("FXDoc_Name"));
+        counter->setFocus();
+        QTRY_COMPARE(counter->text(), QStringLiteral("notadedébito_no"));
+        QMetaObject::invokeMethod(e, "Command2_Click");
+        QTRY_VERIFY(!window(QStringLiteral("frmDocumentosTipos")));
+        QVERIFY2(sp.p.shown.isEmpty(), qPrintable(sp.p.messages().join(QLatin1Char('/'))));
+        QCOMPARE(a.console().list().Count(), types + 1);
+        const QString key = a.console().list().Row(a.console().list().CurrentRow()).key;
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT descrit FROM tbDocumentos_Tipos WHERE tipo_doc_id = ?"), {key.mid(1).toInt()}).toString(),
+                 QStringLiteral("Nota de Débito"));
+        // Reopened: the five fields frozen.
+        QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesDocumentosTiposAbrir")));
+        e = window(QStringLiteral("frmDocumentosTipos"));
+        QVERIFY(e && e->findChild<QLineEdit*>(QStringLiteral("FXDoc_Name"))->isReadOnly());
+        QVERIFY(!e->findChild<QCheckBox*>(QStringLiteral("FXIs_Recibo"))->isEnabled());
+        e->close();
+        QTRY_VERIFY(!window(QStringLiteral("frmDocumentosTipos")));
+
+        // "Remover": 12 documents refuse; a free type goes with its counter.
+        for (int n = 1; n <= 12; ++n)
+            QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no) VALUES (1, ?, 2, ?)"),
+                              {600 + n, QString::number(n)})
+                    >= 0);
+        const int before = c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos WHERE tipo_doc_id = 2")).toInt();
+        a.console().list().SetCurrentRow(a.console().list().FindKey(QStringLiteral("#2")));
+        sp.p.clear();
+        QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesDocumentosTiposRemover")));
+        QCOMPARE(sp.p.messages(), QStringList{QStringLiteral("Não é possível remover este tipo de documento porque existem %1 registos associados.").arg(before)});
+        a.console().list().SetCurrentRow(a.console().list().FindKey(key));
+        sp.p.answer(int(qv::Mb::Yes));
+        QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesDocumentosTiposRemover")));
+        QCOMPARE(a.console().list().FindKey(key), -1);
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome = 'notadedébito_no'")).toInt(), 0);
+    }
+    Data::SetSqlServer(nullptr);
+    QVERIFY(CaptureReporter::reports().isEmpty());
 }
 
 QTEST_MAIN(TstDocumentCatalogues)
