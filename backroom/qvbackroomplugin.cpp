@@ -3,6 +3,7 @@
 #include "commercialforms.h"
 #include "components.h"
 #include "documentconsole.h"
+#include "frmcentrocusto.h"
 #include "frmdocumentostipos.h"
 #include "frmiva.h"
 #include "general.h"
@@ -24,6 +25,7 @@ public:
         qv::catalogs::RegisterTaxForms();
         qv::catalogs::RegisterDocumentCatalogues();
         qv::catalogs::RegisterDocumentTypeForms();
+        qv::catalogs::RegisterCostCentreForms();
     }
     QStringList ClassNames() const override { return {QStringLiteral("QvBackroom.General")}; }
     QObject* CreateInstance(const QString& className) override

@@ -3,7 +3,9 @@
 // saves of rows removed meanwhile; and the VAT rate editor as the console opens it.
 #include "capturereporter.h"
 #include "dataenv.h"
+#include "costcentres.h"
 #include "documentconsole.h"
+#include "frmcentrocusto.h"
 #include "documenttypes.h"
 #include "frmdocumentostipos.h"
 #include "frmadmin.h"
@@ -11,6 +13,7 @@
 #include "standins.h"
 #include "taxcatalogues.h"
 #include "testsupport.h"
+#include "vbruntime.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -88,6 +91,7 @@ private Q_SLOTS:
         RegisterTaxForms();
         RegisterDocumentCatalogues();
         RegisterDocumentTypeForms();
+        RegisterCostCentreForms();
     }
     void vatRates_data() { qv::test::AddBackendRows(); }
     void vatRates();
@@ -101,6 +105,8 @@ private Q_SLOTS:
     void concurrentDocumentTypes();
     void documentTypesConsole_data() { qv::test::AddBackendRows(); }
     void documentTypesConsole();
+    void costCentres_data() { qv::test::AddBackendRows(); }
+    void costCentres();
 };
 
 void TstDocumentCatalogues::vatRates()
@@ -428,6 +434,54 @@ void TstDocumentCatalogues::documentTypesConsole()
         QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesDocumentosTiposRemover")));
         QCOMPARE(a.console().list().FindKey(key), -1);
         QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome = 'notadedébito_no'")).toInt(), 0);
+    }
+    Data::SetSqlServer(nullptr);
+    QVERIFY(CaptureReporter::reports().isEmpty());
+}
+
+void TstDocumentCatalogues::costCentres()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    // The date checks, in order; blanks stored as Null.
+    const QDateTime day(QDate(2024, 1, 1), QTime(0, 0));
+    QCOMPARE(SaveCostCentre(c, 0, {QString(), QString(), QVariant(), qv::NoDate(), qv::NoDate()}).message,
+             QStringLiteral("Não é possível gravar as informações porque o campo da data de inicio de validade não está preenchido."));
+    QCOMPARE(SaveCostCentre(c, 0, {QString(), QString(), QVariant(), day, qv::NoDate()}).title, QStringLiteral("Tipos de Custos"));
+    Outcome o = SaveCostCentreGroup(c, 0, QStringLiteral("  "), QStringLiteral(" Norte "));
+    QVERIFY2(o.ok, qPrintable(o.error));
+    QVERIFY(c.Scalar(QStringLiteral("SELECT codigo FROM tbCentros_Custo_Grupos WHERE grupo_id = ?"), {o.id}).isNull());
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT descrit FROM tbCentros_Custo_Grupos WHERE grupo_id = ?"), {o.id}).toString(), QStringLiteral("Norte"));
+    QCOMPARE(SaveCostCentre(c, 999, {QStringLiteral("X"), QString(), QVariant(), day, day}).message, RemovedMeanwhile());
+
+    // The editor from the console, untouched: validity 2000-01-01 to 2050-01-01, the new row selected.
+    Data::SetSqlServer(&c);
+    qv::test::ScopedPrompter sp;
+    {
+        qv::backroom::frmAdmin a;
+        a.Load();
+        a.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&a));
+        a.TreeView1()->setCurrentIndex(a.console().tree().IndexOf(QStringLiteral("t_centros_custo")));
+        a.Fill_List(QStringLiteral("t_centros_custo"));
+        QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesNovo")));
+        QWidget* e = window(QStringLiteral("frmCentroCusto"));
+        QVERIFY(e);
+        e->findChild<QLineEdit*>(QStringLiteral("FXDescrit"))->setText(QStringLiteral("Armazém"));
+        QMetaObject::invokeMethod(e, "Command2_Click");
+        QTRY_VERIFY(!window(QStringLiteral("frmCentroCusto")));
+        const QString key = a.console().list().Row(a.console().list().CurrentRow()).key;
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT descrit FROM tbCentros_Custo WHERE centro_id = ?"), {key.mid(1).toInt()}).toString(),
+                 QStringLiteral("Armazém"));
+        QCOMPARE(qv::ToDate(c.Scalar(QStringLiteral("SELECT validade_inicio FROM tbCentros_Custo WHERE centro_id = ?"), {key.mid(1).toInt()})).date(),
+                 QDate(2000, 1, 1));
+        QCOMPARE(qv::ToDate(c.Scalar(QStringLiteral("SELECT validade_fim FROM tbCentros_Custo WHERE centro_id = ?"), {key.mid(1).toInt()})).date(),
+                 QDate(2050, 1, 1));
+        QVERIFY(sp.p.shown.isEmpty());
     }
     Data::SetSqlServer(nullptr);
     QVERIFY(CaptureReporter::reports().isEmpty());
