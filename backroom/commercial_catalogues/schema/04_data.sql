@@ -1,13 +1,7 @@
--- 04_data: demonstration rows (the bank accounts' rows bring banks 1 and 2, account types 1 to 3 and the
--- payment conditions 1 and 2), and the counters that new families, sub-families,
+-- 04_data (console's share): demonstration rows (the banks, account types and payment conditions come
+-- with the bank accounts' demonstration), and the counters that new families, sub-families,
 -- payment conditions and return types draw their keys from (each holds the next key), with the
 -- registration counters and the receipt-copies counter.
-INSERT INTO tbContas_Bancarias_Bancos (banco_id, descrit) VALUES (3, 'Banco de Demonstração')
-GO
-INSERT INTO tbContas_Bancarias_Tipos (tipo_id, descrit) VALUES (4, 'Depósitos à Ordem')
-GO
-INSERT INTO tbContas_Bancarias_Tipos (tipo_id, descrit) VALUES (5, 'Depósitos a Prazo')
-GO
 INSERT INTO tbModos_Pagamento (descrit, predef) VALUES ('Numerário', 1)
 GO
 INSERT INTO tbModos_Pagamento (descrit, predef) VALUES ('Transferência Bancária', 0)
