@@ -6,6 +6,7 @@
 #include "frmcentrocusto.h"
 #include "frmdocumentostipos.h"
 #include "frmiva.h"
+#include "recordeditors.h"
 #include "general.h"
 #include "standins.h"
 #include <QObject>
@@ -26,6 +27,7 @@ public:
         qv::catalogs::RegisterDocumentCatalogues();
         qv::catalogs::RegisterDocumentTypeForms();
         qv::catalogs::RegisterCostCentreForms();
+        qv::catalogs::RegisterRecordForms();
     }
     QStringList ClassNames() const override { return {QStringLiteral("QvBackroom.General")}; }
     QObject* CreateInstance(const QString& className) override

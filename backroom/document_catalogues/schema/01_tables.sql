@@ -129,3 +129,15 @@ GO
 -- One counter per type: a second type may not number from the same series.
 CREATE UNIQUE INDEX ux_tbDocumentos_Tipos_doc_name ON tbDocumentos_Tipos (doc_name)
 GO
+-- A user is a validator once.
+CREATE UNIQUE INDEX ux_tbValidadores_contacto_id ON tbValidadores (contacto_id)
+GO
+-- The payment authorisations validators gave (written outside the suite; the console counts them).
+CREATE TABLE tbCustos_Recibos_Autorizacoes (
+  autorizacao_id {{IDENTITY}},
+  validador_id INTEGER,
+  recibo_id INTEGER,
+  armazem_id INTEGER,
+  data {{DATETIME}}
+)
+GO

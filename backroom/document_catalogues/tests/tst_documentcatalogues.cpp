@@ -10,6 +10,8 @@
 #include "frmdocumentostipos.h"
 #include "frmadmin.h"
 #include "frmiva.h"
+#include "recordcatalogues.h"
+#include "recordeditors.h"
 #include "standins.h"
 #include "taxcatalogues.h"
 #include "testsupport.h"
@@ -92,6 +94,7 @@ private Q_SLOTS:
         RegisterDocumentCatalogues();
         RegisterDocumentTypeForms();
         RegisterCostCentreForms();
+        RegisterRecordForms();
     }
     void vatRates_data() { qv::test::AddBackendRows(); }
     void vatRates();
@@ -107,6 +110,9 @@ private Q_SLOTS:
     void documentTypesConsole();
     void costCentres_data() { qv::test::AddBackendRows(); }
     void costCentres();
+    void records_data() { qv::test::AddBackendRows(); }
+    void records();
+    void templateBrowse();
 };
 
 void TstDocumentCatalogues::vatRates()
@@ -485,6 +491,64 @@ void TstDocumentCatalogues::costCentres()
     }
     Data::SetSqlServer(nullptr);
     QVERIFY(CaptureReporter::reports().isEmpty());
+}
+
+void TstDocumentCatalogues::records()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    // Hospitals: texts trimmed, blanks stored as Null, leading zeros kept.
+    Outcome o = SaveHospital(c, 0, {QStringLiteral(" 007 "), QStringLiteral("Hospital Novo"), QStringLiteral("  ")});
+    QVERIFY2(o.ok, qPrintable(o.error));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT code FROM tbPlano_Saude_Hospitais WHERE hospital_id = ?"), {o.id}).toString(), QStringLiteral("007"));
+    QVERIFY(c.Scalar(QStringLiteral("SELECT morada FROM tbPlano_Saude_Hospitais WHERE hospital_id = ?"), {o.id}).isNull());
+    QCOMPARE(SaveHospital(c, 999, {QStringLiteral("x")}).message, RemovedMeanwhile());
+    // Templates: only the two template tables.
+    QVERIFY(SaveTemplate(c, QStringLiteral("tbDocumentos_Recibos_Templates"), 0, QStringLiteral("Recibo d'aviso"), QStringLiteral(" /t/r.doc ")).ok);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT path FROM tbDocumentos_Recibos_Templates WHERE descrit = 'Recibo d''aviso'")).toString(),
+             QStringLiteral("/t/r.doc"));
+    QVERIFY(!SaveTemplate(c, QStringLiteral("tbUsers"), 0, QStringLiteral("x"), QString()).error.isEmpty());
+
+    // Validators: the list checks, the policy, one row per user.
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit, contacto_id) VALUES ('&0101', 'ana', 1)")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit, contacto_id) VALUES ('&0102', 'rui', 2)")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id) SELECT u.user_id, g.group_id FROM tbUsers u, tbGroups g "
+                                     "WHERE u.code = '&0101' AND g.code = '$0001'"))
+            >= 0);
+    QCOMPARE(SaveValidator(c, QStringLiteral("ana"), 0, QVariant(), QVariant()).message, QStringLiteral("Tem de indicar um utilizador autorizado."));
+    QCOMPARE(SaveValidator(c, QStringLiteral("ana"), 0, 1, QVariant()).field, QStringLiteral("FXLevel_ID"));
+    QCOMPARE(SaveValidator(c, QStringLiteral("rui"), 0, 1, 1).title, QStringLiteral("Políticas de Segurança"));
+    o = SaveValidator(c, QStringLiteral("ana"), 0, 1, 1);
+    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    QCOMPARE(SaveValidator(c, QStringLiteral("ana"), 0, 1, 2).message,
+             QStringLiteral("Não pode criar este registo porque o utilizador selecionado já está registado e autorizado."));
+    // The unique index holds also when the query before the insert is passed by.
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbValidadores (contacto_id, level_id) VALUES (1, 2)")) < 0);
+    QVERIFY(SaveValidator(c, QStringLiteral("ana"), qint32(o.id), 1, 2).ok);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT level_id FROM tbValidadores WHERE validador_id = ?"), {o.id}).toInt(), 2);
+    QCOMPARE(SaveValidator(c, QStringLiteral("ana"), 999, 1, 2).message, RemovedMeanwhile());
+}
+
+void TstDocumentCatalogues::templateBrowse()
+{
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter sp;
+    frmTemplatesClientes e;
+    e.setProperty("strTable", QStringLiteral("tbDocumentos_Templates"));
+    auto* path = e.findChild<QLineEdit*>(QStringLiteral("FXPath"));
+    path->setText(QStringLiteral("antigo.doc"));
+    sp.p.answer(QString()); // cancelled: the path stays
+    e.Command3_Click();
+    QCOMPARE(path->text(), QStringLiteral("antigo.doc"));
+    sp.p.answer(QStringLiteral("/modelos/Factura.doc"));
+    e.Command3_Click();
+    QCOMPARE(path->text(), QStringLiteral("/modelos/Factura.doc"));
+    QCOMPARE(sp.p.shown.last().kind, QStringLiteral("OpenFile"));
+    QCOMPARE(sp.p.shown.last().title, QStringLiteral("Template para Aviso de Recibos"));
 }
 
 QTEST_MAIN(TstDocumentCatalogues)
