@@ -3,6 +3,7 @@
 #include "listfillers.h"
 #include "moddata.h"
 #include "qvvariant.h"
+#include "tablerows.h"
 #include "vbruntime.h"
 
 namespace qv::catalogs {
@@ -29,12 +30,6 @@ QStringList cells(const qv::db::RecordsetPtr& rs)
     return {text("codigo"), text("descrit"), text("grupo"), text("iva_descrit"),
             qv::IsEmptyOrNull(perc) ? QStringLiteral("  ") : qv::Format(perc, QStringLiteral("0.00%")), date("validade_inicio"),
             date("validade_fim")};
-}
-
-QVariant textValue(const QString& typed)
-{
-    const QString t = typed.trimmed();
-    return t.isEmpty() ? QVariant() : QVariant(t);
 }
 } // namespace
 
@@ -160,7 +155,7 @@ Outcome SaveCostType(qv::db::Connection& c, qint32 id, const CostType& t)
     const qint64 rows = c.Execute(
         QStringLiteral("UPDATE tbCustos_Tipos SET grupo_id = ?, descrit = ?, codigo = ?, iva_id = ?, perc_iva_dedutivel = ?, "
                        "validade_inicio = ?, validade_fim = ? WHERE custo_tipo_id = ?"),
-        {qv::IsEmptyOrNull(t.grupo_id) ? QVariant() : t.grupo_id, textValue(t.descrit), textValue(t.codigo),
+        {qv::IsEmptyOrNull(t.grupo_id) ? QVariant() : t.grupo_id, TrimmedOrNull(t.descrit), TrimmedOrNull(t.codigo),
          qv::IsEmptyOrNull(t.iva_id) ? QVariant() : t.iva_id, QVariant::fromValue(*qv::ToCurrency(t.perc)), t.validade_inicio,
          t.validade_fim, id});
     if (rows < 0)

@@ -3,18 +3,11 @@
 #include "listfillers.h"
 #include "moddata.h"
 #include "qvvariant.h"
+#include "tablerows.h"
 #include "vbruntime.h"
 #include "counters.h"
 
 namespace qv::catalogs {
-
-namespace {
-QVariant textValue(const QString& typed)
-{
-    const QString t = typed.trimmed();
-    return t.isEmpty() ? QVariant() : QVariant(t);
-}
-} // namespace
 
 const AttributeCatalogue& Colours()
 {
@@ -66,28 +59,8 @@ void FillAttributes(qv::console::FillContext& ctx, const AttributeCatalogue& k)
 
 Outcome SaveAttribute(qv::db::Connection& c, const AttributeCatalogue& k, qint32 id, const QString& descrit, const QString& code)
 {
-    const QVariantList values{textValue(descrit), textValue(code)};
-    qv::db::Transaction t(c);
-    qint64 saved = id;
-    if (id != 0) {
-        const qint64 rows = c.Execute(QStringLiteral("UPDATE %1 SET descrit = ?, code = ? WHERE %2 = ?").arg(k.table, k.keyField),
-                                      values + QVariantList{id});
-        if (rows < 0)
-            return Failed(c.LastErrorText());
-        if (rows == 0)
-            return Refused(RemovedMeanwhile());
-    } else {
-        if (c.Execute(QStringLiteral("INSERT INTO %1 (descrit, code) VALUES (?, ?)").arg(k.table), values) < 0)
-            return Failed(c.LastErrorText());
-        bool ok = false;
-        const QVariant last = c.Scalar(QStringLiteral("SELECT @@Identity AS last"), {}, &ok);
-        if (!ok)
-            return Failed(c.LastErrorText());
-        saved = last.toLongLong();
-    }
-    if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(saved);
+    return SaveRow(c, id, k.table, k.keyField, {QStringLiteral("descrit"), QStringLiteral("code")}, {TrimmedOrNull(descrit), TrimmedOrNull(code)},
+                   NewKey::Identity);
 }
 
 Outcome RemoveAttribute(qv::db::Connection& c, const AttributeCatalogue& k, qint32 id)

@@ -1,44 +1,10 @@
 #include "recordcatalogues.h"
+#include "tablerows.h"
 #include "modcheckpermissions.h"
 #include "qvvariant.h"
 
 namespace qv::catalogs {
 
-namespace {
-QVariant trimmedText(const QString& typed)
-{
-    const QString t = typed.trimmed();
-    return t.isEmpty() ? QVariant() : QVariant(t);
-}
-
-/** Insert (key read back from the identity) or update of plain columns, in one transaction. */
-Outcome writeRow(qv::db::Connection& c, qint32 id, const QString& table, const QString& key, const QStringList& columns,
-                 const QVariantList& values)
-{
-    qv::db::Transaction t(c);
-    qint64 saved = id;
-    if (id != 0) {
-        const qint64 rows = c.Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, columns.join(QStringLiteral(" = ?, ")), key),
-                                      values + QVariantList{id});
-        if (rows < 0)
-            return Failed(c.LastErrorText());
-        if (rows == 0)
-            return Refused(RemovedMeanwhile());
-    } else {
-        if (c.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
-                          .arg(table, columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(columns.size() - 1)),
-                      values)
-            < 0)
-            return Failed(c.LastErrorText());
-        bool ok = false;
-        const QVariant last = c.Scalar(QStringLiteral("SELECT @@Identity AS last"), {}, &ok);
-        saved = ok && !qv::IsEmptyOrNull(last) ? last.toLongLong() : 0;
-    }
-    if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(saved);
-}
-} // namespace
 
 const QStringList& HospitalColumns()
 {
@@ -52,8 +18,8 @@ Outcome SaveHospital(qv::db::Connection& c, qint32 id, const QStringList& values
 {
     QVariantList v;
     for (int i = 0; i < HospitalColumns().size(); ++i)
-        v << trimmedText(values.value(i));
-    return writeRow(c, id, QStringLiteral("tbPlano_Saude_Hospitais"), QStringLiteral("hospital_id"), HospitalColumns(), v);
+        v << TrimmedOrNull(values.value(i));
+    return SaveRow(c, id, QStringLiteral("tbPlano_Saude_Hospitais"), QStringLiteral("hospital_id"), HospitalColumns(), v, NewKey::Identity);
 }
 
 bool IsTemplateTable(const QString& table)
@@ -65,8 +31,8 @@ Outcome SaveTemplate(qv::db::Connection& c, const QString& table, qint32 id, con
 {
     if (!IsTemplateTable(table))
         return Failed(QStringLiteral("A tabela \"%1\" não é uma tabela de modelos de impressão.").arg(table));
-    return writeRow(c, id, table, QStringLiteral("template_id"), {QStringLiteral("descrit"), QStringLiteral("path")},
-                    {trimmedText(descrit), trimmedText(path)});
+    return SaveRow(c, id, table, QStringLiteral("template_id"), {QStringLiteral("descrit"), QStringLiteral("path")},
+                   {TrimmedOrNull(descrit), TrimmedOrNull(path)}, NewKey::Identity);
 }
 
 Outcome SaveValidator(qv::db::Connection& c, const QString& user, qint32 id, const QVariant& contactoId, const QVariant& levelId)
@@ -81,15 +47,16 @@ Outcome SaveValidator(qv::db::Connection& c, const QString& user, qint32 id, con
                        qv::Mb::Critical, QStringLiteral("Políticas de Segurança"));
     const QString taken = QStringLiteral("Não pode criar este registo porque o utilizador selecionado já está registado e autorizado.");
     if (id != 0)
-        return writeRow(c, id, QStringLiteral("tbValidadores"), QStringLiteral("validador_id"), {QStringLiteral("level_id")}, {levelId});
+        return SaveRow(c, id, QStringLiteral("tbValidadores"), QStringLiteral("validador_id"), {QStringLiteral("level_id")}, {levelId},
+                       NewKey::Identity);
     bool ok = false;
     const QVariant n = c.Scalar(QStringLiteral("SELECT Count(*) FROM tbValidadores WHERE contacto_id = ?"), {contactoId}, &ok);
     if (!ok)
         return Failed(c.LastErrorText());
     if (n.toLongLong() != 0)
         return Refused(taken);
-    const Outcome o = writeRow(c, 0, QStringLiteral("tbValidadores"), QStringLiteral("validador_id"),
-                               {QStringLiteral("contacto_id"), QStringLiteral("level_id")}, {contactoId, levelId});
+    const Outcome o = SaveRow(c, 0, QStringLiteral("tbValidadores"), QStringLiteral("validador_id"),
+                              {QStringLiteral("contacto_id"), QStringLiteral("level_id")}, {contactoId, levelId}, NewKey::Identity);
     // A clash with another editor's insert meets the unique index: the same refusal.
     if (!o.ok) {
         const QVariant again = c.Scalar(QStringLiteral("SELECT Count(*) FROM tbValidadores WHERE contacto_id = ?"), {contactoId}, &ok);

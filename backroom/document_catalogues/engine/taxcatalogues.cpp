@@ -1,6 +1,7 @@
 #include "taxcatalogues.h"
 #include "qvvariant.h"
 #include "tablekeys.h"
+#include "tablerows.h"
 #include "vbruntime.h"
 
 namespace qv::catalogs {
@@ -15,52 +16,11 @@ const QStringList& VatCodes()
 namespace {
 const QString RangeMessage = QStringLiteral("A taxa tem de estar compreendida entre 0 e 100%.");
 
-QVariant trimmedText(const QString& typed)
-{
-    const QString t = typed.trimmed();
-    return t.isEmpty() ? QVariant() : QVariant(t);
-}
-
 std::optional<qv::Currency> rateOf(const QString& raw)
 {
     if (raw.trimmed().isEmpty() || !qv::IsNumeric(raw))
         return std::nullopt;
     return qv::ToCurrency(raw);
-}
-
-/** Inserts or updates under one transaction; the key of a new row from NextKey. */
-Outcome write(qv::db::Connection& c, qint32 id, const QString& table, const QString& key, const QStringList& columns,
-              const QVariantList& values, const std::function<Outcome()>& beforeUpdate = {})
-{
-    qv::db::Transaction t(c);
-    qint64 saved = id;
-    if (id != 0) {
-        if (beforeUpdate) {
-            const Outcome o = beforeUpdate();
-            if (!o.nothing())
-                return o;
-        }
-        const qint64 rows = c.Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, columns.join(QStringLiteral(" = ?, ")), key),
-                                      values + QVariantList{id});
-        if (rows < 0)
-            return Failed(c.LastErrorText());
-        if (rows == 0)
-            return Refused(RemovedMeanwhile());
-    } else {
-        QString error;
-        const std::optional<qint64> next = NextKey(c, table, key, &error);
-        if (!next)
-            return Failed(error.isEmpty() ? c.LastErrorText() : error);
-        saved = *next;
-        if (c.Execute(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?%4)")
-                          .arg(table, key, columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(columns.size())),
-                      QVariantList{saved} + values)
-            < 0)
-            return Failed(c.LastErrorText());
-    }
-    if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(saved);
 }
 } // namespace
 
@@ -88,9 +48,10 @@ Outcome SaveVatRate(qv::db::Connection& c, qint32 id, const VatRate& r)
     if (!check.nothing())
         return check;
     const qv::Currency tx = *rateOf(r.tx);
-    const QVariantList values{QVariant::fromValue(tx), trimmedText(r.descrit), r.codigo.toUpper()};
-    return write(c, id, QStringLiteral("tbTaxas_Iva"), QStringLiteral("iva_id"),
-                 {QStringLiteral("tx"), QStringLiteral("descrit"), QStringLiteral("codigo")}, values, [&c, id, tx, &r]() -> Outcome {
+    const QVariantList values{QVariant::fromValue(tx), TrimmedOrNull(r.descrit), r.codigo.toUpper()};
+    return SaveRow(c, id, QStringLiteral("tbTaxas_Iva"), QStringLiteral("iva_id"),
+                   {QStringLiteral("tx"), QStringLiteral("descrit"), QStringLiteral("codigo")}, values, NewKey::MaxPlusOne,
+                   [&c, id, tx, &r]() -> Outcome {
                      // The equal-rate check runs under the same table lock as every new key.
                      if (!LockTable(c, QStringLiteral("tbTaxas_Iva")))
                          return Failed(c.LastErrorText());
@@ -108,8 +69,9 @@ Outcome SaveVatRate(qv::db::Connection& c, qint32 id, const VatRate& r)
 
 Outcome SaveCostDocType(qv::db::Connection& c, qint32 id, const QString& descrit, const QVariant& peso)
 {
-    return write(c, id, QStringLiteral("tbCustos_Tipos_Documentos"), QStringLiteral("doc_tipo_id"),
-                 {QStringLiteral("descrit"), QStringLiteral("peso")}, {trimmedText(descrit), qv::IsEmptyOrNull(peso) ? QVariant() : peso});
+    return SaveRow(c, id, QStringLiteral("tbCustos_Tipos_Documentos"), QStringLiteral("doc_tipo_id"),
+                   {QStringLiteral("descrit"), QStringLiteral("peso")}, {TrimmedOrNull(descrit), qv::IsEmptyOrNull(peso) ? QVariant() : peso},
+                   NewKey::MaxPlusOne);
 }
 
 } // namespace qv::catalogs
