@@ -63,14 +63,16 @@ Outcome SetRegistrationCounter(qv::db::Connection& c, const QString& name, const
     return Done(*n);
 }
 
-std::optional<qint64> HighestDocumentNumber(qv::db::Connection& c, const QString& counter, bool* ok)
+std::optional<qint64> HighestDocumentNumber(qv::db::Connection& c, const QString& counter, bool* ok, const QString& documents,
+                                            const QString& types)
 {
     // Only whole numbers count (a sign included); the filter keeps the cast from meeting any other text.
     const qv::db::Dialect& d = c.dialect();
     const QString digits = QStringLiteral("%[^0-9]%");
-    const QString sql = QStringLiteral("SELECT MAX(CAST(d.documento_no AS INTEGER)) FROM tbDocumentos d "
-                                       "INNER JOIN tbDocumentos_Tipos t ON t.tipo_doc_id = d.tipo_doc_id "
+    const QString sql = QStringLiteral("SELECT MAX(CAST(d.documento_no AS INTEGER)) FROM %1 d "
+                                       "INNER JOIN %2 t ON t.tipo_doc_id = d.tipo_doc_id "
                                        "WHERE t.doc_name = ? AND d.documento_no <> '' AND d.documento_no <> '-' AND (")
+                            .arg(documents, types)
         + d.Like(QStringLiteral("d.documento_no"), digits, true) + QStringLiteral(" OR (")
         + d.Like(QStringLiteral("d.documento_no"), QStringLiteral("-%")) + QStringLiteral(" AND ")
         + d.Like(QStringLiteral("SUBSTR(d.documento_no, 2)"), digits, true) + QStringLiteral("))");

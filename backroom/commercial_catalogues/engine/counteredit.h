@@ -25,8 +25,11 @@ std::optional<qint32> ParseCounterValue(const QString& typed);
 /** "&Propriedade": an empty answer does nothing; letters or a value beyond 32 bits are refused. */
 Outcome SetRegistrationCounter(qv::db::Connection& c, const QString& name, const QString& typed);
 
-/** The highest whole documento_no of the series a counter numbers (nullopt: none). */
-std::optional<qint64> HighestDocumentNumber(qv::db::Connection& c, const QString& counter, bool* ok);
+/** The highest whole documento_no of the series a counter numbers (nullopt: none): the client documents
+ *  of the types naming it, or another pair of documents and types tables (names from the program). */
+std::optional<qint64> HighestDocumentNumber(qv::db::Connection& c, const QString& counter, bool* ok,
+                                            const QString& documents = QStringLiteral("tbDocumentos"),
+                                            const QString& types = QStringLiteral("tbDocumentos_Tipos"));
 
 /** The document counter's "&Abrir": an answer that is no number does nothing. */
 Outcome SetDocumentCounter(qv::db::Connection& c, const QString& name, const QString& typed);

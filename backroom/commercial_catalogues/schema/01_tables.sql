@@ -165,6 +165,7 @@ CREATE TABLE tbDocumentos_Fornec (
   documento_no {{TEXT}},
   contacto_id INTEGER,
   cond_pag_id INTEGER,
+  centro_id INTEGER,
   data {{DATETIME}},
   PRIMARY KEY (armazem_id, documento_main_id)
 )

@@ -11,7 +11,13 @@
 
 namespace qv::catalogs {
 
+/** Client types (tbDocumentos_Tipos, documents in tbDocumentos) or supplier types (tbDocumentos_Fornec_Tipos,
+ *  documents in tbDocumentos_Fornec): the supplier type has no invoice type, default, active flag,
+ *  conversions, template or copies, no duplicate checks, and compares both weights as numbers. */
+enum class DocumentSide { Client, Supplier };
+
 struct DocumentType {
+    DocumentSide side = DocumentSide::Client;
     QString descrit;
     QVariant invoiceTypeId;   ///< Null for none
     QVariant centroId;        ///< Null for none
@@ -36,10 +42,10 @@ QString CounterNameOnEnter(const QString& box, const QString& descrit);
 /** Leaving it: lower case, spaces removed, "_no" appended when it does not end so ("" stays ""). */
 QString CounterNameOnLeave(const QString& box);
 
-/** Checks 1 to 13 in order (12 and 13 read the table); a refusal may name the field for the focus. */
+/** The checks in order (the client's 12 and 13 read the table); a client refusal may name the field for the focus. */
 Outcome CheckDocumentType(qv::db::Connection& c, qint32 id, const DocumentType& t);
 /** Documents of the type whose cost centre is another one (Null centres not counted). */
-qint64 DocumentsElsewhere(qv::db::Connection& c, qint32 id, const QVariant& centroId, bool* ok);
+qint64 DocumentsElsewhere(qv::db::Connection& c, DocumentSide side, qint32 id, const QVariant& centroId, bool* ok);
 /** The save (after CheckDocumentType and the question): one transaction; Outcome.id the type's number. */
 Outcome SaveDocumentType(qv::db::Connection& c, qint32 id, const DocumentType& t, bool moveDocuments);
 

@@ -141,3 +141,18 @@ CREATE TABLE tbCustos_Recibos_Autorizacoes (
   data {{DATETIME}}
 )
 GO
+-- Supplier document types: weights, receipt and orders flags, advance flags, cost centre, counter name.
+CREATE TABLE tbDocumentos_Fornec_Tipos (
+  tipo_doc_id INTEGER NOT NULL PRIMARY KEY,
+  descrit {{TEXT}},
+  centro_id INTEGER,
+  peso INTEGER DEFAULT 1,
+  is_recibo INTEGER DEFAULT 0,
+  needs_recibo INTEGER DEFAULT 1,
+  change_stocks INTEGER DEFAULT 1,
+  doc_name {{TEXT}},
+  link_encomendas INTEGER DEFAULT 0,
+  adiantamento INTEGER DEFAULT 0,
+  adiantamento_credito INTEGER DEFAULT 0
+)
+GO

@@ -50,3 +50,11 @@ INSERT INTO tbContadores (nome, contador) VALUES ('adiantamento_no', 1)
 GO
 INSERT INTO tbPlano_Saude_Plafonds (rubrica_id_main, code, descrit, percent) VALUES (1, '1.2', 'Consultas de clínica geral', 0.9)
 GO
+INSERT INTO tbDocumentos_Fornec_Tipos (tipo_doc_id, descrit, peso, is_recibo, needs_recibo, change_stocks, doc_name) VALUES (1, 'Factura de Fornecedor', -1, 0, 1, 1, 'fornec_factura_no')
+GO
+INSERT INTO tbDocumentos_Fornec_Tipos (tipo_doc_id, descrit, peso, is_recibo, needs_recibo, change_stocks, doc_name) VALUES (2, 'Nota de Crédito de Fornecedor', 1, 0, 1, -1, 'fornec_credito_no')
+GO
+INSERT INTO tbContadores (nome, contador) VALUES ('fornec_factura_no', 1)
+GO
+INSERT INTO tbContadores (nome, contador) VALUES ('fornec_credito_no', 1)
+GO

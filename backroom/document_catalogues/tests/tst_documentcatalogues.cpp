@@ -108,6 +108,8 @@ private Q_SLOTS:
     void concurrentDocumentTypes();
     void documentTypesConsole_data() { qv::test::AddBackendRows(); }
     void documentTypesConsole();
+    void supplierTypes_data() { qv::test::AddBackendRows(); }
+    void supplierTypes();
     void costCentres_data() { qv::test::AddBackendRows(); }
     void costCentres();
     void records_data() { qv::test::AddBackendRows(); }
@@ -332,7 +334,7 @@ void TstDocumentCatalogues::documentTypes()
                                     "VALUES (1, ?, 10, ?, ?, ?)"),
                      {700 + n, QString::number(n), n <= 3 ? QVariant(2) : QVariant(), QStringLiteral("sig%1").arg(n)}));
     bool ok = false;
-    QCOMPARE(DocumentsElsewhere(c, 10, 1, &ok), qint64(3));
+    QCOMPARE(DocumentsElsewhere(c, DocumentSide::Client, 10, 1, &ok), qint64(3));
     t.centroId = 1;
     QVERIFY(SaveDocumentType(c, 10, t, true).ok);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos WHERE tipo_doc_id = 10 AND centro_id = 1")).toInt(), 5);
@@ -549,6 +551,56 @@ void TstDocumentCatalogues::templateBrowse()
     QCOMPARE(path->text(), QStringLiteral("/modelos/Factura.doc"));
     QCOMPARE(sp.p.shown.last().kind, QStringLiteral("OpenFile"));
     QCOMPARE(sp.p.shown.last().title, QStringLiteral("Template para Aviso de Recibos"));
+}
+
+void TstDocumentCatalogues::supplierTypes()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    DocumentType t;
+    t.side = DocumentSide::Supplier;
+    t.descrit = QStringLiteral("Factura de Fornecedor"); // the same description as demo type 1: allowed
+    t.docName = QStringLiteral("Forn_no");
+    for (const char* weight : {"2", "", "x"}) {
+        DocumentType x = t;
+        x.peso = QLatin1String(weight);
+        QCOMPARE(CheckDocumentType(c, 0, x).message,
+                 QStringLiteral("O valor para o campo 'Peso do documento na Conta Corrente' tem de ser igual a 1, 0 ou -1."));
+    }
+    QVERIFY(CheckDocumentType(c, 0, t).nothing()); // no template, copies or duplicates on this side
+    const int max = c.Scalar(QStringLiteral("SELECT MAX(tipo_doc_id) FROM tbDocumentos_Fornec_Tipos")).toInt();
+    t.adiantamento = true;
+    Outcome o = SaveDocumentType(c, 0, t, false);
+    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    QCOMPARE(o.id, qint64(max + 1));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT doc_name FROM tbDocumentos_Fornec_Tipos WHERE tipo_doc_id = ?"), {o.id}).toString(), QStringLiteral("Forn_no"));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'Forn_no'")).toInt(), 1);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos_Fornec_Tipos WHERE adiantamento = 1")).toInt(), 1);
+    // Supplier documents of the type: the count for the centre question, the move, the removal's refusal.
+    for (int n = 1; n <= 3; ++n)
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbDocumentos_Fornec (armazem_id, documento_main_id, tipo_doc_id, documento_no, centro_id) "
+                                         "VALUES (1, ?, ?, ?, ?)"),
+                          {n, o.id, QString::number(n), n == 1 ? QVariant() : QVariant(2)})
+                >= 0);
+    bool ok = false;
+    QCOMPARE(DocumentsElsewhere(c, DocumentSide::Supplier, qint32(o.id), 1, &ok), qint64(2));
+    t.centroId = 1;
+    QVERIFY(SaveDocumentType(c, qint32(o.id), t, true).ok);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos_Fornec WHERE centro_id = 1")).toInt(), 3);
+    QCOMPARE(RemoveDocumentType(c, DocumentSide::Supplier, qint32(o.id)).message,
+             QStringLiteral("Não é possível remover este tipo de documento porque existem 3 registos associados."));
+    // The counter lost: back one above the supplier series' highest number.
+    QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbContadores WHERE nome = 'Forn_no'")) >= 0);
+    QVERIFY(SaveDocumentType(c, qint32(o.id), t, false).ok);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'Forn_no'")).toInt(), 4);
+    // A free supplier type goes; its counter stays.
+    QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbDocumentos_Fornec WHERE tipo_doc_id = ?"), {o.id}) >= 0);
+    QVERIFY(RemoveDocumentType(c, DocumentSide::Supplier, qint32(o.id)).ok);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome = 'Forn_no'")).toInt(), 1);
 }
 
 QTEST_MAIN(TstDocumentCatalogues)

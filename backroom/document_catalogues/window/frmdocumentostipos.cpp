@@ -37,32 +37,36 @@ QVariant choice(const QComboBox* b)
 }
 } // namespace
 
-frmDocumentosTipos::frmDocumentosTipos(QWidget* parent) : QDialog(parent)
+frmDocumentosTipos::frmDocumentosTipos(DocumentSide side, QWidget* parent) : QDialog(parent), m_side(side)
 {
-    setObjectName(QStringLiteral("frmDocumentosTipos"));
+    const bool client = side == DocumentSide::Client;
+    setObjectName(client ? QStringLiteral("frmDocumentosTipos") : QStringLiteral("frmDocumentosTiposFornec"));
     setWindowTitle(QStringLiteral("Tipo de Documento"));
     m_descrit = named<QLineEdit>(this, "FXDescrit");
-    m_invoice = named<QComboBox>(this, "FXInvoice_Type_ID");
+    m_invoice = client ? named<QComboBox>(this, "FXInvoice_Type_ID") : nullptr;
     m_centro = named<QComboBox>(this, "FXCentro_ID");
     m_peso = named<QLineEdit>(this, "FXPeso");
     m_isRecibo = named<QCheckBox>(this, "FXIs_Recibo");
     m_needsRecibo = named<QCheckBox>(this, "FXNeeds_Recibo");
-    m_activo = named<QCheckBox>(this, "FXActivo");
-    m_predef = named<QCheckBox>(this, "FXPredef");
+    m_activo = client ? named<QCheckBox>(this, "FXActivo") : nullptr;
+    m_predef = client ? named<QCheckBox>(this, "FXPredef") : nullptr;
     m_changeStocks = named<QLineEdit>(this, "FXChange_Stocks");
     m_docName = named<QLineEdit>(this, "FXDoc_Name");
-    m_filename = named<QLineEdit>(this, "FXFilename");
-    m_noCopias = named<QLineEdit>(this, "FXNo_Copias");
+    m_filename = client ? named<QLineEdit>(this, "FXFilename") : nullptr;
+    m_noCopias = client ? named<QLineEdit>(this, "FXNo_Copias") : nullptr;
     m_adiantamento = named<QCheckBox>(this, "FXAdiantamento");
     m_adiantamentoCredito = named<QCheckBox>(this, "FXAdiantamento_Credito");
     m_linkEncomendas = named<QCheckBox>(this, "FXLink_Encomendas");
-    m_convertNew = named<QComboBox>(this, "FXConvert_New");
-    m_convertOld = named<QComboBox>(this, "FXConvert_Old");
+    m_convertNew = client ? named<QComboBox>(this, "FXConvert_New") : nullptr;
+    m_convertOld = client ? named<QComboBox>(this, "FXConvert_Old") : nullptr;
     for (QLineEdit* e : {m_peso, m_changeStocks, m_noCopias})
-        modControls::AttachFormatting(e, 6);
+        if (e)
+            modControls::AttachFormatting(e, 6);
     for (QComboBox* b : {m_invoice, m_centro, m_convertNew, m_convertOld})
-        b->installEventFilter(this);
-    m_docName->installEventFilter(this);
+        if (b)
+            b->installEventFilter(this);
+    if (client)
+        m_docName->installEventFilter(this); // the counter-name rules are the client's
     connect(m_adiantamento, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
             m_adiantamentoCredito->setChecked(false);
@@ -73,9 +77,11 @@ frmDocumentosTipos::frmDocumentosTipos(QWidget* parent) : QDialog(parent)
     });
 
     auto* g = new QGridLayout(this);
-    g->addWidget(new QLabel(QStringLiteral("Tipo de Documento (Clientes)")), 0, 0, 1, 3);
+    g->addWidget(new QLabel(client ? QStringLiteral("Tipo de Documento (Clientes)") : QStringLiteral("Tipo de Documento (Fornecedores)")), 0, 0, 1, 3);
     int row = 1;
     const auto add = [&](const char* label, QWidget* w, const char* hint = nullptr) {
+        if (!w)
+            return;
         AddField(g, row, QString::fromUtf8(label), w);
         if (hint)
             g->addWidget(new QLabel(QString::fromUtf8(hint)), row, 2);
@@ -96,7 +102,7 @@ frmDocumentosTipos::frmDocumentosTipos(QWidget* parent) : QDialog(parent)
     add("Número de copias de impressão:", m_noCopias);
     add("Regista adiantamentos:", m_adiantamento);
     add("Regista créditos de adiantamentos:", m_adiantamentoCredito);
-    add("O documento integra-se com as encomendas:", m_linkEncomendas);
+    add(client ? "O documento integra-se com as encomendas:" : "O documento intregra-se com as encomendas:", m_linkEncomendas);
     add("O documento pode ser convertido em:", m_convertNew);
     add("Depois de convertido deverá ficar como:", m_convertOld);
     auto* ok = named<QPushButton>(this, "Command2");
@@ -121,11 +127,17 @@ void frmDocumentosTipos::showEvent(QShowEvent* e)
 void frmDocumentosTipos::Form_Load()
 {
     qv::db::Connection& c = Data::SqlServer();
+    const bool client = m_side == DocumentSide::Client;
+    modControlFill::ControlFill(c, m_centro, QStringLiteral("SELECT * FROM tbCentros_Custo ORDER BY descrit"), QStringLiteral("descrit"),
+                                QStringLiteral("centro_id"));
+    m_centro->setCurrentIndex(-1);
+    if (!client) {
+        loadSupplier();
+        return;
+    }
     const QString others = QStringLiteral("SELECT * FROM tbDocumentos_Tipos WHERE tipo_doc_id <> %1 ORDER BY descrit").arg(m_id);
     modControlFill::ControlFill(c, m_convertNew, others, QStringLiteral("descrit"), QStringLiteral("tipo_doc_id"));
     modControlFill::ControlFill(c, m_convertOld, others, QStringLiteral("descrit"), QStringLiteral("tipo_doc_id"));
-    modControlFill::ControlFill(c, m_centro, QStringLiteral("SELECT * FROM tbCentros_Custo ORDER BY descrit"), QStringLiteral("descrit"),
-                                QStringLiteral("centro_id"));
     // The SAF-T invoice types come with the fiscal documents; without their table the list stays empty.
     bool hasInvoiceTypes = false;
     const QVariant n = c.Scalar(c.dialect().TableExistsSql(), {QStringLiteral("tbDocumentos_Tipos_InvoiceTypes")}, &hasInvoiceTypes);
@@ -168,6 +180,11 @@ void frmDocumentosTipos::Form_Load()
     load(m_linkEncomendas, "link_encomendas", 0);
     load(m_convertNew, "convert_new", 0);
     load(m_convertOld, "convert_old", 0);
+    freeze();
+}
+
+void frmDocumentosTipos::freeze()
+{
     // An existing type keeps its weights, its counter and its receipt behaviour.
     for (QLineEdit* e : {m_peso, m_changeStocks, m_docName}) {
         e->setReadOnly(true);
@@ -177,26 +194,55 @@ void frmDocumentosTipos::Form_Load()
     m_needsRecibo->setEnabled(false);
 }
 
+void frmDocumentosTipos::loadSupplier()
+{
+    qv::db::Connection& c = Data::SqlServer();
+    qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbDocumentos_Fornec_Tipos WHERE tipo_doc_id = ?"), {m_id});
+    if (!rs || rs->AtEnd()) {
+        modControls::LoadControl(m_peso, 1, 6);
+        modControls::LoadControl(m_changeStocks, 1, 6);
+        m_needsRecibo->setChecked(true);
+        return;
+    }
+    const auto load = [&rs](QObject* control, const char* column, int kind) {
+        modControls::LoadControl(control, rs->Value(QLatin1String(column)), kind);
+    };
+    load(m_descrit, "descrit", 3);
+    load(m_centro, "centro_id", 0);
+    load(m_peso, "peso", 6);
+    load(m_isRecibo, "is_recibo", 0);
+    load(m_needsRecibo, "needs_recibo", 0);
+    load(m_changeStocks, "change_stocks", 6);
+    load(m_docName, "doc_name", 3);
+    load(m_linkEncomendas, "link_encomendas", 0);
+    load(m_adiantamento, "adiantamento", 0);
+    load(m_adiantamentoCredito, "adiantamento_credito", 0);
+    freeze();
+}
+
 void frmDocumentosTipos::Command2_Click()
 {
     DocumentType t;
+    t.side = m_side;
     t.descrit = m_descrit->text();
-    t.invoiceTypeId = choice(m_invoice);
     t.centroId = choice(m_centro);
-    t.predef = m_predef->isChecked();
     t.peso = m_peso->text();
     t.isRecibo = m_isRecibo->isChecked();
     t.needsRecibo = m_needsRecibo->isChecked();
-    t.activo = m_activo->isChecked();
     t.changeStocks = m_changeStocks->text();
     t.docName = m_docName->text();
-    t.filename = m_filename->text();
-    t.noCopias = m_noCopias->text();
     t.adiantamento = m_adiantamento->isChecked();
     t.adiantamentoCredito = m_adiantamentoCredito->isChecked();
     t.linkEncomendas = m_linkEncomendas->isChecked();
-    t.convertNew = choice(m_convertNew);
-    t.convertOld = choice(m_convertOld);
+    if (m_side == DocumentSide::Client) {
+        t.invoiceTypeId = choice(m_invoice);
+        t.predef = m_predef->isChecked();
+        t.activo = m_activo->isChecked();
+        t.filename = m_filename->text();
+        t.noCopias = m_noCopias->text();
+        t.convertNew = choice(m_convertNew);
+        t.convertOld = choice(m_convertOld);
+    }
     qv::db::Connection& c = Data::SqlServer();
     const Outcome check = CheckDocumentType(c, m_id, t);
     if (!check.nothing()) {
@@ -206,7 +252,7 @@ void frmDocumentosTipos::Command2_Click()
     bool move = false;
     if (!qv::IsEmptyOrNull(t.centroId) && m_id != 0) {
         bool ok = false;
-        const qint64 n = DocumentsElsewhere(c, m_id, t.centroId, &ok);
+        const qint64 n = DocumentsElsewhere(c, m_side, m_id, t.centroId, &ok);
         if (!ok) {
             TellOutcome(Failed(c.LastErrorText()), Module, QStringLiteral("Command2_Click"), QString());
             return;
@@ -234,8 +280,13 @@ void frmDocumentosTipos::closeEvent(QCloseEvent* e)
 {
     // Every close refreshes the console's list, with the type's number (0 for an unsaved new type).
     auto* admin = qobject_cast<qv::backroom::frmAdmin*>(m_main.data());
-    if (admin && admin->SelectedTreeKey() == QLatin1String("t_tipos_documentos"))
-        admin->Fill_Documentos_Tipos(m_id);
+    const bool client = m_side == DocumentSide::Client;
+    if (admin && admin->SelectedTreeKey() == (client ? QLatin1String("t_tipos_documentos") : QLatin1String("t_tipos_documentos_fornec"))) {
+        if (client)
+            admin->Fill_Documentos_Tipos(m_id);
+        else
+            admin->Fill_Documentos_Tipos_Fornec(m_id);
+    }
     e->accept();
 }
 
@@ -255,7 +306,8 @@ bool frmDocumentosTipos::eventFilter(QObject* watched, QEvent* e)
 
 void RegisterDocumentTypeForms()
 {
-    qv::backroom::BackroomForms::Register(QStringLiteral("frmDocumentosTipos"), [] { return new frmDocumentosTipos; });
+    qv::backroom::BackroomForms::Register(QStringLiteral("frmDocumentosTipos"), [] { return new frmDocumentosTipos(DocumentSide::Client); });
+    qv::backroom::BackroomForms::Register(QStringLiteral("frmDocumentosTiposFornec"), [] { return new frmDocumentosTipos(DocumentSide::Supplier); });
 }
 
 } // namespace qv::catalogs
