@@ -442,6 +442,22 @@ void TstDocumentCatalogues::documentTypesConsole()
         QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesDocumentosTiposRemover")));
         QCOMPARE(a.console().list().FindKey(key), -1);
         QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome = 'notadedébito_no'")).toInt(), 0);
+
+        // The supplier twin: its own form and list; the counter name kept as typed.
+        a.TreeView1()->setCurrentIndex(a.console().tree().IndexOf(QStringLiteral("t_tipos_documentos_fornec")));
+        a.Fill_List(QStringLiteral("t_tipos_documentos_fornec"));
+        const int suppliers = a.console().list().Count();
+        QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesDocumentosTiposFornecNovo")));
+        e = window(QStringLiteral("frmDocumentosTiposFornec"));
+        QVERIFY(e);
+        QVERIFY(!e->findChild<QLineEdit*>(QStringLiteral("FXFilename")));
+        e->findChild<QLineEdit*>(QStringLiteral("FXDescrit"))->setText(QStringLiteral("Recibo de Fornecedor"));
+        e->findChild<QLineEdit*>(QStringLiteral("FXDoc_Name"))->setText(QStringLiteral("Recibo_Forn_no"));
+        QMetaObject::invokeMethod(e, "Command2_Click");
+        QTRY_VERIFY(!window(QStringLiteral("frmDocumentosTiposFornec")));
+        QCOMPARE(a.console().list().Count(), suppliers + 1);
+        QCOMPARE(a.console().list().Cell(a.console().list().CurrentRow(), 1), QStringLiteral("Recibo de Fornecedor"));
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'Recibo_Forn_no'")).toInt(), 1);
     }
     Data::SetSqlServer(nullptr);
     QVERIFY(CaptureReporter::reports().isEmpty());
