@@ -18,6 +18,8 @@ private Q_SLOTS:
         qv::test::TestDatabase db(backend);
         QVERIFY2(db.ok(), qPrintable(db.error()));
         Connection& c = db.connection();
+        // The demonstration data may hold the row already: the test sets its own.
+        QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbContadores WHERE nome = 'recibo_id'")) >= 0);
         QCOMPARE(c.Execute(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES (?, ?), (?, ?)"),
                            {QStringLiteral("recibo_id"), 10, QStringLiteral("nulo"), QVariant()}),
                  qint64(2));
