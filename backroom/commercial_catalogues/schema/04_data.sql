@@ -1,5 +1,5 @@
--- 04_data (console's share): demonstration rows (the banks, account types and payment conditions come
--- with the bank accounts' demonstration), and the counters that new families, sub-families,
+-- 04_data (console's share; the banks, account types and payment conditions come with the bank
+-- accounts' demonstration rows): demonstration rows, and the counters that new families, sub-families,
 -- payment conditions and return types draw their keys from (each holds the next key), with the
 -- registration counters and the receipt-copies counter.
 INSERT INTO tbModos_Pagamento (descrit, predef) VALUES ('Numerário', 1)
