@@ -1,11 +1,15 @@
 // The QvBackroom library deliverable: the factory the component registry loads.
+#include "backroomforms.h"
 #include "commercialconsole.h"
 #include "commercialforms.h"
 #include "components.h"
+#include "console.h"
 #include "documentconsole.h"
 #include "frmcentrocusto.h"
 #include "frmdocumentostipos.h"
+#include "frmemailscontactos.h"
 #include "frmiva.h"
+#include "frmmaillings.h"
 #include "recordeditors.h"
 #include "general.h"
 #include "standins.h"
@@ -28,6 +32,15 @@ public:
         qv::catalogs::RegisterDocumentTypeForms();
         qv::catalogs::RegisterCostCentreForms();
         qv::catalogs::RegisterRecordForms();
+        // The back-office windows of the subsystems built into this library.
+        qv::backroom::BackroomForms::Register(QStringLiteral("frmMaillings"), [] { return new letters::frmMaillings; });
+        qv::backroom::BackroomForms::Register(QStringLiteral("frmEmailsContactos"), [] {
+            auto* w = new emails::frmEmailsContactos;
+            const qv::console::BackroomSession& s = qv::console::BackroomSession::instance();
+            w->user = s.CurrentUser; // handed on to the search library
+            w->scrambledPassword = s.CurrentPassword;
+            return w;
+        });
     }
     QStringList ClassNames() const override { return {QStringLiteral("QvBackroom.General")}; }
     QObject* CreateInstance(const QString& className) override

@@ -583,11 +583,13 @@ void TstConsoleEngine::apagar()
     sp.p.clear();
     f.console.Apagar();
     QCOMPARE(sp.p.messages(), QStringList{"Não é possível apagar, porque este é um objecto protegido pelo sistema."});
-    // The demonstration clients belong to group 1.
+    // The demonstration clients belong to group 1 (as many as the demonstration data holds).
+    const int clients = f.scalar(QStringLiteral("SELECT COUNT(*) FROM tbClientes WHERE tipo_id = 1")).toInt();
+    QVERIFY(clients > 0);
     f.pick(QStringLiteral("1"));
     sp.p.clear();
     f.console.Apagar();
-    QCOMPARE(sp.p.messages(), QStringList{"Não é possível apagar, porque existem 2 objectos na base de dados dependentes deste."});
+    QCOMPARE(sp.p.messages(), QStringList{QStringLiteral("Não é possível apagar, porque existem %1 objectos na base de dados dependentes deste.").arg(clients)});
     f.pick(QStringLiteral("3"));
     sp.p.answer(qv::Mb::Yes);
     f.console.Apagar();
