@@ -307,3 +307,32 @@ CREATE INDEX ix_tbDocumentos_Pagamentos_documento ON tbDocumentos_Pagamentos (ar
 GO
 CREATE INDEX ix_tbDocumentos_Pagamentos_conta ON tbDocumentos_Pagamentos (conta_id)
 GO
+-- The health plan's movements, current, historic and of inactive members, as far as the catalogues'
+-- removal guards read them (the coverage, the hospital and the other institution of each movement).
+CREATE TABLE tbPlano_Saude_Movimentos (
+  movimento_id {{IDENTITY}},
+  rubrica_id INTEGER,
+  hospital_id INTEGER,
+  oe_id INTEGER,
+  data {{DATETIME}},
+  valor {{MONEY}}
+)
+GO
+CREATE TABLE tbPlano_Saude_Movimentos_Historico (
+  movimento_id {{IDENTITY}},
+  rubrica_id INTEGER,
+  hospital_id INTEGER,
+  oe_id INTEGER,
+  data {{DATETIME}},
+  valor {{MONEY}}
+)
+GO
+CREATE TABLE tbPlano_Saude_Movimentos_Inactivos (
+  movimento_id {{IDENTITY}},
+  rubrica_id INTEGER,
+  hospital_id INTEGER,
+  oe_id INTEGER,
+  data {{DATETIME}},
+  valor {{MONEY}}
+)
+GO
