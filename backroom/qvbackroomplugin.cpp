@@ -1,6 +1,7 @@
 // The QvBackroom library deliverable: the factory the component registry loads.
 #include "components.h"
 #include "general.h"
+#include "securitycommands.h"
 #include "standins.h"
 #include <QObject>
 
@@ -13,6 +14,8 @@ public:
     {
         // The outside components the console uses, in our small form.
         qv::backroom::RegisterStandIns();
+        // Users, groups and policies under "Segurança".
+        qv::security::RegisterSecurity();
     }
     QStringList ClassNames() const override { return {QStringLiteral("QvBackroom.General")}; }
     QObject* CreateInstance(const QString& className) override

@@ -1,12 +1,7 @@
 -- 04_data (console's share): demonstration rows, and the counters that new families, sub-families,
 -- payment conditions and return types draw their keys from (each holds the next key), with the
--- registration counters and the receipt-copies counter.
-INSERT INTO tbContas_Bancarias_Bancos (descrit) VALUES ('Banco de Demonstração')
-GO
-INSERT INTO tbContas_Bancarias_Tipos (descrit) VALUES ('Depósitos à Ordem')
-GO
-INSERT INTO tbContas_Bancarias_Tipos (descrit) VALUES ('Depósitos a Prazo')
-GO
+-- registration counters and the receipt-copies counter. Banks and account types come with the bank
+-- accounts' demonstration rows (ledger).
 INSERT INTO tbModos_Pagamento (descrit, predef) VALUES ('Numerário', 1)
 GO
 INSERT INTO tbModos_Pagamento (descrit, predef) VALUES ('Transferência Bancária', 0)

@@ -1,0 +1,183 @@
+// User accounts: the login with its role, the numbered row, the group links, deletion and passwords.
+#include "counters.h"
+#include "logins.h"
+#include "qvvariant.h"
+#include "securitystore.h"
+
+namespace qv::security {
+
+using qv::db::Connection;
+using qv::db::Counters;
+using qv::db::Logins;
+
+QString FormatCode(QChar prefix, qint64 number)
+{
+    return prefix + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+}
+
+QVariant TextOrNull(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+namespace {
+
+/** Takes the login out of the role and drops it; true when it is gone. */
+bool dropLogin(Connection& c, const QString& login)
+{
+    if (!Logins::Exists(c, login))
+        return true;
+    Logins::RevokeRole(c, login, AccountRole);
+    Logins::Drop(c, login);
+    const bool gone = !Logins::Exists(c, login);
+    c.ClearErrors();
+    return gone;
+}
+
+bool writeLinks(Connection& c, const QString& keyColumn, qint64 key, const QList<Link>& links, bool linksAreGroups)
+{
+    if (c.Execute(QStringLiteral("DELETE FROM tbGroups_Users_Links WHERE %1 = ?").arg(keyColumn), {key}) < 0)
+        return false;
+    for (const Link& l : links) {
+        const qint64 user = linksAreGroups ? key : l.id;
+        const qint64 group = linksAreGroups ? l.id : key;
+        if (c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) VALUES (?, ?, ?)"),
+                      {user, group, l.primary ? 1 : 0})
+            < 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteAccountLinks(Connection& c, qint64 userId, const QList<Link>& groups)
+{
+    return writeLinks(c, QStringLiteral("user_id"), userId, groups, true);
+}
+
+bool WriteGroupLinks(Connection& c, qint64 groupId, const QList<Link>& members)
+{
+    return writeLinks(c, QStringLiteral("group_id"), groupId, members, false);
+}
+
+Result Accounts::Create(Connection& c, const QString& typed, const QString& password, const QVariant& contactId, bool disabled,
+                        const QString& defaultDatabase)
+{
+    const QString login = typed.trimmed();
+    if (login.isEmpty())
+        return Result::Refused(Msg::LoginEmpty);
+    if (defaultDatabase.trimmed().isEmpty())
+        return Result::Failed(QStringLiteral("O valor \"dtInitialCatalog\" não está definido nas definições."));
+    if (password.isEmpty())
+        return Result::Refused(Msg::PasswordEmpty);
+    // The limit is checked before anything reaches the server; the number itself is drawn below.
+    const std::optional<qint64> peek = Counters::Peek(c, QStringLiteral("user_id"));
+    if (!peek) {
+        c.ClearErrors();
+        return Result::Refused(Msg::NoUserCounter);
+    }
+    if (*peek > 9999)
+        return Result::Refused(Msg::NoMoreUsers);
+    if (Logins::Exists(c, login))
+        return Result::Refused(Msg::UserExists);
+    Result r;
+    {
+        // The login, its role, the number and the row commit together (roles are transactional on both
+        // backends); the clean-up below covers a transaction the caller holds open.
+        qv::db::Transaction tx(c);
+        if (!Logins::Create(c, login, password)) {
+            r.error = c.LastErrorText();
+            c.ClearErrors();
+            tx.rollback();
+            if (Logins::Exists(c, login)) // made by someone else meanwhile: not ours to drop
+                return Result::Refused(Msg::UserExists);
+            return Result::Failed(r.error);
+        }
+        if (!Logins::GrantRole(c, login, AccountRole)) {
+            r.error = c.LastErrorText();
+        } else if (const std::optional<qint64> n = Counters::Take(c, QStringLiteral("user_id")); !n) {
+            r.error = c.LastErrorText();
+            if (r.error.isEmpty())
+                r.message = Msg::NoUserCounter;
+        } else if (*n > 9999) {
+            r.message = Msg::NoMoreUsers;
+        } else {
+            r.code = FormatCode(QLatin1Char('&'), *n);
+            bool ok = c.Execute(QStringLiteral("INSERT INTO tbUsers (contacto_id, code, descrit, disabled) VALUES (?, ?, ?, ?)"),
+                                {contactId, r.code, login, disabled ? 1 : 0})
+                      == 1;
+            if (ok) {
+                r.id = c.Scalar(QStringLiteral("SELECT @@Identity AS last"), {}, &ok).toLongLong();
+                ok = ok && r.id > 0;
+            }
+            if (ok && tx.commit())
+                r.ok = true;
+            else
+                r.error = c.LastErrorText();
+        }
+        if (!r.ok)
+            tx.rollback();
+    }
+    if (!r.ok) {
+        dropLogin(c, login);
+        if (r.error.isEmpty() && r.message.isEmpty())
+            r.error = QStringLiteral("Não foi possível criar o utilizador.");
+        r.id = 0;
+    }
+    return r;
+}
+
+Result Accounts::Update(Connection& c, qint64 userId, const QVariant& contactId, bool disabled, const QList<Link>& groups)
+{
+    qv::db::Transaction tx(c);
+    const bool ok = c.Execute(QStringLiteral("UPDATE tbUsers SET contacto_id = ?, disabled = ? WHERE user_id = ?"),
+                              {contactId, disabled ? 1 : 0, userId})
+                        >= 0
+                    && WriteAccountLinks(c, userId, groups) && tx.commit();
+    if (!ok) {
+        tx.rollback();
+        return Result::Failed(c.LastErrorText());
+    }
+    Result r;
+    r.ok = true;
+    r.id = userId;
+    return r;
+}
+
+Result Accounts::Delete(Connection& c, qint64 userId, const QString& login)
+{
+    {
+        qv::db::Transaction tx(c);
+        bool ok = false;
+        const QVariant code = c.Scalar(QStringLiteral("SELECT code FROM tbUsers WHERE descrit = ?"), {login}, &ok);
+        ok = ok && Policies::RemoveCode(c, qv::IsEmptyOrNull(code) ? QString() : code.toString())
+             && c.Execute(QStringLiteral("DELETE FROM tbGroups_Users_Links WHERE user_id = ?"), {userId}) >= 0
+             && c.Execute(QStringLiteral("DELETE FROM tbUsers WHERE user_id = ?"), {userId}) >= 0 && tx.commit();
+        if (!ok) {
+            tx.rollback();
+            return Result::Failed(c.LastErrorText());
+        }
+    }
+    Result r;
+    r.ok = true;
+    if (!dropLogin(c, login))
+        r.message = Msg::LoginNotDropped.arg(login);
+    return r;
+}
+
+Accounts::Password Accounts::ChangePassword(Connection& c, const QString& login, const QString& oldPassword,
+                                            const QString& newPassword)
+{
+    if (newPassword.isEmpty())
+        return Password::Empty;
+    if (!oldPassword.isEmpty() && !Logins::Check(c.Values(), login, oldPassword))
+        return Password::WrongOld;
+    if (!Logins::ChangePassword(c, login, newPassword)) {
+        c.ClearErrors();
+        return Password::Failed;
+    }
+    return Password::Changed;
+}
+
+} // namespace qv::security

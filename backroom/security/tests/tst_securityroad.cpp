@@ -1,0 +1,361 @@
+// Users, groups and policies as the administrator meets them in the console, on each backend: a new
+// account through the account editor and the password dialog, its groups through the picker, its
+// password changed, a new group, the policy editor, and the deletions; then the file permission dialog.
+#include "backroomforms.h"
+#include "capturereporter.h"
+#include "components.h"
+#include "console.h"
+#include "dataenv.h"
+#include "frmadmin.h"
+#include "logins.h"
+#include "modcheckpermissions.h"
+#include "modregistry.h"
+#include "progressrecorder.h"
+#include "securitycommands.h"
+#include "securitypicker.h"
+#include "securitystore.h"
+#include "testsupport.h"
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QPointer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QtTest>
+
+using qv::backroom::frmAdmin;
+
+namespace {
+
+/** The picker double: hands back the codes the test set. */
+class PickerDouble : public QObject {
+    Q_OBJECT
+public:
+    static QStringList& next()
+    {
+        static QStringList n;
+        return n;
+    }
+    Q_INVOKABLE QStringList ChooseUsers(QObject*) { return next(); }
+    Q_INVOKABLE QStringList ChooseGroups(QObject*) { return next(); }
+};
+
+QWidget* shown(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+/** Runs fn on the window named name once it shows (from inside the editor's wait). */
+void whenShown(const QString& name, std::function<void(QWidget*)> fn)
+{
+    auto* t = new QTimer;
+    t->setInterval(10);
+    QObject::connect(t, &QTimer::timeout, t, [t, name, fn] {
+        if (QWidget* w = shown(name)) {
+            t->stop();
+            t->deleteLater();
+            fn(w);
+        }
+    });
+    t->start();
+}
+
+template <class T> T* child(QWidget* w, const char* name)
+{
+    return w->findChild<T*>(QLatin1String(name));
+}
+
+void click(QWidget* w, const char* button) { child<QPushButton>(w, button)->click(); }
+
+void tool(QWidget* w, const char* bar, const char* key)
+{
+    child<QToolBar>(w, bar)->findChild<QAction*>(QLatin1String(key))->trigger();
+}
+
+void type(QWidget* w, const char* box, const QString& text) { child<QLineEdit>(w, box)->setText(text); }
+
+void selectRow(QWidget* w, const QString& key)
+{
+    auto* l = child<QTreeWidget>(w, "ListView1");
+    for (int i = 0; i < l->topLevelItemCount(); ++i)
+        if (l->topLevelItem(i)->data(0, Qt::UserRole).toString() == key)
+            l->setCurrentItem(l->topLevelItem(i));
+}
+
+QStringList rowTexts(QWidget* w)
+{
+    QStringList out;
+    auto* l = child<QTreeWidget>(w, "ListView1");
+    for (int i = 0; i < l->topLevelItemCount(); ++i)
+        out << l->topLevelItem(i)->text(0);
+    return out;
+}
+
+void clickNode(frmAdmin* a, const QString& key)
+{
+    QTreeView* t = a->TreeView1();
+    const QModelIndex i = a->console().tree().IndexOf(key);
+    QVERIFY2(i.isValid(), qPrintable(key));
+    for (QModelIndex p = i.parent(); p.isValid(); p = p.parent())
+        t->expand(p);
+    t->scrollTo(i);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(i).center());
+    QCOMPARE(a->SelectedTreeKey(), key);
+}
+
+/** A right click on the row with that text ("" below the rows), choosing entry from the pop-up. */
+void rightClick(frmAdmin* a, const QString& text, const QString& entry)
+{
+    a->popupExec = [&](QMenu*) {
+        if (QAction* e = a->Entry(entry); e && e->isEnabled() && e->isVisible())
+            e->trigger();
+    };
+    QTreeView* l = a->ListView1();
+    QPoint at(10, l->viewport()->height() - 4);
+    if (!text.isEmpty()) {
+        const int row = a->console().list().FindText(text);
+        QVERIFY2(row >= 0, qPrintable(text));
+        const QModelIndex i = a->console().list().index(row, 0);
+        l->scrollTo(i);
+        at = l->visualRect(i).center();
+    }
+    QTest::mouseClick(l->viewport(), Qt::RightButton, {}, at);
+    a->popupExec = nullptr;
+}
+
+} // namespace
+
+class TstSecurityRoad : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        CaptureReporter::install();
+        qv::Components::RegisterClass(qv::security::PickerClassId, [] { return new PickerDouble; });
+        qv::security::RegisterSecurity();
+    }
+    void road_data() { qv::test::AddBackendRows(); }
+    void road();
+    void filePermissions();
+};
+
+void TstSecurityRoad::road()
+{
+    QFETCH(QString, backend);
+    qv::test::SandboxDirs dirs;
+    qv::test::TestDatabase db(backend);
+    if (!db.ok())
+        QSKIP(qPrintable(db.error()));
+    qv::test::ScopedPrompter sp;
+    qv::test::ProgressRecorder progress;
+    qv::db::Connection& c = db.connection();
+    Data::SetSqlServer(&c);
+    auto scalar = [&](const QString& sql, const QVariantList& p = {}) { return c.Scalar(sql, p); };
+    modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"),
+                                    QStringLiteral("dtInitialCatalog"), db.values().initialCatalog);
+    // Two groups of the fixture's, each with a policy of its own.
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups (code, descrit) VALUES ('$0050', 'Vendas')")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbSecurityPolicies (code, descrit, users_groups) VALUES ('#0900', 'Vendas', '$0050')")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbSecurityPolicies (code, descrit, users_groups) VALUES ('#0901', 'Equipa', '$0002')")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbContadores SET contador = 41 WHERE nome = 'user_id'")) >= 0);
+    auto& session = qv::console::BackroomSession::instance();
+    session.LoggedIn = true;
+    session.CurrentUser = QStringLiteral("sa");
+    const QString login = backend == QLatin1String("postgres") ? qv::test::UniqueName(QStringLiteral("marta")) : QStringLiteral("marta");
+
+    frmAdmin a;
+    a.Load();
+    a.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&a));
+    clickNode(&a, QStringLiteral("t_users"));
+    QCOMPARE(a.console().list().Columns().at(0).caption, QStringLiteral("Login"));
+    QVERIFY(a.console().list().FindText(QStringLiteral("sa")) >= 0);
+
+    // "Novo Login": an empty login, a confirmation differing in case, an empty password, the close box.
+    bool passwordChecks = false, editorSeen = false, groupsSeen = false;
+    whenShown(QStringLiteral("frmUser"), [&](QWidget* u) {
+        editorSeen = true;
+        QCOMPARE(u->windowTitle(), QStringLiteral("Novo Utilizador"));
+        QCOMPARE(child<QTabBar>(u, "TabStrip1")->count(), 1);
+        QVERIFY(!a.isEnabled());
+        click(u, "Command1");
+        QCOMPARE(sp.p.messages().last(), qv::security::Msg::LoginEmpty);
+        type(u, "FXLogin", login);
+        whenShown(QStringLiteral("frmUserPassword"), [&](QWidget* d) {
+            type(d, "Text2", QStringLiteral("Segredo-1"));
+            type(d, "Text3", QStringLiteral("segredo-1"));
+            click(d, "Command1");
+            QCOMPARE(sp.p.messages().last(), QStringLiteral("A nova palavra-passe e a confirmação da mesma não coincidem."));
+            type(d, "Text2", QString());
+            type(d, "Text3", QString());
+            click(d, "Command1");
+            QCOMPARE(sp.p.messages().last(), qv::security::Msg::PasswordEmpty);
+            QVERIFY(d->isVisible());
+            d->close();
+            QVERIFY(!d->isVisible());
+            QVERIFY(d->property("Cancelar").toBool());
+        });
+        tool(u, "Toolbar1", "Password");
+        // Without a password the account is refused and nothing is created.
+        click(u, "Command1");
+        QCOMPARE(sp.p.messages().last(), qv::security::Msg::PasswordEmpty);
+        QVERIFY(u->isVisible());
+        whenShown(QStringLiteral("frmUserPassword"), [&](QWidget* d) {
+            type(d, "Text2", QStringLiteral("Segredo-1"));
+            type(d, "Text3", QStringLiteral("Segredo-1"));
+            click(d, "Command1");
+            passwordChecks = true;
+        });
+        tool(u, "Toolbar1", "Password");
+        // Yes to the groups question: the new account opens on "Membro de ...".
+        sp.p.answer(qv::Mb::Yes);
+        whenShown(QStringLiteral("frmUser"), [&](QWidget* g) {
+            groupsSeen = true;
+            QCOMPARE(child<QTabBar>(g, "TabStrip1")->currentIndex(), 1);
+            PickerDouble::next() = {QStringLiteral("#$0050"), QStringLiteral("#$0002"), QStringLiteral("#$9999")};
+            tool(g, "Toolbar2", "Adicionar");
+            QCOMPARE(rowTexts(g), (QStringList{"Vendas (primário)", "Colaboradores"}));
+            click(g, "Command1");
+        });
+        click(u, "Command1");
+    });
+    rightClick(&a, QString(), QStringLiteral("mnLoginNovo"));
+    QVERIFY(editorSeen && passwordChecks && groupsSeen);
+    QVERIFY(a.isEnabled());
+    QVERIFY(qv::db::Logins::Check(c.Values(), login, QStringLiteral("Segredo-1")));
+    const qint64 id = scalar(QStringLiteral("SELECT user_id FROM tbUsers WHERE descrit = ?"), {login}).toLongLong();
+    QCOMPARE(scalar(QStringLiteral("SELECT code FROM tbUsers WHERE user_id = ?"), {id}).toString(), QStringLiteral("&0041"));
+    QCOMPARE(scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'user_id'")).toInt(), 42);
+    QVERIFY(a.console().list().FindText(login) >= 0);
+    QCOMPARE(scalar(QStringLiteral("SELECT l.predef FROM tbGroups_Users_Links l JOIN tbGroups g ON g.group_id = l.group_id "
+                                   "WHERE l.user_id = ? AND g.code = '$0050'"), {id}).toInt(), 1);
+    QCOMPARE(scalar(QStringLiteral("SELECT l.predef FROM tbGroups_Users_Links l JOIN tbGroups g ON g.group_id = l.group_id "
+                                   "WHERE l.user_id = ? AND g.code = '$0002'"), {id}).toInt(), 0);
+    for (const auto& [policy, held] : QList<QPair<QString, bool>>{{"#0900", true}, {"#0901", true}, {"#0001", false}, {"#0002", false}})
+        QCOMPARE(modCheckPermissions::CheckSecurityPolicy(c, login, policy), held);
+
+    // "Alterar Palavra-Passe": a wrong old password leaves the old one; the right one changes it.
+    auto changePassword = [&](const QString& old, const QString& now) {
+        whenShown(QStringLiteral("frmUserPassword"), [=](QWidget* d) {
+            type(d, "Text1", old);
+            type(d, "Text2", now);
+            type(d, "Text3", now);
+            click(d, "Command1");
+        });
+        rightClick(&a, login, QStringLiteral("mnLoginPassword"));
+    };
+    changePassword(QStringLiteral("errada"), QStringLiteral("Segredo-2"));
+    QCOMPARE(sp.p.messages().last(), qv::security::Msg::WrongOldPassword);
+    QVERIFY(qv::db::Logins::Check(c.Values(), login, QStringLiteral("Segredo-1")));
+    changePassword(QStringLiteral("Segredo-1"), QStringLiteral("Segredo-2"));
+    QCOMPARE(sp.p.messages().last(), qv::security::Msg::PasswordChanged);
+    QVERIFY(qv::db::Logins::Check(c.Values(), login, QStringLiteral("Segredo-2")));
+
+    // "&Novo Grupo": a name differing in case from another is refused; the code comes from the counter.
+    clickNode(&a, QStringLiteral("t_grupos"));
+    bool groupSeen = false;
+    whenShown(QStringLiteral("frmGroup"), [&](QWidget* g) {
+        groupSeen = true;
+        type(g, "FXDescrit", QStringLiteral("COLABORADORES"));
+        click(g, "Command1");
+        QCOMPARE(sp.p.messages().last(), qv::security::Msg::GroupExists);
+        type(g, "FXDescrit", QStringLiteral("Auditores"));
+        sp.p.answer(qv::Mb::No);
+        click(g, "Command1");
+    });
+    rightClick(&a, QString(), QStringLiteral("mnGroupsNovo"));
+    QVERIFY(groupSeen);
+    QCOMPARE(scalar(QStringLiteral("SELECT code FROM tbGroups WHERE descrit = 'Auditores'")).toString(), QStringLiteral("$0003"));
+    QCOMPARE(scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'group_id'")).toInt(), 4);
+    QVERIFY(a.console().list().FindText(QStringLiteral("Auditores")) >= 0);
+
+    // The policy editor: the group added, "$0001" kept, the holders saved in the order of their texts.
+    clickNode(&a, QStringLiteral("t_politicas"));
+    whenShown(QStringLiteral("frmPoliticaS"), [&](QWidget* p) {
+        PickerDouble::next() = {QStringLiteral("#$0003"), QStringLiteral("#$0001")};
+        tool(p, "Toolbar2", "AdicionarGrupo");
+        PickerDouble::next() = {QStringLiteral("#&0041")};
+        tool(p, "Toolbar2", "AdicionarUser");
+        QCOMPARE(rowTexts(p), (QStringList{"Administradores", "Auditores", login + QLatin1Char(' ')}));
+        selectRow(p, QStringLiteral("#$0001"));
+        tool(p, "Toolbar2", "Remover");
+        QCOMPARE(sp.p.messages().last(), QStringLiteral("Não pode remover o Grupo de Administradores desta politica de Segurança."));
+        type(p, "FXDescrit2", QStringLiteral("Contas"));
+        click(p, "Command1");
+    });
+    rightClick(&a, QStringLiteral("Utilizadores"), QStringLiteral("mnPoliciesPropriedades"));
+    QCOMPARE(scalar(QStringLiteral("SELECT users_groups FROM tbSecurityPolicies WHERE code = '#0001'")).toString(),
+             QStringLiteral("$0001$0003&0041"));
+    QCOMPARE(a.console().list().Cell(a.console().list().FindText(QStringLiteral("Utilizadores")), 1), QStringLiteral("Contas"));
+    // Now the new user holds "#0001" (but not "#0002"): the policy editor refuses her save.
+    session.CurrentUser = login;
+    whenShown(QStringLiteral("frmPoliticaS"), [&](QWidget* p) {
+        click(p, "Command1");
+        QVERIFY(sp.p.messages().last().startsWith(QStringLiteral("Não tem permissões para alterar as políticas de segurança")));
+        QVERIFY(p->isVisible());
+        click(p, "Command2");
+    });
+    rightClick(&a, QStringLiteral("Utilizadores"), QStringLiteral("mnPoliciesPropriedades"));
+    session.CurrentUser = QStringLiteral("sa");
+
+    // Deleting the group takes its code out of every policy and its links.
+    clickNode(&a, QStringLiteral("t_grupos"));
+    sp.p.answer(qv::Mb::Yes);
+    rightClick(&a, QStringLiteral("Auditores"), QStringLiteral("mnGroupsApagar"));
+    QCOMPARE(scalar(QStringLiteral("SELECT users_groups FROM tbSecurityPolicies WHERE code = '#0001'")).toString(), QStringLiteral("$0001&0041"));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tbGroups WHERE descrit = 'Auditores'")).toInt(), 0);
+    QCOMPARE(a.console().list().FindText(QStringLiteral("Auditores")), -1);
+    rightClick(&a, QStringLiteral("Administradores"), QStringLiteral("mnGroupsApagar"));
+    QCOMPARE(sp.p.messages().last(), QStringLiteral("Não é possível apagar este grupo. É um grupo criado pelo sistema."));
+
+    // Deleting the user: policy entries, links, row and login; "sa" is refused.
+    clickNode(&a, QStringLiteral("t_users"));
+    rightClick(&a, QStringLiteral("sa"), QStringLiteral("mnLoginApagar"));
+    QCOMPARE(sp.p.messages().last(), QStringLiteral("Não é possível apagar esta conta. É um utilizador de sistema."));
+    sp.p.answer(qv::Mb::Yes);
+    rightClick(&a, login, QStringLiteral("mnLoginApagar"));
+    QCOMPARE(scalar(QStringLiteral("SELECT users_groups FROM tbSecurityPolicies WHERE code = '#0001'")).toString(), QStringLiteral("$0001"));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tbGroups_Users_Links WHERE user_id = ?"), {id}).toInt(), 0);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tbUsers WHERE user_id = ?"), {id}).toInt(), 0);
+    QVERIFY(!qv::db::Logins::Exists(c, login));
+    QCOMPARE(a.console().list().FindText(login), -1);
+    QCOMPARE(progress.runs().size(), 2);
+    QVERIFY(CaptureReporter::reports().isEmpty());
+    Data::SetSqlServer(nullptr);
+}
+
+void TstSecurityRoad::filePermissions()
+{
+    auto* f = qv::backroom::BackroomForms::Create(QStringLiteral("frmPermissoes"));
+    QVERIFY(f);
+    f->show();
+    QCOMPARE(rowTexts(f), (QStringList{"Apólices", "Clientes", "Colaboradores", "Companhias de Seguros", "Contactos Empresariais",
+                                       "Outsourcing (Comerciais)", "Processos de Sinistros"}));
+    auto* list = child<QTreeWidget>(f, "ListView1");
+    QVERIFY(list->selectedItems().isEmpty());
+    child<QToolBar>(f, "Toolbar1")->findChild<QAction*>(QStringLiteral("SelecionarTodos"))->trigger();
+    QCOMPARE(list->selectedItems().size(), 7);
+    QVERIFY(!child<QPushButton>(f, "Command1")->isEnabled());
+    click(f, "Command2");
+    click(f, "Command2");
+    QVERIFY(child<QFrame>(f, "Frame1")->isHidden() && !child<QFrame>(f, "Frame2")->isHidden());
+    click(f, "Command1");
+    QVERIFY(!child<QFrame>(f, "Frame1")->isHidden() && !child<QPushButton>(f, "Command1")->isEnabled());
+    QCOMPARE(list->selectedItems().size(), 7);
+    QVERIFY(!child<QPushButton>(f, "Command9")->isEnabled());
+    QPointer<QWidget> gone(f);
+    click(f, "Command3");
+    QTRY_VERIFY(!gone);
+}
+
+QTEST_MAIN(TstSecurityRoad)
+#include "tst_securityroad.moc"

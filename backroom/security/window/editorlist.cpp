@@ -1,0 +1,86 @@
+#include "editorlist.h"
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace qv::security {
+
+namespace {
+constexpr int KeyRole = Qt::UserRole;
+constexpr int IconRole = Qt::UserRole + 1;
+constexpr int TagRole = Qt::UserRole + 2;
+} // namespace
+
+QTreeWidget* NewList(QWidget* parent, const QString& column)
+{
+    auto* l = new QTreeWidget(parent);
+    l->setObjectName(QStringLiteral("ListView1"));
+    l->setColumnCount(1);
+    l->setHeaderLabels({column});
+    l->setRootIsDecorated(false);
+    l->setEditTriggers(QAbstractItemView::NoEditTriggers); // labels are never edited
+    return l;
+}
+
+QTreeWidgetItem* AddRow(QTreeWidget* list, const QString& key, const QString& text, int icon, const QString& tag)
+{
+    auto* item = new QTreeWidgetItem(list, {text});
+    item->setData(0, KeyRole, key);
+    item->setData(0, TagRole, tag);
+    SetRowIcon(item, icon);
+    return item;
+}
+
+QString RowKey(const QTreeWidgetItem* item) { return item->data(0, KeyRole).toString(); }
+int RowIcon(const QTreeWidgetItem* item) { return item->data(0, IconRole).toInt(); }
+QString RowTag(const QTreeWidgetItem* item) { return item->data(0, TagRole).toString(); }
+
+void SetRowIcon(QTreeWidgetItem* item, int icon)
+{
+    item->setData(0, IconRole, icon);
+    const QStyle* s = QApplication::style();
+    item->setIcon(0, s->standardIcon(icon == 2 ? QStyle::SP_DirHomeIcon : QStyle::SP_FileIcon));
+}
+
+QTreeWidgetItem* FindRow(QTreeWidget* list, const QString& key)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (RowKey(list->topLevelItem(i)) == key)
+            return list->topLevelItem(i);
+    return nullptr;
+}
+
+QToolBar* NewToolbar(QWidget* parent, const QString& name, const QList<QPair<QString, QString>>& buttons,
+                     const std::function<void(const QString&)>& onClick)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(name);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const auto& [key, caption] : buttons) {
+        QAction* a = bar->addAction(caption);
+        a->setObjectName(key);
+        QObject::connect(a, &QAction::triggered, bar, [onClick, key = key] { onClick(key); });
+    }
+    return bar;
+}
+
+QTabBar* NewTabStrip(QWidget* parent, const QStringList& tabs, QFrame* first, QFrame* second)
+{
+    auto* t = new QTabBar(parent);
+    t->setObjectName(QStringLiteral("TabStrip1"));
+    for (const QString& s : tabs)
+        t->addTab(s);
+    QObject::connect(t, &QTabBar::currentChanged, t, [first, second](int i) {
+        first->setVisible(i == 0);
+        second->setVisible(i != 0);
+    });
+    second->hide();
+    return t;
+}
+
+} // namespace qv::security
