@@ -9,6 +9,7 @@
 #include "frmadmin.h"
 #include "logins.h"
 #include "modcheckpermissions.h"
+#include "modencriptserial.h"
 #include "modregistry.h"
 #include "progressrecorder.h"
 #include "securitycommands.h"
@@ -17,6 +18,8 @@
 #include "testsupport.h"
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QFrame>
 #include <QPointer>
 #include <QLineEdit>
@@ -132,6 +135,23 @@ void rightClick(frmAdmin* a, const QString& text, const QString& entry)
     a->popupExec = nullptr;
 }
 
+/** The older search server's double: picks the contact the test set. */
+class SearchDouble : public QObject {
+    Q_OBJECT
+public:
+    static qint64& next()
+    {
+        static qint64 n = 0;
+        return n;
+    }
+    Q_INVOKABLE bool Login(const QString&, const QString&) { return true; }
+    Q_INVOKABLE QVariant Pesquisar(const QVariant& Key, const QVariant&, const QVariant& = {}, const QVariant& = {}, const QVariant& = {},
+                                   const QVariant& = {}, const QVariant& = {})
+    {
+        return Key.toString() == QLatin1String("CCC01") ? next() : 0;
+    }
+};
+
 } // namespace
 
 class TstSecurityRoad : public QObject {
@@ -141,10 +161,13 @@ private Q_SLOTS:
     {
         CaptureReporter::install();
         qv::Components::RegisterClass(qv::security::PickerClassId, [] { return new PickerDouble; });
+        qv::Components::RegisterClass(QStringLiteral("QvSearchServer.General"), [] { return new SearchDouble; });
         qv::security::RegisterSecurity();
     }
     void road_data() { qv::test::AddBackendRows(); }
     void road();
+    void accountEditor_data() { qv::test::AddBackendRows(); }
+    void accountEditor();
     void filePermissions();
 };
 
@@ -235,7 +258,7 @@ void TstSecurityRoad::road()
     const qint64 id = scalar(QStringLiteral("SELECT user_id FROM tbUsers WHERE descrit = ?"), {login}).toLongLong();
     QCOMPARE(scalar(QStringLiteral("SELECT code FROM tbUsers WHERE user_id = ?"), {id}).toString(), QStringLiteral("&0041"));
     QCOMPARE(scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'user_id'")).toInt(), 42);
-    QVERIFY(a.console().list().FindText(login) >= 0);
+    QCOMPARE(a.console().list().Cell(a.console().list().FindText(login), 1), QStringLiteral(" ")); // no contact
     QCOMPARE(scalar(QStringLiteral("SELECT l.predef FROM tbGroups_Users_Links l JOIN tbGroups g ON g.group_id = l.group_id "
                                    "WHERE l.user_id = ? AND g.code = '$0050'"), {id}).toInt(), 1);
     QCOMPARE(scalar(QStringLiteral("SELECT l.predef FROM tbGroups_Users_Links l JOIN tbGroups g ON g.group_id = l.group_id "
@@ -305,6 +328,13 @@ void TstSecurityRoad::road()
         click(p, "Command2");
     });
     rightClick(&a, QStringLiteral("Utilizadores"), QStringLiteral("mnPoliciesPropriedades"));
+    // Her own password: the sign-in password follows a change, and only a change.
+    clickNode(&a, QStringLiteral("t_users"));
+    session.CurrentPassword = QStringLiteral("antes");
+    changePassword(QStringLiteral("errada"), QStringLiteral("Segredo-3"));
+    QCOMPARE(session.CurrentPassword, QStringLiteral("antes"));
+    changePassword(QStringLiteral("Segredo-2"), QStringLiteral("Segredo-3"));
+    QCOMPARE(session.CurrentPassword, modEncriptSerial::EncriptSerial(QStringLiteral("Segredo-3")));
     session.CurrentUser = QStringLiteral("sa");
 
     // Deleting the group takes its code out of every policy and its links.
@@ -330,6 +360,96 @@ void TstSecurityRoad::road()
     QCOMPARE(a.console().list().FindText(login), -1);
     QCOMPARE(progress.runs().size(), 2);
     QVERIFY(CaptureReporter::reports().isEmpty());
+    Data::SetSqlServer(nullptr);
+}
+
+// The account editor on an existing account: its opening, the group commands, the contact link, the
+// save of exactly what it shows; a cancelled editor on the groups tab; an account without contact.
+void TstSecurityRoad::accountEditor()
+{
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    if (!db.ok())
+        QSKIP(qPrintable(db.error()));
+    qv::test::ScopedPrompter sp;
+    qv::db::Connection& c = db.connection();
+    Data::SetSqlServer(&c);
+    qv::console::BackroomSession::instance().CurrentUser = QStringLiteral("sa");
+    auto exec = [&](const QString& sql) { QVERIFY2(c.Execute(sql) >= 0, qPrintable(sql + c.LastErrorText())); };
+    exec(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union) SELECT MAX(contacto_id) + 1, 'Joana Lopes' FROM tbContactos"));
+    exec(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union) SELECT MAX(contacto_id) + 1, NULL FROM tbContactos"));
+    const qint64 joana = c.Scalar(QStringLiteral("SELECT contacto_id FROM tbContactos WHERE nome_union = 'Joana Lopes'")).toLongLong();
+    const qint64 nameless = joana + 1;
+    exec(QStringLiteral("INSERT INTO tbUsers (code, descrit, contacto_id, disabled) VALUES ('&0060', 'rita', %1, 1)").arg(joana));
+    exec(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0061', 'rui')"));
+    for (const char* g : {"'$0061', 'G1'", "'$0062', 'G2'", "'$0063', 'G3'"})
+        exec(QStringLiteral("INSERT INTO tbGroups (code, descrit) VALUES (%1)").arg(QLatin1String(g)));
+    exec(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) SELECT u.user_id, g.group_id, "
+                        "CASE WHEN g.code = '$0061' THEN 1 ELSE 0 END FROM tbUsers u, tbGroups g WHERE u.code = '&0060' AND g.code LIKE '$006%'"));
+    const qint64 rita = c.Scalar(QStringLiteral("SELECT user_id FROM tbUsers WHERE code = '&0060'")).toLongLong();
+    const qint64 rui = c.Scalar(QStringLiteral("SELECT user_id FROM tbUsers WHERE code = '&0061'")).toLongLong();
+
+    auto open = [](qint64 id, int painel) {
+        auto* u = qv::backroom::BackroomForms::Create(QStringLiteral("frmUser"));
+        u->setProperty("IsNew", false);
+        u->setProperty("User_ID", qint32(id));
+        u->setProperty("Painel", painel);
+        u->show();
+        return u;
+    };
+    std::unique_ptr<QWidget> u(open(rita, 1));
+    QCOMPARE(u->windowTitle(), QStringLiteral("Utilizador: rita (Joana Lopes)"));
+    QVERIFY(child<QCheckBox>(u.get(), "Check1")->isChecked());
+    QCOMPARE(child<QLineEdit>(u.get(), "FXCode")->text(), QStringLiteral("&0060"));
+    QVERIFY(child<QLineEdit>(u.get(), "FXLogin")->isReadOnly());
+    QCOMPARE(child<QTabBar>(u.get(), "TabStrip1")->currentIndex(), 0);
+    QVERIFY(child<QFrame>(u.get(), "Frame2")->isHidden());
+    QStringList rows = rowTexts(u.get());
+    rows.sort();
+    QCOMPARE(rows, (QStringList{"G1 (primário)", "G2", "G3"}));
+    // Removing the primary group makes the first remaining row primary; "Def. Primário" moves it.
+    selectRow(u.get(), QStringLiteral("#") + c.Scalar(QStringLiteral("SELECT group_id FROM tbGroups WHERE code = '$0061'")).toString());
+    tool(u.get(), "Toolbar2", "Remover");
+    QCOMPARE(rowTexts(u.get()).first().endsWith(QStringLiteral(" (primário)")), true);
+    QCOMPARE(rowTexts(u.get()).size(), 2);
+    const QString g3 = QStringLiteral("#") + c.Scalar(QStringLiteral("SELECT group_id FROM tbGroups WHERE code = '$0063'")).toString();
+    selectRow(u.get(), g3);
+    tool(u.get(), "Toolbar2", "Primario");
+    QCOMPARE(rowTexts(u.get()).filter(QStringLiteral("(primário)")), QStringList{"G3 (primário)"});
+    // Adding to a list that holds groups adds ordinary rows; a listed group and an unknown code add nothing.
+    PickerDouble::next() = {QStringLiteral("#$0061"), QStringLiteral("#$0063"), QStringLiteral("#$0999")};
+    tool(u.get(), "Toolbar2", "Adicionar");
+    QCOMPARE(rowTexts(u.get()).size(), 3);
+    QCOMPARE(rowTexts(u.get()).last(), QStringLiteral("G1"));
+    // A contact without a name, linked through the search and returned by the record.
+    SearchDouble::next() = nameless;
+    tool(u.get(), "Toolbar1", "Registar");
+    QCOMPARE(child<QLabel>(u.get(), "FXNome")->text(), QStringLiteral("(nome não definido)"));
+    QVERIFY(QMetaObject::invokeMethod(u.get(), "RemoteKey", Q_ARG(QVariant, joana), Q_ARG(QVariant, QVariant())));
+    QCOMPARE(child<QLabel>(u.get(), "FXNome")->text(), QStringLiteral("Joana Lopes"));
+    child<QCheckBox>(u.get(), "Check1")->setChecked(false);
+    click(u.get(), "Command1");
+    QVERIFY(!u->isVisible());
+    QVERIFY(!u->property("Cancelar").toBool());
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT contacto_id FROM tbUsers WHERE user_id = ?"), {rita}).toLongLong(), nameless);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT disabled FROM tbUsers WHERE user_id = ?"), {rita}).toInt(), 0);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbGroups_Users_Links WHERE user_id = ?"), {rita}).toInt(), 3);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT g.code FROM tbGroups_Users_Links l JOIN tbGroups g ON g.group_id = l.group_id "
+                                     "WHERE l.user_id = ? AND l.predef = 1"), {rita}).toString(), QStringLiteral("$0063"));
+
+    // Painel 2 opens on the groups; "&Cancelar" writes nothing.
+    u.reset(open(rui, 2));
+    QCOMPARE(child<QTabBar>(u.get(), "TabStrip1")->currentIndex(), 1);
+    QCOMPARE(u->windowTitle(), QStringLiteral("Utilizador: rui"));
+    tool(u.get(), "Toolbar1", "Contacto");
+    QCOMPARE(sp.p.messages().last(), QStringLiteral("Não é possível abrir porque este utilizador ainda não foi associado a nenhum contacto."));
+    click(u.get(), "Command2");
+    QVERIFY(!u->isVisible() && u->property("Cancelar").toBool());
+    // The close box of the group editor hides it and leaves Cancelar as it was.
+    std::unique_ptr<QWidget> g(qv::backroom::BackroomForms::Create(QStringLiteral("frmGroup")));
+    g->show();
+    g->close();
+    QVERIFY(!g->isVisible() && !g->property("Cancelar").toBool());
     Data::SetSqlServer(nullptr);
 }
 
