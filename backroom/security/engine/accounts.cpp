@@ -2,7 +2,7 @@
 #include "counters.h"
 #include "logins.h"
 #include "qvvariant.h"
-#include "securitystore.h"
+#include "storeinternal.h"
 
 namespace qv::security {
 
@@ -34,32 +34,50 @@ bool dropLogin(Connection& c, const QString& login)
     return gone;
 }
 
-bool writeLinks(Connection& c, const QString& keyColumn, qint64 key, const QList<Link>& links, bool linksAreGroups)
-{
-    if (c.Execute(QStringLiteral("DELETE FROM tbGroups_Users_Links WHERE %1 = ?").arg(keyColumn), {key}) < 0)
-        return false;
-    for (const Link& l : links) {
-        const qint64 user = linksAreGroups ? key : l.id;
-        const qint64 group = linksAreGroups ? l.id : key;
-        if (c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) VALUES (?, ?, ?)"),
-                      {user, group, l.primary ? 1 : 0})
-            < 0)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
-bool WriteAccountLinks(Connection& c, qint64 userId, const QList<Link>& groups)
+namespace detail {
+
+Result UpdateWithLinks(Connection& c, const QString& update, const QVariantList& params, const QString& keyColumn, qint64 key,
+                       const QList<Link>& links)
 {
-    return writeLinks(c, QStringLiteral("user_id"), userId, groups, true);
+    qv::db::Transaction tx(c);
+    bool ok = c.Execute(update, params) >= 0
+              && c.Execute(QStringLiteral("DELETE FROM tbGroups_Users_Links WHERE %1 = ?").arg(keyColumn), {key}) >= 0;
+    const bool byUser = keyColumn == QLatin1String("user_id");
+    for (qsizetype i = 0; ok && i < links.size(); ++i)
+        ok = c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) VALUES (?, ?, ?)"),
+                       {byUser ? key : links[i].id, byUser ? links[i].id : key, links[i].primary ? 1 : 0})
+             >= 0;
+    if (!ok || !tx.commit()) {
+        tx.rollback();
+        return Result::Failed(c.LastErrorText());
+    }
+    Result r;
+    r.ok = true;
+    r.id = key;
+    return r;
 }
 
-bool WriteGroupLinks(Connection& c, qint64 groupId, const QList<Link>& members)
+Result DeleteWithLinks(Connection& c, const QString& codeQuery, const QVariant& codeParam, const QString& table,
+                       const QString& keyColumn, qint64 key)
 {
-    return writeLinks(c, QStringLiteral("group_id"), groupId, members, false);
+    qv::db::Transaction tx(c);
+    bool ok = false;
+    const QVariant code = c.Scalar(codeQuery, {codeParam}, &ok);
+    ok = ok && Policies::RemoveCode(c, qv::IsEmptyOrNull(code) ? QString() : code.toString())
+         && c.Execute(QStringLiteral("DELETE FROM tbGroups_Users_Links WHERE %1 = ?").arg(keyColumn), {key}) >= 0
+         && c.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key}) >= 0 && tx.commit();
+    if (!ok) {
+        tx.rollback();
+        return Result::Failed(c.LastErrorText());
+    }
+    Result r;
+    r.ok = true;
+    return r;
 }
+
+} // namespace detail
 
 Result Accounts::Create(Connection& c, const QString& typed, const QString& password, const QVariant& contactId, bool disabled,
                         const QString& defaultDatabase)
@@ -130,38 +148,15 @@ Result Accounts::Create(Connection& c, const QString& typed, const QString& pass
 
 Result Accounts::Update(Connection& c, qint64 userId, const QVariant& contactId, bool disabled, const QList<Link>& groups)
 {
-    qv::db::Transaction tx(c);
-    const bool ok = c.Execute(QStringLiteral("UPDATE tbUsers SET contacto_id = ?, disabled = ? WHERE user_id = ?"),
-                              {contactId, disabled ? 1 : 0, userId})
-                        >= 0
-                    && WriteAccountLinks(c, userId, groups) && tx.commit();
-    if (!ok) {
-        tx.rollback();
-        return Result::Failed(c.LastErrorText());
-    }
-    Result r;
-    r.ok = true;
-    r.id = userId;
-    return r;
+    return detail::UpdateWithLinks(c, QStringLiteral("UPDATE tbUsers SET contacto_id = ?, disabled = ? WHERE user_id = ?"),
+                                   {contactId, disabled ? 1 : 0, userId}, QStringLiteral("user_id"), userId, groups);
 }
 
 Result Accounts::Delete(Connection& c, qint64 userId, const QString& login)
 {
-    {
-        qv::db::Transaction tx(c);
-        bool ok = false;
-        const QVariant code = c.Scalar(QStringLiteral("SELECT code FROM tbUsers WHERE descrit = ?"), {login}, &ok);
-        ok = ok && Policies::RemoveCode(c, qv::IsEmptyOrNull(code) ? QString() : code.toString())
-             && c.Execute(QStringLiteral("DELETE FROM tbGroups_Users_Links WHERE user_id = ?"), {userId}) >= 0
-             && c.Execute(QStringLiteral("DELETE FROM tbUsers WHERE user_id = ?"), {userId}) >= 0 && tx.commit();
-        if (!ok) {
-            tx.rollback();
-            return Result::Failed(c.LastErrorText());
-        }
-    }
-    Result r;
-    r.ok = true;
-    if (!dropLogin(c, login))
+    Result r = detail::DeleteWithLinks(c, QStringLiteral("SELECT code FROM tbUsers WHERE descrit = ?"), login, QStringLiteral("tbUsers"),
+                                       QStringLiteral("user_id"), userId);
+    if (r.ok && !dropLogin(c, login))
         r.message = Msg::LoginNotDropped.arg(login);
     return r;
 }

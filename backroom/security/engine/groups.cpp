@@ -2,7 +2,7 @@
 #include "counters.h"
 #include "modcheckpermissions.h"
 #include "qvvariant.h"
-#include "securitystore.h"
+#include "storeinternal.h"
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
@@ -11,8 +11,6 @@ namespace qv::security {
 
 using qv::db::Connection;
 using qv::db::Counters;
-
-bool WriteGroupLinks(Connection& c, qint64 groupId, const QList<Link>& members);
 
 Result Groups::Create(Connection& c, const QString& name, const QString& description)
 {
@@ -64,36 +62,14 @@ Result Groups::Create(Connection& c, const QString& name, const QString& descrip
 
 Result Groups::Update(Connection& c, qint64 groupId, const QString& name, const QString& description, const QList<Link>& members)
 {
-    qv::db::Transaction tx(c);
-    const bool ok = c.Execute(QStringLiteral("UPDATE tbGroups SET descrit = ?, descrit2 = ? WHERE group_id = ?"),
-                              {TextOrNull(name), TextOrNull(description), groupId})
-                        >= 0
-                    && WriteGroupLinks(c, groupId, members) && tx.commit();
-    if (!ok) {
-        tx.rollback();
-        return Result::Failed(c.LastErrorText());
-    }
-    Result r;
-    r.ok = true;
-    r.id = groupId;
-    return r;
+    return detail::UpdateWithLinks(c, QStringLiteral("UPDATE tbGroups SET descrit = ?, descrit2 = ? WHERE group_id = ?"),
+                                   {TextOrNull(name), TextOrNull(description), groupId}, QStringLiteral("group_id"), groupId, members);
 }
 
 Result Groups::Delete(Connection& c, qint64 groupId)
 {
-    qv::db::Transaction tx(c);
-    bool ok = false;
-    const QVariant code = c.Scalar(QStringLiteral("SELECT code FROM tbGroups WHERE group_id = ?"), {groupId}, &ok);
-    ok = ok && Policies::RemoveCode(c, qv::IsEmptyOrNull(code) ? QString() : code.toString())
-         && c.Execute(QStringLiteral("DELETE FROM tbGroups_Users_Links WHERE group_id = ?"), {groupId}) >= 0
-         && c.Execute(QStringLiteral("DELETE FROM tbGroups WHERE group_id = ?"), {groupId}) >= 0 && tx.commit();
-    if (!ok) {
-        tx.rollback();
-        return Result::Failed(c.LastErrorText());
-    }
-    Result r;
-    r.ok = true;
-    return r;
+    return detail::DeleteWithLinks(c, QStringLiteral("SELECT code FROM tbGroups WHERE group_id = ?"), groupId, QStringLiteral("tbGroups"),
+                                   QStringLiteral("group_id"), groupId);
 }
 
 QString UserRowText(const QVariant& login, const QVariant& contactName)

@@ -168,6 +168,8 @@ private Q_SLOTS:
     void road();
     void accountEditor_data() { qv::test::AddBackendRows(); }
     void accountEditor();
+    void groupEditor_data() { qv::test::AddBackendRows(); }
+    void groupEditor();
     void filePermissions();
 };
 
@@ -450,6 +452,62 @@ void TstSecurityRoad::accountEditor()
     g->show();
     g->close();
     QVERIFY(!g->isVisible() && !g->property("Cancelar").toBool());
+    Data::SetSqlServer(nullptr);
+}
+
+// The group editor on an existing group: its members as the links give them, the primary member kept,
+// users added through the picker, and the save of exactly the rows shown.
+void TstSecurityRoad::groupEditor()
+{
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    if (!db.ok())
+        QSKIP(qPrintable(db.error()));
+    qv::test::ScopedPrompter sp;
+    qv::db::Connection& c = db.connection();
+    Data::SetSqlServer(&c);
+    qv::console::BackroomSession::instance().CurrentUser = QStringLiteral("sa");
+    auto exec = [&](const QString& sql) { QVERIFY2(c.Execute(sql) >= 0, qPrintable(sql + c.LastErrorText())); };
+    exec(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0070', 'lia')"));
+    exec(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0071', 'teo')"));
+    exec(QStringLiteral("INSERT INTO tbGroups (code, descrit) VALUES ('$0070', 'Equipa')"));
+    const qint64 group = c.Scalar(QStringLiteral("SELECT group_id FROM tbGroups WHERE code = '$0070'")).toLongLong();
+    const qint64 lia = c.Scalar(QStringLiteral("SELECT user_id FROM tbUsers WHERE code = '&0070'")).toLongLong();
+    const qint64 teo = c.Scalar(QStringLiteral("SELECT user_id FROM tbUsers WHERE code = '&0071'")).toLongLong();
+    exec(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) VALUES (%1, %2, 1)").arg(lia).arg(group));
+    exec(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) VALUES (%1, %2, 0)").arg(teo).arg(group));
+    exec(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) VALUES (99999, %1, 0)").arg(group));
+
+    std::unique_ptr<QWidget> g(qv::backroom::BackroomForms::Create(QStringLiteral("frmGroup")));
+    g->setProperty("IsNew", false);
+    g->setProperty("Group_ID", qint32(group));
+    g->setProperty("Painel", 2);
+    g->show();
+    QCOMPARE(g->windowTitle(), QStringLiteral("Grupo: Equipa"));
+    QCOMPARE(child<QTabBar>(g.get(), "TabStrip1")->currentIndex(), 1);
+    QStringList rows = rowTexts(g.get());
+    rows.sort();
+    QCOMPARE(rows, (QStringList{" ", "lia ", "teo "}));
+    // The member whose primary group this is stays; an ordinary member goes.
+    selectRow(g.get(), QStringLiteral("#%1").arg(lia));
+    tool(g.get(), "Toolbar2", "Remover");
+    QVERIFY(sp.p.messages().last().startsWith(QStringLiteral("Este utilizador tem este grupo definido como primário.")));
+    QCOMPARE(rowTexts(g.get()).size(), 3);
+    selectRow(g.get(), QStringLiteral("#%1").arg(teo));
+    tool(g.get(), "Toolbar2", "Remover");
+    QCOMPARE(rowTexts(g.get()).size(), 2);
+    // Added users show the login alone; a listed user and an unknown code add nothing.
+    PickerDouble::next() = {QStringLiteral("#&0071"), QStringLiteral("#&0070"), QStringLiteral("#&9999")};
+    tool(g.get(), "Toolbar2", "Adicionar");
+    QCOMPARE(rowTexts(g.get()).last(), QStringLiteral("teo"));
+    QCOMPARE(rowTexts(g.get()).size(), 3);
+    type(g.get(), "FXDescrit", QString());
+    click(g.get(), "Command1");
+    QVERIFY(!g->isVisible() && !g->property("Cancelar").toBool());
+    QVERIFY(c.Scalar(QStringLiteral("SELECT descrit FROM tbGroups WHERE group_id = ?"), {group}).isNull());
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbGroups_Users_Links WHERE group_id = ?"), {group}).toInt(), 3);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT user_id FROM tbGroups_Users_Links WHERE group_id = ? AND predef = 1"), {group}).toLongLong(), lia);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbGroups_Users_Links WHERE group_id = ? AND user_id = 99999"), {group}).toInt(), 1);
     Data::SetSqlServer(nullptr);
 }
 

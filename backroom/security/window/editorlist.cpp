@@ -84,3 +84,75 @@ QTabBar* NewTabStrip(QWidget* parent, const QStringList& tabs, QFrame* first, QF
 }
 
 } // namespace qv::security
+
+#include "qvvariant.h"
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv::security {
+
+QString TextOf(const QVariant& v) { return qv::IsEmptyOrNull(v) ? QString() : v.toString(); }
+
+Busy::Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+Busy::~Busy() { QApplication::restoreOverrideCursor(); }
+
+QHBoxLayout* ButtonRow(QWidget* parent, const QString& ok, QPushButton** command1, QPushButton** command2)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    *command1 = new QPushButton(ok, parent);
+    (*command1)->setObjectName(QStringLiteral("Command1"));
+    *command2 = new QPushButton(QStringLiteral("&Cancelar"), parent);
+    (*command2)->setObjectName(QStringLiteral("Command2"));
+    row->addWidget(*command1);
+    row->addWidget(*command2);
+    return row;
+}
+
+EditorWindow::EditorWindow(const QString& name, const QString& caption, QStyle::StandardPixmap picture, const QStringList& tabs)
+    : QWidget(nullptr, Qt::Window)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+    auto* top = new QVBoxLayout(this);
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(style()->standardIcon(picture).pixmap(32));
+    top->addWidget(Image1);
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame2 = new QFrame(this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    TabStrip1 = NewTabStrip(this, tabs, Frame1, Frame2);
+    top->addWidget(TabStrip1);
+    top->addWidget(Frame1);
+    top->addWidget(Frame2);
+    top->addLayout(ButtonRow(this, QStringLiteral("&OK"), &Command1, &Command2));
+    connect(Command1, &QPushButton::clicked, this, [this] { save(); });
+    connect(Command2, &QPushButton::clicked, this, [this] {
+        Cancelar = true;
+        hide();
+    });
+}
+
+void EditorWindow::showEvent(QShowEvent* e)
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        load();
+    }
+    QWidget::showEvent(e);
+}
+
+void EditorWindow::closeEvent(QCloseEvent* e)
+{
+    if (isVisible()) {
+        e->ignore();
+        hide();
+    }
+}
+
+} // namespace qv::security

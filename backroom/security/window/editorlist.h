@@ -32,3 +32,54 @@ QToolBar* NewToolbar(QWidget* parent, const QString& name, const QList<QPair<QSt
 QTabBar* NewTabStrip(QWidget* parent, const QStringList& tabs, QFrame* first, QFrame* second);
 
 } // namespace qv::security
+
+#include <QStyle>
+#include <QVariant>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace qv::security {
+
+/** The text of a field, "" for Null. */
+QString TextOf(const QVariant& v);
+
+/** The busy pointer for the life of the object. */
+struct Busy {
+    Busy();
+    ~Busy();
+};
+
+/** "&OK"/"&Confirmar" (Command1) and "&Cancelar" (Command2) at the right of a row. */
+QHBoxLayout* ButtonRow(QWidget* parent, const QString& ok, QPushButton** command1, QPushButton** command2);
+
+/** The shape of the account, group and policy editors: the picture Image1, the tab strip TabStrip1 over the
+ *  frames Frame1 and Frame2, "&OK" (save) and "&Cancelar" (Cancelar True, hide). Loaded when first shown;
+ *  while shown, the close box only hides it (Cancelar unchanged); its caller deletes it. */
+class EditorWindow : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool Cancelar MEMBER Cancelar)
+public:
+    bool Cancelar = false;
+    QLabel* Image1 = nullptr;
+    QTabBar* TabStrip1 = nullptr;
+    QFrame* Frame1 = nullptr;
+    QFrame* Frame2 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+
+protected:
+    EditorWindow(const QString& name, const QString& caption, QStyle::StandardPixmap picture, const QStringList& tabs);
+    virtual void load() = 0;
+    virtual void save() = 0;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    bool m_loaded = false;
+};
+
+} // namespace qv::security

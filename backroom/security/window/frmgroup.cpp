@@ -25,30 +25,14 @@ namespace qv::security {
 namespace {
 const QString Module = QStringLiteral("frmGroup");
 
-QString text(const QVariant& v) { return qv::IsEmptyOrNull(v) ? QString() : v.toString(); }
-
-/** Busy pointer for the life of the object. */
-struct Busy {
-    Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Busy() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
-FrmGroup::FrmGroup(QWidget* parent) : QWidget(parent, Qt::Window)
+FrmGroup::FrmGroup(QWidget* parent)
+    : EditorWindow(QStringLiteral("frmGroup"), QStringLiteral("Grupo de Utilizadores"), QStyle::SP_DirHomeIcon,
+                   {QStringLiteral("Geral"), QStringLiteral("Membros deste grupo ...")})
 {
-    setObjectName(QStringLiteral("frmGroup"));
-    setWindowTitle(QStringLiteral("Grupo de Utilizadores"));
-    auto* top = new QVBoxLayout(this);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(32));
-    top->addWidget(Image1);
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame2 = new QFrame(this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    TabStrip1 = NewTabStrip(this, {QStringLiteral("Geral"), QStringLiteral("Membros deste grupo ...")}, Frame1, Frame2);
-    top->addWidget(TabStrip1);
+    if (parent)
+        setParent(parent, Qt::Window);
     auto* form = new QFormLayout(Frame1);
     FXDescrit = new QLineEdit(Frame1);
     FXDescrit->setObjectName(QStringLiteral("FXDescrit"));
@@ -70,31 +54,6 @@ FrmGroup::FrmGroup(QWidget* parent) : QWidget(parent, Qt::Window)
     members->addWidget(Toolbar2);
     ListView1 = NewList(Frame2, QStringLiteral("Utilizadores"));
     members->addWidget(ListView1);
-    top->addWidget(Frame1);
-    top->addWidget(Frame2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    Command1 = new QPushButton(QStringLiteral("&OK"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2 = new QPushButton(QStringLiteral("&Cancelar"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    top->addLayout(buttons);
-    connect(Command1, &QPushButton::clicked, this, &FrmGroup::save);
-    connect(Command2, &QPushButton::clicked, this, [this] {
-        Cancelar = true;
-        hide();
-    });
-}
-
-void FrmGroup::showEvent(QShowEvent* e)
-{
-    if (!m_loaded) {
-        m_loaded = true;
-        load();
-    }
-    QWidget::showEvent(e);
 }
 
 void FrmGroup::load()
@@ -113,9 +72,9 @@ void FrmGroup::load()
         return;
     }
     if (!rs->AtEnd()) {
-        FXDescrit->setText(text(rs->Value(QStringLiteral("descrit"))));
-        FXDescrit2->setText(text(rs->Value(QStringLiteral("descrit2"))));
-        FXCode->setText(text(rs->Value(QStringLiteral("code"))));
+        FXDescrit->setText(TextOf(rs->Value(QStringLiteral("descrit"))));
+        FXDescrit2->setText(TextOf(rs->Value(QStringLiteral("descrit2"))));
+        FXCode->setText(TextOf(rs->Value(QStringLiteral("code"))));
         FXCode->setBackgroundRole(FXCode->text().isEmpty() ? QPalette::Base : QPalette::Button);
         setWindowTitle(QStringLiteral("Grupo: ") + FXDescrit->text());
     }
@@ -168,8 +127,8 @@ void FrmGroup::toolbar(const QString& key)
             const QString k = QLatin1Char('#') + rs->Value(QStringLiteral("user_id")).toString();
             if (FindRow(ListView1, k))
                 continue;
-            const QString login = text(rs->Value(QStringLiteral("descrit")));
-            const QString name = text(rs->Value(QStringLiteral("nome_union")));
+            const QString login = TextOf(rs->Value(QStringLiteral("descrit")));
+            const QString name = TextOf(rs->Value(QStringLiteral("nome_union")));
             AddRow(ListView1, k, login.isEmpty() ? QStringLiteral(" ") : login, 1)
                 ->setData(0, Qt::UserRole + 3, name.isEmpty() ? QStringLiteral(" ") : name);
         }
@@ -210,6 +169,13 @@ void FrmGroup::save()
             r = Groups::Update(Data::SqlServer(), Group_ID, FXDescrit->text(), FXDescrit2->text(), members);
         }
     }
+    if (r.message == Msg::NoMoreGroups) {
+        // Nothing can be numbered any more: the editor ends as after a save, having created nothing.
+        qv::MsgBox(r.message, qv::Mb::Information);
+        Cancelar = false;
+        hide();
+        return;
+    }
     if (!r.message.isEmpty()) {
         qv::MsgBox(r.message, qv::Mb::Information, windowTitle());
         if (r.message == Msg::GroupEmpty)
@@ -224,15 +190,6 @@ void FrmGroup::save()
         Group_ID = qint32(r.id);
     Cancelar = false;
     hide();
-}
-
-void FrmGroup::closeEvent(QCloseEvent* e)
-{
-    // While shown the window only hides; its caller deletes it.
-    if (isVisible()) {
-        e->ignore();
-        hide();
-    }
 }
 
 } // namespace qv::security

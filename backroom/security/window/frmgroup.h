@@ -3,7 +3,7 @@
  *  members ("Membros deste grupo ..."). "&OK" saves name, description and the whole set of member links
  *  (policy "#0001"); a new group takes its code from the counter "group_id" inside the save. The editor
  *  hides itself when done and never closes itself while shown; its caller reads Cancelar and Group_ID. */
-#include <QWidget>
+#include "editorlist.h"
 
 class QFrame;
 class QLabel;
@@ -15,42 +15,29 @@ class QTreeWidget;
 
 namespace qv::security {
 
-class FrmGroup : public QWidget {
+class FrmGroup : public EditorWindow {
     Q_OBJECT
     Q_PROPERTY(qint32 Group_ID MEMBER Group_ID)
-    Q_PROPERTY(bool Cancelar MEMBER Cancelar)
     Q_PROPERTY(bool IsNew MEMBER IsNew)
     Q_PROPERTY(qint32 Painel MEMBER Painel)
 public:
     explicit FrmGroup(QWidget* parent = nullptr);
 
     qint32 Group_ID = 0;
-    bool Cancelar = false;
     bool IsNew = false;
     qint32 Painel = 1;
     Q_INVOKABLE void Fill_Users();
 
-    QTabBar* TabStrip1 = nullptr;
-    QFrame* Frame1 = nullptr;
-    QFrame* Frame2 = nullptr;
     QLineEdit* FXDescrit = nullptr;
     QLineEdit* FXDescrit2 = nullptr;
     QLineEdit* FXCode = nullptr;
-    QLabel* Image1 = nullptr;
     QToolBar* Toolbar2 = nullptr;
     QTreeWidget* ListView1 = nullptr;
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command2 = nullptr;
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
-    void load();
+    void load() override;
     void toolbar(const QString& key);
-    void save();
-    bool m_loaded = false;
+    void save() override;
 };
 
 } // namespace qv::security

@@ -25,34 +25,18 @@ namespace qv::security {
 namespace {
 const QString Module = QStringLiteral("frmPoliticaS");
 
-QString text(const QVariant& v) { return qv::IsEmptyOrNull(v) ? QString() : v.toString(); }
-
-struct Busy {
-    Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Busy() { QApplication::restoreOverrideCursor(); }
-};
-
 void addHolder(QTreeWidget* list, const Holder& h)
 {
     AddRow(list, h.key, h.text, h.icon);
 }
 } // namespace
 
-FrmPoliticaS::FrmPoliticaS(QWidget* parent) : QWidget(parent, Qt::Window)
+FrmPoliticaS::FrmPoliticaS(QWidget* parent)
+    : EditorWindow(QStringLiteral("frmPoliticaS"), QStringLiteral("Politica de Segurança"), QStyle::SP_MessageBoxWarning,
+                   {QStringLiteral("Geral"), QStringLiteral("Grupos e utilizadores neste politica")})
 {
-    setObjectName(QStringLiteral("frmPoliticaS"));
-    setWindowTitle(QStringLiteral("Politica de Segurança"));
-    auto* top = new QVBoxLayout(this);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32));
-    top->addWidget(Image1);
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame2 = new QFrame(this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    TabStrip1 = NewTabStrip(this, {QStringLiteral("Geral"), QStringLiteral("Grupos e utilizadores neste politica")}, Frame1, Frame2);
-    top->addWidget(TabStrip1);
+    if (parent)
+        setParent(parent, Qt::Window);
     auto* form = new QFormLayout(Frame1);
     FXDescrit = new QLineEdit(Frame1);
     FXDescrit->setObjectName(QStringLiteral("FXDescrit"));
@@ -77,31 +61,6 @@ FrmPoliticaS::FrmPoliticaS(QWidget* parent) : QWidget(parent, Qt::Window)
     holders->addWidget(Toolbar2);
     ListView1 = NewList(Frame2, QStringLiteral("Utilizadores"));
     holders->addWidget(ListView1);
-    top->addWidget(Frame1);
-    top->addWidget(Frame2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    Command1 = new QPushButton(QStringLiteral("&OK"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2 = new QPushButton(QStringLiteral("&Cancelar"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    top->addLayout(buttons);
-    connect(Command1, &QPushButton::clicked, this, &FrmPoliticaS::save);
-    connect(Command2, &QPushButton::clicked, this, [this] {
-        Cancelar = true;
-        hide();
-    });
-}
-
-void FrmPoliticaS::showEvent(QShowEvent* e)
-{
-    if (!m_loaded) {
-        m_loaded = true;
-        load();
-    }
-    QWidget::showEvent(e);
 }
 
 void FrmPoliticaS::load()
@@ -113,10 +72,10 @@ void FrmPoliticaS::load()
         return;
     }
     if (!rs->AtEnd()) {
-        FXDescrit->setText(text(rs->Value(QStringLiteral("descrit"))));
-        FXDescrit2->setText(text(rs->Value(QStringLiteral("descrit2"))));
-        FXCode->setText(text(rs->Value(QStringLiteral("code"))));
-        m_usersGroups = text(rs->Value(QStringLiteral("users_groups")));
+        FXDescrit->setText(TextOf(rs->Value(QStringLiteral("descrit"))));
+        FXDescrit2->setText(TextOf(rs->Value(QStringLiteral("descrit2"))));
+        FXCode->setText(TextOf(rs->Value(QStringLiteral("code"))));
+        m_usersGroups = TextOf(rs->Value(QStringLiteral("users_groups")));
     }
     Fill_Users_Groups();
 }
@@ -199,14 +158,6 @@ void FrmPoliticaS::save()
     }
     Cancelar = false;
     hide();
-}
-
-void FrmPoliticaS::closeEvent(QCloseEvent* e)
-{
-    if (isVisible()) {
-        e->ignore();
-        hide();
-    }
 }
 
 } // namespace qv::security

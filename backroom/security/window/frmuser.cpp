@@ -34,13 +34,6 @@ const QString RightsRefusal = QStringLiteral("Não tem permissões para alterar 
                                              "sistema para que este lhe estabeleça as permissões necessárias.");
 const QString MainKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
 
-QString text(const QVariant& v) { return qv::IsEmptyOrNull(v) ? QString() : v.toString(); }
-
-struct Busy {
-    Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Busy() { QApplication::restoreOverrideCursor(); }
-};
-
 /** The contact's name, "(nome não definido)" when Null; nullopt when there is no such contact. */
 std::optional<QString> contactName(qint64 id, bool* ok)
 {
@@ -59,21 +52,12 @@ QString GroupRowText(const QString& tag, bool primary)
     return primary ? tag + QStringLiteral(" (primário)") : tag;
 }
 
-FrmUser::FrmUser(QWidget* parent) : QWidget(parent, Qt::Window)
+FrmUser::FrmUser(QWidget* parent)
+    : EditorWindow(QStringLiteral("frmUser"), QStringLiteral("Utilizador"), QStyle::SP_FileIcon,
+                   {QStringLiteral("Geral"), QStringLiteral("Membro de ...")})
 {
-    setObjectName(QStringLiteral("frmUser"));
-    setWindowTitle(QStringLiteral("Utilizador"));
-    auto* top = new QVBoxLayout(this);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(32));
-    top->addWidget(Image1);
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame2 = new QFrame(this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    TabStrip1 = NewTabStrip(this, {QStringLiteral("Geral"), QStringLiteral("Membro de ...")}, Frame1, Frame2);
-    top->addWidget(TabStrip1);
+    if (parent)
+        setParent(parent, Qt::Window);
     auto* general = new QVBoxLayout(Frame1);
     auto* form = new QFormLayout;
     FXLogin = new QLineEdit(Frame1);
@@ -107,31 +91,6 @@ FrmUser::FrmUser(QWidget* parent) : QWidget(parent, Qt::Window)
     groups->addWidget(Toolbar2);
     ListView1 = NewList(Frame2, QStringLiteral("Grupos"));
     groups->addWidget(ListView1);
-    top->addWidget(Frame1);
-    top->addWidget(Frame2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    Command1 = new QPushButton(QStringLiteral("&OK"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2 = new QPushButton(QStringLiteral("&Cancelar"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    top->addLayout(buttons);
-    connect(Command1, &QPushButton::clicked, this, &FrmUser::save);
-    connect(Command2, &QPushButton::clicked, this, [this] {
-        Cancelar = true;
-        hide();
-    });
-}
-
-void FrmUser::showEvent(QShowEvent* e)
-{
-    if (!m_loaded) {
-        m_loaded = true;
-        load();
-    }
-    QWidget::showEvent(e);
 }
 
 void FrmUser::load()
@@ -157,10 +116,10 @@ void FrmUser::load()
         return;
     }
     if (!rs->AtEnd()) {
-        const QString name = text(rs->Value(QStringLiteral("nome_union")));
+        const QString name = TextOf(rs->Value(QStringLiteral("nome_union")));
         FXNome->setText(name);
-        FXLogin->setText(text(rs->Value(QStringLiteral("descrit"))));
-        FXCode->setText(text(rs->Value(QStringLiteral("code"))));
+        FXLogin->setText(TextOf(rs->Value(QStringLiteral("descrit"))));
+        FXCode->setText(TextOf(rs->Value(QStringLiteral("code"))));
         const QVariant contact = rs->Value(QStringLiteral("contacto_id"));
         m_contact = qv::IsEmptyOrNull(contact) ? QStringLiteral("0") : contact.toString();
         Check1->setChecked(rs->Value(QStringLiteral("disabled")).toInt() == 1);
@@ -187,7 +146,7 @@ void FrmUser::Fill_Groups()
         return;
     }
     for (; !rs->AtEnd(); rs->MoveNext()) {
-        const QString name = text(rs->Value(QStringLiteral("descrit")));
+        const QString name = TextOf(rs->Value(QStringLiteral("descrit")));
         const QString tag = name.isEmpty() ? QStringLiteral(" ") : name;
         const bool primary = rs->Value(QStringLiteral("predef")).toInt() != 0;
         AddRow(ListView1, QLatin1Char('#') + rs->Value(QStringLiteral("group_id")).toString(), GroupRowText(tag, primary),
@@ -335,7 +294,7 @@ void FrmUser::toolbar2(const QString& key)
             const QString k = QLatin1Char('#') + rs->Value(QStringLiteral("group_id")).toString();
             if (FindRow(ListView1, k))
                 continue;
-            const QString name = text(rs->Value(QStringLiteral("descrit")));
+            const QString name = TextOf(rs->Value(QStringLiteral("descrit")));
             const QString tag = name.isEmpty() ? QStringLiteral(" ") : name;
             AddRow(ListView1, k, GroupRowText(tag, first), first ? 2 : 1, tag);
             first = false;
@@ -381,6 +340,13 @@ void FrmUser::save()
             r = Accounts::Update(Data::SqlServer(), User_ID, m_contact.toLongLong(), Check1->isChecked(), groups);
         }
     }
+    if (r.message == Msg::NoMoreUsers) {
+        // Nothing can be numbered any more: the editor ends as after a save, having created nothing.
+        qv::MsgBox(r.message, qv::Mb::Information);
+        Cancelar = false;
+        hide();
+        return;
+    }
     if (!r.message.isEmpty()) {
         qv::MsgBox(r.message, qv::Mb::Information, windowTitle());
         if (r.message == Msg::LoginEmpty)
@@ -397,14 +363,6 @@ void FrmUser::save()
     }
     Cancelar = false;
     hide();
-}
-
-void FrmUser::closeEvent(QCloseEvent* e)
-{
-    if (isVisible()) {
-        e->ignore();
-        hide();
-    }
 }
 
 } // namespace qv::security

@@ -3,7 +3,7 @@
  *  the account's groups ("Membro de ...", saved accounts only). "&OK" creates the account (login, role,
  *  numbered row) or saves an existing one's contact, mark and group links (policy "#0001"). The window
  *  hides itself when done and never closes itself while shown; its caller reads Cancelar and User_ID. */
-#include <QWidget>
+#include "editorlist.h"
 
 class QCheckBox;
 class QFrame;
@@ -17,53 +17,40 @@ class QTreeWidgetItem;
 
 namespace qv::security {
 
-class FrmUser : public QWidget {
+class FrmUser : public EditorWindow {
     Q_OBJECT
     Q_PROPERTY(bool IsNew MEMBER IsNew)
     Q_PROPERTY(qint32 User_ID MEMBER User_ID)
     Q_PROPERTY(qint32 Painel MEMBER Painel)
-    Q_PROPERTY(bool Cancelar MEMBER Cancelar)
 public:
     explicit FrmUser(QWidget* parent = nullptr);
 
     bool IsNew = false;
     qint32 User_ID = 0;
     qint32 Painel = 1;
-    bool Cancelar = false;
     Q_INVOKABLE void Fill_Groups();
     /** The contact record's call-back when it closes. */
     Q_INVOKABLE void RemoteKey(const QVariant& ID, const QVariant& Flag = QVariant());
     /** The linked contact id ("" none yet, "0" none). */
     QString LinkedContact() const { return m_contact; }
 
-    QTabBar* TabStrip1 = nullptr;
-    QFrame* Frame1 = nullptr;
-    QFrame* Frame2 = nullptr;
     QLineEdit* FXLogin = nullptr;
     QLineEdit* FXCode = nullptr;
     QLabel* FXNome = nullptr;
     QCheckBox* Check1 = nullptr;
     QToolBar* Toolbar1 = nullptr;
     QToolBar* Toolbar2 = nullptr;
-    QLabel* Image1 = nullptr;
     QTreeWidget* ListView1 = nullptr;
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command2 = nullptr;
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
-    void load();
+    void load() override;
     void toolbar1(const QString& key);
     void toolbar2(const QString& key);
     void password();
     void pickContact();
     void openContact();
     void setPrimary(QTreeWidgetItem* item);
-    void save();
-    bool m_loaded = false;
+    void save() override;
     QString m_contact;
     QString m_newPassword;
 };

@@ -1,4 +1,5 @@
 #include "frmuserpassword.h"
+#include "editorlist.h"
 #include "prompter.h"
 #include "securitystore.h"
 #include <QCloseEvent>
@@ -44,15 +45,7 @@ FrmUserPassword::FrmUserPassword(QWidget* parent) : QWidget(parent, Qt::Dialog)
     form->addRow(QStringLiteral("Nova Palavra-Passe:"), Text2);
     form->addRow(QStringLiteral("Confirmar Nova:"), Text3);
     top->addWidget(frame);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    Command1 = new QPushButton(QStringLiteral("&Confirmar"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2 = new QPushButton(QStringLiteral("&Cancelar"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    top->addLayout(buttons);
+    top->addLayout(ButtonRow(this, QStringLiteral("&Confirmar"), &Command1, &Command2));
     setTabOrder(Text1, Text2);
     setTabOrder(Text2, Text3);
     setTabOrder(Text3, Command1);
