@@ -59,6 +59,18 @@ Result UpdateWithLinks(Connection& c, const QString& update, const QVariantList&
     return r;
 }
 
+std::optional<Result> CounterRefusal(Connection& c, const QString& name, const QString& missing, const QString& exhausted)
+{
+    const std::optional<qint64> peek = Counters::Peek(c, name);
+    if (!peek) {
+        c.ClearErrors();
+        return Result::Refused(missing);
+    }
+    if (*peek > 9999)
+        return Result::Refused(exhausted);
+    return std::nullopt;
+}
+
 Result DeleteWithLinks(Connection& c, const QString& codeQuery, const QVariant& codeParam, const QString& table,
                        const QString& keyColumn, qint64 key)
 {
@@ -90,13 +102,8 @@ Result Accounts::Create(Connection& c, const QString& typed, const QString& pass
     if (password.isEmpty())
         return Result::Refused(Msg::PasswordEmpty);
     // The limit is checked before anything reaches the server; the number itself is drawn below.
-    const std::optional<qint64> peek = Counters::Peek(c, QStringLiteral("user_id"));
-    if (!peek) {
-        c.ClearErrors();
-        return Result::Refused(Msg::NoUserCounter);
-    }
-    if (*peek > 9999)
-        return Result::Refused(Msg::NoMoreUsers);
+    if (std::optional<Result> refused = detail::CounterRefusal(c, QStringLiteral("user_id"), Msg::NoUserCounter, Msg::NoMoreUsers))
+        return *refused;
     if (Logins::Exists(c, login))
         return Result::Refused(Msg::UserExists);
     Result r;

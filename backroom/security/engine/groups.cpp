@@ -22,13 +22,8 @@ Result Groups::Create(Connection& c, const QString& name, const QString& descrip
         return Result::Failed(c.LastErrorText());
     if (same.isValid())
         return Result::Refused(Msg::GroupExists);
-    const std::optional<qint64> peek = Counters::Peek(c, QStringLiteral("group_id"));
-    if (!peek) {
-        c.ClearErrors();
-        return Result::Refused(Msg::NoGroupCounter);
-    }
-    if (*peek > 9999)
-        return Result::Refused(Msg::NoMoreGroups);
+    if (std::optional<Result> refused = detail::CounterRefusal(c, QStringLiteral("group_id"), Msg::NoGroupCounter, Msg::NoMoreGroups))
+        return *refused;
     Result r;
     qv::db::Transaction tx(c);
     const std::optional<qint64> n = Counters::Take(c, QStringLiteral("group_id"));

@@ -508,6 +508,26 @@ void TstSecurityRoad::groupEditor()
     QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbGroups_Users_Links WHERE group_id = ?"), {group}).toInt(), 3);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT user_id FROM tbGroups_Users_Links WHERE group_id = ? AND predef = 1"), {group}).toLongLong(), lia);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbGroups_Users_Links WHERE group_id = ? AND user_id = 99999"), {group}).toInt(), 1);
+
+    // A new group: a missing counter keeps the editor open; an exhausted one ends it with nothing created.
+    auto newGroup = [&] {
+        auto* w = qv::backroom::BackroomForms::Create(QStringLiteral("frmGroup"));
+        w->setProperty("IsNew", true);
+        w->show();
+        type(w, "FXDescrit", QStringLiteral("Nova"));
+        click(w, "Command1");
+        return std::unique_ptr<QWidget>(w);
+    };
+    exec(QStringLiteral("DELETE FROM tbContadores WHERE nome = 'group_id'"));
+    g = newGroup();
+    QCOMPARE(sp.p.messages().last(), qv::security::Msg::NoGroupCounter);
+    QVERIFY(g->isVisible());
+    exec(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES ('group_id', 10000)"));
+    g = newGroup();
+    QCOMPARE(sp.p.messages().last(), qv::security::Msg::NoMoreGroups);
+    QVERIFY(!g->isVisible() && !g->property("Cancelar").toBool());
+    QCOMPARE(g->property("Group_ID").toInt(), 0);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbGroups WHERE descrit = 'Nova'")).toInt(), 0);
     Data::SetSqlServer(nullptr);
 }
 

@@ -85,6 +85,8 @@ QTabBar* NewTabStrip(QWidget* parent, const QStringList& tabs, QFrame* first, QF
 
 } // namespace qv::security
 
+#include "editorrun.h"
+#include "prompter.h"
 #include "qvvariant.h"
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -98,6 +100,16 @@ QString TextOf(const QVariant& v) { return qv::IsEmptyOrNull(v) ? QString() : v.
 
 Busy::Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 Busy::~Busy() { QApplication::restoreOverrideCursor(); }
+
+QList<Link> LinksOf(const QTreeWidget* list)
+{
+    QList<Link> out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* it = list->topLevelItem(i);
+        out.append({RowKey(it).mid(1).toLongLong(), RowIcon(it) != 1});
+    }
+    return out;
+}
 
 QHBoxLayout* ButtonRow(QWidget* parent, const QString& ok, QPushButton** command1, QPushButton** command2)
 {
@@ -136,6 +148,27 @@ EditorWindow::EditorWindow(const QString& name, const QString& caption, QStyle::
         Cancelar = true;
         hide();
     });
+}
+
+bool EditorWindow::Finish(const Result& r, const QString& exhausted)
+{
+    if (!r.message.isEmpty() && r.message == exhausted) {
+        qv::MsgBox(r.message, qv::Mb::Information);
+        Cancelar = false;
+        hide();
+        return false;
+    }
+    if (!r.message.isEmpty()) {
+        qv::MsgBox(r.message, qv::Mb::Information, windowTitle());
+        return false;
+    }
+    if (!r.ok) {
+        ReportFailure(objectName(), QStringLiteral("Command1_Click"), r.error);
+        return false;
+    }
+    Cancelar = false;
+    hide();
+    return true;
 }
 
 void EditorWindow::showEvent(QShowEvent* e)

@@ -33,6 +33,7 @@ QTabBar* NewTabStrip(QWidget* parent, const QStringList& tabs, QFrame* first, QF
 
 } // namespace qv::security
 
+#include "securitystore.h"
 #include <QStyle>
 #include <QVariant>
 #include <QWidget>
@@ -52,6 +53,9 @@ struct Busy {
     Busy();
     ~Busy();
 };
+
+/** The group links a list shows, in its order (key "#" + id; icon 1 ordinary, else primary). */
+QList<Link> LinksOf(const QTreeWidget* list);
 
 /** "&OK"/"&Confirmar" (Command1) and "&Cancelar" (Command2) at the right of a row. */
 QHBoxLayout* ButtonRow(QWidget* parent, const QString& ok, QPushButton** command1, QPushButton** command2);
@@ -75,6 +79,10 @@ protected:
     EditorWindow(const QString& name, const QString& caption, QStyle::StandardPixmap picture, const QStringList& tabs);
     virtual void load() = 0;
     virtual void save() = 0;
+    /** The end of a save: the exhausted counter's message ends the editor as after a save; another message
+     *  keeps it open; a failure is reported under the window's name; a save hides it with Cancelar False.
+     *  True when the save went through. */
+    bool Finish(const Result& r, const QString& exhausted);
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 

@@ -161,35 +161,13 @@ void FrmGroup::save()
             if (!r.code.isEmpty())
                 FXCode->setText(r.code);
         } else {
-            QList<Link> members;
-            for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-                const QTreeWidgetItem* it = ListView1->topLevelItem(i);
-                members.append({RowKey(it).mid(1).toLongLong(), RowIcon(it) != 1});
-            }
-            r = Groups::Update(Data::SqlServer(), Group_ID, FXDescrit->text(), FXDescrit2->text(), members);
+            r = Groups::Update(Data::SqlServer(), Group_ID, FXDescrit->text(), FXDescrit2->text(), LinksOf(ListView1));
         }
     }
-    if (r.message == Msg::NoMoreGroups) {
-        // Nothing can be numbered any more: the editor ends as after a save, having created nothing.
-        qv::MsgBox(r.message, qv::Mb::Information);
-        Cancelar = false;
-        hide();
-        return;
-    }
-    if (!r.message.isEmpty()) {
-        qv::MsgBox(r.message, qv::Mb::Information, windowTitle());
-        if (r.message == Msg::GroupEmpty)
-            FXDescrit->setFocus();
-        return;
-    }
-    if (!r.ok) {
-        ReportFailure(Module, QStringLiteral("Command1_Click"), r.error);
-        return;
-    }
-    if (IsNew)
+    if (IsNew && r.ok)
         Group_ID = qint32(r.id);
-    Cancelar = false;
-    hide();
+    if (!Finish(r, Msg::NoMoreGroups) && r.message == Msg::GroupEmpty)
+        FXDescrit->setFocus();
 }
 
 } // namespace qv::security

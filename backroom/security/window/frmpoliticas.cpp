@@ -152,12 +152,7 @@ void FrmPoliticaS::save()
             addHolder(ListView1, h);
         r = Policies::Save(Data::SqlServer(), Permission_ID, FXDescrit2->text(), m_usersGroups);
     }
-    if (!r.ok) {
-        ReportFailure(Module, QStringLiteral("Command1_Click"), r.error);
-        return;
-    }
-    Cancelar = false;
-    hide();
+    Finish(r, QString());
 }
 
 } // namespace qv::security

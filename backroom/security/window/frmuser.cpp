@@ -332,37 +332,15 @@ void FrmUser::save()
                     FXCode->setText(r.code);
             }
         } else {
-            QList<Link> groups;
-            for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-                const QTreeWidgetItem* it = ListView1->topLevelItem(i);
-                groups.append({RowKey(it).mid(1).toLongLong(), RowIcon(it) != 1});
-            }
-            r = Accounts::Update(Data::SqlServer(), User_ID, m_contact.toLongLong(), Check1->isChecked(), groups);
+            r = Accounts::Update(Data::SqlServer(), User_ID, m_contact.toLongLong(), Check1->isChecked(), LinksOf(ListView1));
         }
     }
-    if (r.message == Msg::NoMoreUsers) {
-        // Nothing can be numbered any more: the editor ends as after a save, having created nothing.
-        qv::MsgBox(r.message, qv::Mb::Information);
-        Cancelar = false;
-        hide();
-        return;
-    }
-    if (!r.message.isEmpty()) {
-        qv::MsgBox(r.message, qv::Mb::Information, windowTitle());
-        if (r.message == Msg::LoginEmpty)
-            FXLogin->setFocus();
-        return;
-    }
-    if (!r.ok) {
-        ReportFailure(Module, QStringLiteral("Command1_Click"), r.error);
-        return;
-    }
-    if (IsNew) {
+    if (IsNew && r.ok) {
         User_ID = qint32(r.id);
         FXLogin->setText(FXLogin->text().trimmed());
     }
-    Cancelar = false;
-    hide();
+    if (!Finish(r, Msg::NoMoreUsers) && r.message == Msg::LoginEmpty)
+        FXLogin->setFocus();
 }
 
 } // namespace qv::security
