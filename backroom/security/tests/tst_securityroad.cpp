@@ -12,6 +12,7 @@
 #include "modencriptserial.h"
 #include "modregistry.h"
 #include "progressrecorder.h"
+#include "searchstandin.h"
 #include "securitycommands.h"
 #include "securitypicker.h"
 #include "securitystore.h"
@@ -152,6 +153,41 @@ public:
     }
 };
 
+/** QvFinder.General as the search stand-in calls it. */
+class FinderDouble : public QObject {
+    Q_OBJECT
+public:
+    static QStringList& calls()
+    {
+        static QStringList c;
+        return c;
+    }
+    Q_INVOKABLE bool Login(const QString& u, const QString&) { calls() << QStringLiteral("Login:") + u; return true; }
+    Q_INVOKABLE QVariant OpenSearch(QVariant& RegistryEntry, QVariant& overRegisto, QVariant&, QVariant&, QVariant&, QVariant&,
+                                    QVariant&, QObject*, qint32, qint32, qint32)
+    {
+        calls() << QStringLiteral("OpenSearch:%1:%2").arg(RegistryEntry.toString()).arg(overRegisto.toBool());
+        return 7;
+    }
+};
+
+/** QvContacts.General as the account editor calls it: the record closes at once and calls back. */
+class ContactRecordDouble : public QObject {
+    Q_OBJECT
+public:
+    static QStringList& calls()
+    {
+        static QStringList c;
+        return c;
+    }
+    Q_INVOKABLE bool Login(QString& User, QString&) { calls() << QStringLiteral("Login:") + User; return true; }
+    Q_INVOKABLE void Registo(QVariant& tRs, QVariant& PKey, QVariant&, QVariant&, QObject* Caller)
+    {
+        calls() << QStringLiteral("Registo:") + PKey.toString() + QLatin1Char(':') + QString::number(tRs.value<qv::db::RecordsetPtr>() != nullptr);
+        QMetaObject::invokeMethod(Caller, "RemoteKey", Q_ARG(QVariant, PKey), Q_ARG(QVariant, QVariant()));
+    }
+};
+
 } // namespace
 
 class TstSecurityRoad : public QObject {
@@ -170,6 +206,7 @@ private Q_SLOTS:
     void accountEditor();
     void groupEditor_data() { qv::test::AddBackendRows(); }
     void groupEditor();
+    void outsideComponents();
     void filePermissions();
 };
 
@@ -528,6 +565,38 @@ void TstSecurityRoad::groupEditor()
     QVERIFY(!g->isVisible() && !g->property("Cancelar").toBool());
     QCOMPARE(g->property("Group_ID").toInt(), 0);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbGroups WHERE descrit = 'Nova'")).toInt(), 0);
+    Data::SetSqlServer(nullptr);
+}
+
+// The older search server hands "CCC01" to the search window in pick mode; the contact record opens the
+// linked contact and calls the editor back.
+void TstSecurityRoad::outsideComponents()
+{
+    qv::console::BackroomSession::instance().CurrentUser = QStringLiteral("sa");
+    qv::Components::RegisterClass(QStringLiteral("QvFinder.General"), [] { return new FinderDouble; });
+    qv::Components::RegisterClass(QStringLiteral("QvContacts.General"), [] { return new ContactRecordDouble; });
+    qv::security::SearchServerStandIn search;
+    search.Login(QStringLiteral("sa"), QStringLiteral("x"));
+    QCOMPARE(search.Pesquisar(QStringLiteral("CCC01"), false).toLongLong(), 7);
+    QCOMPARE(FinderDouble::calls(), (QStringList{"Login:sa", "OpenSearch:CCC01:0"}));
+
+    qv::test::TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    Data::SetSqlServer(&c);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union) SELECT MAX(contacto_id) + 1, 'Joana Lopes' FROM tbContactos")) >= 0);
+    const QString joana = c.Scalar(QStringLiteral("SELECT contacto_id FROM tbContactos WHERE nome_union = 'Joana Lopes'")).toString();
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit, contacto_id) VALUES ('&0080', 'ines', ?)"), {joana}) >= 0);
+    std::unique_ptr<QWidget> u(qv::backroom::BackroomForms::Create(QStringLiteral("frmUser")));
+    u->setProperty("User_ID", c.Scalar(QStringLiteral("SELECT user_id FROM tbUsers WHERE code = '&0080'")).toInt());
+    u->show();
+    child<QLabel>(u.get(), "FXNome")->clear();
+    tool(u.get(), "Toolbar1", "Contacto");
+    QCOMPARE(ContactRecordDouble::calls(), (QStringList{"Login:sa", "Registo:" + joana + ":1"}));
+    QCOMPARE(child<QLabel>(u.get(), "FXNome")->text(), QStringLiteral("Joana Lopes"));
+    u.reset();
+    qv::Components::UnregisterClass(QStringLiteral("QvFinder.General"));
+    qv::Components::UnregisterClass(QStringLiteral("QvContacts.General"));
     Data::SetSqlServer(nullptr);
 }
 
