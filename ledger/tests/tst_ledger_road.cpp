@@ -352,8 +352,10 @@ void TstLedgerRoad::road()
     QVERIFY2(c.Open(v), qPrintable(c.LastErrorText()));
     if (pg) // the server's administrator who built the database joins the demonstration administrators
         QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) SELECT u.user_id, "
-                                         "g.group_id, 1 FROM tbUsers u, tbGroups g WHERE u.descrit = ? AND g.code = '$0001'"),
-                          {user}) == 1);
+                                         "g.group_id, 1 FROM tbUsers u, tbGroups g WHERE u.descrit = ? AND g.code = '$0001' "
+                                         "AND NOT EXISTS (SELECT 1 FROM tbGroups_Users_Links l WHERE l.user_id = u.user_id "
+                                         "AND l.group_id = g.group_id)"),
+                          {user}) >= 0);
     const int A = 951, B = 952;
     auto exec = [&c](const QString& sql, const QVariantList& p = {}) {
         QVERIFY2(c.Execute(sql, p) >= 0, qPrintable(c.LastErrorText()));

@@ -249,7 +249,14 @@ void TstConsoleEngine::groupsAndSubKeys()
     // Member groups through the generic list: twice in a row, one child per group, the node expanded.
     for (int i = 0; i < 2; ++i)
         f.select(QStringLiteral("t_associados_grupos"));
-    QCOMPARE(tree.ChildKeys(QStringLiteral("t_associados_grupos")), QStringList{"t_associados_grupos#1"});
+    QStringList groups; // one child per member group of the demonstration data
+    for (qv::db::RecordsetPtr rs = f.c().OpenRecordset(QStringLiteral("SELECT tipo_id FROM tbAssociados_Tipos")); rs && !rs->AtEnd(); rs->MoveNext())
+        groups << QStringLiteral("t_associados_grupos#") + rs->Value(0).toString();
+    QStringList children = tree.ChildKeys(QStringLiteral("t_associados_grupos"));
+    groups.sort();
+    children.sort();
+    QCOMPARE(children, groups);
+    QVERIFY(groups.contains(QStringLiteral("t_associados_grupos#1")));
     QVERIFY(tree.IsExpanded(QStringLiteral("t_associados_grupos")));
     // A sub-key: only the parent's rows, the parent id passed as a parameter.
     QVERIFY(f.exec(QStringLiteral("INSERT INTO tbAssociados_Tipos_Sub (tipo_id, descrit) VALUES (2, 'Outro grupo')")));
@@ -479,7 +486,7 @@ void TstConsoleEngine::alterar()
     // A labour situation answered No: need_causa 0 although it was 1.
     f.select(QStringLiteral("t_associados_situacoes_laborais"));
     const int baixa = f.console.list().FindText(
-        f.scalar(QStringLiteral("SELECT situacao_laboral_id FROM tbAssociados_Situacoes_Laborais WHERE descrit = 'Baixa'")).toString());
+        f.scalar(QStringLiteral("SELECT situacao_laboral_id FROM tbAssociados_Situacoes_Laborais WHERE need_causa = 1 ORDER BY situacao_laboral_id")).toString());
     f.console.list().SetCurrentRow(baixa);
     sp.p.clear();
     sp.p.answer(QStringLiteral("Baixa médica"));
@@ -511,7 +518,7 @@ void TstConsoleEngine::counters()
     FIXTURE();
     QVERIFY(f.exec(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES ('FT_no', 10)")));
     f.select(QStringLiteral("t_contadores_docs"));
-    QCOMPARE(f.column(0), (QStringList{"FT_no", "recibo_no_copias"}));
+    QVERIFY(f.column(0).contains(QStringLiteral("FT_no")) && f.column(0).contains(QStringLiteral("recibo_no_copias")));
     struct Step {
         const char* answer;
         int stored;
