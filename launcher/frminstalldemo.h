@@ -18,7 +18,7 @@ public:
     /** The demonstration database's name. */
     static QString DemoCatalog() { return QStringLiteral("Contabilidade_qv_Demo"); }
     /** The demonstration contact whose documents the wizard files in the archive. */
-    static qint64 DemoArchiveContact() { return 1; }
+    static qint64 DemoArchiveContact() { return 3; } // the first demonstration member
 
     /** Builds (or finds) the demonstration database; true when it is ready. */
     bool DoInstallDB();

@@ -26,6 +26,10 @@ INSERT INTO tbContas_Bancarias (conta_id, tipo_id, banco_id, code, descrit, cont
 GO
 INSERT INTO tbArmazens (armazem_id, predef, descrit, contribuinte, last_update, nome, morada, cod_postal, localidade, distrito) VALUES (1, 1, 'Sede', '501234567', {{NODATE}}, 'Quorvel Demonstração, Lda.', 'Rua Augusta, 100', '1100-053', 'Lisboa', 'Lisboa')
 GO
+INSERT INTO tbCondicoes_Pagamento (cond_pag_id, descrit, no_dias, predef) VALUES (1, 'Pronto pagamento', 0, 1)
+GO
+INSERT INTO tbCondicoes_Pagamento (cond_pag_id, descrit, no_dias, predef) VALUES (2, 'A 30 dias', 30, 0)
+GO
 INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name, filename, no_copias, predef, activo) VALUES (1, 'Factura', 1, '1_no', 'Factura.doc', 2, 1, 1)
 GO
 INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name, filename, no_copias, predef, activo) VALUES (2, 'Nota de Crédito', -1, '2_no', 'Factura.doc', 2, 0, 1)

@@ -350,12 +350,15 @@ void TstLedgerRoad::road()
     v.password = password;
     qv::db::Connection c;
     QVERIFY2(c.Open(v), qPrintable(c.LastErrorText()));
-    if (pg) // the server's administrator who built the database joins the demonstration administrators
-        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) SELECT u.user_id, "
-                                         "g.group_id, 1 FROM tbUsers u, tbGroups g WHERE u.descrit = ? AND g.code = '$0001' "
-                                         "AND NOT EXISTS (SELECT 1 FROM tbGroups_Users_Links l WHERE l.user_id = u.user_id "
-                                         "AND l.group_id = g.group_id)"),
-                          {user}) >= 0);
+    // the user who built the database is one of the demonstration administrators
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) SELECT u.user_id, "
+                                     "g.group_id, 1 FROM tbUsers u, tbGroups g WHERE u.descrit = ? AND g.code = '$0001' "
+                                     "AND NOT EXISTS (SELECT 1 FROM tbGroups_Users_Links l WHERE l.user_id = u.user_id "
+                                     "AND l.group_id = g.group_id)"),
+                      {user}) >= 0);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbGroups_Users_Links l JOIN tbUsers u ON u.user_id = l.user_id "
+                                     "JOIN tbGroups g ON g.group_id = l.group_id WHERE u.descrit = ? AND g.code = '$0001'"),
+                      {user}).toInt(), 1);
     const int A = 951, B = 952;
     auto exec = [&c](const QString& sql, const QVariantList& p = {}) {
         QVERIFY2(c.Execute(sql, p) >= 0, qPrintable(c.LastErrorText()));

@@ -148,6 +148,8 @@ private:
     void clearMemberFields(bool equipment);
     void loadMemberRow(const qv::db::Recordset& row);
     void quotaRange();
+    /** Sets a value of the archive control: its property where it has one, else its one-argument setter. */
+    void setCabinet(const char* name, const QVariant& value);
     void showFrame(int k);
     void setModalityColours(QTreeWidgetItem* item, bool active);
     // saving (frminicial_save.cpp)

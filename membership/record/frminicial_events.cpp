@@ -655,7 +655,7 @@ void frmInicial::closeEvent(QCloseEvent* e)
 void frmInicial::changeEvent(QEvent* e)
 {
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_cabinet)
-        m_cabinet->setProperty("HasRoot", false);
+        setCabinet("HasRoot", false);
     QWidget::changeEvent(e);
 }
 

@@ -163,7 +163,7 @@ void frmInicial::TabStrip1_Click()
     Frame_Selected = k;
     setPrpAlteracoes(false);
     if (k == 4 || k == 5)
-        m_cabinet->setProperty("HasRoot", false);
+        setCabinet("HasRoot", false);
     if (k >= 2)
         Fill_Descrit();
 }
@@ -184,6 +184,18 @@ void frmInicial::quotaRange()
         }
         modControls::LoadControl(control(QStringLiteral("FXDD_Data_Fim")), QDate(year, 12, 31), 0);
     });
+}
+
+void frmInicial::setCabinet(const char* name, const QVariant& value)
+{
+    if (!m_cabinet)
+        return;
+    if (m_cabinet->metaObject()->indexOfProperty(name) >= 0) {
+        m_cabinet->setProperty(name, value);
+        return;
+    }
+    QVariantList args{value};
+    qv::CallByName(m_cabinet, QLatin1String(name), args); // the control reports its own failures
 }
 
 void frmInicial::PreencherCampos(qint32 index)
@@ -212,10 +224,10 @@ void frmInicial::PreencherCampos(qint32 index)
             loadTab3();
             break;
         case 4: {
-            m_cabinet->setProperty("DataServer", QVariant::fromValue<QObject*>(&m_c));
-            m_cabinet->setProperty("HasRoot", false);
-            m_cabinet->setProperty("Username", lib.CurrentUser);
-            m_cabinet->setProperty("FND_KEY", QStringLiteral("Contabilidade"));
+            setCabinet("DataServer", QVariant::fromValue<QObject*>(&m_c));
+            setCabinet("HasRoot", false);
+            setCabinet("Username", lib.CurrentUser);
+            setCabinet("FND_KEY", QStringLiteral("Contabilidade"));
             QVariantList args{Contacto_ID};
             qv::CallByName(m_cabinet, QStringLiteral("Fill"), args); // the control reports its own failures
             Frame_Selected = 4;

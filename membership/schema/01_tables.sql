@@ -210,7 +210,7 @@ CREATE TABLE tbPlano_Saude_Familias_Seguradoras (
   descrit {{TEXT}}
 )
 GO
--- 01_tables: billing documents (header and lines), receipts and the payments they carry.
+-- Billing documents (header and lines), receipts and the payments they carry.
 CREATE TABLE tbDocumentos (
   armazem_id INTEGER NOT NULL,
   documento_main_id INTEGER NOT NULL,

@@ -37,7 +37,7 @@ CREATE VIEW vwClientes AS
 SELECT cl.contacto_id, c.nome_union, c.chave, c.no_contribuinte, cl.tipo_id
 FROM tbClientes cl JOIN tbContactos c ON c.contacto_id = cl.contacto_id
 GO
--- 02_views: billing documents with what they still owe, their lines with computed amounts, receipts and
+-- Billing documents with what they still owe, their lines with computed amounts, receipts and
 -- payments as printing and picking read them. A payment's valor is signed by its document's peso; what a
 -- document still owes is its total less the sum of its payments times peso.
 CREATE VIEW vwDocumentos AS

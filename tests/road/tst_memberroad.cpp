@@ -1,8 +1,9 @@
 // The member road as a new user walks it, on each backend: the demonstration database, login, the desktop's
 // "Associados activos" list, "Novo" in the real member record (QvMembership): a person with a company and a
 // telephone saved with her member number, client row, permissions and site credentials; a note, a modality
-// and a group entry on the other tabs; the list refreshed on close; reopened, next and back; removed with
+// and a group entry on the other tabs; the archive tab's control; the list refreshed on close; reopened, next and back; removed with
 // "Não" so that only her member part goes.
+#include "components.h"
 #include "roadkit.h"
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -163,6 +164,24 @@ void TstMemberRoad::road()
     Toolbar(record, last ? "btSeguinte" : "btAnterior");
     QCOMPARE(record->property("Contacto_ID").toLongLong(), id);
     QVERIFY2(sp.p.messages().isEmpty(), qPrintable(Messages(sp)));
+
+    // the archive tab holds the real archive control, given the record's connection and user
+    tabs = record->findChild<QTabBar*>(QStringLiteral("TabStrip1_Tabs"));
+    QVERIFY(tabs);
+    tabs->setCurrentIndex(3);
+    QObject* cabinet = record->findChild<QWidget*>(QStringLiteral("ucQvFileCabinet1"));
+    QVERIFY(cabinet);
+    QCOMPARE(QString::fromLatin1(cabinet->metaObject()->className()), QStringLiteral("qv::archive::ucQvFileCabinet"));
+    QVariantList none;
+    QVariant value;
+    QVERIFY(!qv::CallByName(cabinet, QStringLiteral("DataServer"), none, &value));
+    QVERIFY(value.value<QObject*>() != nullptr);
+    QVERIFY(!qv::CallByName(cabinet, QStringLiteral("Username"), none, &value));
+    QVERIFY(!value.toString().isEmpty());
+    QVERIFY(!qv::CallByName(cabinet, QStringLiteral("FND_KEY"), none, &value));
+    QCOMPARE(value.toString(), QStringLiteral("Contabilidade"));
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(Messages(sp)));
+    tabs->setCurrentIndex(0);
 
     // "Remover", then "Não" with two files: her member part goes, the contact and its client link stay
     sp.p.answer(qv::Mb::Yes);

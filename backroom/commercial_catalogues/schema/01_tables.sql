@@ -1,6 +1,5 @@
--- 01_tables (console's share): banks and bank-account types, payment modes and conditions, product
--- families and sub-families, order return types and cost-type groups.
--- 01_tables: banks and bank-account types, payment conditions, warehouses and the bank accounts.
+-- 01_tables: banks and bank-account types, payment modes and conditions, product families and
+-- sub-families, order return types, cost-type groups, warehouses and the bank accounts.
 CREATE TABLE tbContas_Bancarias_Bancos (
   banco_id {{IDENTITY}},
   descrit {{TEXT}}

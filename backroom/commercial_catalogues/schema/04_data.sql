@@ -1,16 +1,12 @@
--- 04_data (console's share): demonstration rows, and the counters that new families, sub-families,
+-- 04_data (console's share; the banks, account types and payment conditions come with the bank
+-- accounts' demonstration rows): demonstration rows, and the counters that new families, sub-families,
 -- payment conditions and return types draw their keys from (each holds the next key), with the
--- registration counters and the receipt-copies counter. Banks and account types come with the bank
--- accounts' demonstration rows (ledger).
+-- registration counters and the receipt-copies counter.
 INSERT INTO tbModos_Pagamento (descrit, predef) VALUES ('Numerário', 1)
 GO
 INSERT INTO tbModos_Pagamento (descrit, predef) VALUES ('Transferência Bancária', 0)
 GO
 INSERT INTO tbModos_Pagamento (descrit, predef) VALUES ('Multibanco', 0)
-GO
-INSERT INTO tbCondicoes_Pagamento (cond_pag_id, descrit, no_dias, predef) VALUES (1, 'Pronto Pagamento', 0, 1)
-GO
-INSERT INTO tbCondicoes_Pagamento (cond_pag_id, descrit, no_dias, predef) VALUES (2, 'A 30 dias', 30, 0)
 GO
 INSERT INTO tbProdutos_Familias (familia_id, descrit) VALUES (1, 'Material de Escritório')
 GO

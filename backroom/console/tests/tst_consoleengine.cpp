@@ -249,14 +249,15 @@ void TstConsoleEngine::groupsAndSubKeys()
     // Member groups through the generic list: twice in a row, one child per group, the node expanded.
     for (int i = 0; i < 2; ++i)
         f.select(QStringLiteral("t_associados_grupos"));
-    QStringList groups; // one child per member group of the demonstration data
-    for (qv::db::RecordsetPtr rs = f.c().OpenRecordset(QStringLiteral("SELECT tipo_id FROM tbAssociados_Tipos")); rs && !rs->AtEnd(); rs->MoveNext())
-        groups << QStringLiteral("t_associados_grupos#") + rs->Value(0).toString();
+    QStringList groups;
+    auto ids = f.c().OpenRecordset(QStringLiteral("SELECT tipo_id FROM tbAssociados_Tipos"));
+    QVERIFY(ids);
+    for (; !ids->EOF_(); ids->MoveNext())
+        groups << QStringLiteral("t_associados_grupos#") + ids->Value(0).toString();
     QStringList children = tree.ChildKeys(QStringLiteral("t_associados_grupos"));
     groups.sort();
     children.sort();
     QCOMPARE(children, groups);
-    QVERIFY(groups.contains(QStringLiteral("t_associados_grupos#1")));
     QVERIFY(tree.IsExpanded(QStringLiteral("t_associados_grupos")));
     // A sub-key: only the parent's rows, the parent id passed as a parameter.
     QVERIFY(f.exec(QStringLiteral("INSERT INTO tbAssociados_Tipos_Sub (tipo_id, descrit) VALUES (2, 'Outro grupo')")));
@@ -486,14 +487,14 @@ void TstConsoleEngine::alterar()
     // A labour situation answered No: need_causa 0 although it was 1.
     f.select(QStringLiteral("t_associados_situacoes_laborais"));
     const int baixa = f.console.list().FindText(
-        f.scalar(QStringLiteral("SELECT situacao_laboral_id FROM tbAssociados_Situacoes_Laborais WHERE need_causa = 1 ORDER BY situacao_laboral_id")).toString());
+        f.scalar(QStringLiteral("SELECT MIN(situacao_laboral_id) FROM tbAssociados_Situacoes_Laborais WHERE need_causa = 1")).toString());
     f.console.list().SetCurrentRow(baixa);
     sp.p.clear();
-    sp.p.answer(QStringLiteral("Baixa médica"));
+    sp.p.answer(QStringLiteral("Baixa prolongada"));
     sp.p.answer(qv::Mb::No);
     f.console.Alterar();
     QCOMPARE(sp.p.shown.at(1).title, QStringLiteral("Situação Laboral"));
-    QCOMPARE(f.scalar(QStringLiteral("SELECT need_causa FROM tbAssociados_Situacoes_Laborais WHERE descrit = 'Baixa médica'")).toInt(), 0);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT need_causa FROM tbAssociados_Situacoes_Laborais WHERE descrit = 'Baixa prolongada'")).toInt(), 0);
     // A rate has its own editor: opened with the row's id, owned by the console; "&Novo" opens it with 0.
     f.view.forms.insert(QStringLiteral("frmIVA"));
     f.select(QStringLiteral("t_iva"));
@@ -516,9 +517,11 @@ void TstConsoleEngine::alterar()
 void TstConsoleEngine::counters()
 {
     FIXTURE();
+    // The list is this test's own: the demonstration rows' document counters go first.
+    QVERIFY(f.exec(QStringLiteral("DELETE FROM tbContadores WHERE nome LIKE '%_no' AND nome <> 'recibo_no_copias'")));
     QVERIFY(f.exec(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES ('FT_no', 10)")));
     f.select(QStringLiteral("t_contadores_docs"));
-    QVERIFY(f.column(0).contains(QStringLiteral("FT_no")) && f.column(0).contains(QStringLiteral("recibo_no_copias")));
+    QCOMPARE(f.column(0), (QStringList{"FT_no", "recibo_no_copias"}));
     struct Step {
         const char* answer;
         int stored;

@@ -104,7 +104,7 @@ CREATE TABLE tbPlano_Saude_Plafonds (
   franquia_familiar_lan {{MONEY}}
 )
 GO
--- 01_tables: client document types (series, sign, counter, print template and copies).
+-- Client document types (series, sign, counter, print template and copies).
 CREATE TABLE tbDocumentos_Tipos (
   tipo_doc_id INTEGER NOT NULL PRIMARY KEY,
   descrit {{TEXT}},

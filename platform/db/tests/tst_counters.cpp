@@ -19,18 +19,18 @@ private Q_SLOTS:
         QVERIFY2(db.ok(), qPrintable(db.error()));
         Connection& c = db.connection();
         QCOMPARE(c.Execute(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES (?, ?), (?, ?)"),
-                           {QStringLiteral("teste_id"), 10, QStringLiteral("nulo"), QVariant()}),
+                           {QStringLiteral("teste_contador"), 10, QStringLiteral("nulo"), QVariant()}),
                  qint64(2));
-        QCOMPARE(Counters::Take(c, QStringLiteral("teste_id")), std::optional<qint64>(10));
-        QCOMPARE(Counters::Take(c, QStringLiteral("TESTE_ID")), std::optional<qint64>(11)); // names compare without case
-        QCOMPARE(Counters::Peek(c, QStringLiteral("teste_id")), std::optional<qint64>(12));
+        QCOMPARE(Counters::Take(c, QStringLiteral("teste_contador")), std::optional<qint64>(10));
+        QCOMPARE(Counters::Take(c, QStringLiteral("TESTE_CONTADOR")), std::optional<qint64>(11)); // names compare without case
+        QCOMPARE(Counters::Peek(c, QStringLiteral("teste_contador")), std::optional<qint64>(12));
         QCOMPARE(Counters::Take(c, QStringLiteral("nao_existe")), std::nullopt);
         QCOMPARE(Counters::Take(c, QStringLiteral("nulo")), std::nullopt);
         // a rolled-back writer gives its number back
         QVERIFY(c.BeginTrans());
-        QCOMPARE(Counters::Take(c, QStringLiteral("teste_id")), std::optional<qint64>(12));
+        QCOMPARE(Counters::Take(c, QStringLiteral("teste_contador")), std::optional<qint64>(12));
         QVERIFY(c.RollbackTrans());
-        QCOMPARE(Counters::Take(c, QStringLiteral("teste_id")), std::optional<qint64>(12));
+        QCOMPARE(Counters::Take(c, QStringLiteral("teste_contador")), std::optional<qint64>(12));
     }
 
     // A column counter over several rows: the greatest prior value, whatever order the rows come back in;
