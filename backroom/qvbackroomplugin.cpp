@@ -12,6 +12,7 @@
 #include "frmmaillings.h"
 #include "recordeditors.h"
 #include "general.h"
+#include "securitycommands.h"
 #include "standins.h"
 #include <QObject>
 
@@ -41,6 +42,8 @@ public:
             w->scrambledPassword = s.CurrentPassword;
             return w;
         });
+        // Users, groups and policies under "Segurança".
+        qv::security::RegisterSecurity();
     }
     QStringList ClassNames() const override { return {QStringLiteral("QvBackroom.General")}; }
     QObject* CreateInstance(const QString& className) override

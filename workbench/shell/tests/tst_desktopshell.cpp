@@ -128,6 +128,10 @@ bool seedSecurity(qv::db::Connection& c)
     ok &= exec(c, QStringLiteral("DELETE FROM tbMenu_Main_Sub"));
     ok &= exec(c, QStringLiteral("DELETE FROM tbMenu_Main_Items"));
     ok &= exec(c, QStringLiteral("DELETE FROM tbMenu"));
+    // Account and group codes are unique: the fixture's accounts and groups replace the demonstration ones.
+    ok &= exec(c, QStringLiteral("DELETE FROM tbGroups_Users_Links"));
+    ok &= exec(c, QStringLiteral("DELETE FROM tbGroups"));
+    ok &= exec(c, QStringLiteral("DELETE FROM tbUsers"));
     const struct {
         int id;
         const char* code;
