@@ -43,6 +43,8 @@ GO
 CREATE TABLE tbCustos_Tipos_Grupos (
   grupo_id {{IDENTITY}},
   descrit {{TEXT}}
+)
+GO
 CREATE TABLE tbArmazens (
   armazem_id INTEGER NOT NULL PRIMARY KEY,
   predef INTEGER DEFAULT 0,

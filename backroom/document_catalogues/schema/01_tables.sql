@@ -102,6 +102,8 @@ CREATE TABLE tbPlano_Saude_Plafonds (
   familiar_min_lan {{MONEY}},
   franquia_socio_lan {{MONEY}},
   franquia_familiar_lan {{MONEY}}
+)
+GO
 -- 01_tables: client document types (series, sign, counter, print template and copies).
 CREATE TABLE tbDocumentos_Tipos (
   tipo_doc_id INTEGER NOT NULL PRIMARY KEY,
