@@ -78,6 +78,8 @@ public:
     Q_INVOKABLE void Toolbar2_ButtonClick(const QString& key);
     Q_INVOKABLE void QuotaAbrir();
     Q_INVOKABLE void QuotaRemover();
+    /** The modality dialog for the selected modality (double click on the list). */
+    Q_INVOKABLE void mnModalidadesPropriedades_Click();
     /** 11 shows the hourglass, 0 the default pointer. */
     int mousePointer() const { return m_pointer; }
     void setMousePointer(int p);

@@ -3,6 +3,7 @@
 #include "components.h"
 #include "connection.h"
 #include "frminicial.h"
+#include "frmmodalidade.h"
 #include "frmquota.h"
 #include "membershiplibrary.h"
 #include "memberstandins.h"
@@ -83,6 +84,7 @@ void frmInicial::wireQuotaTab()
         connect(a, &QAction::triggered, this, [this, key] { Toolbar2_ButtonClick(key); });
     }
     connect(m_listView1, &QTreeWidget::itemDoubleClicked, this, [this] { QuotaAbrir(); });
+    connect(m_listView2, &QTreeWidget::itemDoubleClicked, this, [this] { mnModalidadesPropriedades_Click(); });
     control(QStringLiteral("FXQuota_Tipo_ID"))->installEventFilter(new QuotaFilterKeys(this));
     for (const char* name : {"FXDD_Data_Inicio", "FXDD_Data_Fim"})
         connect(static_cast<QDateEdit*>(control(QLatin1String(name))), &QDateEdit::dateChanged, this, [this] {
@@ -238,6 +240,19 @@ void frmInicial::QuotaRemover()
         return;
     }
     delete row;
+}
+
+void frmInicial::mnModalidadesPropriedades_Click()
+{
+    if (m_listView2->topLevelItemCount() == 0 || !m_listView2->currentItem())
+        return;
+    auto* d = new dues::frmModalidade;
+    d->Main = this;
+    d->List = m_listView2;
+    d->Contacto_ID = Contacto_ID;
+    d->Evento_ID = m_listView2->currentItem()->data(0, Qt::UserRole).toString().mid(1).toInt();
+    d->Form_Load();
+    d->show();
 }
 
 } // namespace qv::membership

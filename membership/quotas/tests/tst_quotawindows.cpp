@@ -9,6 +9,7 @@
 #include "frminicial.h"
 #include "frmliquidarcontasantigas.h"
 #include "frmmaindata.h"
+#include "frmmodalidade.h"
 #include "frmquota.h"
 #include "logins.h"
 #include "membergeneral.h"
@@ -102,6 +103,8 @@ private Q_SLOTS:
     void receipts_data() { qv::test::AddBackendRows(); }
     void receipts();
     void datePrompt();
+    void modalities_data() { qv::test::AddBackendRows(); }
+    void modalities();
 
 private:
     void loggedIn(const QString& backend);
@@ -515,6 +518,66 @@ void TstQuotaWindows::datePrompt()
     d.close();
     QVERIFY(!d.isVisible());
     d.close(); // hidden now: really closes
+}
+
+// The modality list: a tick asks the start date and proposes the type's fee, an untick asks the end date and
+// keeps the rest; the dialog writes into its own modality's row even when another row is selected by then, and a
+// grouped hidden fee is saved as its amount.
+void TstQuotaWindows::modalities()
+{
+    LOGGED_IN();
+    QVERIFY(c().Execute(QStringLiteral("UPDATE tbContactos_Eventos_Tipos SET tipo_quota_id = 12 WHERE evento_id = 2")) >= 0);
+    General g;
+    auto list = c().OpenRecordset(QStringLiteral("SELECT contacto_id FROM tbAssociados ORDER BY contacto_id"));
+    QVariant rs = QVariant::fromValue(list), key(QStringLiteral("501")), none;
+    g.Registo(rs, key, none, none, nullptr);
+    QPointer<frmInicial> f = g.lastForm();
+    QVERIFY(f);
+    f->selectTab(2);
+    QTreeWidget* l = f->modalities();
+    QTreeWidgetItem* gym = l->findItems(QStringLiteral("Ginásio"), Qt::MatchExactly).value(0);
+    QTreeWidgetItem* swim = l->findItems(QStringLiteral("Natação"), Qt::MatchExactly).value(0);
+    QVERIFY(gym && swim);
+    // the prompt itself is datePrompt's; here it answers by its caption
+    DateAnswer() = [](const QString& caption, const QDate&) {
+        return caption == QStringLiteral("Data Início") ? QDate(2024, 9, 1) : QDate(2024, 12, 31);
+    };
+    gym->setCheckState(0, Qt::Checked);
+    QCOMPARE(gym->text(1), QStringLiteral("01-09-2024"));
+    QVERIFY(StandInCalls().contains(QStringLiteral("frmMainData:Ginásio|Data Início|Data Início:")));
+    QCOMPARE(gym->text(3), QStringLiteral("€ 8,00"));
+    QCOMPARE(gym->data(0, Qt::UserRole + 6).toString(), QStringLiteral("8,00"));
+    gym->setCheckState(0, Qt::Unchecked);
+    QCOMPARE(gym->text(2), QStringLiteral("31-12-2024"));
+    QCOMPARE(gym->text(1), QStringLiteral("01-09-2024"));
+    QVERIFY(StandInCalls().contains(QStringLiteral("frmMainData:Ginásio|Data Início|Data Início:")));
+    QCOMPARE(gym->text(3), QStringLiteral("€ 8,00"));
+
+    gym->setData(0, Qt::UserRole + 6, QStringLiteral("1.234,50"));
+    l->setCurrentItem(gym);
+    f->mnModalidadesPropriedades_Click();
+    dues::frmModalidade* d = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<dues::frmModalidade*>(w))
+            d = m;
+    QVERIFY(d);
+    QCOMPARE(d->windowTitle(), QStringLiteral("Modalidade"));
+    QVERIFY(!d->control(QStringLiteral("FXData_Inicio"))->isEnabled());
+    QVERIFY(d->control(QStringLiteral("FXData_Fim"))->isEnabled());
+    static_cast<QCheckBox*>(d->control(QStringLiteral("FXActivado")))->click();
+    QVERIFY(!d->control(QStringLiteral("FXData_Fim"))->isEnabled());
+    l->setCurrentItem(swim); // the user moves on before OK
+    f->setPrpAlteracoes(false);
+    const QString swimBefore = swim->text(3);
+    d->Command2_Click();
+    QCOMPARE(gym->checkState(0), Qt::Checked);
+    QCOMPARE(gym->text(2), QStringLiteral("- - -"));
+    QCOMPARE(gym->text(3), QStringLiteral("€ 1.234,50"));
+    QCOMPARE(swim->text(3), swimBefore);
+    QVERIFY(f->prpEventos && f->prpAlteracoes());
+    QVERIFY(f->GravarCampos(2));
+    QCOMPARE(Currency::fromVariant(c().Scalar(QStringLiteral("SELECT taxa FROM tbContactos_Eventos WHERE contacto_id = 501 AND evento_id = 2"))),
+             money("1234.50"));
 }
 
 QTEST_MAIN(TstQuotaWindows)
