@@ -152,28 +152,12 @@ void TstQuotaWindows::loggedIn(const QString& backend)
 {
     m_db = std::make_unique<qv::test::TestDatabase>(backend);
     QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
-    qv::db::ConnectionValues app = m_db->values();
     QString plain;
-    if (backend == QLatin1String("sqlite")) {
-        QVERIFY(qv::db::Logins::Create(c(), QStringLiteral("svc"), QStringLiteral("servico")));
-        QVERIFY(qv::db::Logins::Create(c(), QStringLiteral("ana"), QStringLiteral("segredo")));
-        app.user = QStringLiteral("svc");
-        app.password = QStringLiteral("servico");
-        m_user = QStringLiteral("ana");
-        plain = QStringLiteral("segredo");
-    } else {
-        m_user = app.user;
-        plain = app.password;
-        app.initialCatalog = m_db->name();
-    }
+    const QString settings = memberfixture::LibrarySettings(*m_db, &m_user, &plain);
+    QVERIFY2(settings.isEmpty(), qPrintable(settings));
     const QString e = duesfixture::Apply(c(), m_user);
     QVERIFY2(e.isEmpty(), qPrintable(e));
     const QString k = MainKey();
-    modRegistry::DefinirValorString(k, QStringLiteral("dtSecurityInfo"), QStringLiteral("True"));
-    modRegistry::DefinirValorString(k, QStringLiteral("dtUser"), app.user);
-    modRegistry::DefinirValorString(k, QStringLiteral("dtPassword"), modEncriptSerial::EncriptSerial(app.password));
-    modRegistry::DefinirValorString(k, QStringLiteral("dtInitialCatalog"), app.initialCatalog);
-    modRegistry::DefinirValorString(k, QStringLiteral("dtDataSource"), app.dataSource);
     modRegistry::DefinirValorString(k, QStringLiteral("Armazem"), QStringLiteral("1"));
     dues::Quotas q;
     QVariant user(m_user), pw(modEncriptSerial::EncriptSerial(plain));
