@@ -55,20 +55,22 @@ namespace {
 const QString kModule = QStringLiteral("modCode");
 StepClock* g_clock = nullptr;
 
-/** Adds the time since the previous lap to a step of the clock, when one is set. */
+/** Adds the time since the previous step (of any caller) to a step of the clock, when one is set. */
 class Laps {
 public:
-    Laps() { if (g_clock) m_t.start(); }
     void operator()(const char* step)
     {
         if (!g_clock)
             return;
-        g_clock->nanos[QLatin1String(step)] += m_t.nsecsElapsed();
-        m_t.restart();
+        g_clock->nanos[QLatin1String(step)] += g_clock->timer.nsecsElapsed();
+        g_clock->timer.restart();
     }
-
-private:
-    QElapsedTimer m_t;
+    /** Starts a call: time between calls is the caller's. */
+    void start()
+    {
+        if (g_clock)
+            g_clock->timer.restart();
+    }
 };
 
 /** A run-time failure inside the engine (the error path). */
@@ -398,6 +400,7 @@ QString Engine::run(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID,
     QString result;
     std::optional<qv::db::Transaction> month;
     Laps lap;
+    lap.start();
     try {
         if (!AllowZero && QuotaValor <= qv::Currency())
             return Msg::ValorZero();
@@ -429,11 +432,11 @@ QString Engine::run(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID,
 
         if (Repetir != 0)
             Silent = true;
-        rule = !type.campoIntervalo.isEmpty() && !qv::IsEmptyOrNull(type.campoTipo) ? type.campoTipo.toInt() : 0;
-        if (rule == 0) {
+        if (type.campoIntervalo.isEmpty() || qv::IsEmptyOrNull(type.campoTipo)) {
             qv::MsgBox(Msg::SemIntervalo(), qv::Mb::OkOnly | qv::Mb::Information);
             return result;
         }
+        rule = type.campoTipo.toInt(); // 1 dates, 2 flag, 3 modality; any other value lets every month pass
         int y = QuotaAno, m = QuotaMes;
         const QDateTime last(RepetirData.date(), QTime(23, 59, 59));
         do {

@@ -11,6 +11,7 @@
  *  duplicate check. Frm (may be null) gets MousePointer = 11 and Fill_Quotas(Quota_ID) by name. */
 #include "currency.h"
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -77,6 +78,7 @@ QDateTime MonthEnd(int year, int month);
 /** Time per step of the created months, summed in nanoseconds (the benchmark); none measured by default. */
 struct StepClock {
     QMap<QString, qint64> nanos;
+    QElapsedTimer timer; ///< since the previous step
 };
 void SetStepClock(StepClock* clock);
 
