@@ -359,6 +359,7 @@ void TstDocumentCatalogues::concurrentDocumentTypes()
     qv::test::TestDatabase db(QStringLiteral("postgres"));
     QVERIFY2(db.ok(), qPrintable(db.error()));
     QVERIFY(db.connection().Execute(QStringLiteral("INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, doc_name) VALUES (9, 'Nove', 'nove_no')")) >= 0);
+    const qint64 next = db.connection().Scalar(QStringLiteral("SELECT MAX(tipo_doc_id) FROM tbDocumentos_Tipos")).toLongLong() + 1;
     for (bool sameCounter : {false, true}) {
         QSemaphore go;
         TypeSaver a, b;
@@ -373,7 +374,7 @@ void TstDocumentCatalogues::concurrentDocumentTypes()
         QVERIFY(a.wait(60000) && b.wait(60000));
         QVERIFY2(a.result.error.isEmpty() && b.result.error.isEmpty(), qPrintable(a.result.error + b.result.error));
         if (!sameCounter) {
-            QCOMPARE((QSet<qint64>{a.result.id, b.result.id}), (QSet<qint64>{10, 11}));
+            QCOMPARE((QSet<qint64>{a.result.id, b.result.id}), (QSet<qint64>{next, next + 1}));
             QCOMPARE(db.connection().Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome IN ('primeiroa_no', 'segundo_no')")).toInt(), 2);
         } else {
             QCOMPARE(int(a.result.ok) + int(b.result.ok), 1);
