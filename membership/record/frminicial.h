@@ -4,7 +4,7 @@
  *  Documental", "Quotizações") loaded every time they are shown, moves over the caller's own record set (the
  *  user's right to open checked on each member shown), a save per tab in one transaction on the library's
  *  connection, removal, and the call back of its opener when it closes. Controls are placed from the
- *  layout model (MemberLayout, twips) and keep their specified objectNames.
+ *  layout model (MemberLayout, twips) and keep their given objectNames.
  *
  *  Values that code puts into the controls (loading, Novo, the header) never write to the database or ask
  *  anything: "Associado Activo", the labour situation list and the modality ticks act on the user's input

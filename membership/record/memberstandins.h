@@ -1,5 +1,5 @@
 #pragma once
-/** @file Stand-ins of what the member record uses from outside this issue, under their specified names, each
+/** @file Stand-ins of what the member record uses from other libraries not built yet, under their own names, each
  *  recording its calls in StandInCalls() ("frmSite:12", "ucQvFileCabinet.Fill:12", ...):
  *  - the archive control ucQvFileCabinet (class "QvFileCabinet.ucQvFileCabinet"), used when the archive's
  *    library does not create it;

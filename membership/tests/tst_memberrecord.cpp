@@ -523,7 +523,7 @@ void TstMemberRecord::newMember()
     Q_UNUSED(i);
 }
 
-// The faults of the specified forms, mended: credentials of the member shown before, a contact save that
+// Faults mended: credentials of the member shown before, a contact save that
 // fails, a member that cannot be added to its file, a box that fails, a refused save behind the question,
 // the inactive list's permissions, a permission row that is missing, and a refused removal.
 void TstMemberRecord::faults()

@@ -70,7 +70,7 @@ private:
 
 /** One row of the tree as built: key, caption, parent key, picture and the module it needs. */
 enum class Module { None, Processos, Associados, Saude };
-struct TreeNodeSpec {
+struct TreeNodeShape {
     QString key;
     QString caption;
     QString parent;
@@ -79,7 +79,7 @@ struct TreeNodeSpec {
 };
 
 /** The 83 nodes in screen order. */
-const QList<TreeNodeSpec>& SettingsTreeNodes();
+const QList<TreeNodeShape>& SettingsTreeNodes();
 
 /** The module main tables. */
 QString ModuleTable(Module m);

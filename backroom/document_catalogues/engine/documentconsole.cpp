@@ -108,22 +108,22 @@ Outcome RemoveDocumentType(qv::db::Connection& c, DocumentSide side, qint32 id)
 void RegisterDocumentCatalogues()
 {
     using qv::console::CellKind;
-    using qv::console::ColumnSpec;
-    qv::console::ListSpec types;
+    using qv::console::ColumnShape;
+    qv::console::ListShape types;
     types.name = QStringLiteral("Fill_Documentos_Tipos");
     types.sql = QStringLiteral("SELECT * FROM tbDocumentos_Tipos ORDER BY descrit");
     types.idField = QStringLiteral("tipo_doc_id");
-    types.columns = {ColumnSpec{QStringLiteral("Nº Série"), 1000, QStringLiteral("tipo_doc_id"), CellKind::Raw, Qt::AlignLeft},
-                     ColumnSpec{QStringLiteral("Descrição"), 6500, QStringLiteral("descrit"), CellKind::Text, Qt::AlignLeft},
-                     ColumnSpec{QStringLiteral("Nº Cópias"), 1500, QStringLiteral("no_copias"), CellKind::Whole, Qt::AlignLeft}};
+    types.columns = {ColumnShape{QStringLiteral("Nº Série"), 1000, QStringLiteral("tipo_doc_id"), CellKind::Raw, Qt::AlignLeft},
+                     ColumnShape{QStringLiteral("Descrição"), 6500, QStringLiteral("descrit"), CellKind::Text, Qt::AlignLeft},
+                     ColumnShape{QStringLiteral("Nº Cópias"), 1500, QStringLiteral("no_copias"), CellKind::Whole, Qt::AlignLeft}};
     types.skipNullField = QStringLiteral("tipo_doc_id");
     types.selectArgument = true;
-    qv::console::ListFillers::RegisterSpec(types);
-    qv::console::ListSpec supplier = types;
+    qv::console::ListFillers::RegisterShape(types);
+    qv::console::ListShape supplier = types;
     supplier.name = QStringLiteral("Fill_Documentos_Tipos_Fornec");
     supplier.sql = QStringLiteral("SELECT * FROM tbDocumentos_Fornec_Tipos ORDER BY descrit");
-    supplier.columns = {types.columns.at(0), ColumnSpec{QStringLiteral("Descrição"), 7500, QStringLiteral("descrit"), CellKind::Text, Qt::AlignLeft}};
-    qv::console::ListFillers::RegisterSpec(supplier);
+    supplier.columns = {types.columns.at(0), ColumnShape{QStringLiteral("Descrição"), 7500, QStringLiteral("descrit"), CellKind::Text, Qt::AlignLeft}};
+    qv::console::ListFillers::RegisterShape(supplier);
 
     using qv::console::ConsoleHandlers;
     for (const DocumentSide side : {DocumentSide::Client, DocumentSide::Supplier}) {
