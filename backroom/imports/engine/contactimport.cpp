@@ -132,6 +132,7 @@ private:
     bool emails(qint64 id, Channel& stored);
     bool readChannel(const QString& sql, qint64 id, Channel* ch);
     bool groupId(qint64* id);
+    bool postalCode(const QString& code, QVariant* id);
     bool updateColumn(const QString& table, const QString& column, const QVariant& value, qint64 id);
 
     qv::db::Connection& m_c;
@@ -151,6 +152,7 @@ private:
     qint64 m_blockNext = 0, m_blockEnd = 0, m_blockTaken = 0;
     int m_remaining = 0;
     Catalogue m_areas, m_types;
+    QHash<QString, QVariant> m_postalCodes; // the catalogue's answers of this run (bounded)
     ContactImportResult m_result;
 };
 
@@ -512,6 +514,24 @@ bool Run::readChannel(const QString& sql, qint64 id, Channel* ch)
     return true;
 }
 
+bool Run::postalCode(const QString& code, QVariant* id)
+{
+    // the postal-code catalogue does not change during a run: each code is asked once
+    const auto it = m_postalCodes.constFind(code.toUpper());
+    if (it != m_postalCodes.cend()) {
+        *id = it.value();
+        return true;
+    }
+    QVariant v;
+    if (!m_sql.scalar(QStringLiteral("SELECT MIN(cpostal_id) FROM tbContactos_Moradas_Cpostais WHERE codigo = ?"), {code}, &v))
+        return sqlFail();
+    *id = qv::IsEmptyOrNull(v) ? qv::Null() : QVariant(v.toLongLong());
+    if (m_postalCodes.size() >= 20000)
+        m_postalCodes.clear();
+    m_postalCodes.insert(code.toUpper(), *id);
+    return true;
+}
+
 QString suffix(int n) { return n == 0 ? QString() : QString::number(n); }
 
 bool Run::addresses(qint64 id, Channel& stored)
@@ -533,14 +553,8 @@ bool Run::addresses(qint64 id, Channel& stored)
         const QString codeCol = QStringLiteral("cod_postal") + suffix(n), placeCol = QStringLiteral("localidade") + suffix(n);
         const bool hasCode = has(codeCol), hasPlace = has(placeCol);
         QVariant cpostalId = qv::Null();
-        if (hasCode && filled(codeCol)) {
-            QVariant v;
-            if (!m_sql.scalar(QStringLiteral("SELECT MIN(cpostal_id) FROM tbContactos_Moradas_Cpostais WHERE codigo = ?"),
-                              {text(codeCol).trimmed()}, &v))
-                return sqlFail();
-            if (!qv::IsEmptyOrNull(v))
-                cpostalId = v.toLongLong();
-        }
+        if (hasCode && filled(codeCol) && !postalCode(text(codeCol).trimmed(), &cpostalId))
+            return false;
         const bool inCatalogue = !qv::IsEmptyOrNull(cpostalId);
         QString columns = QStringLiteral("contacto_id, descrit, morada, cpostal_id, pais_id, morada_default");
         QVariantList values{id, qv::Null(), ParamValue(TransString(value), 3), cpostalId, 173, isDefault};
@@ -688,6 +702,7 @@ ContactImportResult Run::go()
         return r;
     }
     r.importId = m_log.ImportId();
+    m_log.SetGrouped(m_o.transactions); // with the transaction off, each record's line stands on its own
     m_rs.MoveFirst();
     const int count = m_rs.RecordCount();
     m_remaining = count;

@@ -34,6 +34,10 @@ public:
     bool Open(int kind, const QString& user);
     /** One line; obs only for rejections (Null otherwise). A blank descrit is stored Null. */
     bool Line(int kind, qint64 relatedId, const QString& descrit, int outcome, const QVariant& obs = QVariant());
+    /** Inside an all-or-nothing transaction lines may be written in groups (in order; a failure loses
+     *  them with the transaction anyway). Flush writes what is held; Close flushes first. */
+    void SetGrouped(bool grouped) { m_grouped = grouped; }
+    bool Flush();
     /** The run ended well: data_fim. */
     bool Close();
     qint64 ImportId() const { return m_id; }
@@ -42,6 +46,8 @@ public:
 private:
     ImportSql& m_sql;
     qint64 m_id = 0;
+    bool m_grouped = false;
+    QVariantList m_held; // six values per line
 };
 
 } // namespace qv::imports
