@@ -19,3 +19,13 @@ INSERT INTO tbImportacao_Dados (tipo_id, data_inicio, created_by, data_fim) VALU
 GO
 INSERT INTO tbImportacao_Dados_Details (import_id, tipo_id, related_id, descrit, operacao_id) SELECT MAX(import_id), 5, 1, 'Ana Maria Silva', 1 FROM tbImportacao_Dados
 GO
+INSERT INTO tbContactos_Institucionais_Areas_Negocio (descrit) SELECT 'Comércio a retalho' WHERE NOT EXISTS (SELECT 1 FROM tbContactos_Institucionais_Areas_Negocio WHERE descrit = 'Comércio a retalho')
+GO
+INSERT INTO tbContactos_Institucionais_Areas_Negocio (descrit) SELECT 'Serviços de consultoria' WHERE NOT EXISTS (SELECT 1 FROM tbContactos_Institucionais_Areas_Negocio WHERE descrit = 'Serviços de consultoria')
+GO
+INSERT INTO tbContactos_Institucionais_Tipos (descrit) SELECT 'Sociedade por Quotas' WHERE NOT EXISTS (SELECT 1 FROM tbContactos_Institucionais_Tipos WHERE descrit = 'Sociedade por Quotas')
+GO
+INSERT INTO tbContactos_Institucionais_Tipos (descrit) SELECT 'Sociedade Anónima' WHERE NOT EXISTS (SELECT 1 FROM tbContactos_Institucionais_Tipos WHERE descrit = 'Sociedade Anónima')
+GO
+INSERT INTO tbOutros_Contactos_Permitions_Criar_Groups (code, group_code, user_code) SELECT '$0001', '$00011111', '' WHERE NOT EXISTS (SELECT 1 FROM tbOutros_Contactos_Permitions_Criar_Groups WHERE code = '$0001')
+GO
