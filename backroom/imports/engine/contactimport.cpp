@@ -130,6 +130,7 @@ private:
     bool addresses(qint64 id, Channel& stored);
     bool numbers(qint64 id, Channel& stored);
     bool emails(qint64 id, Channel& stored);
+    bool containedEntry(qint64 id, Channel& stored, const QString& column, const QString& insert, const QVariantList& extra);
     bool readChannel(const QString& sql, qint64 id, Channel* ch);
     bool groupId(qint64* id);
     bool postalCode(const QString& code, QVariant* id);
@@ -578,56 +579,45 @@ bool Run::addresses(qint64 id, Channel& stored)
     return true;
 }
 
+// One numbered column of a family: added unless a stored entry contains it (as the database compares:
+// without case, accents kept); the first new one is the default when the contact has none.
+bool Run::containedEntry(qint64 id, Channel& stored, const QString& column, const QString& insert, const QVariantList& extra)
+{
+    if (!filled(column))
+        return true;
+    const QString value = text(column).trimmed();
+    const int isDefault = stored.defaults == 0 ? 1 : 0;
+    for (const QString& s : std::as_const(stored.values))
+        if (s.contains(value, Qt::CaseInsensitive))
+            return true;
+    QVariantList values{id, value};
+    values += extra;
+    values << isDefault;
+    if (!m_sql.exec(insert, values))
+        return sqlFail();
+    stored.values << value;
+    stored.defaults += isDefault;
+    return true;
+}
+
 bool Run::numbers(qint64 id, Channel& stored)
 {
     const struct { const char* family; int count; int type; } families[] = {{"telefone", 10, 1}, {"telemovel", 10, 3}, {"fax", 3, 2}};
+    const QString insert = QStringLiteral("INSERT INTO tbContactos_Telefones (contacto_id, telefone, telefone_tipo_id, telefone_default) "
+                                          "VALUES (?, ?, ?, ?)");
     for (const auto& fam : families)
-        for (int n = 0; n < fam.count; ++n) {
-            const QString name = QString::fromLatin1(fam.family) + suffix(n);
-            if (!filled(name))
-                continue;
-            const QString value = text(name).trimmed();
-            const int isDefault = stored.defaults == 0 ? 1 : 0;
-            bool present = false;
-            for (const QString& s : std::as_const(stored.values))
-                if (s.contains(value, Qt::CaseInsensitive)) {
-                    present = true;
-                    break;
-                }
-            if (present)
-                continue;
-            if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Telefones (contacto_id, telefone, telefone_tipo_id, telefone_default) "
-                                           "VALUES (?, ?, ?, ?)"),
-                            {id, value, fam.type, isDefault}))
-                return sqlFail();
-            stored.values << value;
-            stored.defaults += isDefault;
-        }
+        for (int n = 0; n < fam.count; ++n)
+            if (!containedEntry(id, stored, QString::fromLatin1(fam.family) + suffix(n), insert, {fam.type}))
+                return false;
     return true;
 }
 
 bool Run::emails(qint64 id, Channel& stored)
 {
-    for (int n = 0; n <= 9; ++n) {
-        const QString name = QStringLiteral("email") + suffix(n);
-        if (!filled(name))
-            continue;
-        const QString value = text(name).trimmed();
-        const int isDefault = stored.defaults == 0 ? 1 : 0;
-        bool present = false;
-        for (const QString& s : std::as_const(stored.values))
-            if (s.contains(value, Qt::CaseInsensitive)) {
-                present = true;
-                break;
-            }
-        if (present)
-            continue;
-        if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Emails (contacto_id, email, email_default) VALUES (?, ?, ?)"),
-                        {id, value, isDefault}))
-            return sqlFail();
-        stored.values << value;
-        stored.defaults += isDefault;
-    }
+    const QString insert = QStringLiteral("INSERT INTO tbContactos_Emails (contacto_id, email, email_default) VALUES (?, ?, ?)");
+    for (int n = 0; n <= 9; ++n)
+        if (!containedEntry(id, stored, QStringLiteral("email") + suffix(n), insert, {}))
+            return false;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "testsupport.h"
 #include <QAction>
 #include <QApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <QTreeView>
 #include <QtTest>
@@ -49,6 +50,20 @@ void TstContactImportRoad::road()
     const bool pg = backend == QLatin1String("postgres");
     if (pg && !qv::test::PostgresAvailable())
         QSKIP("PostgreSQL not available");
+    if (qEnvironmentVariableIsEmpty("QV_ROAD_ROW")) {
+        // The back office keeps its connection for the life of the process: each backend runs in a
+        // process of its own.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QV_ROAD_ROW"), backend);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("road:") + backend});
+        QVERIFY(child.waitForFinished(600000));
+        const QByteArray out = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, out.constData());
+        return;
+    }
     qv::test::SandboxDirs dirs;
     qv::test::ScopedPrompter sp;
     qv::test::ProgressRecorder progress;
@@ -107,7 +122,8 @@ void TstContactImportRoad::road()
         QCOMPARE(w->windowTitle(), QStringLiteral("Importação de Contactos"));
         QCOMPARE(w->property("Ficheiro").toString(), QStringLiteral("tbOutros_Contactos"));
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
-        QTRY_VERIFY(!visibleWindow(QStringLiteral("frmImportacaoContactos")));
+        QTRY_VERIFY2(!visibleWindow(QStringLiteral("frmImportacaoContactos")),
+                     qPrintable(sp.p.messages().join(u'/') + u'|' + CaptureReporter::reports().value(0).join(u'/')));
         QVERIFY2(sp.p.messages().contains(QStringLiteral("O processo de importação de Contactos foi concluído com sucesso.")),
                  qPrintable(sp.p.messages().join(u'/') + CaptureReporter::reports().value(0).join(u'/')));
         const QString report = dirs.desktop() + QStringLiteral("/Reports/Importacao_dados.doc");
