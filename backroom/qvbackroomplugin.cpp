@@ -12,6 +12,7 @@
 #include "frmmaillings.h"
 #include "recordeditors.h"
 #include "general.h"
+#include "importforms.h"
 #include "securitycommands.h"
 #include "standins.h"
 #include <QObject>
@@ -42,6 +43,8 @@ public:
             w->scrambledPassword = s.CurrentPassword;
             return w;
         });
+        // The import file reader, the contact import and the import reports.
+        qv::imports::RegisterImportForms();
         // Users, groups and policies under "Segurança".
         qv::security::RegisterSecurity();
     }

@@ -219,6 +219,72 @@ RecordsetPtr Recordset::FromRows(const QStringList& columns, const QVector<QVect
     return rs;
 }
 
+RecordsetBuilder::RecordsetBuilder(const QStringList& columns) : d(std::make_shared<RecordsetData>())
+{
+    d->columns = int(columns.size());
+    d->names = columns;
+    for (int i = 0; i < columns.size(); ++i) {
+        d->types.append(QMetaType::QString);
+        if (!d->index.contains(columns.at(i)))
+            d->index.insert(columns.at(i), i);
+        const QString key = columns.at(i).toLower();
+        if (!d->index.contains(key))
+            d->index.insert(key, i);
+    }
+}
+
+RecordsetBuilder::~RecordsetBuilder() = default;
+
+void RecordsetBuilder::Append(QVariant value)
+{
+    if (m_cell >= d->columns)
+        return;
+    d->append(std::move(value));
+    ++m_cell;
+}
+
+void RecordsetBuilder::EndRow()
+{
+    for (; m_cell < d->columns; ++m_cell)
+        d->append(QVariant(QMetaType::fromType<std::nullptr_t>()));
+    m_cell = 0;
+    ++d->rows;
+}
+
+int RecordsetBuilder::Rows() const { return d->rows; }
+
+RecordsetPtr RecordsetBuilder::Finish(int keepColumns)
+{
+    if (keepColumns >= 0 && keepColumns < d->columns) {
+        // later cells move to earlier slots only, so one forward pass compacts the rows
+        const int from = d->columns;
+        qsizetype out = 0;
+        for (int r = 0; r < d->rows; ++r)
+            for (int c = 0; c < keepColumns; ++c)
+                d->slot(out++) = std::move(d->slot(qsizetype(r) * from + c));
+        d->blocks.resize((out + RecordsetData::BlockSize - 1) >> RecordsetData::BlockShift);
+        if (!d->blocks.isEmpty())
+            d->blocks.last().resize(out - (qsizetype(d->blocks.size() - 1) << RecordsetData::BlockShift));
+        d->count = out;
+        d->columns = keepColumns;
+        d->names = d->names.mid(0, keepColumns);
+        d->types.resize(keepColumns);
+        d->index.clear();
+        for (int i = 0; i < keepColumns; ++i) {
+            if (!d->index.contains(d->names.at(i)))
+                d->index.insert(d->names.at(i), i);
+            const QString key = d->names.at(i).toLower();
+            if (!d->index.contains(key))
+                d->index.insert(key, i);
+        }
+    }
+    auto rs = std::make_shared<Recordset>();
+    rs->d = std::move(d);
+    d = std::make_shared<RecordsetData>();
+    rs->rebuildView();
+    return rs;
+}
+
 bool Recordset::IsOpen() const { return d != nullptr; }
 
 void Recordset::Close()

@@ -77,12 +77,35 @@ public:
     void SetSource(std::function<RecordsetPtr()> requery);
 
 private:
+    friend class RecordsetBuilder;
     std::shared_ptr<RecordsetData> d;
     QVector<int> m_view; // row indexes after filter and sort
     int m_pos = -1;      // index into m_view; -1 BOF, m_view.size() EOF
     QString m_filter, m_sort;
     std::function<RecordsetPtr()> m_requery;
     void rebuildView();
+};
+
+/** Fills a record set row by row as a source is parsed (the rows are stored once, where the record set
+ *  keeps them). Columns are text; a cell is any value (qv::Null() for a database null).
+ *      RecordsetBuilder b(columns);
+ *      b.Append(cell); ... b.EndRow();
+ *      RecordsetPtr rs = b.Finish(); */
+class RecordsetBuilder {
+public:
+    explicit RecordsetBuilder(const QStringList& columns);
+    ~RecordsetBuilder();
+    /** The next cell of the current row (cells beyond the column count are ignored). */
+    void Append(QVariant value);
+    /** Ends the current row; missing cells are Null. */
+    void EndRow();
+    int Rows() const;
+    /** The record set, with only the first keepColumns columns when given (rows compacted in place). */
+    RecordsetPtr Finish(int keepColumns = -1);
+
+private:
+    std::shared_ptr<RecordsetData> d;
+    int m_cell = 0;
 };
 
 } // namespace qv::db

@@ -1,7 +1,6 @@
 // The console's tables and arithmetic without a database: placement and layout numbers, the pop-up rules,
 // the tree as built for each combination of modules, and the CSV reading of the import file reader.
 #include "consolelayout.h"
-#include "csvrecordset.h"
 #include "popuprules.h"
 #include "settingstree.h"
 #include <QTemporaryDir>
@@ -23,7 +22,6 @@ private Q_SLOTS:
     void tree();
     void treeStopsAtAFailingProbe();
     void treeChildren();
-    void csv();
 };
 
 void TstConsoleTables::placement_data()
@@ -233,32 +231,6 @@ void TstConsoleTables::treeChildren()
     t.RemoveNodesWithPrefix(QStringLiteral("t_familias#"));
     QVERIFY(t.ChildKeys(QStringLiteral("t_familias")).isEmpty());
     QVERIFY(t.Exists(QStringLiteral("t_familias")) && t.Exists(QStringLiteral("t_tipos_outros#1")));
-}
-
-void TstConsoleTables::csv()
-{
-    QCOMPARE(SplitCsvLine(QStringLiteral("a;\"b;c\";\"d\"\"e\";"), QLatin1Char(';')),
-             (QStringList{"a", "b;c", "d\"e", ""}));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("contactos.csv"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("nome;nif;localidade\r\n\"Jos\xe9 Silva\";123;Lisboa\r\n\r\nAna;;\xc9vora\r\n");
-    f.close();
-    QString error;
-    const qv::db::RecordsetPtr rs = ReadCsvRecordset(path, &error);
-    QVERIFY2(rs, qPrintable(error));
-    QCOMPARE(rs->FieldCount(), 3);
-    QCOMPARE(rs->RecordCount(), 2);
-    QCOMPARE(rs->Value(QStringLiteral("nome")).toString(), QStringLiteral("José Silva"));
-    rs->MoveNext();
-    QVERIFY(rs->Value(QStringLiteral("nif")).isNull());
-    QCOMPARE(rs->Value(QStringLiteral("localidade")).toString(), QStringLiteral("Évora"));
-    QFile empty(dir.filePath(QStringLiteral("vazio.csv")));
-    QVERIFY(empty.open(QIODevice::WriteOnly));
-    empty.close();
-    QVERIFY(!ReadCsvRecordset(empty.fileName(), &error));
-    QVERIFY(!ReadCsvRecordset(dir.filePath(QStringLiteral("nada.csv")), &error));
 }
 
 QTEST_GUILESS_MAIN(TstConsoleTables)

@@ -1,9 +1,9 @@
 #include "standins.h"
 #include "components.h"
 #include "consolemenus.h"
-#include "csvrecordset.h"
 #include "dataenv.h"
 #include "faultlog.h"
+#include "importwizard.h"
 #include "prompter.h"
 #include "qvvariant.h"
 #include "recordset.h"
@@ -18,7 +18,7 @@ void RegisterStandIns()
 {
     qv::Components::RegisterClass(qv::console::InsureClass, [] { return new InsureStandIn; });
     qv::Components::RegisterClass(qv::console::CompanyRecordClass, [] { return new CompanyRecordStandIn; });
-    qv::Components::RegisterClass(qv::console::ImportReaderClass, [] { return new ImportReaderStandIn; });
+    qv::imports::RegisterImportWizard();
 }
 
 // ------------------------------------------------------------------ QvInsure.General
@@ -104,23 +104,6 @@ void CompanyRecordStandIn::show(const QVariant& contactoId)
     setParent(w); // the component lives as long as its window
     LastWindow() = w;
     w->show();
-}
-
-// ------------------------------------------------------------------ import file reader
-
-void ImportReaderStandIn::Start(QObject* Owner, qint32& Flags, QString& Caption, QString& Kind)
-{
-    Q_UNUSED(Kind);
-    const QString file = qv::prompter().OpenFile(QStringLiteral("Importação de Dados - ") + Caption, QString(),
-                                                 QStringLiteral("Ficheiros CSV (*.csv)|*.csv|Todos os ficheiros (*.*)|*.*"));
-    if (file.isEmpty() || !Owner)
-        return;
-    QString error;
-    const qv::db::RecordsetPtr rs = qv::console::ReadCsvRecordset(file, &error);
-    QVariantList args{rs ? QVariant::fromValue(rs) : QVariant(), Flags, QFileInfo(file).fileName()};
-    const qv::ComponentError e = qv::CallByName(Owner, QStringLiteral("MakeImport"), args);
-    if (e)
-        qv::ReportErrorText(QStringLiteral("QvImportWizard"), QStringLiteral("Start"), e.description);
 }
 
 } // namespace qv::backroom

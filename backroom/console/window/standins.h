@@ -3,8 +3,7 @@
  *  registered earlier under the same name, such as a test double, is kept):
  *  - "QvInsure.General": Login and the seven health-plan operations; each call is recorded (Calls()).
  *  - "QvEmpresa.General": the company record: a read-only window of the company's contact.
- *  - "QvImportWizard.General": the import file reader: Start asks a CSV file through the prompter, reads
- *    it into an in-memory record set and calls the owner's MakeImport by name with its type code. */
+ *  The import file reader "QvImportWizard.General" is the real one (backroom/imports, importwizard.h). */
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,7 +13,7 @@
 
 namespace qv::backroom {
 
-/** Registers the three stand-ins with the component registry (replacing earlier registrations). */
+/** Registers the two stand-ins and the import file reader with the component registry (replacing earlier registrations). */
 void RegisterStandIns();
 
 class InsureStandIn : public QObject {
@@ -50,12 +49,5 @@ private:
     void show(const QVariant& contactoId);
 };
 
-class ImportReaderStandIn : public QObject {
-    Q_OBJECT
-public:
-    /** Asks the file, reads it and calls Owner.MakeImport(record set or nothing, Flags, the file's name).
-     *  Cancelling the file dialog calls nothing. */
-    Q_INVOKABLE void Start(QObject* Owner, qint32& Flags, QString& Caption, QString& Kind);
-};
 
 } // namespace qv::backroom

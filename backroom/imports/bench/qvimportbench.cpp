@@ -1,0 +1,210 @@
+// QvImportBench: the contact import of 10,000 and 100,000 lines (tax number, name, two addresses with code
+// and locality, phone, mobile, e-mail, note; one line in ten repeats a tax number, one in ten matches a
+// seeded contact) and of a file with only nome_completo, on SQLite and PostgreSQL, in one transaction.
+// The limit, measured in the same run: the same file through the same reader into a bare table of text
+// columns, one INSERT per line, one transaction. Prints R = import / limit per size, R(large) / R(small),
+// the resident memory growth sampled every 1,000 advances of the progress window (run and report) and the
+// reader's peak over its end.
+// Usage: QvImportBench [small large]   (PostgreSQL rows need the test command's QV_TEST_PG_* variables)
+#include "components.h"
+#include "contactimport.h"
+#include "importreader.h"
+#include "importreport.h"
+#include "iprogresswindow.h"
+#include "testsupport.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+qint64 statusKb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+qint64 residentKb() { return statusKb("VmRSS:"); }
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+/** The progress window, sampling resident memory every 1,000 advances. */
+class SamplingProgress : public QObject {
+    Q_OBJECT
+public:
+    static inline QList<qint64> samples;
+    static inline int advances = 0;
+    Q_INVOKABLE void Start(qint32, const QString&, const QString&, qint32)
+    {
+        advances = 0;
+        samples << residentKb();
+    }
+    Q_INVOKABLE void Advance(qint32)
+    {
+        if (++advances % 1000 == 0)
+            samples << residentKb();
+    }
+    Q_INVOKABLE void Close() {}
+};
+
+QString file(const QString& folder, int n, bool full)
+{
+    const QString path = folder + QStringLiteral("/bench_%1_%2.csv").arg(n).arg(full ? 1 : 0);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    if (!full) {
+        f.write("nome_completo\r\n");
+        for (int i = 0; i < n; ++i)
+            f.write(QStringLiteral("Pessoa Sem Dados %1\r\n").arg(i).toUtf8());
+        return path;
+    }
+    f.write("nome_completo;no_contribuinte;morada;cod_postal;localidade;morada1;cod_postal1;localidade1;telefone;telemovel;email;obs1\r\n");
+    for (int i = 0; i < n; ++i) {
+        // one in ten repeats an earlier line's tax number, one in ten is a seeded contact's
+        const int tax = i % 10 == 3 && i > 10 ? 100000000 + i - 7 : i % 10 == 7 ? 900000000 + i : 100000000 + i;
+        f.write(QStringLiteral("JOSÉ MANUEL PEREIRA %1;%2;Rua Direita, %1;1000-100;Lisboa;Avenida Central, %1;4000-%3;Porto;21%4;91%4;"
+                               "pessoa%1@exemplo.pt;\"Nota do registo %1; importada\"\r\n")
+                    .arg(i).arg(tax).arg(i % 1000, 3, 10, QLatin1Char('0')).arg(i, 7, 10, QLatin1Char('0'))
+                    .toUtf8());
+    }
+    return path;
+}
+
+bool seed(qv::db::Connection& c, int n)
+{
+    c.BeginTrans();
+    std::optional<QSqlQuery> q = c.Prepare(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, no_contribuinte, "
+                                                          "created_by, modified_by) VALUES (?, ?, 1, ?, 'sa', 'sa')"));
+    const qint64 base = c.Scalar(QStringLiteral("SELECT COALESCE(MAX(contacto_id), 0) + 1 FROM tbContactos")).toLongLong();
+    for (int i = 7; i < n; i += 10) {
+        q->bindValue(0, base + i);
+        q->bindValue(1, QStringLiteral("Semeado %1").arg(i));
+        q->bindValue(2, QString::number(900000000 + i));
+        if (!q->exec())
+            return false;
+    }
+    c.Execute(QStringLiteral("UPDATE tbContadores SET contacto_id = (SELECT MAX(contacto_id) + 1 FROM tbContactos) WHERE contacto_id IS NOT NULL"));
+    return c.CommitTrans();
+}
+
+/** The limit: the reader, then one INSERT per line into a table of text columns, in one transaction. */
+double limitMs(qv::db::Connection& c, const QString& path)
+{
+    QElapsedTimer t;
+    t.start();
+    const qv::imports::ReadResult r = qv::imports::ReadImportFile(path);
+    qv::db::Recordset& rs = *r.records;
+    QStringList cols, marks;
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+        cols << rs.FieldName(i) + QStringLiteral(" TEXT");
+        marks << QStringLiteral("?");
+    }
+    c.Execute(QStringLiteral("DROP TABLE IF EXISTS bench_bare"));
+    c.Execute(QStringLiteral("CREATE TABLE bench_bare (") + cols.join(QStringLiteral(", ")) + u')');
+    c.BeginTrans();
+    std::optional<QSqlQuery> q = c.Prepare(QStringLiteral("INSERT INTO bench_bare VALUES (") + marks.join(QStringLiteral(", ")) + u')');
+    for (rs.MoveFirst(); !rs.AtEnd(); rs.MoveNext()) {
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            q->bindValue(i, c.BindValue(rs.Value(i)));
+        if (!q->exec())
+            return -1;
+    }
+    c.CommitTrans();
+    return t.nsecsElapsed() / 1e6;
+}
+
+struct Measure {
+    double importMs = 0, limit = 0, readPeakMb = 0, runGrowthMb = 0, reportGrowthMb = 0;
+    bool ok = false;
+};
+
+Measure measure(const QString& backend, const QString& path, int n, bool full)
+{
+    Measure m;
+    qv::test::TestDatabase db(backend);
+    if (!db.ok())
+        return m;
+    qv::db::Connection& c = db.connection();
+    if (full && !seed(c, n))
+        return m;
+    m.limit = limitMs(c, path);
+    QElapsedTimer t;
+    t.start();
+    resetPeak();
+    const qv::imports::ReadResult r = qv::imports::ReadImportFile(path);
+    m.readPeakMb = (statusKb("VmHWM:") - residentKb()) / 1024.0;
+    SamplingProgress::samples.clear();
+    qv::imports::ContactImportOptions o;
+    o.user = QStringLiteral("sa");
+    const qv::imports::ContactImportResult res = qv::imports::RunContactImport(c, *r.records, o);
+    m.importMs = t.nsecsElapsed() / 1e6;
+    if (res.kind != qv::imports::ContactImportResult::Kind::Done) {
+        std::fprintf(stderr, "import failed: %s %s\n", qPrintable(res.error), qPrintable(res.message));
+        return m;
+    }
+    const auto growth = [] {
+        qint64 lo = SamplingProgress::samples.value(0), hi = lo;
+        for (qint64 s : SamplingProgress::samples)
+            hi = qMax(hi, s);
+        return (hi - lo) / 1024.0;
+    };
+    m.runGrowthMb = growth();
+    SamplingProgress::samples.clear();
+    QTemporaryDir out;
+    QFile tpl(out.filePath(QStringLiteral("t.doc")));
+    tpl.open(QIODevice::WriteOnly);
+    tpl.write("{\\rtf1 P\r\n\\par <<import_id>> <<count>>\\trowd A\\row\\trowd <<related_id>>|<<descrit>>|<<operacao>>|<<obs>>\\row Z\r\n}\r\n");
+    tpl.close();
+    qv::imports::WriteImportReport(c, res.importId, tpl.fileName(), out.filePath(QStringLiteral("r.doc")));
+    m.reportGrowthMb = growth();
+    m.ok = true;
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int small = argc > 2 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    const int large = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
+    qv::Components::RegisterClass(qv::ProgressWindowClassId, [] { return new SamplingProgress; });
+    qv::Components::RegisterClass(qv::ProgressWindowClassName, [] { return new SamplingProgress; });
+    QTemporaryDir dir;
+    QStringList backends{QStringLiteral("sqlite")};
+    if (qv::test::PostgresAvailable())
+        backends << QStringLiteral("postgres");
+    for (const bool full : {true, false}) {
+        const QString paths[2] = {file(dir.path(), small, full), file(dir.path(), large, full)};
+        for (const QString& backend : backends) {
+            const Measure a = measure(backend, paths[0], small, full);
+            const Measure b = measure(backend, paths[1], large, full);
+            if (!a.ok || !b.ok) {
+                std::printf("%s %s: failed\n", qPrintable(backend), full ? "full" : "nome_completo");
+                continue;
+            }
+            const double ra = a.importMs / a.limit, rb = b.importMs / b.limit;
+            std::printf("%-8s %-13s n=%-6d import %8.0f ms limit %7.0f ms R=%5.2f | n=%-6d import %8.0f ms limit %7.0f ms R=%5.2f | "
+                        "R(%d)/R(%d)=%4.2f | memory: run +%.1f MB, report +%.1f MB, reading peak %.1f MB over its end\n",
+                        qPrintable(backend), full ? "full" : "nome_completo", small, a.importMs, a.limit, ra, large, b.importMs, b.limit, rb,
+                        large, small, rb / ra, qMax(a.runGrowthMb, b.runGrowthMb), qMax(a.reportGrowthMb, b.reportGrowthMb),
+                        qMax(a.readPeakMb, b.readPeakMb));
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
+#include "qvimportbench.moc"

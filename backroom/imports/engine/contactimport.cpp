@@ -1,0 +1,756 @@
+#include "contactimport.h"
+#include "counters.h"
+#include "importfields.h"
+#include "importlog.h"
+#include "importsql.h"
+#include "moddata.h"
+#include "progressrun.h"
+#include "qvvariant.h"
+#include <QHash>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace qv::imports {
+
+bool IsContactFile(const QString& table)
+{
+    static const QStringList files{QStringLiteral("tbOutros_Contactos"), QStringLiteral("tbClientes_Advogados"),
+                                   QStringLiteral("tbFornecedores")};
+    return files.contains(table);
+}
+
+NameParts SplitPersonName(const QString& n, const QString& key)
+{
+    const qsizetype len = n.size();
+    const qsizetype c = n.lastIndexOf(u',') + 1;                       // 1-based, 0 when none
+    const qsizetype b = c ? n.lastIndexOf(u' ', c - 2 < 0 ? 0 : c - 2) + 1 : n.lastIndexOf(u' ') + 1;
+    const qsizetype firstBlank = n.indexOf(u' ');
+    const qsizetype f = firstBlank < 0 ? len + 1 : firstBlank + 1;
+    NameParts p;
+    p.given = b == 0 ? n : n.left(b - 1);
+    if (c != 0)
+        p.surname = n.mid(b, c - 1 - b);
+    else
+        p.surname = b == 0 ? n : n.mid(b);
+    p.shortName = !key.trimmed().isEmpty() ? key.trimmed() : n.left(f - 1) + u' ' + p.surname;
+    return p;
+}
+
+namespace {
+
+const QString kTitle = QStringLiteral("Importação");
+
+struct Match {
+    qint64 id = 0;
+    QVariant chave, generoId;
+    QString nomeUnion;
+};
+
+/** What the contact holds already of one channel kind. */
+struct Channel {
+    QStringList values;
+    int defaults = 0;
+};
+
+/** A small catalogue (areas of business, company types) held for the run. */
+struct Catalogue {
+    QString table, key;
+    bool loaded = false;
+    QList<QPair<qint64, QString>> rows; // in key order
+};
+
+struct UpdateColumn {
+    const char* source;
+    const char* target;
+    int kind; // 1, 2, 3; 0 = the sex code
+};
+
+const UpdateColumn kPersonColumns[] = {
+    {"no_bi", "no_bi", 3}, {"profissao", "profissao", 3}, {"titulo", "titulo", 3}, {"empresa_no", "empresa_no", 3},
+    {"empresa", "empresa", 3}, {"empresa_cargo", "empresa_cargo", 3}, {"empresa_dep", "empresa_dep", 3},
+    {"sexo", "sexo_id", 0}, {"dnascimento", "dnascimento", 1}, {"dnascimento", "daniversario", 1},
+    {"carta_conducao", "carta_conducao", 3}, {"data_carta_conducao", "data_carta_conducao", 1}};
+const UpdateColumn kInstitutionColumns[] = {
+    {"cae", "cae", 3}, {"no_empregados", "no_empregados", 2}, {"capital", "capital", 2}, {"volume_negocios", "volume_negocios", 2}};
+
+class Run {
+public:
+    Run(qv::db::Connection& c, qv::db::Recordset& rs, const ContactImportOptions& o) : m_c(c), m_rs(rs), m_o(o), m_sql(c), m_log(m_sql)
+    {
+        m_areas.table = QStringLiteral("tbContactos_Institucionais_Areas_Negocio");
+        m_areas.key = QStringLiteral("area_negocio_id");
+        m_types.table = QStringLiteral("tbContactos_Institucionais_Tipos");
+        m_types.key = QStringLiteral("tipo_sociedade_id");
+    }
+
+    ContactImportResult go();
+
+private:
+    // cells
+    int col(const QString& name)
+    {
+        auto it = m_cols.constFind(name);
+        if (it == m_cols.cend())
+            it = m_cols.insert(name, FieldColumn(name, m_rs));
+        return it.value();
+    }
+    bool has(const QString& name) { return col(name) >= 0; }
+    QVariant cell(const QString& name)
+    {
+        const int i = col(name);
+        return i < 0 ? QVariant() : m_rs.Value(i);
+    }
+    QString text(const QString& name) { return modData::ValueText(cell(name)); }
+    bool filled(const QString& name)
+    {
+        const QVariant v = cell(name);
+        return !qv::IsEmptyOrNull(v) && !modData::ValueText(v).trimmed().isEmpty();
+    }
+    int sexCode(const QString& name)
+    {
+        const QString t = text(name).trimmed();
+        return t.startsWith(u'M', Qt::CaseInsensitive) ? 1 : 2;
+    }
+
+    bool fail(const QString& error)
+    {
+        m_error = error;
+        return false;
+    }
+    bool sqlFail() { return fail(m_sql.error()); }
+    bool begin();
+    bool takeId(qint64* id);
+    bool giveBackIds();
+    bool match(const QString& fullName, Match* m);
+    bool create(const QString& fullName, qint64* id);
+    bool update(const Match& m);
+    bool catalogueKey(Catalogue& cat, const QString& value, qint64* key);
+    bool notes(qint64 id, bool checkExisting);
+    bool channels(qint64 id, bool existing);
+    bool addresses(qint64 id, Channel& stored);
+    bool numbers(qint64 id, Channel& stored);
+    bool emails(qint64 id, Channel& stored);
+    bool containedEntry(qint64 id, Channel& stored, const QString& column, const QString& insert, const QVariantList& extra);
+    bool readChannel(const QString& sql, qint64 id, Channel* ch);
+    bool groupId(qint64* id);
+    bool postalCode(const QString& code, QVariant* id);
+    bool updateColumn(const QString& table, const QString& column, const QVariant& value, qint64 id);
+
+    qv::db::Connection& m_c;
+    qv::db::Recordset& m_rs;
+    const ContactImportOptions& m_o;
+    ImportSql m_sql;
+    ImportLog m_log;
+    QHash<QString, int> m_cols;
+    QString m_error;
+    QString m_groupName;
+    qint64 m_groupId = 0;
+    qint64 m_typeId = 0;
+    bool m_hasPermission = false;
+    QVariant m_permGroup, m_permUser;
+    bool m_exactFull = false;
+    bool m_hasObs = false;
+    qint64 m_blockNext = 0, m_blockEnd = 0, m_blockTaken = 0;
+    int m_remaining = 0;
+    Catalogue m_areas, m_types;
+    QHash<QString, QVariant> m_postalCodes; // the catalogue's answers of this run (bounded)
+    ContactImportResult m_result;
+};
+
+bool Run::begin()
+{
+    if (m_o.transactions && !m_c.InTransaction() && !m_c.BeginTrans())
+        return fail(m_c.LastErrorText());
+    return true;
+}
+
+bool Run::takeId(qint64* id)
+{
+    if (!m_o.transactions) {
+        const std::optional<qint64> v = qv::db::Counters::TakeColumn(m_c, QStringLiteral("contacto_id"));
+        if (!v)
+            return fail(m_c.LastErrorText().isEmpty() ? QStringLiteral("Não existe o contador de contactos (tbContadores.contacto_id).")
+                                                     : m_c.LastErrorText());
+        *id = *v;
+        return true;
+    }
+    // Inside the run's transaction the ids are taken as one block (at most the records left) and the
+    // unused part is given back before commit: the counter ends where one take per contact leaves it,
+    // without one more version of the counter row per contact.
+    if (m_blockNext >= m_blockEnd) {
+        const int n = qMax(1, m_remaining);
+        QSqlQuery* q = m_sql.query(QStringLiteral("UPDATE tbContadores SET contacto_id = contacto_id + ? WHERE contacto_id IS NOT NULL "
+                                                  "RETURNING contacto_id - ?"),
+                                   {n, n});
+        if (!q)
+            return sqlFail();
+        std::optional<qint64> greatest;
+        while (q->next())
+            greatest = qMax(greatest.value_or(q->value(0).toLongLong()), q->value(0).toLongLong());
+        q->finish();
+        if (!greatest)
+            return fail(QStringLiteral("Não existe o contador de contactos (tbContadores.contacto_id)."));
+        m_blockNext = *greatest;
+        m_blockEnd = *greatest + n;
+        m_blockTaken += n;
+    }
+    *id = m_blockNext++;
+    return true;
+}
+
+bool Run::giveBackIds()
+{
+    const qint64 unused = m_blockEnd - m_blockNext;
+    if (unused <= 0)
+        return true;
+    if (!m_sql.exec(QStringLiteral("UPDATE tbContadores SET contacto_id = contacto_id - ? WHERE contacto_id IS NOT NULL"), {unused}))
+        return sqlFail();
+    m_blockNext = m_blockEnd;
+    return true;
+}
+
+bool Run::match(const QString& fullName, Match* m)
+{
+    QString sql = QStringLiteral("SELECT contacto_id, chave, genero_id, nome_union FROM tbContactos WHERE ");
+    QVariant value;
+    if (has(QStringLiteral("no_contribuinte"))) {
+        const QString t = text(QStringLiteral("no_contribuinte")).trimmed();
+        if (t.isEmpty())
+            return true; // a blank tax number matches nothing
+        sql += QStringLiteral("no_contribuinte = ?");
+        value = t;
+    } else if (has(QStringLiteral("chave")) && !text(QStringLiteral("chave")).trimmed().isEmpty()) {
+        sql += QStringLiteral("chave = ?");
+        value = text(QStringLiteral("chave")).trimmed();
+    } else {
+        if (fullName.isEmpty())
+            return true;
+        sql += QStringLiteral("nome_union = ?"); // the collation compares without case, accents kept
+        value = fullName;
+    }
+    QSqlQuery* q = m_sql.query(sql + QStringLiteral(" LIMIT 1"), {value});
+    if (!q)
+        return sqlFail();
+    if (q->next()) {
+        m->id = q->value(0).toLongLong();
+        m->chave = q->value(1);
+        m->generoId = q->value(2);
+        m->nomeUnion = q->value(3).toString();
+    }
+    q->finish();
+    return true;
+}
+
+bool Run::catalogueKey(Catalogue& cat, const QString& value, qint64* key)
+{
+    *key = 0;
+    const QString v = value.trimmed();
+    if (v.isEmpty())
+        return true; // a blank cell is no value
+    if (!cat.loaded) {
+        QSqlQuery* q = m_sql.query(QStringLiteral("SELECT %1, descrit FROM %2 ORDER BY %1").arg(cat.key, cat.table));
+        if (!q)
+            return sqlFail();
+        while (q->next())
+            cat.rows.append({q->value(0).toLongLong(), q->value(1).toString()});
+        q->finish();
+        cat.loaded = true;
+    }
+    for (const auto& row : std::as_const(cat.rows))
+        if (row.second.contains(v, Qt::CaseInsensitive)) {
+            *key = row.first;
+            return true;
+        }
+    if (!begin())
+        return false;
+    *key = m_sql.insertReturning(QStringLiteral("INSERT INTO %1 (descrit) VALUES (?) RETURNING %2").arg(cat.table, cat.key), {v});
+    if (!*key)
+        return sqlFail();
+    cat.rows.append({*key, v});
+    return true;
+}
+
+bool Run::notes(qint64 id, bool checkExisting)
+{
+    if (!m_hasObs)
+        return true;
+    if (checkExisting) {
+        QVariant v;
+        if (!m_sql.scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Obs WHERE contacto_id = ?"), {id}, &v))
+            return sqlFail();
+        if (v.toLongLong() > 0)
+            return true;
+    }
+    QString obs;
+    for (int i = 1; i <= 9; ++i) {
+        const QString name = QStringLiteral("obs") + QString::number(i);
+        if (has(name))
+            obs += QStringLiteral("\n\r") + text(name);
+    }
+    if (!begin())
+        return false;
+    if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Obs (contacto_id, obs) VALUES (?, ?)"), {id, ParamValue(obs, 3)}))
+        return sqlFail();
+    return true;
+}
+
+bool Run::groupId(qint64* id)
+{
+    if (!m_groupId) {
+        const QString tipos = m_sql.table(m_o.ficheiro + QStringLiteral("_Tipos"));
+        QVariant v;
+        if (!m_sql.scalar(QStringLiteral("SELECT MIN(tipo_id) FROM ") + tipos + QStringLiteral(" WHERE descrit = ?"), {m_groupName}, &v))
+            return sqlFail();
+        m_groupId = qv::IsEmptyOrNull(v) ? 0 : v.toLongLong();
+        if (!m_groupId) {
+            m_groupId = m_sql.insertReturning(QStringLiteral("INSERT INTO ") + tipos + QStringLiteral(" (descrit) VALUES (?) RETURNING tipo_id"),
+                                              {m_groupName});
+            if (!m_groupId)
+                return sqlFail();
+        }
+    }
+    *id = m_groupId;
+    return true;
+}
+
+bool Run::create(const QString& fullNameIn, qint64* idOut)
+{
+    *idOut = 0;
+    int genero = 1;
+    QString fullName;
+    if (m_exactFull) {
+        const auto decides = [this](const QString& name) {
+            const QVariant v = cell(name);
+            return !qv::IsEmptyOrNull(v) && !modData::ValueText(v).isEmpty();
+        };
+        fullName = text(QStringLiteral("nome_completo"));
+        if (has(QStringLiteral("tipo_sociedade")))
+            genero = decides(QStringLiteral("tipo_sociedade")) ? 2 : CheckGenero(fullName);
+        else if (has(QStringLiteral("no_empregados")))
+            genero = decides(QStringLiteral("no_empregados")) ? 2 : CheckGenero(fullName);
+        else
+            genero = CheckGenero(fullName);
+    } else {
+        fullName = text(QStringLiteral("nome"));
+        if (!qv::IsEmptyOrNull(cell(QStringLiteral("apelido"))))
+            fullName += u' ' + text(QStringLiteral("apelido"));
+    }
+    Q_UNUSED(fullNameIn);
+    if (!begin())
+        return false;
+    if (fullName.trimmed().isEmpty()) {
+        // nothing to file under: the record is logged as not imported
+        if (!m_log.Line(ImportKind::Contacts, 0, QString(), Outcome::Rejected, QStringLiteral("Registo sem nome: não foi importado.")))
+            return sqlFail();
+        return true;
+    }
+    qint64 id = 0;
+    if (!takeId(&id))
+        return false;
+    const QString key = has(QStringLiteral("chave")) ? text(QStringLiteral("chave")).trimmed() : QString();
+    QString shortName = key;
+    NameParts parts;
+    if (genero == 1) {
+        parts = SplitPersonName(fullName, key);
+        shortName = parts.shortName;
+    }
+    const QString properName = TransString(fullName);
+    if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, created_by, created_date, modified_by, "
+                                   "modified_date, chave, no_contribuinte) VALUES (?, ?, ?, 'sa', ")
+                        + m_sql.now() + QStringLiteral(", 'sa', ") + m_sql.now() + QStringLiteral(", ?, ?)"),
+                    {id, ParamValue(properName, 3), genero, ParamValue(TransString(shortName), 3),
+                     FieldParam(QStringLiteral("no_contribuinte"), m_rs, 3)}))
+        return sqlFail();
+    if (genero == 1) {
+        const QVariant birth = FieldParam(QStringLiteral("dnascimento"), m_rs, 1);
+        const int sexo = has(QStringLiteral("sexo")) ? sexCode(QStringLiteral("sexo")) : 1;
+        if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Singulares (contacto_id, nome, apelido, no_bi, profissao, titulo, empresa_no, "
+                                       "empresa, empresa_cargo, empresa_dep, sexo_id, dnascimento, daniversario, carta_conducao, "
+                                       "data_carta_conducao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {id, ParamValue(TransString(parts.given), 3), ParamValue(TransString(parts.surname), 3),
+                         FieldParam(QStringLiteral("no_bi"), m_rs, 3), FieldParam(QStringLiteral("profissao"), m_rs, 3),
+                         FieldParam(QStringLiteral("titulo"), m_rs, 3), FieldParam(QStringLiteral("empresa_no"), m_rs, 3),
+                         FieldParam(QStringLiteral("empresa"), m_rs, 3), FieldParam(QStringLiteral("empresa_cargo"), m_rs, 3),
+                         FieldParam(QStringLiteral("empresa_dep"), m_rs, 3), sexo, birth, birth,
+                         FieldParam(QStringLiteral("carta_conducao"), m_rs, 3), FieldParam(QStringLiteral("data_carta_conducao"), m_rs, 1)}))
+            return sqlFail();
+    } else {
+        if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Institucionais (contacto_id, cae, no_empregados, capital, volume_negocios) "
+                                       "VALUES (?, ?, ?, ?, ?)"),
+                        {id, FieldParam(QStringLiteral("cae"), m_rs, 3), FieldParam(QStringLiteral("no_empregados"), m_rs, 2),
+                         FieldParam(QStringLiteral("capital"), m_rs, 2), FieldParam(QStringLiteral("volume_negocios"), m_rs, 2)}))
+            return sqlFail();
+        qint64 k = 0;
+        if (has(QStringLiteral("area_negocio"))) {
+            if (!catalogueKey(m_areas, text(QStringLiteral("area_negocio")), &k))
+                return false;
+            if (k && !updateColumn(QStringLiteral("tbContactos_Institucionais"), QStringLiteral("area_negocio_id"), k, id))
+                return false;
+        }
+        if (has(QStringLiteral("tipo_sociedade"))) {
+            if (!catalogueKey(m_types, text(QStringLiteral("tipo_sociedade")), &k))
+                return false;
+            if (k && !updateColumn(QStringLiteral("tbContactos_Institucionais"), QStringLiteral("tipo_sociedade_id"), k, id))
+                return false;
+        }
+    }
+    if (!notes(id, false))
+        return false;
+    if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (?, ?)"), {id, m_typeId}))
+        return sqlFail();
+    qint64 group = 0;
+    if (!groupId(&group))
+        return false;
+    if (!m_sql.exec(QStringLiteral("INSERT INTO ") + m_sql.table(m_o.ficheiro) + QStringLiteral(" (contacto_id, tipo_id) VALUES (?, ?)"),
+                    {id, group}))
+        return sqlFail();
+    if (m_hasPermission
+        && !m_sql.exec(QStringLiteral("INSERT INTO ") + m_sql.table(m_o.ficheiro + QStringLiteral("_Permitions"))
+                           + QStringLiteral(" (contacto_id, group_code, user_code) VALUES (?, ?, ?)"),
+                       {id, m_permGroup, m_permUser}))
+        return sqlFail();
+    if (!m_log.Line(ImportKind::Contacts, id, properName, Outcome::Created))
+        return sqlFail();
+    *idOut = id;
+    ++m_result.created;
+    return true;
+}
+
+bool Run::updateColumn(const QString& table, const QString& column, const QVariant& value, qint64 id)
+{
+    if (!begin())
+        return false;
+    // table and column come from the fixed lists of this file
+    if (!m_sql.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE contacto_id = ?").arg(table, column), {value, id}))
+        return sqlFail();
+    return true;
+}
+
+bool Run::update(const Match& m)
+{
+    const bool force = m_o.forceUpdate;
+    if (has(QStringLiteral("no_contribuinte")) && has(QStringLiteral("chave")) && (force || qv::IsEmptyOrNull(m.chave))) {
+        if (!updateColumn(QStringLiteral("tbContactos"), QStringLiteral("chave"), ParamValue(cell(QStringLiteral("chave")), 3), m.id))
+            return false;
+    }
+    const bool person = !qv::IsEmptyOrNull(m.generoId) && m.generoId.toInt() == 1;
+    const QString table = person ? QStringLiteral("tbContactos_Singulares") : QStringLiteral("tbContactos_Institucionais");
+    QStringList targets;
+    if (person)
+        for (const UpdateColumn& u : kPersonColumns)
+            targets << QString::fromLatin1(u.target);
+    else
+        for (const UpdateColumn& u : kInstitutionColumns)
+            targets << QString::fromLatin1(u.target);
+    if (!person)
+        targets << QStringLiteral("area_negocio_id") << QStringLiteral("tipo_sociedade_id");
+    QSqlQuery* q = m_sql.query(QStringLiteral("SELECT ") + targets.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table
+                                   + QStringLiteral(" WHERE contacto_id = ?"),
+                               {m.id});
+    if (!q)
+        return sqlFail();
+    QVariantList current;
+    const bool found = q->next();
+    if (found)
+        for (int i = 0; i < targets.size(); ++i)
+            current << q->value(i);
+    q->finish();
+    if (found) {
+        const UpdateColumn* cols = person ? kPersonColumns : kInstitutionColumns;
+        const int n = person ? int(std::size(kPersonColumns)) : int(std::size(kInstitutionColumns));
+        for (int i = 0; i < n; ++i) {
+            const QString source = QString::fromLatin1(cols[i].source);
+            if (!has(source) || (!force && !current.at(i).isNull()))
+                continue;
+            const QVariant value = cols[i].kind == 0 ? QVariant(sexCode(source)) : ParamValue(cell(source), cols[i].kind);
+            if (!updateColumn(table, QString::fromLatin1(cols[i].target), value, m.id))
+                return false;
+        }
+        if (!person) {
+            const struct { Catalogue* cat; const char* source; int index; } lookups[] = {
+                {&m_areas, "area_negocio", n}, {&m_types, "tipo_sociedade", n + 1}};
+            for (const auto& l : lookups) {
+                const QString source = QString::fromLatin1(l.source);
+                if (!has(source) || (!force && !current.at(l.index).isNull()))
+                    continue;
+                qint64 k = 0;
+                if (!catalogueKey(*l.cat, text(source), &k))
+                    return false;
+                if (k && !updateColumn(table, l.cat->key, k, m.id))
+                    return false;
+            }
+        }
+    }
+    if (!notes(m.id, true))
+        return false;
+    QVariant links;
+    if (!m_sql.scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Tipos_Links WHERE contacto_id = ? AND contacto_tipo_id = ?"),
+                      {m.id, m_typeId}, &links))
+        return sqlFail();
+    if (links.toLongLong() == 0) {
+        if (!begin())
+            return false;
+        if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (?, ?)"), {m.id, m_typeId}))
+            return sqlFail();
+    }
+    if (!begin())
+        return false;
+    if (!m_log.Line(ImportKind::Contacts, m.id, m.nomeUnion, Outcome::Matched))
+        return sqlFail();
+    ++m_result.matched;
+    return true;
+}
+
+bool Run::readChannel(const QString& sql, qint64 id, Channel* ch)
+{
+    QSqlQuery* q = m_sql.query(sql, {id});
+    if (!q)
+        return sqlFail();
+    while (q->next()) {
+        ch->values << q->value(0).toString();
+        if (q->value(1).toLongLong() != 0)
+            ++ch->defaults;
+    }
+    q->finish();
+    return true;
+}
+
+bool Run::postalCode(const QString& code, QVariant* id)
+{
+    // the postal-code catalogue does not change during a run: each code is asked once
+    const auto it = m_postalCodes.constFind(code.toUpper());
+    if (it != m_postalCodes.cend()) {
+        *id = it.value();
+        return true;
+    }
+    QVariant v;
+    if (!m_sql.scalar(QStringLiteral("SELECT MIN(cpostal_id) FROM tbContactos_Moradas_Cpostais WHERE codigo = ?"), {code}, &v))
+        return sqlFail();
+    *id = qv::IsEmptyOrNull(v) ? qv::Null() : QVariant(v.toLongLong());
+    if (m_postalCodes.size() >= 20000)
+        m_postalCodes.clear();
+    m_postalCodes.insert(code.toUpper(), *id);
+    return true;
+}
+
+QString suffix(int n) { return n == 0 ? QString() : QString::number(n); }
+
+bool Run::addresses(qint64 id, Channel& stored)
+{
+    for (int n = 0; n <= 9; ++n) {
+        const QString morada = QStringLiteral("morada") + suffix(n);
+        if (!filled(morada))
+            continue;
+        const QString value = text(morada).trimmed();
+        bool repeated = false;
+        for (const QString& s : std::as_const(stored.values))
+            if (s.trimmed().compare(value, Qt::CaseInsensitive) == 0) {
+                repeated = true;
+                break;
+            }
+        if (repeated)
+            continue;
+        const int isDefault = stored.defaults == 0 ? 1 : 0;
+        const QString codeCol = QStringLiteral("cod_postal") + suffix(n), placeCol = QStringLiteral("localidade") + suffix(n);
+        const bool hasCode = has(codeCol), hasPlace = has(placeCol);
+        QVariant cpostalId = qv::Null();
+        if (hasCode && filled(codeCol) && !postalCode(text(codeCol).trimmed(), &cpostalId))
+            return false;
+        const bool inCatalogue = !qv::IsEmptyOrNull(cpostalId);
+        QString columns = QStringLiteral("contacto_id, descrit, morada, cpostal_id, pais_id, morada_default");
+        QVariantList values{id, qv::Null(), ParamValue(TransString(value), 3), cpostalId, 173, isDefault};
+        if (hasCode) {
+            columns += QStringLiteral(", cpostal");
+            values << (inCatalogue ? qv::Null() : ParamValue(cell(codeCol), 3));
+        }
+        if (hasPlace) {
+            columns += QStringLiteral(", localidade_descrit");
+            const QVariant place = cell(placeCol);
+            values << (inCatalogue || qv::IsEmptyOrNull(place) ? qv::Null() : ParamValue(TransString(modData::ValueText(place)), 3));
+        }
+        QString marks = QStringLiteral("?");
+        for (int i = 1; i < values.size(); ++i)
+            marks += QStringLiteral(", ?");
+        if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Moradas (") + columns + QStringLiteral(") VALUES (") + marks + u')', values))
+            return sqlFail();
+        stored.values << value;
+        stored.defaults += isDefault;
+    }
+    return true;
+}
+
+// One numbered column of a family: added unless a stored entry contains it (as the database compares:
+// without case, accents kept); the first new one is the default when the contact has none.
+bool Run::containedEntry(qint64 id, Channel& stored, const QString& column, const QString& insert, const QVariantList& extra)
+{
+    if (!filled(column))
+        return true;
+    const QString value = text(column).trimmed();
+    const int isDefault = stored.defaults == 0 ? 1 : 0;
+    for (const QString& s : std::as_const(stored.values))
+        if (s.contains(value, Qt::CaseInsensitive))
+            return true;
+    QVariantList values{id, value};
+    values += extra;
+    values << isDefault;
+    if (!m_sql.exec(insert, values))
+        return sqlFail();
+    stored.values << value;
+    stored.defaults += isDefault;
+    return true;
+}
+
+bool Run::numbers(qint64 id, Channel& stored)
+{
+    const struct { const char* family; int count; int type; } families[] = {{"telefone", 10, 1}, {"telemovel", 10, 3}, {"fax", 3, 2}};
+    const QString insert = QStringLiteral("INSERT INTO tbContactos_Telefones (contacto_id, telefone, telefone_tipo_id, telefone_default) "
+                                          "VALUES (?, ?, ?, ?)");
+    for (const auto& fam : families)
+        for (int n = 0; n < fam.count; ++n)
+            if (!containedEntry(id, stored, QString::fromLatin1(fam.family) + suffix(n), insert, {fam.type}))
+                return false;
+    return true;
+}
+
+bool Run::emails(qint64 id, Channel& stored)
+{
+    const QString insert = QStringLiteral("INSERT INTO tbContactos_Emails (contacto_id, email, email_default) VALUES (?, ?, ?)");
+    for (int n = 0; n <= 9; ++n)
+        if (!containedEntry(id, stored, QStringLiteral("email") + suffix(n), insert, {}))
+            return false;
+    return true;
+}
+
+bool Run::channels(qint64 id, bool existing)
+{
+    Channel moradas, phones, mails;
+    if (existing) {
+        if (!readChannel(QStringLiteral("SELECT morada, morada_default FROM tbContactos_Moradas WHERE contacto_id = ?"), id, &moradas)
+            || !readChannel(QStringLiteral("SELECT telefone, telefone_default FROM tbContactos_Telefones WHERE contacto_id = ?"), id, &phones)
+            || !readChannel(QStringLiteral("SELECT email, email_default FROM tbContactos_Emails WHERE contacto_id = ?"), id, &mails))
+            return false;
+    }
+    return addresses(id, moradas) && numbers(id, phones) && emails(id, mails);
+}
+
+ContactImportResult Run::go()
+{
+    ContactImportResult& r = m_result;
+    const auto refused = [&r](const QString& message, const QString& title) {
+        r.kind = ContactImportResult::Kind::Refused;
+        r.message = message;
+        r.title = title;
+        return r;
+    };
+    if (!m_rs.IsOpen())
+        return refused(QStringLiteral("Erro: Existe um problema com os dados recebidos."), kTitle);
+    bool nome = false, apelido = false;
+    for (int i = 0; i < m_rs.FieldCount(); ++i) {
+        const QString f = m_rs.FieldName(i);
+        m_exactFull = m_exactFull || f == QLatin1String("nome_completo");
+        nome = nome || f == QLatin1String("nome");
+        apelido = apelido || f == QLatin1String("apelido");
+    }
+    if (!m_exactFull && !(nome && apelido))
+        return refused(QStringLiteral("O ficheiro não tem a coluna nome_completo nem as colunas nome e apelido."), kTitle);
+    if (!IsContactFile(m_o.ficheiro))
+        return refused(QStringLiteral("O ficheiro de contactos \"%1\" não é conhecido.").arg(m_o.ficheiro), kTitle);
+    QVariant typeId;
+    if (!m_sql.scalar(QStringLiteral("SELECT MIN(contacto_tipo_id) FROM tbContactos_Tipos WHERE related = ?"), {m_o.ficheiro}, &typeId)) {
+        r.error = m_sql.error();
+        return r;
+    }
+    if (qv::IsEmptyOrNull(typeId))
+        return refused(QStringLiteral("O ficheiro de contactos \"%1\" não está definido nos tipos de contactos.").arg(m_o.ficheiro), kTitle);
+    m_typeId = typeId.toLongLong();
+    for (int i = 1; i <= 9 && !m_hasObs; ++i)
+        m_hasObs = has(QStringLiteral("obs") + QString::number(i));
+
+    // the create rights of the importing user's primary group, read once
+    QSqlQuery* q = m_sql.query(QStringLiteral("SELECT p.group_code, p.user_code FROM tbUsers u "
+                                              "LEFT JOIN tbGroups_Users_Links l ON l.user_id = u.user_id AND l.predef <> 0 "
+                                              "LEFT JOIN tbGroups g ON g.group_id = l.group_id LEFT JOIN ")
+                                   + m_sql.table(m_o.ficheiro + QStringLiteral("_Permitions_Criar_Groups"))
+                                   + QStringLiteral(" p ON p.code = g.code WHERE u.descrit = ? ORDER BY u.user_id LIMIT 1"),
+                               {m_o.user});
+    if (!q) {
+        r.error = m_sql.error();
+        return r;
+    }
+    if (q->next()) {
+        m_hasPermission = true;
+        m_permGroup = q->value(0).isNull() ? QString(QLatin1String("")) : q->value(0).toString();
+        m_permUser = q->value(1).isNull() ? QString(QLatin1String("")) : q->value(1).toString();
+    }
+    q->finish();
+
+    const QVariant today = modCode::GetServerDate(m_c);
+    m_groupName = QStringLiteral("Importação de ") + (qv::IsEmptyOrNull(today) ? QDate::currentDate() : today.toDate()).toString(QStringLiteral("dd-MM-yyyy"));
+
+    if (!m_log.Open(ImportKind::Contacts, m_o.user)) {
+        r.error = m_log.error();
+        return r;
+    }
+    r.importId = m_log.ImportId();
+    m_log.SetGrouped(m_o.transactions); // with the transaction off, each record's line stands on its own
+    m_rs.MoveFirst();
+    const int count = m_rs.RecordCount();
+    m_remaining = count;
+    qv::ProgressRun progress;
+    const auto failed = [&]() {
+        progress.Close();
+        if (m_o.transactions && m_c.InTransaction())
+            m_c.RollbackTrans();
+        r.kind = ContactImportResult::Kind::Failed;
+        r.error = m_error;
+        return r;
+    };
+    if (progress.error()) {
+        m_error = progress.error().description;
+        return failed();
+    }
+    progress.Start(count, QStringLiteral("Importação de dados em curso ..."), QStringLiteral("Importação de Contactos"), 0);
+    for (m_rs.MoveFirst(); !m_rs.AtEnd(); m_rs.MoveNext(), --m_remaining) {
+        QString fullName;
+        if (m_exactFull)
+            fullName = text(QStringLiteral("nome_completo")).trimmed();
+        else
+            fullName = (text(QStringLiteral("nome")) + u' ' + text(QStringLiteral("apelido"))).trimmed();
+        Match m;
+        if (!match(fullName, &m))
+            return failed();
+        qint64 id = m.id;
+        if (!m.id) {
+            if (!create(fullName, &id))
+                return failed();
+        } else if (!update(m)) {
+            return failed();
+        }
+        if (id && !channels(id, m.id != 0))
+            return failed();
+        progress.Advance(1);
+    }
+    progress.Close();
+    if (!giveBackIds())
+        return failed();
+    if (!m_log.Close()) {
+        m_error = m_log.error();
+        return failed();
+    }
+    if (m_o.transactions && m_c.InTransaction() && !m_c.CommitTrans()) {
+        m_error = m_c.LastErrorText();
+        return failed();
+    }
+    r.kind = ContactImportResult::Kind::Done;
+    return r;
+}
+
+} // namespace
+
+ContactImportResult RunContactImport(qv::db::Connection& c, qv::db::Recordset& rs, const ContactImportOptions& o)
+{
+    Run run(c, rs, o);
+    return run.go();
+}
+
+} // namespace qv::imports

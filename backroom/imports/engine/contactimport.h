@@ -1,0 +1,51 @@
+#pragma once
+/** @file The contact import run (no widgets): every record of the reader's record set finds its stored
+ *  contact (tax number, else short name, else full name) or creates one with its details, notes, file
+ *  link, file row in the run's group and permission row; then its addresses, telephones and e-mails are
+ *  added without repeats. The run is logged (kind 5) and, with `transactions`, all its writes after the
+ *  log header are one transaction: any failure rolls them back and leaves the header without an end.
+ *
+ *  The run reads once what cannot change during it (the file's type, group, create rights, column
+ *  positions), prepares each statement once, and tests a matched contact's channels in memory against
+ *  its rows read once per record. */
+#include "connection.h"
+#include "recordset.h"
+#include <QString>
+
+namespace qv::imports {
+
+struct ContactImportOptions {
+    QString ficheiro = QStringLiteral("tbOutros_Contactos"); ///< the contact file new contacts go into
+    bool forceUpdate = false;  ///< FXForceUpdate: overwrite stored columns (else fill Null ones)
+    bool transactions = true;  ///< FXTransactions: one transaction for the run's writes
+    QString user;              ///< the login user: log header and permission row
+};
+
+struct ContactImportResult {
+    enum class Kind {
+        Done,    ///< the run ended well; importId is its log header
+        Refused, ///< stopped before writing: message/title to show
+        Failed   ///< a failure ended the run: error to report (the log header may stay without end)
+    };
+    Kind kind = Kind::Failed;
+    qint64 importId = 0;
+    QString message;
+    QString title;
+    QString error;
+    int created = 0;
+    int matched = 0;
+};
+
+/** The contact files a run may write (the file's own table names). */
+bool IsContactFile(const QString& table);
+
+/** Runs the import over rs from its first record (rs may be empty). Drives the progress window. */
+ContactImportResult RunContactImport(qv::db::Connection& c, qv::db::Recordset& rs, const ContactImportOptions& o);
+
+/** A person's full name split as the import stores it. */
+struct NameParts {
+    QString given, surname, shortName;
+};
+NameParts SplitPersonName(const QString& fullName, const QString& key);
+
+} // namespace qv::imports

@@ -1,0 +1,227 @@
+#include "importreport.h"
+#include "documentwriter.h"
+#include "modfiles.h"
+#include "modregistry.h"
+#include "progressrun.h"
+#include "prompter.h"
+#include "qvvariant.h"
+#include "rtftemplate.h"
+#include "stringrtf.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace qv::imports {
+
+namespace {
+
+QString dateText(const QVariant& v)
+{
+    if (qv::IsEmptyOrNull(v))
+        return QString();
+    const QDateTime dt = v.toDateTime();
+    return dt.isValid() ? dt.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")) : v.toString();
+}
+
+// A value for a token: escaped, Null as two blanks.
+QString field(const QVariant& v)
+{
+    if (qv::IsEmptyOrNull(v))
+        return QStringLiteral("  ");
+    return qv::rtf::StringRTF(v.toString());
+}
+
+QString fieldDate(const QVariant& v)
+{
+    return qv::IsEmptyOrNull(v) ? QStringLiteral("  ") : qv::rtf::StringRTF(dateText(v));
+}
+
+} // namespace
+
+ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QString& templateFile, const QString& outputFile)
+{
+    ReportResult r;
+    qv::db::RecordsetPtr head = c.OpenRecordset(
+        QStringLiteral("SELECT d.import_id, t.descrit AS tipo, d.data_inicio, d.data_fim FROM tbImportacao_Dados d "
+                       "LEFT JOIN tbImportacao_Dados_Tipos t ON t.tipo_id = d.tipo_id WHERE d.import_id = ?"),
+        {importId});
+    if (!head) {
+        r.error = c.LastErrorText();
+        return r;
+    }
+    if (head->AtEnd()) {
+        r.kind = ReportResult::Kind::NoRun;
+        return r;
+    }
+    QString text;
+    if (const qv::rtf::FileError e = qv::rtf::ReadTemplate(templateFile, &text)) {
+        r.kind = e.number == qv::rtf::ErrFileNotFound ? ReportResult::Kind::TemplateMissing : ReportResult::Kind::Failed;
+        r.error = e.description;
+        return r;
+    }
+    const qsizetype p = qv::rtf::FindFirstPar(text);
+    if (p < 0) {
+        r.error = QStringLiteral("O modelo do relatório não tem parágrafos (\\par).");
+        return r;
+    }
+    const QString prolog = text.left(p);
+    QString body = text.mid(p, qv::rtf::BodyEnd(text) - p);
+    text.clear();
+    body = qv::rtf::ReplaceString(body, u"<<import_id>>", field(head->Value(QStringLiteral("import_id"))));
+    body = qv::rtf::ReplaceString(body, u"<<tipo>>", field(head->Value(QStringLiteral("tipo"))));
+    body = qv::rtf::ReplaceString(body, u"<<data_inicio>>", fieldDate(head->Value(QStringLiteral("data_inicio"))));
+    body = qv::rtf::ReplaceString(body, u"<<data_fim>>", fieldDate(head->Value(QStringLiteral("data_fim"))));
+    bool ok = false;
+    const qint64 lines = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ?"), {importId}, &ok).toLongLong();
+    if (!ok) {
+        r.error = c.LastErrorText();
+        return r;
+    }
+    body = qv::rtf::ReplaceString(body, u"<<count>>", QString::number(lines));
+    const qv::rtf::RowSpan row = lines > 0 ? qv::rtf::FindRepeatingRow(body, u"<<related_id>>") : qv::rtf::RowSpan();
+    if (lines == 0)
+        for (const char16_t* token : {u"<<related_id>>", u"<<descrit>>", u"<<operacao>>", u"<<obs>>"})
+            body = qv::rtf::ReplaceString(body, token, u" ");
+
+    qv::rtf::DocumentWriter writer(qv::rtf::DocumentWriter::Layout::Letters());
+    if (const qv::rtf::FileError e = writer.open(outputFile)) {
+        r.kind = e.number == qv::rtf::ErrPermissionDenied ? ReportResult::Kind::OutputHeld : ReportResult::Kind::Failed;
+        r.error = e.description;
+        return r;
+    }
+    writer.writeProlog(prolog);
+    qv::ProgressRun progress;
+    if (!row.found()) {
+        writer.appendToLetter(body);
+    } else {
+        if (progress.error()) {
+            writer.close();
+            r.error = progress.error().description;
+            return r;
+        }
+        progress.Start(int(lines), QStringLiteral("Publicando o relatório de dados ..."), QStringLiteral("Relatório de Importação"), 0);
+        const QString rowTemplate = body.mid(row.start, row.length);
+        writer.appendToLetter(QStringView(body).left(row.start));
+        // the lines are read in pages by detail_id, so a long run is never held whole
+        qint64 after = -1;
+        while (true) {
+            qv::db::RecordsetPtr page = c.OpenRecordset(
+                QStringLiteral("SELECT d.detail_id, d.related_id, d.descrit, o.descrit AS operacao, d.obs FROM tbImportacao_Dados_Details d "
+                               "LEFT JOIN tbImportacao_Dados_Operacoes o ON o.operacao_id = d.operacao_id "
+                               "WHERE d.import_id = ? AND d.detail_id > ? ORDER BY d.detail_id LIMIT 1000"),
+                {importId, after});
+            if (!page) {
+                writer.close();
+                r.error = c.LastErrorText();
+                return r;
+            }
+            if (page->AtEnd())
+                break;
+            for (; !page->AtEnd(); page->MoveNext()) {
+                after = page->Value(0).toLongLong();
+                QString copy = qv::rtf::ReplaceString(rowTemplate, u"<<related_id>>", field(page->Value(1)));
+                copy = qv::rtf::ReplaceString(copy, u"<<descrit>>", field(page->Value(2)));
+                copy = qv::rtf::ReplaceString(copy, u"<<operacao>>", field(page->Value(3)));
+                copy = qv::rtf::ReplaceString(copy, u"<<obs>>", field(page->Value(4)));
+                if (!writer.appendToLetter(copy)) {
+                    r.error = writer.error().description;
+                    return r;
+                }
+                progress.Advance(1);
+            }
+        }
+        writer.appendToLetter(QStringView(body).mid(row.end()));
+    }
+    if (!writer.finish()) {
+        r.error = writer.error().description;
+        return r;
+    }
+    progress.Close();
+    r.kind = ReportResult::Kind::Written;
+    r.path = outputFile;
+    return r;
+}
+
+bool OpenImportReport(qv::db::Connection& c, qint64 importId, QString* error)
+{
+    const QVariant run = c.Scalar(QStringLiteral("SELECT import_id FROM tbImportacao_Dados WHERE import_id = ?"), {importId});
+    if (qv::IsEmptyOrNull(run))
+        return true;
+    const QVariant setting = modRegistry::ObterValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"),
+                                                          QStringLiteral("Templates"));
+    const QString templates = qv::IsEmptyOrNull(setting) ? QString() : setting.toString().trimmed();
+    if (templates.isEmpty()) {
+        qv::MsgBox(ReportText::NoTemplatesSetting, qv::Mb::Information);
+        // without a folder there is no template to look for (never the file system's root)
+        qv::MsgBox(ReportText::TemplateMissing, qv::Mb::Information, ReportText::Title);
+        return true;
+    }
+    const QString reports = modDirectorios::GetSpecialFolder(modDirectorios::CSIDL_DESKTOP) + QStringLiteral("/Reports");
+    QDir().mkpath(reports);
+    const ReportResult r = WriteImportReport(c, importId, templates + u'/' + ReportFileName, reports + u'/' + ReportFileName);
+    switch (r.kind) {
+    case ReportResult::Kind::NoRun:
+        return true;
+    case ReportResult::Kind::TemplateMissing:
+        qv::MsgBox(ReportText::TemplateMissing, qv::Mb::Information, ReportText::Title);
+        return true;
+    case ReportResult::Kind::OutputHeld:
+        qv::MsgBox(ReportText::Held, qv::Mb::Information, ReportText::Title);
+        return true;
+    case ReportResult::Kind::Failed:
+        *error = r.error;
+        return false;
+    case ReportResult::Kind::Written:
+        qv::prompter().ShellExecute(r.path, QStringLiteral("open"));
+        return true;
+    }
+    return true;
+}
+
+bool ImportRunsModel::Load(qv::db::Connection& c, QString* error)
+{
+    qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral(
+        "SELECT d.import_id, t.descrit, d.data_inicio, d.data_fim, d.created_by FROM tbImportacao_Dados d "
+        "LEFT JOIN tbImportacao_Dados_Tipos t ON t.tipo_id = d.tipo_id ORDER BY d.import_id DESC"));
+    if (!rs) {
+        *error = c.LastErrorText();
+        return false;
+    }
+    beginResetModel();
+    m_rows.clear();
+    m_ids.clear();
+    const auto blank = [](const QString& s) { return s.isEmpty() ? QStringLiteral(" ") : s; };
+    for (; !rs->AtEnd(); rs->MoveNext()) {
+        m_ids << rs->Value(0).toLongLong();
+        m_rows << QStringList{blank(qv::IsEmptyOrNull(rs->Value(1)) ? QString() : rs->Value(1).toString()), rs->Value(0).toString(),
+                              blank(dateText(rs->Value(2))), blank(dateText(rs->Value(3))),
+                              blank(qv::IsEmptyOrNull(rs->Value(4)) ? QString() : rs->Value(4).toString())};
+    }
+    endResetModel();
+    return true;
+}
+
+int ImportRunsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int ImportRunsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 5; }
+
+QVariant ImportRunsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return m_rows.at(index.row()).at(index.column());
+    if (role == Qt::UserRole)
+        return QStringLiteral("#") + QString::number(m_ids.at(index.row()));
+    return QVariant();
+}
+
+QVariant ImportRunsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const QStringList names{QStringLiteral("Tipo de Importação"), QStringLiteral("Nº Relatório"), QStringLiteral("Data Início"),
+                                   QStringLiteral("Data Fim"), QStringLiteral("Utilizador")};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < names.size())
+        return names.at(section);
+    return QVariant();
+}
+
+} // namespace qv::imports

@@ -1,0 +1,383 @@
+// The contact import and its report on both backends: the sample file end to end, the same rows in another
+// encoding, a failing record with and without the transaction, refusals before any write, and the report
+// to the byte.
+#include "capturereporter.h"
+#include "console.h"
+#include "contactimport.h"
+#include "dataenv.h"
+#include "frmimportacaocontactos.h"
+#include "frmrelatoriosimportacao.h"
+#include "importreader.h"
+#include "importreport.h"
+#include "modregistry.h"
+#include "progressrecorder.h"
+#include "testsupport.h"
+#include <QtTest>
+
+using namespace qv::imports;
+
+namespace {
+
+QString sourceDir() { return QStringLiteral(QV_IMPORTS_SOURCE_DIR); }
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+qv::db::RecordsetPtr readFile(const QByteArray& bytes, QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("in.csv"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+    f.close();
+    const ReadResult r = ReadImportFile(path);
+    return r.records;
+}
+
+/** A database with the run's user, the create rights of its group and a templates folder. */
+struct Fixture {
+    explicit Fixture(const QString& backend) : db(backend)
+    {
+        if (!db.ok())
+            return;
+        qv::db::Connection& c = db.connection();
+        Data::SetSqlServer(&c);
+        c.Execute(QStringLiteral("INSERT INTO tbGroups (code, descrit) VALUES ('$0901', 'Importadores')"));
+        c.Execute(QStringLiteral("INSERT INTO tbUsers (descrit, code) VALUES ('importador', '&0901')"));
+        c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) SELECT u.user_id, g.group_id, 1 "
+                                 "FROM tbUsers u, tbGroups g WHERE u.descrit = 'importador' AND g.code = '$0901'"));
+        c.Execute(QStringLiteral("INSERT INTO tbOutros_Contactos_Permitions_Criar_Groups (code, group_code, user_code) "
+                                 "VALUES ('$0901', '$09011111', '&09011111')"));
+        templates = dirs.dataRoot() + QStringLiteral("/Templates");
+        QDir().mkpath(templates);
+        QFile::copy(sourceDir() + QStringLiteral("/templates/Importacao_dados.doc"), templates + QStringLiteral("/Importacao_dados.doc"));
+        modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"), QStringLiteral("Templates"),
+                                        templates);
+        qv::console::BackroomSession::instance().CurrentUser = QStringLiteral("importador");
+    }
+    ~Fixture() { Data::SetSqlServer(nullptr); }
+    qint64 count(const QString& sql, const QVariantList& params = {})
+    {
+        return db.connection().Scalar(sql, params).toLongLong();
+    }
+    QVariant value(const QString& sql, const QVariantList& params = {}) { return db.connection().Scalar(sql, params); }
+    ContactImportResult run(const qv::db::RecordsetPtr& rs, bool transactions = true, bool force = false)
+    {
+        ContactImportOptions o;
+        o.transactions = transactions;
+        o.forceUpdate = force;
+        o.user = QStringLiteral("importador");
+        return RunContactImport(db.connection(), *rs, o);
+    }
+    /** Row counts of everything a run writes. */
+    QList<qint64> counts()
+    {
+        QList<qint64> n;
+        for (const char* t : {"tbContactos", "tbContactos_Singulares", "tbContactos_Institucionais", "tbContactos_Moradas",
+                              "tbContactos_Telefones", "tbContactos_Emails", "tbContactos_Obs", "tbContactos_Tipos_Links",
+                              "tbOutros_Contactos", "tbOutros_Contactos_Permitions", "tbContactos_Institucionais_Areas_Negocio"})
+            n << count(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t));
+        return n;
+    }
+
+    qv::test::SandboxDirs dirs;
+    qv::test::TestDatabase db;
+    qv::test::ScopedPrompter sp;
+    qv::test::ProgressRecorder progress;
+    QString templates;
+};
+
+const QByteArray kWindowsFile =
+    "nome_completo,no_contribuinte,tipo_sociedade,area_negocio,morada,cod_postal,localidade,morada1,telefone,telemovel,email,obs1,obs2\r\n"
+    "ana maria silva,123456789,,,RUA DAS FLORES, 12,1000-100,Lisboa,,213456789,912345678,ana.silva@example.pt,,\r\n";
+
+} // namespace
+
+class TstContactImport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { CaptureReporter::install(); }
+    void sample_data() { qv::test::AddBackendRows(); }
+    void sample();
+    void otherEncoding_data() { qv::test::AddBackendRows(); }
+    void otherEncoding();
+    void failingRecord_data();
+    void failingRecord();
+    void refusals_data() { qv::test::AddBackendRows(); }
+    void refusals();
+    void report_data() { qv::test::AddBackendRows(); }
+    void report();
+    void window_data() { qv::test::AddBackendRows(); }
+    void window();
+};
+
+void TstContactImport::sample()
+{
+    QFETCH(QString, backend);
+    Fixture f(backend);
+    if (!f.db.ok())
+        QSKIP(qPrintable(f.db.error()));
+    const ReadResult read = ReadImportFile(sourceDir() + QStringLiteral("/samples/contactos.csv"));
+    QVERIFY2(read.records, qPrintable(read.message()));
+    // the demo contact is taken out of the file first: the run gives it the link back, once
+    f.db.connection().Execute(QStringLiteral("DELETE FROM tbContactos_Tipos_Links WHERE contacto_id = "
+                                             "(SELECT contacto_id FROM tbContactos WHERE no_contribuinte = '123456789') AND contacto_tipo_id = 1"));
+    const qint64 counterBefore = f.value(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")).toLongLong();
+    const QList<qint64> before = f.counts();
+    const ContactImportResult r = f.run(read.records);
+    QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.error + r.message));
+    QCOMPARE(r.created, 2);
+    QCOMPARE(r.matched, 1);
+    // the counter moved by the contacts created
+    QCOMPARE(f.value(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")).toLongLong(), counterBefore + 2);
+
+    // the demo contact matched by tax number: the link once, the mobile added, its own phone and address not
+    const qint64 ana = f.count(QStringLiteral("SELECT contacto_id FROM tbContactos WHERE no_contribuinte = '123456789'"));
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Tipos_Links WHERE contacto_id = ? AND contacto_tipo_id = 1"), {ana}), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Telefones WHERE contacto_id = ? AND telefone = '912345678' "
+                                    "AND telefone_tipo_id = 3 AND telefone_default = 0"), {ana}), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Telefones WHERE contacto_id = ? AND telefone = '213456789'"), {ana}), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Moradas WHERE contacto_id = ? AND morada = 'Rua das Flores, 12'"), {ana}), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT nome_union FROM tbContactos WHERE contacto_id = ?"), {ana}).toString(), u"Ana Maria Silva"_qs);
+
+    // the company: an institution with its area and type, its address from the catalogue
+    const qint64 co = f.count(QStringLiteral("SELECT contacto_id FROM tbContactos WHERE no_contribuinte = '509999871'"));
+    QCOMPARE(f.value(QStringLiteral("SELECT genero_id FROM tbContactos WHERE contacto_id = ?"), {co}).toInt(), 2);
+    QCOMPARE(f.value(QStringLiteral("SELECT nome_union FROM tbContactos WHERE contacto_id = ?"), {co}).toString(), u"Construções Vieira, Lda"_qs);
+    QCOMPARE(f.value(QStringLiteral("SELECT a.descrit FROM tbContactos_Institucionais i JOIN tbContactos_Institucionais_Areas_Negocio a "
+                                    "ON a.area_negocio_id = i.area_negocio_id WHERE i.contacto_id = ?"), {co}).toString(), u"Construção civil"_qs);
+    QVERIFY(!f.value(QStringLiteral("SELECT tipo_sociedade_id FROM tbContactos_Institucionais WHERE contacto_id = ?"), {co}).isNull());
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Moradas WHERE contacto_id = ? AND cpostal_id = 2 AND cpostal IS NULL "
+                                    "AND morada_default = 1"), {co}), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT obs FROM tbContactos_Obs WHERE contacto_id = ?"), {co}).toString(),
+             u"\n\rCliente desde 2010\n\rPagamentos; a 30 dias"_qs);
+
+    // the person: names split and proper-cased, two addresses (the first the default), free-text code
+    const qint64 jo = f.count(QStringLiteral("SELECT contacto_id FROM tbContactos WHERE no_contribuinte = '287654321'"));
+    QCOMPARE(f.value(QStringLiteral("SELECT chave FROM tbContactos WHERE contacto_id = ?"), {jo}).toString(), u"José Pereira"_qs);
+    QCOMPARE(f.value(QStringLiteral("SELECT nome FROM tbContactos_Singulares WHERE contacto_id = ?"), {jo}).toString(), u"José Carlos da Silva"_qs);
+    QCOMPARE(f.value(QStringLiteral("SELECT apelido FROM tbContactos_Singulares WHERE contacto_id = ?"), {jo}).toString(), u"Pereira"_qs);
+    QCOMPARE(f.value(QStringLiteral("SELECT created_by FROM tbContactos WHERE contacto_id = ?"), {jo}).toString(), u"sa"_qs);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Moradas WHERE contacto_id = ? AND cpostal = '4000-999' "
+                                    "AND localidade_descrit = 'Porto' AND cpostal_id IS NULL AND morada_default = 1"), {jo}), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Moradas WHERE contacto_id = ? AND morada_default = 0"), {jo}), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT obs FROM tbContactos_Obs WHERE contacto_id = ?"), {jo}).toString(),
+             u"\n\rPrefere contacto\r\nà tarde\n\r"_qs);
+
+    // one group for the run; file rows and the user's group rights on the new contacts only
+    const QString group = QStringLiteral("Importação de ") + QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbOutros_Contactos_Tipos WHERE descrit = ?"), {group}), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbOutros_Contactos o JOIN tbOutros_Contactos_Tipos t ON t.tipo_id = o.tipo_id "
+                                    "WHERE t.descrit = ?"), {group}), 2);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbOutros_Contactos_Permitions WHERE group_code = '$09011111' "
+                                    "AND user_code = '&09011111' AND contacto_id IN (?, ?)"), {co, jo}), 2);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbOutros_Contactos o JOIN tbOutros_Contactos_Tipos t ON t.tipo_id = o.tipo_id "
+                                    "WHERE t.descrit = ? AND o.contacto_id = ?"), {group, ana}), 0);
+
+    // the log: header with its end and the user, one line per record
+    QCOMPARE(f.value(QStringLiteral("SELECT created_by FROM tbImportacao_Dados WHERE import_id = ?"), {r.importId}).toString(), u"importador"_qs);
+    QVERIFY(!f.value(QStringLiteral("SELECT data_fim FROM tbImportacao_Dados WHERE import_id = ?"), {r.importId}).isNull());
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ? AND operacao_id = 2"), {r.importId}), 2);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ? AND operacao_id = 1 "
+                                    "AND related_id = ? AND descrit = 'Ana Maria Silva'"), {r.importId, ana}), 1);
+    QCOMPARE(f.progress.runs().constLast().maximum, 3);
+    QCOMPARE(f.progress.runs().constLast().advances, 3);
+    QVERIFY(f.progress.runs().constLast().closed);
+
+    // the file again: nothing new but the log
+    const QList<qint64> after = f.counts();
+    QVERIFY(after != before);
+    const ContactImportResult again = f.run(read.records);
+    QVERIFY2(again.kind == ContactImportResult::Kind::Done, qPrintable(again.error));
+    QCOMPARE(again.matched, 3);
+    QCOMPARE(f.counts(), after);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ?"), {again.importId}), 3);
+}
+
+void TstContactImport::otherEncoding()
+{
+    QFETCH(QString, backend);
+    Fixture f(backend);
+    if (!f.db.ok())
+        QSKIP(qPrintable(f.db.error()));
+    QTemporaryDir dir;
+    // the same first record as the sample, in Windows-1252 with commas: quoted where a comma is data
+    QByteArray bytes = kWindowsFile;
+    bytes.replace("RUA DAS FLORES, 12", "\"RUA DAS FLORES, 12\"");
+    const qv::db::RecordsetPtr rs = readFile(bytes, dir);
+    QVERIFY(rs);
+    const QList<qint64> before = f.counts();
+    const ContactImportResult r = f.run(rs);
+    QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.error));
+    QCOMPARE(r.matched, 1);
+    QList<qint64> expected = before;
+    expected[4] += 1; // the mobile number only
+    QCOMPARE(f.counts(), expected);
+}
+
+void TstContactImport::failingRecord_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("transactions");
+    for (const char* b : {"sqlite", "postgres"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 ticked").arg(QLatin1String(b)))) << QString::fromLatin1(b) << true;
+        QTest::newRow(qPrintable(QStringLiteral("%1 unticked").arg(QLatin1String(b)))) << QString::fromLatin1(b) << false;
+    }
+}
+
+void TstContactImport::failingRecord()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, transactions);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("no PostgreSQL");
+    Fixture f(backend);
+    if (!f.db.ok())
+        QSKIP(qPrintable(f.db.error()));
+    qv::db::Connection& c = f.db.connection();
+    // a trigger refuses the third record's contact
+    if (backend == QLatin1String("sqlite")) {
+        QVERIFY(c.Execute(QStringLiteral("CREATE TRIGGER trRecusa BEFORE INSERT ON tbContactos WHEN NEW.nome_union = 'Recusado' "
+                                         "BEGIN SELECT RAISE(ABORT, 'contacto recusado'); END")) >= 0);
+    } else {
+        QVERIFY(c.Execute(QStringLiteral("CREATE FUNCTION fnRecusa() RETURNS trigger AS $$ BEGIN IF NEW.nome_union = 'Recusado' THEN "
+                                         "RAISE EXCEPTION 'contacto recusado'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("CREATE TRIGGER trRecusa BEFORE INSERT ON tbContactos FOR EACH ROW EXECUTE FUNCTION fnRecusa()")) >= 0);
+    }
+    QTemporaryDir dir;
+    const qv::db::RecordsetPtr rs = readFile("nome_completo;no_contribuinte;telefone\r\nPrimeiro Teste;900000001;210000001\r\n"
+                                             "Segundo Teste;900000002;210000002\r\nrecusado;900000003;210000003\r\n", dir);
+    QVERIFY(rs);
+    const QList<qint64> before = f.counts();
+    const QVariant counter = f.value(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores"));
+    const qint64 headers = f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados"));
+    const ContactImportResult r = f.run(rs, transactions);
+    QCOMPARE(r.kind, ContactImportResult::Kind::Failed);
+    QVERIFY2(r.error.contains(QStringLiteral("recusado")), qPrintable(r.error));
+    QVERIFY(!c.InTransaction());
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados")), headers + 1);
+    QVERIFY(f.value(QStringLiteral("SELECT data_fim FROM tbImportacao_Dados WHERE import_id = ?"), {r.importId}).isNull());
+    QVERIFY(f.progress.runs().constLast().closed);
+    const qint64 lines = f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ?"), {r.importId});
+    const qint64 kept = f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE no_contribuinte IN ('900000001', '900000002')"));
+    if (transactions) {
+        QCOMPARE(f.counts(), before);
+        QCOMPARE(f.value(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")), counter);
+        QCOMPARE(lines, 0);
+    } else {
+        QCOMPARE(kept, 2);
+        QCOMPARE(lines, 2);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Telefones WHERE telefone IN ('210000001', '210000002')")), 2);
+    }
+}
+
+void TstContactImport::refusals()
+{
+    QFETCH(QString, backend);
+    Fixture f(backend);
+    if (!f.db.ok())
+        QSKIP(qPrintable(f.db.error()));
+    QTemporaryDir dir;
+    const QList<qint64> before = f.counts();
+    const qint64 headers = f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados"));
+    // name columns in another case only
+    ContactImportResult r = f.run(readFile("Nome_Completo;NOME;Apelido\r\nAna;Ana;Silva\r\n", dir));
+    QCOMPARE(r.kind, ContactImportResult::Kind::Refused);
+    QCOMPARE(r.message, u"O ficheiro não tem a coluna nome_completo nem as colunas nome e apelido."_qs);
+    QCOMPARE(r.title, u"Importação"_qs);
+    // the file without its row in tbContactos_Tipos
+    f.db.connection().Execute(QStringLiteral("DELETE FROM tbContactos_Tipos WHERE related = 'tbOutros_Contactos'"));
+    r = f.run(readFile("nome;apelido\r\nAna;Silva\r\n", dir));
+    QCOMPARE(r.kind, ContactImportResult::Kind::Refused);
+    QVERIFY(r.message.contains(QStringLiteral("tbOutros_Contactos")));
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados")), headers);
+    QCOMPARE(f.counts(), before);
+}
+
+void TstContactImport::report()
+{
+    QFETCH(QString, backend);
+    Fixture f(backend);
+    if (!f.db.ok())
+        QSKIP(qPrintable(f.db.error()));
+    qv::db::Connection& c = f.db.connection();
+    // a template with a header field and one repeating row, ending "}" CR LF
+    const QString tpl = f.templates + QStringLiteral("/t.doc");
+    {
+        QFile t(tpl);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("{\\rtf1 P\r\n\\par N<<import_id>> <<tipo>> <<data_fim>> <<count>>\\trowd A\\row\\trowd <<related_id>>|<<descrit>>|<<operacao>>|<<obs>>\\row Z\r\n}\r\n");
+    }
+    c.Execute(QStringLiteral("INSERT INTO tbImportacao_Dados (tipo_id, data_inicio, created_by) VALUES (5, ") + c.dialect().Now()
+              + QStringLiteral(", 'x')"));
+    const qint64 id = c.Scalar(QStringLiteral("SELECT MAX(import_id) FROM tbImportacao_Dados")).toLongLong();
+    const QString out = f.dirs.desktop() + QStringLiteral("/r.doc");
+    QDir().mkpath(f.dirs.desktop());
+    ReportResult r = WriteImportReport(c, id, tpl, out);
+    QCOMPARE(r.kind, ReportResult::Kind::Written);
+    QCOMPARE(readAll(out), QByteArray("{\\rtf1 P\r\n\\par N%1 Contactos    0\\trowd A\\row\\trowd  | | | \\row Z\r\n\r\n}\r\n").replace("%1", QByteArray::number(id)));
+    c.Execute(QStringLiteral("INSERT INTO tbImportacao_Dados_Details (import_id, tipo_id, related_id, descrit, operacao_id, obs) "
+                             "VALUES (?, 5, 7, 'Jo\u00e3o {1}', 2, NULL)"), {id});
+    c.Execute(QStringLiteral("INSERT INTO tbImportacao_Dados_Details (import_id, tipo_id, related_id, descrit, operacao_id, obs) "
+                             "VALUES (?, 5, 0, NULL, 3, 'sem nome')"), {id});
+    r = WriteImportReport(c, id, tpl, out);
+    QCOMPARE(r.kind, ReportResult::Kind::Written);
+    QCOMPARE(readAll(out), QByteArray("{\\rtf1 P\r\n\\par N%1 Contactos    2\\trowd A\\row\\trowd 7|Jo\\'e3o \\{1\\}|Criado|  "
+                                      "\\row\\trowd 0|  |Rejeitado|sem nome\\row Z\r\n\r\n}\r\n").replace("%1", QByteArray::number(id)));
+    QCOMPARE(f.progress.runs().constLast().advances, 2);
+    // a folder at the output: held; a missing template; a run that does not exist
+    QDir().mkpath(f.dirs.desktop() + QStringLiteral("/held.doc"));
+    QCOMPARE(WriteImportReport(c, id, tpl, f.dirs.desktop() + QStringLiteral("/held.doc")).kind, ReportResult::Kind::OutputHeld);
+    QCOMPARE(WriteImportReport(c, id, tpl + QStringLiteral("x"), out).kind, ReportResult::Kind::TemplateMissing);
+    QCOMPARE(WriteImportReport(c, id + 100, tpl, out).kind, ReportResult::Kind::NoRun);
+
+    // through the settings: an empty Templates gives its message, then the template one, and writes nothing
+    modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"), QStringLiteral("Templates"), QString());
+    f.sp.p.clear();
+    QString error;
+    QVERIFY(OpenImportReport(c, id, &error));
+    QCOMPARE(f.sp.p.messages(), (QStringList{ReportText::NoTemplatesSetting, ReportText::TemplateMissing}));
+    QVERIFY(!QFile::exists(f.dirs.desktop() + QStringLiteral("/Reports/") + ReportFileName));
+}
+
+void TstContactImport::window()
+{
+    QFETCH(QString, backend);
+    Fixture f(backend);
+    if (!f.db.ok())
+        QSKIP(qPrintable(f.db.error()));
+    const ReadResult read = ReadImportFile(sourceDir() + QStringLiteral("/samples/contactos.csv"));
+    auto* w = new frmImportacaoContactos;
+    QPointer<QWidget> alive(w);
+    w->setRsf(QVariant::fromValue(read.records));
+    w->show();
+    QVERIFY(!w->FXForceUpdate->isChecked());
+    QVERIFY(w->findChild<QCheckBox*>(QStringLiteral("FXTransactions"))->isChecked());
+    QVERIFY(!w->findChild<QPushButton*>(QStringLiteral("Command2"))->isEnabled());
+    // "&Cancelar" asks; No keeps the window
+    f.sp.p.answer(int(qv::Mb::No));
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    QVERIFY(w->isVisible());
+    QCOMPARE(f.sp.p.messages().constLast(), AbortQuestion);
+    f.sp.p.clear();
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
+    QCOMPARE(f.sp.p.messages().constFirst(), u"O processo de importação de Contactos foi concluído com sucesso."_qs);
+    QTRY_VERIFY(alive.isNull()); // closed without the question
+    const QString report = f.dirs.desktop() + QStringLiteral("/Reports/") + ReportFileName;
+    QVERIFY(readAll(report).contains("Constru\\'e7\\'f5es Vieira, Lda"));
+    QCOMPARE(f.sp.p.shown.constLast().kind, u"Open"_qs);
+    QCOMPARE(f.sp.p.shown.constLast().text, report);
+
+    // the viewer lists the run first
+    frmRelatoriosImportacao viewer;
+    viewer.show();
+    const qint64 last = f.count(QStringLiteral("SELECT MAX(import_id) FROM tbImportacao_Dados"));
+    QCOMPARE(viewer.runs().data(viewer.runs().index(0, 1)).toString(), QString::number(last));
+    QCOMPARE(viewer.runs().data(viewer.runs().index(0, 4)).toString(), u"importador"_qs);
+}
+
+QTEST_MAIN(TstContactImport)
+#include "tst_contactimport.moc"

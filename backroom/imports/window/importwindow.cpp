@@ -1,0 +1,123 @@
+#include "importwindow.h"
+#include "prompter.h"
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace qv::imports {
+
+namespace {
+QLabel* label(QWidget* parent, const char* name, const QString& text, bool wrap = true)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setWordWrap(wrap);
+    return l;
+}
+} // namespace
+
+ImportWindow::ImportWindow(const QString& formName, const QString& caption, const QString& subtitle, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(formName);
+    setWindowTitle(caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* top = new QVBoxLayout(this);
+
+    auto* frame1 = new QFrame(this);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    frame1->setFrameShape(QFrame::StyledPanel);
+    frame1->setAutoFillBackground(true);
+    frame1->setBackgroundRole(QPalette::Base);
+    auto* band = new QVBoxLayout(frame1);
+    QLabel* title = label(frame1, "Label18", QStringLiteral("Importação de Dados"), false);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    band->addWidget(title);
+    band->addWidget(label(frame1, "Label19", subtitle, false));
+    top->addWidget(frame1);
+
+    auto* passo = new QFrame(this);
+    passo->setObjectName(QStringLiteral("Passo1"));
+    auto* steps = new QVBoxLayout(passo);
+    steps->addWidget(label(passo, "Label1", QStringLiteral("O Assistente de Importação está pronto para iniciar o processo de importação de dados.")));
+    steps->addWidget(label(passo, "Label4", QStringLiteral("Selecione as opções de importação indicadas:")));
+    m_options = new QVBoxLayout;
+    steps->addLayout(m_options);
+    FXTransactions = addOption(QStringLiteral("FXTransactions"), QStringLiteral("Activar sistema de protecção de dados"),
+                               QStringLiteral("Em caso de erro esta opção permite anular todas as alterações feitas nos dados. Se activar "
+                                              "esta opção os outros utilizadores não poderão fazer alterações até a importação estar concluída."),
+                               true);
+    m_options->setObjectName(QStringLiteral("options"));
+    steps->addWidget(label(passo, "Label5", QStringLiteral("Para concluir o processo de Importação clique no botão importar.")));
+    steps->addStretch();
+    top->addWidget(passo, 1);
+
+    auto* buttons = new QHBoxLayout;
+    const auto button = [this, buttons](const char* name, const QString& text, bool enabled) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setEnabled(enabled);
+        buttons->addWidget(b);
+        return b;
+    };
+    QPushButton* cancel = button("Command1", QStringLiteral("&Cancelar"), true);
+    buttons->addStretch();
+    button("Command2", QStringLiteral("< &Anterior"), false);
+    button("Command3", QStringLiteral("&Seguinte >"), false);
+    m_import = button("Command4", QStringLiteral("&Importar"), true);
+    top->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_import, &QPushButton::clicked, this, &ImportWindow::Command4_Click);
+    resize(520, 420);
+}
+
+QCheckBox* ImportWindow::addOption(const QString& name, const QString& caption, const QString& explanation, bool checked)
+{
+    auto* box = new QCheckBox(caption, this);
+    box->setObjectName(name);
+    box->setChecked(checked);
+    auto* text = new QLabel(explanation, this);
+    text->setWordWrap(true);
+    text->setContentsMargins(20, 0, 0, 6);
+    // the import's own options stand above FXTransactions
+    const int at = FXTransactions ? m_options->count() - 2 : m_options->count();
+    m_options->insertWidget(at, box);
+    m_options->insertWidget(at + 1, text);
+    if (name == QLatin1String("FXTransactions"))
+        text->setObjectName(QStringLiteral("Label2"));
+    return box;
+}
+
+void ImportWindow::Command4_Click()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_import->setEnabled(false);
+    runImport();
+    m_running = false;
+    m_import->setEnabled(true);
+    if (m_concluido)
+        close(); // a finished import closes without the question
+}
+
+void ImportWindow::closeEvent(QCloseEvent* e)
+{
+    if (m_running) {
+        e->ignore(); // an import under way ends by itself
+        return;
+    }
+    if (m_concluido) {
+        e->accept();
+        return;
+    }
+    const int answer = qv::MsgBox(AbortQuestion, qv::Mb::YesNo | qv::Mb::Question, QStringLiteral("Importação de Dados"));
+    if (answer == qv::Mb::Yes)
+        e->accept();
+    else
+        e->ignore();
+}
+
+} // namespace qv::imports
