@@ -1,4 +1,5 @@
 #include "contactconsole.h"
+#include "commercialconsole.h"
 #include "console.h"
 #include "faultlog.h"
 #include "lawcatalogues.h"
@@ -12,8 +13,6 @@ using qv::console::ConsoleHandlers;
 using qv::console::FormProperties;
 
 namespace {
-
-QString consoleCaption() { return QStringLiteral("Ferramentas Administrativas"); }
 
 void report(const QString& procedure, const QString& description)
 {
@@ -133,9 +132,9 @@ void RegisterContactCatalogues()
     }
 
     static const Removal removals[] = {
-        {"mnAdvogadosRemover", QStringLiteral("Deseja remover o advogado "), QStringLiteral("?"), consoleCaption(), true, RemoveLawyer},
-        {"mnAdvogadosPrecosRemover", QStringLiteral("Deseja remover '"), QStringLiteral("'?"), consoleCaption(), true, RemoveExpenseType},
-        {"mnTrabalhosRemover", QStringLiteral("Deseja remover o trabalho "), QStringLiteral("?"), consoleCaption(), true, RemoveWorkType},
+        {"mnAdvogadosRemover", QStringLiteral("Deseja remover o advogado "), QStringLiteral("?"), qv::catalogs::ConsoleCaption(), true, RemoveLawyer},
+        {"mnAdvogadosPrecosRemover", QStringLiteral("Deseja remover '"), QStringLiteral("'?"), qv::catalogs::ConsoleCaption(), true, RemoveExpenseType},
+        {"mnTrabalhosRemover", QStringLiteral("Deseja remover o trabalho "), QStringLiteral("?"), qv::catalogs::ConsoleCaption(), true, RemoveWorkType},
         {"mnRelacoesRemover", QStringLiteral("Deseja remover o item '"), QStringLiteral("'?"), QStringLiteral("Remover"), false, RemoveRelationType},
     };
     for (const Removal& r : removals)

@@ -1,4 +1,5 @@
 #include "lawcatalogues.h"
+#include "commercialconsole.h"
 #include "consolelistmodel.h"
 #include "currency.h"
 #include "listfillers.h"
@@ -24,8 +25,6 @@ using qv::console::FillContext;
 using qv::console::ListRow;
 
 namespace {
-
-QString consoleCaption() { return QStringLiteral("Ferramentas Administrativas"); }
 
 /** The text of a value as the lists show it: two blanks for Null. */
 QString cell(const QVariant& v)
@@ -358,7 +357,7 @@ Outcome RemoveLawyer(qv::db::Connection& c, qint32 id)
         return Failed(c.LastErrorText());
     if (*n != 0)
         return Refused(QStringLiteral("Não é possível remover este advogado porque existem %1 lancamentos dependentes deste.").arg(*n),
-                       qv::Mb::Information, consoleCaption());
+                       qv::Mb::Information, qv::catalogs::ConsoleCaption());
     return deleteRow(c, t, QStringLiteral("tbAdvogados"), QStringLiteral("advogado_id"), id);
 }
 
@@ -400,7 +399,7 @@ Outcome RemoveExpenseType(qv::db::Connection& c, qint32 id)
         return Failed(c.LastErrorText());
     if (*n != 0)
         return Refused(QStringLiteral("Não é possível remover este registo porque existem %1 lancamentos dependentes deste.").arg(*n),
-                       qv::Mb::Information, consoleCaption());
+                       qv::Mb::Information, qv::catalogs::ConsoleCaption());
     return deleteRow(c, t, kPrecos, QStringLiteral("preco_id"), id);
 }
 
@@ -489,7 +488,7 @@ Outcome RemoveWorkType(qv::db::Connection& c, qint32 id)
         return Failed(c.LastErrorText());
     if (*n != 0)
         return Refused(QStringLiteral("Não é possível remover este trabalho porque existem %1 registos dependentes deste tipo de trabalho.").arg(*n),
-                       qv::Mb::Information, consoleCaption());
+                       qv::Mb::Information, qv::catalogs::ConsoleCaption());
     if (c.Execute(QStringLiteral("DELETE FROM tbProcessos_Trabalhos_Tipos_Defs WHERE tipo_id = ?"), {id}) < 0)
         return Failed(c.LastErrorText());
     return deleteRow(c, t, QStringLiteral("tbProcessos_Trabalhos_Tipos"), QStringLiteral("tipo_id"), id);

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void titlesComparedTrimmed();
     void relationRefreshInPlace_data() { qv::test::AddBackendRows(); }
     void relationRefreshInPlace();
+    void lawyerList_data() { qv::test::AddBackendRows(); }
+    void lawyerList();
     void expenseList_data() { qv::test::AddBackendRows(); }
     void expenseList();
 };
@@ -196,6 +198,29 @@ void TstContactCatalogues::expenseList()
     const Outcome noBase = SaveExpenseType(d.c(), 0, QString(), QVariant(), QVariant());
     QCOMPARE(noBase.field, QStringLiteral("FXBase_ID"));
     QCOMPARE(SaveExpenseType(d.c(), 0, QStringLiteral("  "), QVariant(), 2).field, QStringLiteral("FXDescrit"));
+}
+
+// One row per lawyer, named by the contact; a lawyer without a contact (no name) is left out, an inactive
+// one is listed.
+void TstContactCatalogues::lawyerList()
+{
+    DB;
+    QVERIFY(d.exec(QStringLiteral("DELETE FROM tbAdvogados")));
+    const qint64 contact = d.scalar(QStringLiteral("SELECT COALESCE(MAX(contacto_id), 0) + 1000 FROM tbContactos")).toLongLong();
+    QVERIFY(d.exec(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, chave) VALUES (?, 'Zé Lima', 'Zé Lima')"), {contact}));
+    const Outcome a = SaveLawyer(d.c(), 0, contact, false, QVariant());
+    QVERIFY(a.ok && a.id > 0);
+    QVERIFY(d.exec(QStringLiteral("INSERT INTO tbAdvogados (contacto_id, activo) VALUES (NULL, 1)")));
+    qv::console::ConsoleListModel list;
+    qv::console::SettingsTreeModel tree;
+    qv::console::FillContext ctx{d.c(), list, tree};
+    FillAdvogados(ctx, 0);
+    QCOMPARE(list.Count(), 1);
+    QCOMPARE(list.Row(0).key, QStringLiteral("#%1").arg(a.id));
+    QCOMPARE(list.Row(0).subItems, QStringList{QStringLiteral("Zé Lima")});
+    const std::optional<Lawyer> l = LoadLawyer(d.c(), qint32(a.id));
+    QVERIFY(l && !l->active && l->price.isNull());
+    QCOMPARE(l->contactId.toLongLong(), contact);
 }
 
 QTEST_GUILESS_MAIN(TstContactCatalogues)

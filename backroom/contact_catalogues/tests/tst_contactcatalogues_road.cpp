@@ -56,6 +56,19 @@ public:
     }
 };
 
+/** A console that records the fillers its editors call back, showing whichever node the test sets. */
+class ConsoleDouble : public QObject {
+    Q_OBJECT
+public:
+    QString node;
+    QStringList calls;
+    Q_INVOKABLE QString SelectedTreeKey() const { return node; }
+    Q_INVOKABLE void Fill_Advogados() { calls << QStringLiteral("Fill_Advogados()"); }
+    Q_INVOKABLE void Fill_Advogados_Precos(qint32 id) { calls << QStringLiteral("Fill_Advogados_Precos(%1)").arg(id); }
+    Q_INVOKABLE void Fill_Trabalhos_Tipos() { calls << QStringLiteral("Fill_Trabalhos_Tipos()"); }
+    Q_INVOKABLE void Fill_Relacoes(qint32 id) { calls << QStringLiteral("Fill_Relacoes(%1)").arg(id); }
+};
+
 QWidget* window(const QString& name)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -183,6 +196,8 @@ private Q_SLOTS:
     }
     void lawyers_data() { qv::test::AddBackendRows(); }
     void lawyers();
+    void editorsCallTheirConsoleByName_data() { qv::test::AddBackendRows(); }
+    void editorsCallTheirConsoleByName();
     void lawyerSavedUnderAnotherNode_data() { qv::test::AddBackendRows(); }
     void lawyerSavedUnderAnotherNode();
     void expenseTypes_data() { qv::test::AddBackendRows(); }
@@ -276,6 +291,55 @@ void TstContactCataloguesRoad::lawyers()
     r.popup(QStringLiteral("mnAdvogadosRemover"));
     QCOMPARE(r.list().Count(), 0);
     QCOMPARE(r.scalar(QStringLiteral("SELECT COUNT(*) FROM tbAdvogados")).toInt(), 0);
+    QVERIFY(CaptureReporter::reports().isEmpty());
+}
+
+// Each editor saved on an existing row calls its console back by name with its filler, and only while
+// the console shows the editor's own node.
+void TstContactCataloguesRoad::editorsCallTheirConsoleByName()
+{
+    ROAD;
+    const qint64 contact = r.contact(QStringLiteral("Lia Paz"));
+    QVERIFY(r.exec(QStringLiteral("INSERT INTO tbAdvogados (contacto_id, activo, preco) VALUES (?, 1, 2)"), {contact}));
+    QVERIFY(r.exec(QStringLiteral("INSERT INTO tbProcessos_Trabalhos_Tarefas_Lancamentos_Bases (base_id, descrit, counter) "
+                                  "SELECT COALESCE(MAX(base_id), 0) + 1, 'Base de teste', 0 FROM tbProcessos_Trabalhos_Tarefas_Lancamentos_Bases")));
+    QVERIFY(r.exec(QStringLiteral("INSERT INTO tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos (descrit, base_id) "
+                                  "SELECT 'Teste', MAX(base_id) FROM tbProcessos_Trabalhos_Tarefas_Lancamentos_Bases")));
+    QVERIFY(r.exec(QStringLiteral("INSERT INTO tbProcessos_Trabalhos_Tipos (descrit) VALUES ('Teste')")));
+    QVERIFY(r.exec(QStringLiteral("INSERT INTO tbContactos_Links_Tipos (descrit, relate_singulares) VALUES ('Teste', 1)")));
+    const auto last = [&r](const char* key, const char* table) {
+        return r.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(QLatin1String(key), QLatin1String(table))).toInt();
+    };
+    const struct {
+        const char* form;
+        const char* main;
+        const char* idProperty;
+        qint32 id;
+        const char* node;
+        QString call;
+    } editors[] = {
+        {"frmAdvogado", "Main", "ID", last("advogado_id", "tbAdvogados"), "t_advogados_listar", QStringLiteral("Fill_Advogados()")},
+        {"frmAdvogadosDespesas", "Main", "Preco_ID", last("preco_id", "tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos"), "t_advogados_precos",
+         QStringLiteral("Fill_Advogados_Precos(%1)").arg(last("preco_id", "tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos"))},
+        {"frmProcessosTrabalhos", "Main", "Tipo_ID", last("tipo_id", "tbProcessos_Trabalhos_Tipos"), "t_advogados_trabalhos",
+         QStringLiteral("Fill_Trabalhos_Tipos()")},
+        {"frmRelacoes", "MainForm", "Tipo_ID", last("tipo_id", "tbContactos_Links_Tipos"), "t_relacoes",
+         QStringLiteral("Fill_Relacoes(%1)").arg(last("tipo_id", "tbContactos_Links_Tipos"))},
+    };
+    for (const auto& e : editors) {
+        for (const bool own : {false, true}) {
+            ConsoleDouble console;
+            console.node = own ? QLatin1String(e.node) : QStringLiteral("t_profissoes");
+            std::unique_ptr<QWidget> w(qv::backroom::BackroomForms::Create(QLatin1String(e.form)));
+            QVERIFY(w);
+            w->setProperty(e.main, QVariant::fromValue<QObject*>(&console));
+            w->setProperty(e.idProperty, e.id);
+            w->show();
+            QVERIFY(QMetaObject::invokeMethod(w.get(), qstrcmp(e.form, "frmRelacoes") == 0 ? "Command1_Click" : "Command2_Click"));
+            QVERIFY2(!w->isVisible(), e.form);
+            QCOMPARE(console.calls, own ? QStringList{e.call} : QStringList());
+        }
+    }
     QVERIFY(CaptureReporter::reports().isEmpty());
 }
 

@@ -1,6 +1,9 @@
 #include "consolecallback.h"
 #include "components.h"
+#include "currency.h"
 #include "faultlog.h"
+#include "modcontrols.h"
+#include <QLineEdit>
 
 namespace qv::contactcat {
 
@@ -22,6 +25,13 @@ bool CallIfShown(const QPointer<QObject>& console, const QString& node, const QS
     if (const qv::ComponentError e = qv::CallByName(console.data(), member, args); e)
         qv::ReportErrorText(QStringLiteral("frmAdmin"), member, e.description);
     return true;
+}
+
+QVariant EuroBoxValue(QLineEdit* box)
+{
+    if (box->text().isEmpty())
+        return QVariant();
+    return QVariant::fromValue(qv::Currency::parse(modControls::Tag(box)).value_or(qv::Currency()));
 }
 
 } // namespace qv::contactcat

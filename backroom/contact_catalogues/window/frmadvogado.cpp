@@ -22,14 +22,6 @@ namespace qv::contactcat {
 
 namespace {
 const QString kForm = QStringLiteral("frmAdvogado");
-
-/** The kind-4 box's value: Null when empty, else the number its tag holds. */
-QVariant priceOf(QLineEdit* box)
-{
-    if (box->text().isEmpty())
-        return QVariant();
-    return QVariant::fromValue(qv::Currency::parse(modControls::Tag(box)).value_or(qv::Currency()));
-}
 } // namespace
 
 frmAdvogado::frmAdvogado(QWidget* parent) : QDialog(parent)
@@ -136,7 +128,7 @@ void frmAdvogado::Command2_Click()
         m_priceTyped = false;
     }
     const QString tag = modControls::Tag(m_contacto);
-    const Outcome o = SaveLawyer(Data::SqlServer(), m_id, tag.isEmpty() ? QVariant() : QVariant(tag), m_activo->isChecked(), priceOf(m_preco));
+    const Outcome o = SaveLawyer(Data::SqlServer(), m_id, tag.isEmpty() ? QVariant() : QVariant(tag), m_activo->isChecked(), EuroBoxValue(m_preco));
     if (!qv::catalogs::TellOutcome(o, kForm, QStringLiteral("Command2_Click"), QString()))
         return;
     m_id = qint32(o.id);

@@ -82,9 +82,7 @@ void frmAdvogadosDespesas::Command2_Click()
         modControls::FormatOnLostFocus(m_preco, 4);
         m_priceTyped = false;
     }
-    const QVariant price = m_preco->text().isEmpty()
-        ? QVariant()
-        : QVariant::fromValue(qv::Currency::parse(modControls::Tag(m_preco)).value_or(qv::Currency()));
+    const QVariant price = EuroBoxValue(m_preco);
     const QVariant base = m_base->currentIndex() < 0 ? QVariant() : m_base->currentData(modControls::ItemDataRole);
     const Outcome o = SaveExpenseType(Data::SqlServer(), m_id, m_descrit->text(), price, base);
     if (!o.ok) {
