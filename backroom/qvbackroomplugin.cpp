@@ -3,6 +3,8 @@
 #include "commercialconsole.h"
 #include "commercialforms.h"
 #include "components.h"
+#include "contactconsole.h"
+#include "contactforms.h"
 #include "console.h"
 #include "documentconsole.h"
 #include "frmcentrocusto.h"
@@ -47,6 +49,9 @@ public:
         qv::imports::RegisterImportForms();
         // Users, groups and policies under "Segurança".
         qv::security::RegisterSecurity();
+        // Lawyers, expense, work and relation types, titles and postal codes.
+        qv::contactcat::RegisterContactCatalogues();
+        qv::contactcat::RegisterContactCatalogueForms();
     }
     QStringList ClassNames() const override { return {QStringLiteral("QvBackroom.General")}; }
     QObject* CreateInstance(const QString& className) override

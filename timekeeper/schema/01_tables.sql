@@ -12,6 +12,7 @@ CREATE TABLE tbProcessos_Trabalhos (
   Processo_ID INTEGER,
   descrit {{TEXT}},
   advogado_id INTEGER,
+  tipo_id INTEGER,
   prazos INTEGER,
   data_legal {{DATETIME}},
   data_escritorio {{DATETIME}}

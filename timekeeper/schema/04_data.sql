@@ -74,3 +74,7 @@ INSERT INTO tbProcessos_Trabalhos_Tarefas_Lancamentos (tarefa_id, trabalho_id, p
 GO
 INSERT INTO tbProcessos_Trabalhos_Tarefas_Lancamentos (tarefa_id, trabalho_id, processo_id, contacto_id, data, data_fim, advogado_id, base_id, unidades, preco_id, preco, inprogress, closed, inprogress_time) VALUES (9, 5, 1, 13, {{NOW-5}}, {{NOW-5}}, (SELECT MAX(contacto_id) FROM tbContactos WHERE chave = 'Tiago Moreira'), 1, 25, 1, 0.6, 0, 0, {{NOW-5}})
 GO
+-- The defence and the appeal are litigation works.
+UPDATE tbProcessos_Trabalhos SET tipo_id = (SELECT MIN(tipo_id) FROM tbProcessos_Trabalhos_Tipos WHERE descrit = 'Contencioso')
+  WHERE trabalho_id IN (2, 4)
+GO

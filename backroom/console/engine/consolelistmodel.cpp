@@ -121,6 +121,27 @@ int ConsoleListModel::AddRow(const ListRow& row)
     return at;
 }
 
+void ConsoleListModel::AddRows(const QList<ListRow>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    if (!m_sorted) {
+        beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
+        m_rows.append(rows);
+        endInsertRows();
+        return;
+    }
+    const QString current = m_current >= 0 ? m_rows.at(m_current).key : QString();
+    beginResetModel();
+    m_rows.append(rows);
+    std::stable_sort(m_rows.begin(), m_rows.end(), [this](const ListRow& a, const ListRow& b) { return lessThan(a, b); });
+    endResetModel();
+    if (!current.isEmpty()) {
+        m_current = FindKey(current);
+        Q_EMIT currentRowChanged(m_current);
+    }
+}
+
 void ConsoleListModel::RemoveRow(int row)
 {
     if (row < 0 || row >= m_rows.size())

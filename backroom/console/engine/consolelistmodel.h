@@ -44,6 +44,8 @@ public:
 
     /** Adds a row (in sorted position while sorting is on); returns its index. */
     int AddRow(const ListRow& row);
+    /** Adds many rows in one step (large lists); kept in order while sorting is on. */
+    void AddRows(const QList<ListRow>& rows);
     void RemoveRow(int row);
     const ListRow& Row(int row) const { return m_rows.at(row); }
     int Count() const { return int(m_rows.size()); }

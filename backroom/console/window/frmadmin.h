@@ -63,6 +63,7 @@ public:
     Q_INVOKABLE void Fill_Nacionalidades() { RunFiller(QStringLiteral("Fill_Nacionalidades")); }
     Q_INVOKABLE void Fill_Paises() { RunFiller(QStringLiteral("Fill_Paises")); }
     Q_INVOKABLE void Fill_Titulos() { RunFiller(QStringLiteral("Fill_Titulos")); }
+    Q_INVOKABLE void Fill_CPostais() { RunFiller(QStringLiteral("Fill_CPostais")); }
     Q_INVOKABLE void Fill_Relacoes(qint32 id = 0) { RunFiller(QStringLiteral("Fill_Relacoes"), id); }
     Q_INVOKABLE void Fill_Advogados() { RunFiller(QStringLiteral("Fill_Advogados")); }
     Q_INVOKABLE void Fill_Advogados_Precos(qint32 id = 0) { RunFiller(QStringLiteral("Fill_Advogados_Precos"), id); }
@@ -91,6 +92,22 @@ public:
     Q_INVOKABLE void mnOpcoesPredef_Click() { m_console->Predef(); }
     Q_INVOKABLE void mnSair_Click() { close(); }
     Q_INVOKABLE void mnImportarDadosContactos_Click() { m_console->Launch(QStringLiteral("mnImportarDadosContactos")); }
+    // The contact and law-practice catalogues' entries (their handlers are registered by that subsystem).
+    Q_INVOKABLE void mnAdvogadosNovo_Click() { RunEntry(QStringLiteral("mnAdvogadosNovo")); }
+    Q_INVOKABLE void mnAdvogadosAbrir_Click() { RunEntry(QStringLiteral("mnAdvogadosAbrir")); }
+    Q_INVOKABLE void mnAdvogadosRemover_Click() { RunEntry(QStringLiteral("mnAdvogadosRemover")); }
+    Q_INVOKABLE void mnAdvogadosPrecosNovo_Click() { RunEntry(QStringLiteral("mnAdvogadosPrecosNovo")); }
+    Q_INVOKABLE void mnAdvogadosPrecosAbrir_Click() { RunEntry(QStringLiteral("mnAdvogadosPrecosAbrir")); }
+    Q_INVOKABLE void mnAdvogadosPrecosRemover_Click() { RunEntry(QStringLiteral("mnAdvogadosPrecosRemover")); }
+    Q_INVOKABLE void mnRelacoesNovo_Click() { RunEntry(QStringLiteral("mnRelacoesNovo")); }
+    Q_INVOKABLE void mnRelacoesAlterar_Click() { RunEntry(QStringLiteral("mnRelacoesAlterar")); }
+    Q_INVOKABLE void mnRelacoesRemover_Click() { RunEntry(QStringLiteral("mnRelacoesRemover")); }
+    Q_INVOKABLE void mnTrabalhosNovo_Click() { RunEntry(QStringLiteral("mnTrabalhosNovo")); }
+    Q_INVOKABLE void mnTrabalhosAbrir_Click() { RunEntry(QStringLiteral("mnTrabalhosAbrir")); }
+    Q_INVOKABLE void mnTrabalhosRemover_Click() { RunEntry(QStringLiteral("mnTrabalhosRemover")); }
+    Q_INVOKABLE void mnTitulosNovo_Click() { RunEntry(QStringLiteral("mnTitulosNovo")); }
+    Q_INVOKABLE void mnTitulosModificar_Click() { RunEntry(QStringLiteral("mnTitulosModificar")); }
+    Q_INVOKABLE void mnTitulosRemover_Click() { RunEntry(QStringLiteral("mnTitulosRemover")); }
     /** Runs the handler of any menu entry by its name. */
     Q_INVOKABLE bool RunEntry(const QString& entry);
     /** The import file reader's call-back: Rs a record set (or nothing), Flags the type code. */
@@ -104,7 +121,8 @@ public:
     void SetEntryEnabled(const QString& name, bool enabled) override;
     void SetEntryCaption(const QString& name, const QString& caption) override;
     void ShowRow(int row) override;
-    QString SelectedTreeKey() const override;
+    /** Also called by name: editors refresh the list only while it shows their node. */
+    Q_INVOKABLE QString SelectedTreeKey() const override;
     void TestConnection() override;
     void SetBusy(bool busy) override;
     void SetConsoleEnabled(bool enabled) override;

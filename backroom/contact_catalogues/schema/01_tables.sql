@@ -138,3 +138,13 @@ CREATE TABLE tbClientes_Advogados_Tipos_Sub (
   descrit {{TEXT}}
 )
 GO
+-- The definitions of each work type, in the order the editor lists them (ordem 1, 2, ...).
+CREATE TABLE tbProcessos_Trabalhos_Tipos_Defs (
+  def_id {{IDENTITY}},
+  tipo_id INTEGER NOT NULL,
+  ordem INTEGER NOT NULL DEFAULT 0,
+  descrit {{TEXT}}
+)
+GO
+CREATE INDEX ix_tbProcessos_Trabalhos_Tipos_Defs_tipo ON tbProcessos_Trabalhos_Tipos_Defs (tipo_id, ordem)
+GO

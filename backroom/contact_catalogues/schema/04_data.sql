@@ -118,3 +118,43 @@ INSERT INTO tbClientes_Tipos_Sub (tipo_id, descrit) VALUES (3, 'Não residentes'
 GO
 INSERT INTO tbEntidades_Custos_Tipos_Sub (tipo_id, descrit) VALUES (1, 'Serviços')
 GO
+-- The work types' definitions, in their order.
+INSERT INTO tbProcessos_Trabalhos_Tipos_Defs (tipo_id, ordem, descrit)
+  SELECT tipo_id, 1, 'Reunião com o cliente' FROM tbProcessos_Trabalhos_Tipos WHERE descrit = 'Consulta'
+GO
+INSERT INTO tbProcessos_Trabalhos_Tipos_Defs (tipo_id, ordem, descrit)
+  SELECT tipo_id, 2, 'Parecer escrito' FROM tbProcessos_Trabalhos_Tipos WHERE descrit = 'Consulta'
+GO
+INSERT INTO tbProcessos_Trabalhos_Tipos_Defs (tipo_id, ordem, descrit)
+  SELECT tipo_id, 1, 'Petição' FROM tbProcessos_Trabalhos_Tipos WHERE descrit = 'Contencioso'
+GO
+INSERT INTO tbProcessos_Trabalhos_Tipos_Defs (tipo_id, ordem, descrit)
+  SELECT tipo_id, 2, 'Audiência' FROM tbProcessos_Trabalhos_Tipos WHERE descrit = 'Contencioso'
+GO
+INSERT INTO tbProcessos_Trabalhos_Tipos_Defs (tipo_id, ordem, descrit)
+  SELECT tipo_id, 3, 'Recurso' FROM tbProcessos_Trabalhos_Tipos WHERE descrit = 'Contencioso'
+GO
+-- A former lawyer of the practice, no longer available, with one past time entry.
+INSERT INTO tbContactos (contacto_id, nome_union, genero_id, chave, created_by, created_date, modified_by, modified_date)
+  SELECT COALESCE(MAX(contacto_id), 0) + 1, 'Marta Lopes', 2, 'Marta Lopes', 'sa', {{NOW}}, 'sa', {{NOW}} FROM tbContactos
+GO
+INSERT INTO tbContactos_Singulares (contacto_id, nome, apelido, sexo_id, nac_id)
+  SELECT contacto_id, 'Marta', 'Lopes', 2, 173 FROM tbContactos WHERE chave = 'Marta Lopes'
+GO
+UPDATE tbContadores SET contacto_id = (SELECT MAX(contacto_id) + 1 FROM tbContactos)
+  WHERE contacto_id IS NOT NULL AND contacto_id <= (SELECT MAX(contacto_id) FROM tbContactos)
+GO
+INSERT INTO tbAdvogados (advogado_id, contacto_id, activo, preco)
+  SELECT 10, MAX(contacto_id), 0, 0.5 FROM tbContactos WHERE chave = 'Marta Lopes'
+GO
+INSERT INTO tbProcessos_Trabalhos_Tarefas_Lancamentos (tarefa_id, trabalho_id, processo_id, contacto_id, data, data_fim, advogado_id, base_id, unidades, preco_id, preco, inprogress, closed)
+  SELECT 7, 4, 2, 12, {{NOW-30}}, {{NOW-30}}, MAX(contacto_id), 2, 1, 3, 0.1, 0, 1 FROM tbContactos WHERE chave = 'Marta Lopes'
+GO
+-- A few hundred more postal codes (keys after the ones above).
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)
+INSERT INTO tbContactos_Moradas_Cpostais (cpostal_id, codigo, localidade, concelho, distrito)
+  SELECT 100 + i, CAST(2000 + i * 7 AS TEXT) || '-' || CAST(100 + i AS TEXT), 'Localidade ' || CAST(i AS TEXT),
+         CASE i % 4 WHEN 0 THEN 'Sintra' WHEN 1 THEN 'Setúbal' WHEN 2 THEN 'Santarém' ELSE 'Aveiro' END,
+         CASE i % 4 WHEN 0 THEN 'Lisboa' WHEN 1 THEN 'Setúbal' WHEN 2 THEN 'Santarém' ELSE 'Aveiro' END
+  FROM n
+GO

@@ -1,0 +1,543 @@
+#include "lawcatalogues.h"
+#include "commercialconsole.h"
+#include "consolelistmodel.h"
+#include "currency.h"
+#include "listfillers.h"
+#include "moddata.h"
+#include "prompter.h"
+#include "qvvariant.h"
+#include "tablekeys.h"
+#include "tablerows.h"
+#include "vbruntime.h"
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace qv::contactcat {
+
+using qv::catalogs::Done;
+using qv::catalogs::Failed;
+using qv::catalogs::Refused;
+using qv::catalogs::RefusedAt;
+using qv::catalogs::RemovedMeanwhile;
+using qv::catalogs::TrimmedOrNull;
+using qv::console::FillContext;
+using qv::console::ListRow;
+
+namespace {
+
+/** The text of a value as the lists show it: two blanks for Null. */
+QString cell(const QVariant& v)
+{
+    return qv::IsEmptyOrNull(v) ? QStringLiteral("  ") : modData::ValueText(v);
+}
+
+QString text(const QVariant& v)
+{
+    return qv::IsEmptyOrNull(v) ? QString() : modData::ValueText(v);
+}
+
+bool reportUnlessClosed(qv::db::Connection& c, const QString& procedure)
+{
+    if (c.Errors().isEmpty() || c.Errors().constFirst().number != qv::db::ErrClosed)
+        qv::console::ReportFillError(procedure, c.LastErrorText());
+    return false;
+}
+
+void start(FillContext& ctx)
+{
+    if (ctx.testConnection)
+        ctx.testConnection();
+    ctx.list.Clear();
+}
+
+void select(FillContext& ctx, const QString& key)
+{
+    const int row = ctx.list.FindKey(key);
+    if (row < 0)
+        return;
+    ctx.list.SetCurrentRow(row);
+    if (ctx.scrollTo)
+        ctx.scrollTo(row);
+}
+
+/** The first row of a keyed query; nullopt when none, *ok false on failure. */
+qv::db::RecordsetPtr one(qv::db::Connection& c, const QString& sql, qint64 id, bool* ok)
+{
+    qv::db::RecordsetPtr rs = c.OpenRecordset(sql, {id});
+    if (ok)
+        *ok = rs != nullptr;
+    if (!rs || rs->AtEnd())
+        return nullptr;
+    return rs;
+}
+
+QVariant money(const QVariant& v)
+{
+    if (qv::IsEmptyOrNull(v))
+        return QVariant();
+    const std::optional<qv::Currency> m = qv::Currency::fromVariant(v);
+    return m ? QVariant::fromValue(*m) : QVariant();
+}
+
+bool flag(const QVariant& v) { return !qv::IsEmptyOrNull(v) && qv::ToDouble(v) != 0; }
+
+/** Inserts and reads the new key in one statement. */
+std::optional<qint64> insertReturning(qv::db::Connection& c, const QString& sql, const QString& key, const QVariantList& values)
+{
+    bool ok = false;
+    const QVariant v = c.Scalar(sql + QStringLiteral(" RETURNING ") + key, values, &ok);
+    if (!ok || qv::IsEmptyOrNull(v))
+        return std::nullopt;
+    return v.toLongLong();
+}
+
+/** Updates the row id (a row gone meanwhile is refused) or, for id 0, inserts it and reads its key in the
+ *  same statement. Runs inside the caller's transaction; an empty outcome means written, *saved the key. */
+Outcome writeRow(qv::db::Connection& c, qint32 id, const QString& table, const QString& key, const QStringList& columns,
+                 const QVariantList& values, qint64* saved)
+{
+    *saved = id;
+    if (id != 0) {
+        const qint64 n = c.Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, columns.join(QStringLiteral(" = ?, ")), key),
+                                   values + QVariantList{id});
+        if (n < 0)
+            return Failed(c.LastErrorText());
+        if (n == 0)
+            return Refused(RemovedMeanwhile());
+        return Outcome();
+    }
+    const std::optional<qint64> k = insertReturning(
+        c,
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)").arg(table, columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(columns.size() - 1)),
+        key, values);
+    if (!k)
+        return Failed(c.LastErrorText());
+    *saved = *k;
+    return Outcome();
+}
+
+/** writeRow in a transaction of its own. */
+Outcome saveRow(qv::db::Connection& c, qint32 id, const QString& table, const QString& key, const QStringList& columns, const QVariantList& values)
+{
+    qv::db::Transaction t(c);
+    qint64 saved = 0;
+    if (const Outcome o = writeRow(c, id, table, key, columns, values, &saved); !o.nothing())
+        return o;
+    if (!t.commit())
+        return Failed(c.LastErrorText());
+    return Done(saved);
+}
+
+/** Count of rows of table whose column equals value; nullopt on failure. */
+std::optional<qint64> dependants(qv::db::Connection& c, const QString& table, const QString& column, qint64 value)
+{
+    bool ok = false;
+    const QVariant n = c.Scalar(QStringLiteral("SELECT COUNT(*) AS no FROM %1 WHERE %2 = ?").arg(table, column), {value}, &ok);
+    if (!ok)
+        return std::nullopt;
+    return n.toLongLong();
+}
+
+Outcome deleteRow(qv::db::Connection& c, qv::db::Transaction& t, const QString& table, const QString& key, qint32 id)
+{
+    if (c.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, key), {id}) < 0)
+        return Failed(c.LastErrorText());
+    if (!t.commit())
+        return Failed(c.LastErrorText());
+    return Done(id);
+}
+
+const QString kPrecos = QStringLiteral("tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos");
+const QString kLancamentos = QStringLiteral("tbProcessos_Trabalhos_Tarefas_Lancamentos");
+
+} // namespace
+
+// ------------------------------------------------------------------ lists
+
+void FillAdvogados(FillContext& ctx, qint32)
+{
+    start(ctx);
+    ctx.list.AddColumn(QStringLiteral("Nº Série"), 1000);
+    ctx.list.AddColumn(QStringLiteral("Advogado"), 6000);
+    qv::db::RecordsetPtr rs = ctx.c.OpenRecordset(QStringLiteral("SELECT * FROM vwAdvogados ORDER BY advogado_descrit"));
+    if (!rs) {
+        reportUnlessClosed(ctx.c, QStringLiteral("Fill_Advogados"));
+        return;
+    }
+    for (; !rs->AtEnd(); rs->MoveNext()) {
+        const QVariant name = rs->Value(QStringLiteral("advogado_descrit"));
+        if (qv::IsEmptyOrNull(name))
+            continue;
+        const QString id = modData::ValueText(rs->Value(QStringLiteral("advogado_id")));
+        ctx.list.AddRow({QLatin1Char('#') + id, id, 3, {modData::ValueText(name)}});
+    }
+}
+
+void FillTitulos(FillContext& ctx, qint32)
+{
+    start(ctx);
+    ctx.list.AddColumn(QStringLiteral("Nº Série"), 1000);
+    ctx.list.AddColumn(QStringLiteral("Titulo"), 1100);
+    ctx.list.AddColumn(QStringLiteral("Titulo de Mailings"), 3500);
+    qv::db::RecordsetPtr rs = ctx.c.OpenRecordset(QStringLiteral("SELECT * FROM tbTitulos ORDER BY descrit"));
+    if (!rs) {
+        reportUnlessClosed(ctx.c, QStringLiteral("Fill_Titulos"));
+        return;
+    }
+    for (; !rs->AtEnd(); rs->MoveNext()) {
+        const QString id = modData::ValueText(rs->Value(QStringLiteral("titulo_id")));
+        ctx.list.AddRow({QLatin1Char('#') + id, id, 3, {cell(rs->Value(QStringLiteral("descrit"))), cell(rs->Value(QStringLiteral("mailling")))}});
+    }
+}
+
+void FillAdvogadosPrecos(FillContext& ctx, qint32 id)
+{
+    start(ctx);
+    ctx.list.AddColumn(QStringLiteral("Nº Série"), 800);
+    ctx.list.AddColumn(QStringLiteral("Descrição"), 4500);
+    ctx.list.AddColumn(QStringLiteral("Preço"), 1500);
+    ctx.list.AddColumn(QStringLiteral("Base"), 1500);
+    qv::db::RecordsetPtr rs = ctx.c.OpenRecordset(
+        QStringLiteral("SELECT p.*, b.descrit AS base FROM %1 p LEFT JOIN tbProcessos_Trabalhos_Tarefas_Lancamentos_Bases b"
+                       " ON p.base_id = b.base_id WHERE p.counter = 0 OR p.counter IS NULL ORDER BY p.descrit")
+            .arg(kPrecos));
+    if (!rs) {
+        reportUnlessClosed(ctx.c, QStringLiteral("Fill_Advogados_Precos"));
+        return;
+    }
+    QString selected;
+    for (; !rs->AtEnd(); rs->MoveNext()) {
+        const QVariant key = rs->Value(QStringLiteral("preco_id"));
+        const QString idText = modData::ValueText(key);
+        ctx.list.AddRow({QLatin1Char('#') + idText, idText, 3,
+                         {modData::ListField(rs, QStringLiteral("descrit"), 3), modData::ListField(rs, QStringLiteral("preco"), 4),
+                          modData::ListField(rs, QStringLiteral("base"), 3)}});
+        if (id != 0 && key.toLongLong() == id)
+            selected = QLatin1Char('#') + idText;
+    }
+    if (!selected.isEmpty())
+        select(ctx, selected);
+}
+
+QString RelationMark(const QVariant& flag)
+{
+    if (qv::IsEmptyOrNull(flag))
+        return QStringLiteral(" ");
+    return qv::ToDouble(flag) != 0 ? QStringLiteral("(Sim)") : QStringLiteral("...");
+}
+
+void FillRelacoes(FillContext& ctx, qint32 id)
+{
+    const auto texts = [](const qv::db::RecordsetPtr& rs) {
+        return QStringList{cell(rs->Value(QStringLiteral("descrit"))), RelationMark(rs->Value(QStringLiteral("relate_singulares"))),
+                           RelationMark(rs->Value(QStringLiteral("relate_institucionais"))),
+                           RelationMark(rs->Value(QStringLiteral("relate_singulares_institucionais")))};
+    };
+    if (id != 0) {
+        if (ctx.testConnection)
+            ctx.testConnection();
+        const QString key = QLatin1Char('#') + QString::number(id);
+        const int row = ctx.list.FindKey(key);
+        if (row < 0) {
+            qv::console::ReportFillError(QStringLiteral("Fill_Relacoes"), QStringLiteral("O item %1 não está na lista.").arg(key));
+            return;
+        }
+        qv::db::RecordsetPtr rs = ctx.c.OpenRecordset(QStringLiteral("SELECT * FROM tbContactos_Links_Tipos WHERE tipo_id = ?"), {id});
+        if (!rs) {
+            reportUnlessClosed(ctx.c, QStringLiteral("Fill_Relacoes"));
+            return;
+        }
+        if (!rs->AtEnd()) {
+            const QStringList t = texts(rs);
+            for (int i = 0; i < t.size(); ++i)
+                ctx.list.SetCell(row, i + 1, t.at(i));
+        }
+        select(ctx, key);
+        return;
+    }
+    start(ctx);
+    ctx.list.AddColumn(QStringLiteral("Nº Série"), 1000);
+    ctx.list.AddColumn(QStringLiteral("Tipo de Relação"), 3000);
+    ctx.list.AddColumn(QStringLiteral("Singulares/Singulares"), 2000, Qt::AlignHCenter);
+    ctx.list.AddColumn(QStringLiteral("Institucionais/Institucionais"), 2200, Qt::AlignHCenter);
+    ctx.list.AddColumn(QStringLiteral("Singulares/Institucionais"), 2000, Qt::AlignHCenter);
+    qv::db::RecordsetPtr rs = ctx.c.OpenRecordset(QStringLiteral("SELECT * FROM tbContactos_Links_Tipos ORDER BY tipo_id"));
+    if (!rs) {
+        reportUnlessClosed(ctx.c, QStringLiteral("Fill_Relacoes"));
+        return;
+    }
+    for (; !rs->AtEnd(); rs->MoveNext()) {
+        const QString idText = modData::ValueText(rs->Value(QStringLiteral("tipo_id")));
+        ctx.list.AddRow({QLatin1Char('#') + idText, idText, 3, texts(rs)});
+    }
+}
+
+QString PostalCodesQuestion()
+{
+    return QStringLiteral("A tabela dos códigos postais tem muitos registos. É provável que demore algum tempo para receber todos os "
+                          "dados do servidor. Tem a certeza que deseja abrir esta tabela ?");
+}
+
+void FillCPostais(FillContext& ctx, qint32)
+{
+    start(ctx);
+    if (qv::MsgBox(PostalCodesQuestion(), qv::Mb::YesNo | qv::Mb::Question, QStringLiteral("Códigos Postais")) != qv::Mb::Yes)
+        return;
+    ctx.list.AddColumn(QStringLiteral("Nº Série"), 1000);
+    ctx.list.AddColumn(QStringLiteral("Código Postal"), 1100);
+    ctx.list.AddColumn(QStringLiteral("Localidade"), 2000);
+    ctx.list.AddColumn(QStringLiteral("Concelho"), 2000);
+    ctx.list.AddColumn(QStringLiteral("Distrito"), 2000);
+    // Many rows: read forward only, straight into the list, without a record set in between.
+    std::optional<QSqlQuery> q = ctx.c.Prepare(QStringLiteral(
+        "SELECT cpostal_id, codigo, localidade, concelho, distrito FROM tbContactos_Moradas_Cpostais ORDER BY codigo"));
+    if (!q) {
+        reportUnlessClosed(ctx.c, QStringLiteral("Fill_CPostais"));
+        return;
+    }
+    q->setForwardOnly(true);
+    if (!q->exec()) {
+        qv::console::ReportFillError(QStringLiteral("Fill_CPostais"), q->lastError().text());
+        return;
+    }
+    const auto text = [&q](int i) {
+        const QVariant v = q->value(i);
+        return v.isNull() ? QStringLiteral("  ") : v.toString();
+    };
+    QList<ListRow> rows;
+    while (q->next()) {
+        const QString id = q->value(0).toString();
+        rows.append({QLatin1Char('#') + id, id, 3, {text(1), text(2), text(3), text(4)}});
+    }
+    ctx.list.AddRows(rows);
+}
+
+// ------------------------------------------------------------------ lawyers
+
+std::optional<Lawyer> LoadLawyer(qv::db::Connection& c, qint32 id, bool* ok)
+{
+    qv::db::RecordsetPtr rs = one(c, QStringLiteral("SELECT * FROM vwAdvogados WHERE advogado_id = ?"), id, ok);
+    if (!rs)
+        return std::nullopt;
+    Lawyer l;
+    l.contactId = qv::IsEmptyOrNull(rs->Value(QStringLiteral("contacto_id"))) ? QVariant() : rs->Value(QStringLiteral("contacto_id"));
+    l.name = text(rs->Value(QStringLiteral("advogado_descrit")));
+    l.price = money(rs->Value(QStringLiteral("preco")));
+    l.active = flag(rs->Value(QStringLiteral("activo")));
+    return l;
+}
+
+std::optional<QString> ContactName(qv::db::Connection& c, qint64 contactId, bool* ok)
+{
+    qv::db::RecordsetPtr rs = one(c, QStringLiteral("SELECT contacto_id, nome_union FROM tbContactos WHERE contacto_id = ?"), contactId, ok);
+    if (!rs)
+        return std::nullopt;
+    return text(rs->Value(QStringLiteral("nome_union")));
+}
+
+Outcome SaveLawyer(qv::db::Connection& c, qint32 id, const QVariant& contactId, bool active, const QVariant& price)
+{
+    if (qv::IsEmptyOrNull(contactId) || contactId.toString().isEmpty())
+        return Refused(QStringLiteral("Não é possível gravar o registo sem indicar o advogado."));
+    return saveRow(c, id, QStringLiteral("tbAdvogados"), QStringLiteral("advogado_id"),
+                   {QStringLiteral("contacto_id"), QStringLiteral("activo"), QStringLiteral("preco")},
+                   {contactId.toLongLong(), active ? 1 : 0, price});
+}
+
+Outcome RemoveLawyer(qv::db::Connection& c, qint32 id)
+{
+    qv::db::Transaction t(c);
+    bool ok = false;
+    const QVariant contact = c.Scalar(QStringLiteral("SELECT contacto_id FROM tbAdvogados WHERE advogado_id = ?"), {id}, &ok);
+    if (!ok)
+        return Failed(c.LastErrorText());
+    const std::optional<qint64> n = dependants(c, kLancamentos, QStringLiteral("advogado_id"), qv::IsEmptyOrNull(contact) ? 0 : contact.toLongLong());
+    if (!n)
+        return Failed(c.LastErrorText());
+    if (*n != 0)
+        return Refused(QStringLiteral("Não é possível remover este advogado porque existem %1 lancamentos dependentes deste.").arg(*n),
+                       qv::Mb::Information, qv::catalogs::ConsoleCaption());
+    return deleteRow(c, t, QStringLiteral("tbAdvogados"), QStringLiteral("advogado_id"), id);
+}
+
+// ------------------------------------------------------------------ expense types
+
+std::optional<ExpenseType> LoadExpenseType(qv::db::Connection& c, qint32 id, bool* ok)
+{
+    qv::db::RecordsetPtr rs = one(c, QStringLiteral("SELECT * FROM %1 WHERE preco_id = ?").arg(kPrecos), id, ok);
+    if (!rs)
+        return std::nullopt;
+    ExpenseType e;
+    e.descrit = text(rs->Value(QStringLiteral("descrit")));
+    e.price = money(rs->Value(QStringLiteral("preco")));
+    const QVariant base = rs->Value(QStringLiteral("base_id"));
+    e.baseId = qv::IsEmptyOrNull(base) ? QVariant() : base;
+    return e;
+}
+
+QString BasesSql()
+{
+    return QStringLiteral("SELECT * FROM tbProcessos_Trabalhos_Tarefas_Lancamentos_Bases");
+}
+
+Outcome SaveExpenseType(qv::db::Connection& c, qint32 id, const QString& descrit, const QVariant& price, const QVariant& baseId)
+{
+    if (qv::IsEmptyOrNull(baseId))
+        return RefusedAt(QStringLiteral("FXBase_ID"), QStringLiteral("Tem de indicar a base de cálculo."));
+    if (descrit.trimmed().isEmpty())
+        return RefusedAt(QStringLiteral("FXDescrit"), QStringLiteral("Tem de indicar uma descrição."));
+    return saveRow(c, id, kPrecos, QStringLiteral("preco_id"), {QStringLiteral("descrit"), QStringLiteral("preco"), QStringLiteral("base_id")},
+                   {descrit.trimmed(), price, baseId.toLongLong()});
+}
+
+Outcome RemoveExpenseType(qv::db::Connection& c, qint32 id)
+{
+    qv::db::Transaction t(c);
+    const std::optional<qint64> n = dependants(c, kLancamentos, QStringLiteral("preco_id"), id);
+    if (!n)
+        return Failed(c.LastErrorText());
+    if (*n != 0)
+        return Refused(QStringLiteral("Não é possível remover este registo porque existem %1 lancamentos dependentes deste.").arg(*n),
+                       qv::Mb::Information, qv::catalogs::ConsoleCaption());
+    return deleteRow(c, t, kPrecos, QStringLiteral("preco_id"), id);
+}
+
+// ------------------------------------------------------------------ relation types
+
+std::optional<RelationType> LoadRelationType(qv::db::Connection& c, qint32 id, bool* ok)
+{
+    qv::db::RecordsetPtr rs = one(c, QStringLiteral("SELECT * FROM tbContactos_Links_Tipos WHERE tipo_id = ?"), id, ok);
+    if (!rs)
+        return std::nullopt;
+    const auto one = [&rs](const char* f) { return rs->Value(QLatin1String(f)).toInt() == 1; };
+    return RelationType{text(rs->Value(QStringLiteral("descrit"))), one("relate_singulares"), one("relate_institucionais"),
+                        one("relate_singulares_institucionais")};
+}
+
+Outcome SaveRelationType(qv::db::Connection& c, qint32 id, const RelationType& r)
+{
+    if (!r.singulares && !r.institucionais && !r.mistas)
+        return RefusedAt(QStringLiteral("FXCheck1"), QStringLiteral("Tem de selecionar pelos menos um tipo de relacionamento."));
+    return saveRow(c, id, QStringLiteral("tbContactos_Links_Tipos"), QStringLiteral("tipo_id"),
+                   {QStringLiteral("descrit"), QStringLiteral("relate_singulares"), QStringLiteral("relate_institucionais"),
+                    QStringLiteral("relate_singulares_institucionais")},
+                   {TrimmedOrNull(r.descrit), r.singulares ? 1 : 0, r.institucionais ? 1 : 0, r.mistas ? 1 : 0});
+}
+
+Outcome RemoveRelationType(qv::db::Connection& c, qint32 id)
+{
+    qv::db::Transaction t(c);
+    const std::optional<qint64> n = dependants(c, QStringLiteral("tbContactos_Links"), QStringLiteral("tipo_id"), id);
+    if (!n)
+        return Failed(c.LastErrorText());
+    if (*n != 0)
+        return Refused(QStringLiteral("Não é possivel remover o registo porque existem dados relacionados na tabela 'tbContactos_Links'."),
+                       qv::Mb::Information, QStringLiteral("Remover"));
+    return deleteRow(c, t, QStringLiteral("tbContactos_Links_Tipos"), QStringLiteral("tipo_id"), id);
+}
+
+// ------------------------------------------------------------------ work types
+
+std::optional<WorkType> LoadWorkType(qv::db::Connection& c, qint32 id, bool* ok)
+{
+    qv::db::RecordsetPtr rs = one(c, QStringLiteral("SELECT * FROM tbProcessos_Trabalhos_Tipos WHERE tipo_id = ?"), id, ok);
+    if (!rs)
+        return std::nullopt;
+    WorkType w;
+    w.descrit = text(rs->Value(QStringLiteral("descrit")));
+    qv::db::RecordsetPtr defs =
+        c.OpenRecordset(QStringLiteral("SELECT descrit FROM tbProcessos_Trabalhos_Tipos_Defs WHERE tipo_id = ? ORDER BY ordem"), {id});
+    if (!defs) {
+        if (ok)
+            *ok = false;
+        return std::nullopt;
+    }
+    for (; !defs->AtEnd(); defs->MoveNext())
+        if (!qv::IsEmptyOrNull(defs->Value(0)))
+            w.definitions << modData::ValueText(defs->Value(0));
+    return w;
+}
+
+Outcome SaveWorkType(qv::db::Connection& c, qint32 id, const QString& descrit, const QStringList& definitions)
+{
+    qv::db::Transaction t(c);
+    qint64 saved = 0;
+    if (const Outcome o = writeRow(c, id, QStringLiteral("tbProcessos_Trabalhos_Tipos"), QStringLiteral("tipo_id"), {QStringLiteral("descrit")},
+                                   {TrimmedOrNull(descrit)}, &saved);
+        !o.nothing())
+        return o;
+    if (c.Execute(QStringLiteral("DELETE FROM tbProcessos_Trabalhos_Tipos_Defs WHERE tipo_id = ?"), {saved}) < 0)
+        return Failed(c.LastErrorText());
+    for (int i = 0; i < definitions.size(); ++i) {
+        if (c.Execute(QStringLiteral("INSERT INTO tbProcessos_Trabalhos_Tipos_Defs (tipo_id, ordem, descrit) VALUES (?, ?, ?)"),
+                      {saved, i + 1, TrimmedOrNull(definitions.at(i))})
+            < 0)
+            return Failed(c.LastErrorText());
+    }
+    if (!t.commit())
+        return Failed(c.LastErrorText());
+    return Done(saved);
+}
+
+Outcome RemoveWorkType(qv::db::Connection& c, qint32 id)
+{
+    qv::db::Transaction t(c);
+    const std::optional<qint64> n = dependants(c, QStringLiteral("tbProcessos_Trabalhos"), QStringLiteral("tipo_id"), id);
+    if (!n)
+        return Failed(c.LastErrorText());
+    if (*n != 0)
+        return Refused(QStringLiteral("Não é possível remover este trabalho porque existem %1 registos dependentes deste tipo de trabalho.").arg(*n),
+                       qv::Mb::Information, qv::catalogs::ConsoleCaption());
+    if (c.Execute(QStringLiteral("DELETE FROM tbProcessos_Trabalhos_Tipos_Defs WHERE tipo_id = ?"), {id}) < 0)
+        return Failed(c.LastErrorText());
+    return deleteRow(c, t, QStringLiteral("tbProcessos_Trabalhos_Tipos"), QStringLiteral("tipo_id"), id);
+}
+
+// ------------------------------------------------------------------ titles
+
+std::optional<Title> LoadTitle(qv::db::Connection& c, qint32 id, bool* ok)
+{
+    qv::db::RecordsetPtr rs = one(c, QStringLiteral("SELECT * FROM tbTitulos WHERE titulo_id = ?"), id, ok);
+    if (!rs)
+        return std::nullopt;
+    return Title{text(rs->Value(QStringLiteral("descrit"))), text(rs->Value(QStringLiteral("mailling")))};
+}
+
+Outcome NewTitle(qv::db::Connection& c, const QString& descrit, const QString& mailling)
+{
+    const QVariant title = TrimmedOrNull(descrit);
+    qv::db::Transaction t(c);
+    if (!qv::catalogs::LockTable(c, QStringLiteral("tbTitulos")))
+        return Failed(c.LastErrorText());
+    if (!title.isNull()) {
+        bool ok = false;
+        const QVariant n = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbTitulos WHERE descrit = ?"), {title}, &ok);
+        if (!ok)
+            return Failed(c.LastErrorText());
+        if (n.toLongLong() != 0)
+            return Refused(QStringLiteral("O titulo indicado já existe na tabela."));
+    }
+    qint64 saved = 0;
+    if (const Outcome o = writeRow(c, 0, QStringLiteral("tbTitulos"), QStringLiteral("titulo_id"),
+                                   {QStringLiteral("descrit"), QStringLiteral("mailling")}, {title, TrimmedOrNull(mailling)}, &saved);
+        !o.nothing())
+        return o;
+    if (!t.commit())
+        return Failed(c.LastErrorText());
+    return Done(saved);
+}
+
+Outcome UpdateTitle(qv::db::Connection& c, qint32 id, const QString& descrit, const QString& mailling)
+{
+    return saveRow(c, id, QStringLiteral("tbTitulos"), QStringLiteral("titulo_id"), {QStringLiteral("descrit"), QStringLiteral("mailling")},
+                   {TrimmedOrNull(descrit), TrimmedOrNull(mailling)});
+}
+
+Outcome RemoveTitle(qv::db::Connection& c, qint32 id)
+{
+    qv::db::Transaction t(c);
+    return deleteRow(c, t, QStringLiteral("tbTitulos"), QStringLiteral("titulo_id"), id);
+}
+
+} // namespace qv::contactcat
