@@ -111,8 +111,8 @@ bool LoginFlow::Record(QString* error)
         WriteSetting(kMainKey, QStringLiteral("dtFriendlyName"), QString());
     }
     WriteSharedReferences();
-    // The settings store reads an empty text as no value: both get the program's templates.
-    if (ReadText(kMainKey, QStringLiteral("Templates")).isEmpty())
+    // An empty templates setting gets the program's templates; a missing one stays missing.
+    if (HasEmptySetting(kMainKey, QStringLiteral("Templates")))
         WriteSetting(kMainKey, QStringLiteral("Templates"), qv::ProgramDir() + QStringLiteral("/Templates"));
     return true;
 }

@@ -186,6 +186,10 @@ void TstLauncherLogin::loginFlow()
     QCOMPARE(ReadText(kMainKey, QStringLiteral("LastLogon")), user);
     QCOMPARE(ReadText(kSharedKey + QStringLiteral("\\FND"), QStringLiteral("DataServer")), QStringLiteral("Contabilidade"));
     QCOMPARE(ReadSetting(kSharedKey + QStringLiteral("\\FND\\ENT01"), QStringLiteral("dtInitialCatalog")).toString(), kCatalog);
+    // A missing templates setting stays missing; an empty one becomes the program's templates.
+    QVERIFY(!HasSetting(kMainKey, QStringLiteral("Templates")));
+    WriteSetting(kMainKey, QStringLiteral("Templates"), QString());
+    QVERIFY(flow.Record(&error));
     QCOMPARE(ReadText(kMainKey, QStringLiteral("Templates")), qv::ProgramDir() + QStringLiteral("/Templates"));
     QVERIFY(m_prompter->p.messages().isEmpty());
 }
@@ -262,8 +266,8 @@ void TstLauncherLogin::profileChosenAtLogin()
     QStringList lines;
     QVERIFY(qv::ReadCp1252Lines(SessionFilePath(), &lines));
     QCOMPARE(lines.value(1), kCatalog);
-    // An empty templates setting becomes the program's templates folder.
-    QCOMPARE(ReadText(kMainKey, QStringLiteral("Templates")), qv::ProgramDir() + QStringLiteral("/Templates"));
+    // Neither the session file nor the profile holds templates: the setting stays missing.
+    QVERIFY(!HasSetting(kMainKey, QStringLiteral("Templates")));
 }
 
 void TstLauncherLogin::credentialOnlyMode()
@@ -272,6 +276,14 @@ void TstLauncherLogin::credentialOnlyMode()
     Session().server = QStringLiteral("(local)");
     Session().database = kCatalog;
     Session().securityInfo = QStringLiteral("False");
+    {
+        // The load arms the version check and the automatic login in this mode too.
+        FrmLogin form(true);
+        QVERIFY(form.Timer2->isActive());
+        QCOMPARE(form.Timer2->interval(), 10);
+        QVERIFY(form.Timer4->isActive());
+        QCOMPARE(form.Timer4->interval(), 1);
+    }
     General g;
     QTimer::singleShot(50, [] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -350,7 +362,7 @@ void TstLauncherLogin::accessSettingsWriteNothingUntilProved()
     dlg.Command1_Click();
     QCOMPARE(m_prompter->p.messages().size(), 1);
     QCOMPARE(Dencript(ReadText(kMainKey, QStringLiteral("dtPassword"))), kPassword);
-    QVERIFY(ReadText(kMainKey, QStringLiteral("Armazem")).isEmpty());
+    QCOMPARE(ReadText(kMainKey, QStringLiteral("Armazem")), QStringLiteral("1")); // the default, recorded at opening
     QVERIFY(!QFile::exists(ProfilePath(QStringLiteral("Novo"))));
     QVERIFY(!QFile::exists(SessionFilePath()));
 }
