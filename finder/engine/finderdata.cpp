@@ -69,6 +69,9 @@ FinderData::FinderData()
     : m_sql(new qv::db::Connection), m_prints(new qv::db::Connection),
       m_keySource(&firstWindowKey)
 {
+    // A stuck query ends with an error (and the guard's road) instead of holding the window.
+    m_sql->SetCommandTimeout(200);
+    m_prints->SetCommandTimeout(30);
     m_sql->SetBeforeCommand([this](qv::db::Connection& c) { guard(c); });
     m_prints->SetBeforeCommand([this](qv::db::Connection& c) { guard(c); });
     // The common helpers (rights check, ControlFill) run on the library's main connection.

@@ -55,6 +55,9 @@ void TestFinderGuard::reconnectsAfterServerRestart()
     QVERIFY(ok);
     QCOMPARE(asked, 1);
     QVERIFY(cluster.running());
+    // The rebuilt connection keeps its command time-out; the print connection has its own.
+    QCOMPARE(c.Scalar("SHOW statement_timeout").toString(), QString("200s"));
+    QCOMPARE(data.SqlServer_Prints().CommandTimeout(), 30);
 
     // The user gives up: the command meets a closed connection.
     data.SetRetryPrompt([&] { ++asked; return false; });

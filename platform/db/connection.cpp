@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
+#include <QElapsedTimer>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -200,6 +201,25 @@ QString ConnectionValues::sqliteFile() const
 
 // ---------------------------------------------------------------- connection
 
+namespace {
+// The command time-out. SQLite has no statement time-out: its progress handler cancels a command
+// that runs too long.
+struct CommandClock {
+    int timeout = 0; // seconds, 0: none
+    QElapsedTimer started;
+    bool timedOut = false;
+};
+
+int sqliteProgress(void* data)
+{
+    auto* c = static_cast<CommandClock*>(data);
+    if (c->timeout <= 0 || !c->started.isValid() || c->started.elapsed() < qint64(c->timeout) * 1000)
+        return 0;
+    c->timedOut = true;
+    return 1;
+}
+} // namespace
+
 struct Connection::Private {
     QString name;
     QSqlDatabase db;
@@ -213,6 +233,7 @@ struct Connection::Private {
     std::function<void(Connection&)> hook, after;
     bool inHook = false, inAfter = false;
     bool freshOp = true; // the next error replaces the list
+    CommandClock clock;
 };
 
 Connection::Connection(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
@@ -341,6 +362,7 @@ bool Connection::Open(const ConnectionValues& values)
             QSqlQuery q(d->db);
             q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         }
+        sqlite3_progress_handler(detail::SqliteHandle(d->db), 1000, sqliteProgress, &d->clock);
         const int check = detail::SqliteCheckLogin(d->db, values.user, values.password);
         if (check == 0) {
             bool owner = false;
@@ -389,11 +411,23 @@ bool Connection::Open(const ConnectionValues& values)
             q.addBindValue(zone);
             q.exec();
         }
+        q.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(d->clock.timeout) * 1000));
     }
     d->open = true;
     d->depth = 0;
     return true;
 }
+
+void Connection::SetCommandTimeout(int seconds)
+{
+    d->clock.timeout = qMax(0, seconds);
+    if (State() && d->backend == Backend::PostgreSQL) {
+        QSqlQuery q(d->db);
+        q.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(d->clock.timeout) * 1000));
+    }
+}
+
+int Connection::CommandTimeout() const { return d->clock.timeout; }
 
 void Connection::Close()
 {
@@ -464,10 +498,13 @@ void Connection::runHook()
         d->inHook = false;
     }
     d->freshOp = true;
+    d->clock.timedOut = false;
+    d->clock.started.start();
 }
 
 void Connection::afterCommand()
 {
+    d->clock.started.invalidate();
     if (d->after && !d->inAfter && !d->inHook) {
         d->inAfter = true;
         d->after(*this);
@@ -650,6 +687,13 @@ qint64 Connection::Execute(const QString& sql, const QVariantList& params)
 
 void Connection::commandFailed(const QSqlError& err, const QString& source)
 {
+    // PostgreSQL: query_canceled (57014) from statement_timeout; SQLite: interrupted by the progress handler.
+    if (d->clock.timedOut || (d->backend == Backend::PostgreSQL && err.nativeErrorCode() == QLatin1String("57014"))) {
+        d->clock.timedOut = false;
+        addError(ErrTimeout, QStringLiteral("A operação na base de dados excedeu o tempo limite de %1 segundos e foi cancelada.")
+                                 .arg(d->clock.timeout), source);
+        return;
+    }
     addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(serverText(err)), source);
     if (d->backend == Backend::PostgreSQL && linkLost(err)) {
         Close();

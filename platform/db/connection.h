@@ -70,7 +70,8 @@ enum ErrorNumber : int {
     ErrLoginFailed = -2147217843,     ///< user or password refused
     ErrCannotConnect = -2147467259,   ///< server unreachable, database missing, link lost
     ErrCommand = -2147217900,         ///< the statement failed on the server
-    ErrNoProcedure = -2147217865      ///< unknown stored procedure / object
+    ErrNoProcedure = -2147217865,     ///< unknown stored procedure / object
+    ErrTimeout = -2147217871          ///< the command ran longer than the command time-out
 };
 
 struct Error {
@@ -138,6 +139,10 @@ public:
     /** Runs after every command completes, failed or not (ExecuteComplete: the guards let window messages
      *  run there). Not re-entered. */
     void SetAfterCommand(std::function<void(Connection&)> hook);
+    /** The longest a command may run, in seconds (0: no limit); kept across Open and Close. A command that
+     *  runs longer is cancelled and fails with ErrTimeout. */
+    void SetCommandTimeout(int seconds);
+    int CommandTimeout() const;
     /** A cheap probe: true when the server answers "SELECT 1". Runs no hook. */
     bool Probe();
 
