@@ -139,13 +139,13 @@ QString BuildCondition(const QString& W, const QString& F, bool hasSecurity, con
     if (wBlank && fBlank)
         c = QString();
     else if (wBlank)
-        c = QStringLiteral(" (") + F + QStringLiteral(") ");
+        c = QStringLiteral(" (") + F + QStringLiteral(")");
     else if (fBlank)
-        c = QStringLiteral(" (") + W + QStringLiteral(") ");
+        c = QStringLiteral(" (") + W + QStringLiteral(")");
     else
         c = QStringLiteral(" (") + W + QStringLiteral(") AND (") + F + QStringLiteral(")");
     if (!hasSecurity)
-        return c;
+        return (wBlank != fBlank) ? c + QLatin1Char(' ') : c;
     if (c.isEmpty())
         return rights;
     return c + QStringLiteral(" AND ") + rights;

@@ -41,10 +41,11 @@ private slots:
         QTest::newRow("empty") << "" << " " << false << "R" << "";
         QTest::newRow("rights only") << "" << "" << true << "(R)" << "(R)";
         QTest::newRow("forced") << "" << "x=1" << false << "" << " (x=1) ";
-        QTest::newRow("forced and rights") << "" << "x=1" << true << "(R)" << " (x=1)  AND (R)";
+        QTest::newRow("forced and rights") << "" << "x=1" << true << "(R)" << " (x=1) AND (R)";
         QTest::newRow("where") << "a=1" << "" << false << "" << " (a=1) ";
+        QTest::newRow("where and rights") << "a=1" << "" << true << "(R)" << " (a=1) AND (R)";
         QTest::newRow("all") << "a=1" << "x=1" << true << "(R)" << " (a=1) AND (x=1) AND (R)";
-        QTest::newRow("rights of a user without group") << "a=1" << "" << true << "" << " (a=1)  AND (1 = 0)";
+        QTest::newRow("rights of a user without group") << "a=1" << "" << true << "" << " (a=1) AND (1 = 0)";
     }
     void condition()
     {
