@@ -61,9 +61,13 @@ void InstallReconnectGuard(qv::db::Connection& c, const QString& keyPath,
         if (probing)
             return;
         probing = true;
-        const bool healthy = conn.State() == 1 && conn.Errors().isEmpty() && conn.Probe();
+        // The link is judged by its state and probe alone: an error the last command left is not a dead link.
+        const bool healthy = conn.State() == 1 && conn.Probe();
         probing = false;
         if (healthy)
+            return;
+        // Never inside a transaction: a new session would run the writer's next statements on their own.
+        if (conn.InTransaction())
             return;
         conn.ClearErrors();
         for (;;) {

@@ -108,6 +108,9 @@ void FinderData::guard(qv::db::Connection& c)
     m_probing = false;
     if (healthy)
         return;
+    // Never inside a transaction: a new session would run the writer's next statements on their own.
+    if (c.InTransaction())
+        return;
     c.ClearErrors();
     StoredConnection values; // kept from one pass to the next when no search window gives a key
     for (;;) {

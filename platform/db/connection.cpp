@@ -234,6 +234,7 @@ struct Connection::Private {
     bool inHook = false, inAfter = false;
     bool freshOp = true; // the next error replaces the list
     CommandClock clock;
+    bool transactionLost = false; // the link died inside a transaction the writer has not ended yet
 };
 
 Connection::Connection(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
@@ -432,6 +433,7 @@ int Connection::CommandTimeout() const { return d->clock.timeout; }
 void Connection::Close()
 {
     d->depth = 0;
+    d->transactionLost = false;
     d->open = false;
     if (!d->name.isEmpty()) {
         if (d->db.isValid())
@@ -567,6 +569,29 @@ private:
 };
 
 const QString kClosedText = QStringLiteral("A ligação à base de dados está fechada ou não é válida neste contexto.");
+const QString kLostText = QStringLiteral("A ligação ao servidor de base de dados perdeu-se durante uma transacção: "
+                                         "a transacção foi anulada e nada do que escreveu ficou gravado.");
+}
+
+// The driver may find the link dead before a command does (the handle reads as closed): inside a
+// transaction that is a lost transaction too.
+void Connection::noticeLostTransaction()
+{
+    if (d->transactionLost || !d->open || d->depth == 0 || d->db.isOpen())
+        return;
+    const int depth = d->depth;
+    Close();
+    d->depth = depth;
+    d->transactionLost = true;
+}
+
+void Connection::closedError(const QString& source)
+{
+    noticeLostTransaction();
+    if (d->transactionLost)
+        addError(ErrCannotConnect, kLostText, source);
+    else
+        addError(ErrClosed, kClosedText, source);
 }
 
 // The two whole-statement T-SQL idioms the old code sends as they are: the last identity and the
@@ -614,7 +639,7 @@ qint64 Connection::Execute(const QString& sql, const QVariantList& params)
     runHook();
     const auto done = qScopeGuard([this] { afterCommand(); });
     if (!State()) {
-        addError(ErrClosed, kClosedText, QStringLiteral("Execute"));
+        closedError(QStringLiteral("Execute"));
         return -1;
     }
     StatementScope scope(d->db, d->backend == Backend::PostgreSQL && d->depth > 0);
@@ -696,8 +721,17 @@ void Connection::commandFailed(const QSqlError& err, const QString& source)
     }
     addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(serverText(err)), source);
     if (d->backend == Backend::PostgreSQL && linkLost(err)) {
+        // Inside a transaction the server has rolled it back with the session: the depth stays until
+        // the writer ends it, and every command until then fails.
+        const int depth = d->depth;
         Close();
-        addError(ErrCannotConnect, QStringLiteral("A ligação ao servidor de base de dados perdeu-se."), source);
+        if (depth > 0) {
+            d->depth = depth;
+            d->transactionLost = true;
+            addError(ErrCannotConnect, kLostText, source);
+        } else {
+            addError(ErrCannotConnect, QStringLiteral("A ligação ao servidor de base de dados perdeu-se."), source);
+        }
     }
 }
 
@@ -706,7 +740,7 @@ RecordsetPtr Connection::OpenRecordset(const QString& sql, const QVariantList& p
     runHook();
     const auto done = qScopeGuard([this] { afterCommand(); });
     if (!State()) {
-        addError(ErrClosed, kClosedText, QStringLiteral("OpenRecordset"));
+        closedError(QStringLiteral("OpenRecordset"));
         return nullptr;
     }
     StatementScope scope(d->db, d->backend == Backend::PostgreSQL && d->depth > 0);
@@ -737,7 +771,7 @@ QVariant Connection::Scalar(const QString& sql, const QVariantList& params, bool
     if (ok)
         *ok = false;
     if (!State()) {
-        addError(ErrClosed, kClosedText, QStringLiteral("Scalar"));
+        closedError(QStringLiteral("Scalar"));
         return QVariant();
     }
     StatementScope scope(d->db, d->backend == Backend::PostgreSQL && d->depth > 0);
@@ -763,7 +797,7 @@ std::optional<QSqlQuery> Connection::Prepare(const QString& sql)
 {
     runHook();
     if (!State()) {
-        addError(ErrClosed, kClosedText, QStringLiteral("Prepare"));
+        closedError(QStringLiteral("Prepare"));
         return std::nullopt;
     }
     QSqlQuery q(d->db);
@@ -779,7 +813,7 @@ bool Connection::BeginTrans()
 {
     d->freshOp = true;
     if (!State()) {
-        addError(ErrClosed, kClosedText, QStringLiteral("BeginTrans"));
+        closedError(QStringLiteral("BeginTrans"));
         return false;
     }
     if (d->depth == 0) {
@@ -797,6 +831,14 @@ bool Connection::BeginTrans()
 bool Connection::CommitTrans()
 {
     d->freshOp = true;
+    noticeLostTransaction();
+    if (d->transactionLost) {
+        // Nothing of it was kept: every level of the writer is told.
+        if (--d->depth <= 0)
+            Close();
+        addError(ErrCannotConnect, kLostText, QStringLiteral("CommitTrans"));
+        return false;
+    }
     if (!State()) {
         addError(ErrClosed, kClosedText, QStringLiteral("CommitTrans"));
         return false;
@@ -823,6 +865,11 @@ bool Connection::CommitTrans()
 bool Connection::RollbackTrans()
 {
     d->freshOp = true;
+    noticeLostTransaction();
+    if (d->transactionLost) {
+        Close(); // the server rolled it back when the session ended
+        return true;
+    }
     if (!State()) {
         d->depth = 0;
         addError(ErrClosed, kClosedText, QStringLiteral("RollbackTrans"));
@@ -850,7 +897,7 @@ RecordsetPtr Connection::CallProcedure(const QString& name, const QVariantList& 
     if (!State()) {
         if (ok)
             *ok = false;
-        addError(ErrClosed, kClosedText, QStringLiteral("CallProcedure"));
+        closedError(QStringLiteral("CallProcedure"));
         return nullptr;
     }
     return Procedures::Call(*this, name, args, ok);

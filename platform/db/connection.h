@@ -118,7 +118,9 @@ public:
     bool BeginTrans();
     /** Commits when the depth returns to 0. */
     bool CommitTrans();
-    /** Rolls back the whole transaction and resets the depth to 0. */
+    /** Rolls back the whole transaction and resets the depth to 0. A link lost inside a transaction (the
+     *  server rolled it back) keeps the depth: every command then fails, CommitTrans fails, and
+     *  RollbackTrans ends it; the connection stays closed until it is opened again. */
     bool RollbackTrans();
     /** Current depth (what "SELECT @@TRANCOUNT" gave). */
     int TransactionDepth() const;
@@ -157,6 +159,8 @@ private:
     void runHook();
     void afterCommand();
     void commandFailed(const class QSqlError& err, const QString& source);
+    void closedError(const QString& source);
+    void noticeLostTransaction();
     void addError(int number, const QString& description, const QString& source = QString());
     friend class Procedures;
     friend class Logins;
