@@ -349,6 +349,9 @@ bool Connection::Open(const ConnectionValues& values)
         if (!QFileInfo(file).isFile())
             return failOpen(ErrCannotConnect,
                             QStringLiteral("A base de dados \"%1\" não existe ou não pode ser aberta.").arg(values.initialCatalog));
+        // A database of the data root made before files were owner-only is closed to other users now.
+        if (isLocalSource(values.dataSource) && !values.readOnly && QFileInfo(file).ownerId() == uint(::geteuid()))
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name);
         d->db.setDatabaseName(file);
         d->db.setConnectOptions(QStringLiteral("%1QSQLITE_BUSY_TIMEOUT=%2")
