@@ -1,5 +1,6 @@
 // The login's refusals and profiles, credential-only mode, the version check, the access settings
 // dialog and a failed demonstration build (SQLite).
+#include "faultlog.h"
 #include "frmdefinicoes.h"
 #include "frminstalldemo.h"
 #include "frmlogin.h"
@@ -119,6 +120,8 @@ private Q_SLOTS:
     void loginFlow_data();
     void loginFlow();
     void applicationLoginRefused();
+    void localDatabaseFaultSaidAtOnce_data();
+    void localDatabaseFaultSaidAtOnce();
     void lookupFailureRefuses();
     void profileChosenAtLogin();
     void credentialOnlyMode();
@@ -192,6 +195,47 @@ void TstLauncherLogin::loginFlow()
     QVERIFY(flow.Record(&error));
     QCOMPARE(ReadText(kMainKey, QStringLiteral("Templates")), qv::ProgramDir() + QStringLiteral("/Templates"));
     QVERIFY(m_prompter->p.messages().isEmpty());
+}
+
+void TstLauncherLogin::localDatabaseFaultSaidAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QByteArray() << QStringLiteral("A base de dados \"Local\" não existe ou não pode ser aberta.");
+    QTest::newRow("damaged") << QByteArray(4096, 'x')
+                             << QStringLiteral("A base de dados \"Local\" não pode ser lida: o ficheiro está danificado ou "
+                                               "não é uma base de dados.");
+}
+
+// A local database file that is missing or damaged is said at once (no wait for a starting server),
+// and its cause reaches the fault log.
+void TstLauncherLogin::localDatabaseFaultSaidAtOnce()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    StoreSettings(QStringLiteral("sa"), kPassword, QStringLiteral("Local"));
+    qv::db::ConnectionValues v;
+    v.dataSource = QStringLiteral("(local)");
+    v.initialCatalog = QStringLiteral("Local");
+    if (!content.isEmpty()) {
+        QDir().mkpath(QFileInfo(v.sqliteFile()).path());
+        QFile f(v.sqliteFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QFile::remove(qv::FaultLogPath());
+    LoginFlow flow(QStringLiteral("sa"), kPassword, kUseCurrent);
+    flow.LoadSession();
+    QElapsedTimer clock;
+    clock.start();
+    const LoginRefusal no = flow.ProveCredentials();
+    QVERIFY(clock.elapsed() < 4000);
+    QCOMPARE(no.message, message);
+    QFile log(qv::FaultLogPath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    QVERIFY(logged.contains(QStringLiteral("ProveCredentials")));
+    QVERIFY(logged.contains(message));
 }
 
 void TstLauncherLogin::applicationLoginRefused()

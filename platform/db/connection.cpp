@@ -378,7 +378,8 @@ bool Connection::Open(const ConnectionValues& values)
                 return failOpen(ErrLoginFailed,
                                 QStringLiteral("Falha no início de sessão do utilizador \"%1\".").arg(values.user));
         } else if (check < -1) {
-            return failOpen(ErrCannotConnect, QStringLiteral("Não foi possível verificar o utilizador na base de dados."));
+            return failOpen(ErrCannotConnect, QStringLiteral("A base de dados \"%1\" não pode ser lida: o ficheiro está "
+                                                             "danificado ou não é uma base de dados.").arg(values.initialCatalog));
         }
     } else {
         QString host;
@@ -720,6 +721,13 @@ void Connection::commandFailed(const QSqlError& err, const QString& source)
         d->clock.timedOut = false;
         addError(ErrTimeout, QStringLiteral("A operação na base de dados excedeu o tempo limite de %1 segundos e foi cancelada.")
                                  .arg(d->clock.timeout), source);
+        return;
+    }
+    // SQLite: another connection held the file's write lock for the whole busy time-out.
+    if (d->backend == Backend::SQLite
+        && (err.nativeErrorCode() == QString::number(SQLITE_BUSY) || err.nativeErrorCode() == QString::number(SQLITE_LOCKED))) {
+        addError(ErrCommand, QStringLiteral("A base de dados está a ser alterada por outro utilizador ou programa e não "
+                                            "ficou livre a tempo. Tente de novo dentro de momentos."), source);
         return;
     }
     addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(serverText(err)), source);

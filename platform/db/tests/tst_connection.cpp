@@ -278,6 +278,29 @@ private Q_SLOTS:
                                          "SELECT COUNT(*) FROM r")).toInt(), 1000);
     }
 
+    // A writer that finds the SQLite file locked past its busy time-out is told so in Portuguese.
+    void lockedSqliteFile()
+    {
+        qv::test::TestDatabase db(QStringLiteral("sqlite"));
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& holder = db.connection();
+        QVERIFY(makeTable(holder));
+        ConnectionValues v = db.values();
+        v.connectTimeout = 1;
+        Connection writer;
+        QVERIFY(writer.Open(v));
+        QVERIFY(holder.BeginTrans());
+        QCOMPARE(holder.Execute(QStringLiteral("INSERT INTO t (id) VALUES (1)")), qint64(1));
+        const QString locked = QStringLiteral("A base de dados está a ser alterada por outro utilizador ou programa e não "
+                                              "ficou livre a tempo. Tente de novo dentro de momentos.");
+        QVERIFY(!writer.BeginTrans());
+        QCOMPARE(writer.LastErrorText(), locked);
+        QCOMPARE(writer.Execute(QStringLiteral("INSERT INTO t (id) VALUES (2)")), qint64(-1));
+        QCOMPARE(writer.LastErrorText(), locked);
+        QVERIFY(holder.CommitTrans());
+        QCOMPARE(writer.Execute(QStringLiteral("INSERT INTO t (id) VALUES (2)")), qint64(1));
+    }
+
     void nestedTransactions_data() { qv::test::AddBackendRows(); }
     void nestedTransactions()
     {
