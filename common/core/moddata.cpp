@@ -142,6 +142,8 @@ QString ReplaceInValue(const QVariant& value, const QString& find, const QString
 
 QString Trtf(QString& text, qv::db::Backend backend)
 {
+    if (text.contains(QChar(0)))
+        text.remove(QChar(0)); // a NUL would end the text early in a driver
     if (!text.contains(QLatin1Char('\'')))
         return text;
     // T-SQL keeps the system's own form; the other backends double the quote.

@@ -59,8 +59,9 @@ public:
 
     /** The text/collation type a neutral script gets for {{TEXT}}. */
     QString TextType() const;
-    /** SQL Server LIKE pattern -> PostgreSQL regular expression (anchored); public for tests. */
-    static QString LikeToRegex(const QString& pattern);
+    /** SQL Server LIKE pattern -> PostgreSQL regular expression (anchored); public for tests.
+     *  *matchesNothing: the pattern holds a class without any character (such as "[z-a]"). */
+    static QString LikeToRegex(const QString& pattern, bool* matchesNothing = nullptr);
 
 private:
     Backend m_backend;

@@ -5,6 +5,7 @@
 #include "sqltext.h"
 #include "vbruntime.h"
 #include <QDate>
+#include <cmath>
 
 namespace qv::workbench::listsql {
 
@@ -250,7 +251,7 @@ bool ReadTypedNumber(const QString& typed, QVariant* number)
         return false;
     bool ok = false;
     const double v = qv::ToDouble(t, &ok);
-    if (!ok)
+    if (!ok || !std::isfinite(v))
         return false;
     if (v == double(qint64(v)) && qAbs(v) < 9e15)
         *number = qlonglong(v);

@@ -131,6 +131,11 @@ private Q_SLOTS:
             row("linha1\nlinha2", "%linha2", true);
             row("", "%", true);
             row("ab", "a", false);
+            row("m", "[z-a]", false);
+            row("a", "[z-a]%", false);
+            row("b1", "[z-ab]1", true);
+            row("m", "[^z-a]", true);
+            row("a-b", "a[-]b", true);
         }
     }
     void like()

@@ -112,6 +112,9 @@ private slots:
     {
         const auto b = qv::db::Backend::SQLite;
         QVERIFY(QuickFindQuery(1, "v", "n", "abc", false, b).matchesNothing);
+        for (const char* notNumber : {"inf", "nan", "-Infinity"})
+            QVERIFY2(QuickFindQuery(1, "v", "n", notNumber, false, b).matchesNothing, notNumber);
+        QCOMPARE(QuickFindQuery(0, "v", "t", QString("an") + QChar(0) + "a", false, b).sql, QString("SELECT * FROM v WHERE t = 'ana'"));
         QVERIFY(QuickFindQuery(2, "v", "d", "01-01-1900", false, b).matchesNothing);
         QVERIFY(QuickFindQuery(2, "v", "d", "32-13-2024", true, b).matchesNothing);
         QCOMPARE(QuickFindQuery(1, "v", "n", "12,5", false, b).sql, QString("SELECT * FROM v WHERE n = 12.5"));
