@@ -123,11 +123,7 @@ QString FillExact(const QVariant& valor, int n)
 
 QString Trtf(const QString& text, const qv::db::Dialect& d)
 {
-    QString t = text;
-    t.remove(QChar(0)); // a NUL would end the text early in a driver
-    if (d.backend() == qv::db::Backend::TSql)
-        return t.replace(QLatin1Char('\''), QStringLiteral("' + CHAR(39) + '"));
-    return t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return d.EscapeQuotes(text);
 }
 
 QString SqlText(const QVariant& value, const qv::db::Dialect& d)

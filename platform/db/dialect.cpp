@@ -17,14 +17,18 @@ QString dateText(const QDateTime& dt)
 bool hasClass(const QString& pattern) { return pattern.contains(QLatin1Char('[')); }
 } // namespace
 
+QString Dialect::EscapeQuotes(const QString& text) const
+{
+    QString t = text;
+    t.remove(QChar(0));
+    return t.replace(QLatin1Char('\''), m_backend == Backend::TSql ? QStringLiteral("' + CHAR(39) + '") : QStringLiteral("''"));
+}
+
 QString Dialect::TextLiteral(const QString& text) const
 {
     if (text.isNull())
         return QStringLiteral("null");
-    QString t = text;
-    t.remove(QChar(0));
-    t.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
+    return QLatin1Char('\'') + EscapeQuotes(text) + QLatin1Char('\'');
 }
 
 QString Dialect::NumberLiteral(const QVariant& number) const
@@ -68,7 +72,7 @@ QString Dialect::DateLiteral(const QDateTime& dt) const
     switch (m_backend) {
     case Backend::SQLite: return QLatin1Char('\'') + t + QLatin1Char('\'');
     case Backend::PostgreSQL: return QStringLiteral("TIMESTAMP '") + t + QLatin1Char('\'');
-    case Backend::TSql: return QStringLiteral("CONVERT(DATETIME, '") + t + QStringLiteral("', 102)");
+    case Backend::TSql: return QStringLiteral("CONVERT(DATETIME,'") + t + QStringLiteral("',102)");
     }
     return QString();
 }

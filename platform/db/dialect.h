@@ -18,6 +18,9 @@ public:
     bool isSqlite() const { return m_backend == Backend::SQLite; }
 
     /** 'text' with quotes doubled; a null QString gives "null". */
+    /** The text with its quotes escaped for a literal, without the enclosing quotes: T-SQL closes the
+     *  literal and adds the quote as "' + CHAR(39) + '"; the other backends double it. A NUL is removed. */
+    QString EscapeQuotes(const QString& text) const;
     QString TextLiteral(const QString& text) const;
     /** A number with a point decimal ("1234.5"). */
     QString NumberLiteral(const QVariant& number) const;

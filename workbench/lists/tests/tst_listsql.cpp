@@ -122,6 +122,11 @@ private slots:
         QCOMPARE(exact.sql, QString("SELECT * FROM v WHERE t = 'D''Almeida'"));
         QCOMPARE(ContainsPattern(" ana  silva "), QString("%ana%%silva%"));
         QVERIFY(QuickFindQuery(0, "v", "t", "ana silva", true, b).sql.contains("%ana%silva%"));
+        // The condition handed to the search window, in the T-SQL rendering.
+        QCOMPARE(QuickFindSearchCondition(0, "nome", "D'Almeida", qv::db::Backend::TSql),
+                 QString("nome LIKE '%D' + CHAR(39) + 'Almeida%'"));
+        QCOMPARE(QuickFindSearchCondition(2, "data", "07-03-2009", qv::db::Backend::TSql),
+                 QString("data = CONVERT(DATETIME,'2009-03-07 00:00:00',102)"));
     }
 };
 
