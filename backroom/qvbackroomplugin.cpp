@@ -1,6 +1,18 @@
 // The QvBackroom library deliverable: the factory the component registry loads.
+#include "backroomforms.h"
+#include "commercialconsole.h"
+#include "commercialforms.h"
 #include "components.h"
+#include "console.h"
+#include "documentconsole.h"
+#include "frmcentrocusto.h"
+#include "frmdocumentostipos.h"
+#include "frmemailscontactos.h"
+#include "frmiva.h"
+#include "frmmaillings.h"
+#include "recordeditors.h"
 #include "general.h"
+#include "securitycommands.h"
 #include "standins.h"
 #include <QObject>
 
@@ -13,6 +25,25 @@ public:
     {
         // The outside components the console uses, in our small form.
         qv::backroom::RegisterStandIns();
+        // The commercial catalogues' lists, handlers, procedures and editors.
+        qv::catalogs::RegisterCommercialCatalogues();
+        qv::catalogs::RegisterCommercialForms();
+        qv::catalogs::RegisterTaxForms();
+        qv::catalogs::RegisterDocumentCatalogues();
+        qv::catalogs::RegisterDocumentTypeForms();
+        qv::catalogs::RegisterCostCentreForms();
+        qv::catalogs::RegisterRecordForms();
+        // The back-office windows of the subsystems built into this library.
+        qv::backroom::BackroomForms::Register(QStringLiteral("frmMaillings"), [] { return new letters::frmMaillings; });
+        qv::backroom::BackroomForms::Register(QStringLiteral("frmEmailsContactos"), [] {
+            auto* w = new emails::frmEmailsContactos;
+            const qv::console::BackroomSession& s = qv::console::BackroomSession::instance();
+            w->user = s.CurrentUser; // handed on to the search library
+            w->scrambledPassword = s.CurrentPassword;
+            return w;
+        });
+        // Users, groups and policies under "Segurança".
+        qv::security::RegisterSecurity();
     }
     QStringList ClassNames() const override { return {QStringLiteral("QvBackroom.General")}; }
     QObject* CreateInstance(const QString& className) override

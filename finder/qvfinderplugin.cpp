@@ -1,5 +1,6 @@
 // The QvFinder library deliverable: the factory the component registry loads.
 #include "components.h"
+#include "editoropener.h"
 #include "general.h"
 #include <QObject>
 
@@ -11,8 +12,11 @@ public:
     QStringList ClassNames() const override { return {QStringLiteral("QvFinder.General")}; }
     QObject* CreateInstance(const QString& className) override
     {
-        if (className.compare(QLatin1String("QvFinder.General"), Qt::CaseInsensitive) == 0)
+        if (className.compare(QLatin1String("QvFinder.General"), Qt::CaseInsensitive) == 0) {
+            // Before any search window exists: it opens the definition and layout editors through here.
+            qv::finder::editors::InstallEditorOpener();
             return new qv::finder::General;
+        }
         return nullptr;
     }
 };

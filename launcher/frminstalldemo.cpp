@@ -334,6 +334,13 @@ void FrmInstallDemo::command2Click()
         WriteSetting(qv::mail::EmailKeyPath(), QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
         WriteSetting(qv::mail::EmailKeyPath(), QStringLiteral("TCPPort"), QStringLiteral("2525"));
     }
+    // The search definitions' restricted-access password, scrambled in the section DataServer names.
+    const QString definir = Deploy().definirCamposPassword;
+    if (!definir.isEmpty() && !HasSetting(kMainKey, QStringLiteral("DefinirCamposPassword"))) {
+        const QString scrambled = Encript(definir);
+        if (!scrambled.isEmpty())
+            WriteSetting(kMainKey, QStringLiteral("DefinirCamposPassword"), scrambled);
+    }
 
     m_finished = true;
     FrmLogin::Load()->show();

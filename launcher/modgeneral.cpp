@@ -138,6 +138,7 @@ const Deployment& Deploy()
         d.demoPassword = s.value(QStringLiteral("DemoPassword")).toString();
         d.demoUpgradesPassword = s.value(QStringLiteral("DemoUpgradesPassword")).toString();
         d.dataReaderPassword = s.value(QStringLiteral("DataReaderPassword")).toString();
+        d.definirCamposPassword = s.value(QStringLiteral("DefinirCamposPassword")).toString();
         d.formerDownloadLocation = s.value(QStringLiteral("FormerDownloadLocation")).toString();
         d.currentDownloadHost = s.value(QStringLiteral("CurrentDownloadHost")).toString();
         d.supportLine = s.value(QStringLiteral("SupportLine")).toString();

@@ -39,6 +39,7 @@ struct Deployment {
     QString demoPassword;
     QString demoUpgradesPassword;
     QString dataReaderPassword;
+    QString definirCamposPassword; ///< restricted access to the search definitions (scrambled into the settings)
     QString formerDownloadLocation;
     QString currentDownloadHost;
     QString supportLine;

@@ -1,6 +1,7 @@
 // The QvMembership library deliverable: the factory the component registry loads.
 #include "components.h"
 #include "membergeneral.h"
+#include "quotasclass.h"
 #include <QObject>
 
 class QvMembershipPlugin : public QObject, public qv::IComponentFactory {
@@ -8,11 +9,16 @@ class QvMembershipPlugin : public QObject, public qv::IComponentFactory {
     Q_PLUGIN_METADATA(IID QvComponentFactory_iid)
     Q_INTERFACES(qv::IComponentFactory)
 public:
-    QStringList ClassNames() const override { return {QStringLiteral("QvMembership.General")}; }
+    QStringList ClassNames() const override
+    {
+        return {QStringLiteral("QvMembership.General"), QStringLiteral("QvMembership.Quotas")};
+    }
     QObject* CreateInstance(const QString& className) override
     {
         if (className.compare(QLatin1String("QvMembership.General"), Qt::CaseInsensitive) == 0)
             return new qv::membership::General;
+        if (className.compare(QLatin1String("QvMembership.Quotas"), Qt::CaseInsensitive) == 0)
+            return new qv::membership::dues::Quotas;
         return nullptr;
     }
 };

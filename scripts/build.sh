@@ -11,4 +11,4 @@ case "${CI:-}${QV_WERROR:-}" in
   *1*|*true*) options+=(-DQV_WERROR=ON) ;;
 esac
 cmake -S "$root" -B "$build" "${options[@]}" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${QV_JOBS:-$(nproc)}"

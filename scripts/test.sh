@@ -33,7 +33,7 @@ if [ -z "$pw" ]; then
 fi
 export QV_TEST_PG_HOST="$pgdir/sock" QV_TEST_PG_PORT="$port" QV_TEST_PG_USER=postgres QV_TEST_PG_PASSWORD="$pw"
 export QT_QPA_PLATFORM=offscreen TZ=Europe/Lisbon LANG=C.UTF-8
-jobs=$(( $(nproc) > 2 ? $(nproc) : 2 ))
+jobs=${QV_JOBS:-$(( $(nproc) > 2 ? $(nproc) : 2 ))}
 set +e
 dbus-run-session -- ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900 "$@"
 rc=$?

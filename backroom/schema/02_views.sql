@@ -45,14 +45,15 @@ GO
 CREATE VIEW vwClientes_Completos AS
 SELECT v.contacto_id, v.nome_union, v.chave, v.no_contribuinte, v.morada, v.cod_postal, v.localidade,
   v.pais_id, v.pais, v.telefone, v.email, v.contacto_id AS cliente_no, v.genero_id, v.genero_descrit, v.titulo,
-  v.sexo_id, v.tipo_cliente, v.created_by, v.created_date, v.modified_by, v.modified_date, v.descrit, v.newsletter
+  v.sexo_id, v.tipo_cliente, v.created_by, v.created_date, v.modified_by, v.modified_date, v.descrit, v.newsletter,
+  v.titulo_mailling, v.nome, v.apelido
 FROM tbClientes cl JOIN vwContactos_Empresariais_Completos v ON v.contacto_id = cl.contacto_id
 GO
 -- The supplier file with contact data.
 CREATE VIEW vwFornecedores_Completos AS
 SELECT v.contacto_id, v.nome_union, v.chave, v.no_contribuinte, v.morada, v.cod_postal, v.localidade,
   v.pais_id, v.pais, v.telefone, v.email, v.genero_id, v.genero_descrit, v.titulo, v.sexo_id,
-  v.created_by, v.created_date, v.modified_by, v.modified_date, v.descrit, v.newsletter
+  v.created_by, v.created_date, v.modified_by, v.modified_date, v.descrit, v.newsletter, v.titulo_mailling, v.nome, v.apelido
 FROM tbFornecedores f JOIN vwContactos_Empresariais_Completos v ON v.contacto_id = f.contacto_id
 GO
 -- Any contact with its default address.

@@ -125,6 +125,7 @@ public:
     Q_INVOKABLE QString PVerClass() const { return m_st.prpVerClass; }
     Q_INVOKABLE int Pesquisa_ID() const { return m_st.Pesquisa_ID; }
     Q_INVOKABLE QString strWhere() const { return m_st.strWhere; }
+    Q_INVOKABLE QString print_caption() const { return m_st.PrintCaption; }
 
     /** The layout editors (frmEditarParametros, frmEditarLista, frmImprimir_UserDef, frmDefinirCampos)
      *  belong to the definitions subsystem; it installs how they are opened. The opener receives the form
@@ -137,8 +138,13 @@ public:
 
     /** The report the last print or preview built (tests and the print layout editor's preview). */
     const ListReport& lastReport() const { return m_report; }
-    /** Builds the list report: statement, sums, columns and rows; false when nothing is to print. */
-    bool BuildListReport(const QString& procedure);
+    /** Where BuildListReport's failures go (number, description); empty: the window's own report. */
+    using ReportSink = std::function<void(int number, const QString& description)>;
+    /** Builds the list report over the given restriction with the given title (the window's own print
+     *  passes its strWhere and print caption; the print layout editor its own); false when nothing is to
+     *  print. */
+    bool BuildListReport(const QString& procedure, const QString& restriction, const QString& title,
+                         const ReportSink& sink = {});
 
     // Design controls (named as their objectName).
     Lista* Tlista() const { return m_lista; }

@@ -40,8 +40,16 @@ using namespace searchwindow;
 
 // ---- Printing -------------------------------------------------------------------------------------------------
 
-bool frmPesquisar::BuildListReport(const QString& procedure)
+bool frmPesquisar::BuildListReport(const QString& procedure, const QString& restriction, const QString& title,
+                                   const ReportSink& sink)
 {
+    auto fail = [&](int number, const QString& description) {
+        if (sink)
+            sink(number, description);
+        else
+            report(procedure, number, description);
+        return false;
+    };
     if (ListRowCount() == 0) {
         qv::MsgBox(QStringLiteral("Não foram selecionados registos para imprimir."), qv::Mb::Information,
                    QStringLiteral("Imprimir"));
@@ -51,11 +59,9 @@ bool frmPesquisar::BuildListReport(const QString& procedure)
     const QString user = FinderLibrary::instance().userDescrit();
     ListReport r;
     QString command, error;
-    if (!BuildReportStatement(c, m_st.Pesquisa_ID, Combo5->currentText(), user, m_st.strWhere, m_st.PForcedWhere,
-                              &command, &error)) {
-        report(procedure, 5, error);
-        return false;
-    }
+    if (!BuildReportStatement(c, m_st.Pesquisa_ID, Combo5->currentText(), user, restriction, m_st.PForcedWhere,
+                              &command, &error))
+        return fail(5, error);
     // The report reads through the second connection, opened like the first.
     qv::db::Connection& prints = FinderData::instance().SqlServer_Prints();
     if (prints.ConnectionString() != c.ConnectionString()) {
@@ -66,7 +72,7 @@ bool frmPesquisar::BuildListReport(const QString& procedure)
     if (prints.State() != 1)
         prints.Open(prints.ConnectionString());
 
-    r.title = m_st.PrintCaption;
+    r.title = title;
     Listar(true, QString());
     for (int n = 0; n < 3; ++n) {
         SkinControl* l = m_skin.value(QStringLiteral("DSUM%1_Label").arg(n + 1));
@@ -82,25 +88,20 @@ bool frmPesquisar::BuildListReport(const QString& procedure)
     case ReportColumns::Failure::None:
         break;
     case ReportColumns::Failure::Read:
-        report(procedure, 5, cols.error);
-        return false;
+        return fail(5, cols.error);
     case ReportColumns::Failure::TooMany:
         // The page header has room for 14 captions: say why nothing is printed.
         qv::MsgBox(QStringLiteral("A impressão tem mais de 14 colunas e não pode ser feita. "
                                   "Retire colunas em \"Editar layout de impressão\"."),
                    qv::Mb::Exclamation, QStringLiteral("Imprimir"));
-        report(procedure, 340, QStringLiteral("Control array element 'Label15' doesn't exist"));
-        return false;
+        return fail(340, QStringLiteral("Control array element 'Label15' doesn't exist"));
     case ReportColumns::Failure::NullValue:
-        report(procedure, 94, QStringLiteral("Invalid use of Null"));
-        return false;
+        return fail(94, QStringLiteral("Invalid use of Null"));
     }
     r.columns = cols.columns;
     r.rows = prints.OpenRecordset(command);
-    if (!r.rows || !r.rows->IsOpen()) {
-        report(procedure, 5, prints.LastErrorText());
-        return false;
-    }
+    if (!r.rows || !r.rows->IsOpen())
+        return fail(5, prints.LastErrorText());
     m_report = r;
     return true;
 }
@@ -108,7 +109,7 @@ bool frmPesquisar::BuildListReport(const QString& procedure)
 void frmPesquisar::printOrPreview(bool preview)
 {
     const QString procedure = preview ? QStringLiteral("mnVisualizar_Click") : QStringLiteral("mnImprimir_Click");
-    if (!BuildListReport(procedure))
+    if (!BuildListReport(procedure, m_st.strWhere, m_st.PrintCaption))
         return;
     if (preview) {
         auto* dlg = new QPrintPreviewDialog(this);

@@ -141,6 +141,9 @@ void TstLauncherRoad::wholeRoad()
     QCOMPARE(lines.at(1), FrmInstallDemo::DemoCatalog());
     QCOMPARE(Dencript(lines.at(4)), password);
     QVERIFY(lines.at(4) != password);
+    // The search definitions' password, scrambled from the deployment setting.
+    QCOMPARE(Dencript(ReadText(kMainKey, QStringLiteral("DefinirCamposPassword"))), Deploy().definirCamposPassword);
+    QVERIFY(!Deploy().definirCamposPassword.isEmpty());
     {
         QFile raw(SessionFilePath());
         QVERIFY(raw.open(QIODevice::ReadOnly));

@@ -8,15 +8,15 @@ INSERT INTO tbSecurityPolicies (code, descrit, descrit2, users_groups) VALUES ('
 GO
 INSERT INTO tbSecurityPolicies (code, descrit, descrit2, users_groups) VALUES ('#2302', 'Contas protegidas', 'Ver e movimentar as contas bancárias protegidas', '$0001')
 GO
-INSERT INTO tbContas_Bancarias_Bancos (banco_id, descrit) VALUES (1, 'Banco Atlântico')
+INSERT INTO tbContas_Bancarias_Bancos (banco_id, descrit) SELECT 1, 'Banco Atlântico' WHERE NOT EXISTS (SELECT 1 FROM tbContas_Bancarias_Bancos WHERE banco_id = 1)
 GO
-INSERT INTO tbContas_Bancarias_Bancos (banco_id, descrit) VALUES (2, 'Caixa Central de Crédito')
+INSERT INTO tbContas_Bancarias_Bancos (banco_id, descrit) SELECT 2, 'Caixa Central de Crédito' WHERE NOT EXISTS (SELECT 1 FROM tbContas_Bancarias_Bancos WHERE banco_id = 2)
 GO
-INSERT INTO tbContas_Bancarias_Tipos (tipo_id, descrit) VALUES (1, 'Conta à ordem')
+INSERT INTO tbContas_Bancarias_Tipos (tipo_id, descrit) SELECT 1, 'Conta à ordem' WHERE NOT EXISTS (SELECT 1 FROM tbContas_Bancarias_Tipos WHERE tipo_id = 1)
 GO
-INSERT INTO tbContas_Bancarias_Tipos (tipo_id, descrit) VALUES (2, 'Conta a prazo')
+INSERT INTO tbContas_Bancarias_Tipos (tipo_id, descrit) SELECT 2, 'Conta a prazo' WHERE NOT EXISTS (SELECT 1 FROM tbContas_Bancarias_Tipos WHERE tipo_id = 2)
 GO
-INSERT INTO tbContas_Bancarias_Tipos (tipo_id, descrit) VALUES (3, 'Caixa')
+INSERT INTO tbContas_Bancarias_Tipos (tipo_id, descrit) SELECT 3, 'Caixa' WHERE NOT EXISTS (SELECT 1 FROM tbContas_Bancarias_Tipos WHERE tipo_id = 3)
 GO
 INSERT INTO tbContas_Bancarias (conta_id, tipo_id, banco_id, code, descrit, conta_no, nib, saldo, saldo_data, data_closed, protected, inactivo) VALUES (1, 1, 1, 'CO', 'Conta à Ordem', '0012 3456 7890', '0035 0012 00123456789 01', 12500, {{TODAY(-180)}}, {{TODAY(-40)}}, 0, 0)
 GO
@@ -26,9 +26,9 @@ INSERT INTO tbContas_Bancarias (conta_id, tipo_id, banco_id, code, descrit, cont
 GO
 INSERT INTO tbArmazens (armazem_id, predef, descrit, contribuinte, last_update, nome, morada, cod_postal, localidade, distrito) VALUES (1, 1, 'Sede', '501234567', {{NODATE}}, 'Quorvel Demonstração, Lda.', 'Rua Augusta, 100', '1100-053', 'Lisboa', 'Lisboa')
 GO
-INSERT INTO tbCondicoes_Pagamento (cond_pag_id, descrit, no_dias, predef) VALUES (1, 'Pronto pagamento', 0, 1)
+INSERT INTO tbCondicoes_Pagamento (cond_pag_id, descrit, no_dias, predef) SELECT 1, 'Pronto pagamento', 0, 1 WHERE NOT EXISTS (SELECT 1 FROM tbCondicoes_Pagamento WHERE cond_pag_id = 1)
 GO
-INSERT INTO tbCondicoes_Pagamento (cond_pag_id, descrit, no_dias, predef) VALUES (2, 'A 30 dias', 30, 0)
+INSERT INTO tbCondicoes_Pagamento (cond_pag_id, descrit, no_dias, predef) SELECT 2, 'A 30 dias', 30, 0 WHERE NOT EXISTS (SELECT 1 FROM tbCondicoes_Pagamento WHERE cond_pag_id = 2)
 GO
 INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name, filename, no_copias, predef, activo) VALUES (1, 'Factura', 1, '1_no', 'Factura.doc', 2, 1, 1)
 GO

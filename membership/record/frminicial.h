@@ -4,7 +4,7 @@
  *  Documental", "Quotizações") loaded every time they are shown, moves over the caller's own record set (the
  *  user's right to open checked on each member shown), a save per tab in one transaction on the library's
  *  connection, removal, and the call back of its opener when it closes. Controls are placed from the
- *  layout model (MemberLayout, twips) and keep their specified objectNames.
+ *  layout model (MemberLayout, twips) and keep their given objectNames.
  *
  *  Values that code puts into the controls (loading, Novo, the header) never write to the database or ask
  *  anything: "Associado Activo", the labour situation list and the modality ticks act on the user's input
@@ -39,6 +39,7 @@ class frmInicial : public QWidget {
     Q_PROPERTY(bool prpAlteracoes READ prpAlteracoes WRITE setPrpAlteracoes)
     Q_PROPERTY(qint32 Contacto_ID MEMBER Contacto_ID)
     Q_PROPERTY(bool prpEventos MEMBER prpEventos)
+    Q_PROPERTY(int MousePointer READ mousePointer WRITE setMousePointer)
 public:
     explicit frmInicial(QWidget* parent = nullptr);
     ~frmInicial() override;
@@ -72,6 +73,16 @@ public:
     Q_INVOKABLE void Fill_Descrit();
     Q_INVOKABLE void Fill_Modified();
     Q_INVOKABLE void Fill_Quotas(qint32& quotaId);
+
+    // ---- the quota tab (frminicial_quotas.cpp) ----
+    Q_INVOKABLE void Toolbar2_ButtonClick(const QString& key);
+    Q_INVOKABLE void QuotaAbrir();
+    Q_INVOKABLE void QuotaRemover();
+    /** The modality dialog for the selected modality (double click on the list). */
+    Q_INVOKABLE void mnModalidadesPropriedades_Click();
+    /** 11 shows the hourglass, 0 the default pointer. */
+    int mousePointer() const { return m_pointer; }
+    void setMousePointer(int p);
 
     // ---- saving ----
     /** The save of tab index: True when written (tabs 4 and 5: nothing to write; tab 3 refused: True). */
@@ -118,6 +129,7 @@ public:
     QAction* action(const QString& name) const;
     QTabBar* tabBar() const { return m_tabBar; }
     QTreeWidget* modalities() const { return m_listView2; }
+    QTreeWidget* quotaList() const { return m_listView1; }
     QObject* fileCabinet() const { return m_cabinet; }
     QStatusBar* statusBar() const { return m_status; }
     /** The tab the tab strip shows (1-5). */
@@ -160,6 +172,10 @@ private:
     QVector<Modality> modalityRows() const;
     void setBusy(bool busy);
     bool errorPath(const QString& procedure, int number, const QString& description);
+    // the quota tab (frminicial_quotas.cpp)
+    void wireQuotaTab();
+    void quotaRow(QTreeWidgetItem* item, const qv::db::Recordset& rs);
+    void openQuota(qint32 quotaId);
     // events (frminicial_events.cpp)
     void moveRecord(int how);
     bool rightToShow(qint32 id);
@@ -180,6 +196,7 @@ private:
     bool m_fillingEvents = false;
     bool m_permInactive = false;
     bool m_closing = false;
+    int m_pointer = 0;
     QString m_noDiverso2Default;
     QWidget* m_client = nullptr;
     QMenuBar* m_menuBar = nullptr;

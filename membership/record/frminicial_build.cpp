@@ -440,6 +440,7 @@ void frmInicial::wire()
                              "FXNo_Diverso2", "FXData_Empresa", "FXData_Empresa_Rescisao", "FXCategoria_ID", "FXData_Categoria",
                              "FXSituacao_Laboral_ID", "FXData_Situacao_Laboral"})
         control(QLatin1String(name))->installEventFilter(this);
+    wireQuotaTab();
 }
 
 int frmInicial::selectedTab() const

@@ -420,7 +420,7 @@ void frmInicial::ListView2_ItemCheck(QTreeWidgetItem* item)
     const QDate today = qv::IsEmptyOrNull(now) ? QDate(1900, 1, 1) : now.toDateTime().date();
     m_fillingEvents = true;
     if (item->checkState(0) == Qt::Checked) {
-        const QString d = AskDate(item->text(0), QStringLiteral("Data Início"), QStringLiteral("Data Início:"), today)
+        const QString d = AskDate(item->text(0), QStringLiteral("Data Início"), QStringLiteral("Data Início:"), today, this)
                               .toString(QStringLiteral("dd-MM-yyyy"));
         item->setText(1, d);
         item->setData(0, Qt::UserRole + 4, d);
@@ -439,7 +439,7 @@ void frmInicial::ListView2_ItemCheck(QTreeWidgetItem* item)
             }
         }
     } else {
-        const QString d = AskDate(item->text(0), QStringLiteral("Data Fim"), QStringLiteral("Data Fim:"), today)
+        const QString d = AskDate(item->text(0), QStringLiteral("Data Fim"), QStringLiteral("Data Fim:"), today, this)
                               .toString(QStringLiteral("dd-MM-yyyy"));
         item->setText(2, d);
         item->setData(0, Qt::UserRole + 5, d);

@@ -168,15 +168,14 @@ void frmInicial::TabStrip1_Click()
         Fill_Descrit();
 }
 
-// The quota tab's date range: 1 January of this year to 31 December of the server's year (the quota tables
-// come with the dues engine).
+// The quota tab's date range: 1 January of this year to 31 December of the member's last quota year (the
+// server's year when the member has none).
 void frmInicial::quotaRange()
 {
     withFill([this] {
         modControls::LoadControl(control(QStringLiteral("FXDD_Data_Inicio")), QDate(QDate::currentDate().year(), 1, 1), 0);
         QVariant last;
-        if (qv::contacts::IsTableName(m_c, QStringLiteral("tbAssociados_Quotas")))
-            last = m_c.Scalar(QStringLiteral("SELECT MAX(ano) FROM tbAssociados_Quotas WHERE contacto_id = ?"), {Contacto_ID});
+        last = m_c.Scalar(QStringLiteral("SELECT MAX(ano) FROM tbAssociados_Quotas WHERE contacto_id = ?"), {Contacto_ID});
         int year = qv::IsEmptyOrNull(last) ? 0 : last.toInt();
         if (year == 0) {
             const QVariant now = modCode::GetServerDate(m_c);
@@ -239,10 +238,10 @@ void frmInicial::PreencherCampos(qint32 index)
             Fill_Quotas(all);
             Frame_Selected = 5;
             Fill_Descrit();
-            if (qv::contacts::IsTableName(m_c, QStringLiteral("tbAssociados_Quotas_Tipos")))
-                modControlFill::ControlFill(m_c, control(QStringLiteral("FXQuota_Tipo_ID")),
-                                            QStringLiteral("SELECT * FROM tbAssociados_Quotas_Tipos ORDER BY descrit"),
-                                            QStringLiteral("descrit"), QStringLiteral("tipo_id"));
+            modControlFill::ControlFill(m_c, control(QStringLiteral("FXQuota_Tipo_ID")),
+                                        QStringLiteral("SELECT * FROM tbAssociados_Quotas_Tipos ORDER BY descrit"),
+                                        QStringLiteral("descrit"), QStringLiteral("tipo_id"));
+            static_cast<QComboBox*>(control(QStringLiteral("FXQuota_Tipo_ID")))->setCurrentIndex(-1); // all types
             break;
         }
         default:
@@ -533,9 +532,5 @@ void frmInicial::Fill_Modified()
     m_status->showMessage(*line);
 }
 
-void frmInicial::Fill_Quotas(qint32& quotaId)
-{
-    StandInCalls() << QStringLiteral("Fill_Quotas:%1").arg(quotaId);
-}
 
 } // namespace qv::membership

@@ -1,4 +1,5 @@
 #include "memberstandins.h"
+#include "frmmaindata.h"
 #include "components.h"
 
 namespace qv::membership {
@@ -94,10 +95,10 @@ std::function<QDate(const QString&, const QDate&)>& DateAnswer()
     return f;
 }
 
-QDate AskDate(const QString& label, const QString& caption, const QString& prompt, const QDate& defaultDate)
+QDate AskDate(const QString& label, const QString& caption, const QString& prompt, const QDate& defaultDate, QWidget* owner)
 {
     StandInCalls() << QStringLiteral("frmMainData:%1|%2|%3").arg(label, caption, prompt);
-    return DateAnswer() ? DateAnswer()(caption, defaultDate) : defaultDate;
+    return DateAnswer() ? DateAnswer()(caption, defaultDate) : dues::AskDateDialog(owner, label, caption, prompt, defaultDate);
 }
 
 } // namespace qv::membership

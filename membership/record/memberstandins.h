@@ -1,15 +1,16 @@
 #pragma once
-/** @file Stand-ins of what the member record uses from outside this issue, under their specified names, each
+/** @file Stand-ins of what the member record uses from other libraries not built yet, under their own names, each
  *  recording its calls in StandInCalls() ("frmSite:12", "ucQvFileCabinet.Fill:12", ...):
  *  - the archive control ucQvFileCabinet (class "QvFileCabinet.ucQvFileCabinet"), used when the archive's
  *    library does not create it;
  *  - the notification popup (used when "QvNotify.General" is not registered by the desktop);
  *  - the billing record class {D317D792-2BBA-4287-AE5C-62D1058B8B37} (Login, Registo);
  *  - the member dialogs frmSite, frmSituacao_Laboral, frmMutualidade, frmSeguro, frmRendimentos,
- *    frmImpressoes, and the date dialog frmMainData, which answers the date it is given (or DateAnswer);
- *  - Fill_Quotas of the quota tab. */
+ *    frmImpressoes;
+ *  - the record of Fill_Quotas calls and of the date prompts (StandInCalls). */
 #include <QDate>
 #include <QObject>
+#include <QWidget>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
@@ -77,9 +78,10 @@ void RegisterStandIns();
 /** A member dialog (frmSite, frmSituacao_Laboral, ...) opened for a member, modeless over main. */
 void OpenMemberDialog(const QString& name, qint32 contactId, QWidget* main);
 
-/** frmMainData: the date asked for a modality (label, caption, prompt); answers the default unless
- *  DateAnswer is set. */
-QDate AskDate(const QString& label, const QString& caption, const QString& prompt, const QDate& defaultDate);
+/** The date asked for a modality (label, caption, prompt) in the modal date prompt frmMainData owned by owner;
+ *  DateAnswer, when set, answers in its place (tests). */
+QDate AskDate(const QString& label, const QString& caption, const QString& prompt, const QDate& defaultDate,
+              QWidget* owner = nullptr);
 std::function<QDate(const QString& caption, const QDate& defaultDate)>& DateAnswer();
 
 } // namespace qv::membership

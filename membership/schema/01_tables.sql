@@ -307,3 +307,82 @@ CREATE INDEX ix_tbDocumentos_Pagamentos_documento ON tbDocumentos_Pagamentos (ar
 GO
 CREATE INDEX ix_tbDocumentos_Pagamentos_conta ON tbDocumentos_Pagamentos (conta_id)
 GO
+-- The health plan's movements, current, historic and of inactive members, as far as the catalogues'
+-- removal guards read them (the coverage, the hospital and the other institution of each movement).
+CREATE TABLE tbPlano_Saude_Movimentos (
+  movimento_id {{IDENTITY}},
+  rubrica_id INTEGER,
+  hospital_id INTEGER,
+  oe_id INTEGER,
+  data {{DATETIME}},
+  valor {{MONEY}}
+)
+GO
+CREATE TABLE tbPlano_Saude_Movimentos_Historico (
+  movimento_id {{IDENTITY}},
+  rubrica_id INTEGER,
+  hospital_id INTEGER,
+  oe_id INTEGER,
+  data {{DATETIME}},
+  valor {{MONEY}}
+)
+GO
+CREATE TABLE tbPlano_Saude_Movimentos_Inactivos (
+  movimento_id {{IDENTITY}},
+  rubrica_id INTEGER,
+  hospital_id INTEGER,
+  oe_id INTEGER,
+  data {{DATETIME}},
+  valor {{MONEY}}
+)
+GO
+-- 01_tables: dues. Quota types (quota_fixa 0: priced from the month's incomes times taxa; campo_tipo 1 date
+-- columns, 2 flag column, 3 modality, naming tbAssociados columns in campo_intervalo / campo_intervalo_out),
+-- the quotas (documento_main_id / armazem_id: the billing document, 0 for none; inprogress: the quota-payments
+-- import's mark) and the members' monthly incomes (the month's row is the earliest in the month).
+CREATE TABLE tbAssociados_Quotas_Tipos (
+  tipo_id INTEGER NOT NULL PRIMARY KEY,
+  descrit {{TEXT}},
+  predef INTEGER DEFAULT 0,
+  automatic INTEGER DEFAULT 0,
+  tipo_doc_id INTEGER,
+  unica INTEGER DEFAULT 0,
+  quota_fixa INTEGER,
+  quota_valor {{MONEY}},
+  taxa {{MONEY}},
+  campo_tipo INTEGER,
+  campo_intervalo {{TEXT}},
+  campo_intervalo_out {{TEXT}}
+)
+GO
+CREATE TABLE tbAssociados_Quotas (
+  quota_id {{IDENTITY}},
+  contacto_id INTEGER NOT NULL,
+  data {{DATETIME}},
+  ano INTEGER,
+  mes INTEGER,
+  tipo_id INTEGER,
+  rend1 {{MONEY}},
+  rend2 {{MONEY}},
+  taxa {{MONEY}},
+  valor {{MONEY}},
+  documento_main_id INTEGER DEFAULT 0,
+  armazem_id INTEGER DEFAULT 0,
+  inprogress INTEGER DEFAULT 0
+)
+GO
+CREATE INDEX ix_tbAssociados_Quotas_membro ON tbAssociados_Quotas (contacto_id, tipo_id, ano, mes)
+GO
+CREATE INDEX ix_tbAssociados_Quotas_documento ON tbAssociados_Quotas (armazem_id, documento_main_id)
+GO
+CREATE TABLE tbAssociados_Rendimentos (
+  rend_id {{IDENTITY}},
+  contacto_id INTEGER NOT NULL,
+  data {{DATETIME}},
+  rend1 {{MONEY}},
+  rend2 {{MONEY}},
+  inprogress INTEGER DEFAULT 0
+)
+GO
+CREATE INDEX ix_tbAssociados_Rendimentos_membro ON tbAssociados_Rendimentos (contacto_id, data)
+GO

@@ -91,3 +91,14 @@ SELECT p.armazem_id, p.pag_id, p.recibo_id, p.documento_main_id, p.valor, v.peso
 FROM tbDocumentos_Pagamentos p
 LEFT JOIN vwDocumentos v ON v.armazem_id = p.armazem_id AND v.documento_main_id = p.documento_main_id
 GO
+-- One row per quota: its type's name, the member's name and what is still owed (the document's divida, the
+-- quota's valor when it has no document).
+CREATE VIEW vwAssociados_Quotas AS
+SELECT q.quota_id, q.contacto_id, q.tipo_id, q.ano, q.mes, q.data, q.rend1, q.rend2, q.taxa, q.valor,
+       q.armazem_id, q.documento_main_id, q.inprogress, t.descrit AS tipo, c.nome_union,
+       CASE WHEN d.documento_main_id IS NULL THEN q.valor ELSE d.divida END AS divida, d.hash
+FROM tbAssociados_Quotas q
+LEFT JOIN tbAssociados_Quotas_Tipos t ON t.tipo_id = q.tipo_id
+LEFT JOIN tbContactos c ON c.contacto_id = q.contacto_id
+LEFT JOIN vwDocumentos d ON d.armazem_id = q.armazem_id AND d.documento_main_id = q.documento_main_id
+GO

@@ -160,3 +160,130 @@ INSERT INTO tbAssociados_Tipos_Sub (tipo_id, descrit) VALUES (1, 'Fundadores')
 GO
 INSERT INTO tbPlano_Saude_Familias_Seguradoras (descrit) VALUES ('Seguradora de Demonstração')
 GO
+-- 04_data (dues): the quota document type and its counters, quota types of each pricing (fixed, the month's
+-- incomes times a rate, a modality's fee, the health plan flag), Natação tied to its type, a member's incomes,
+-- quotas of the last three months with their final documents, a finalised and an open receipt with payments (so
+-- a quota tab shows settled and open rows), the desktop's "Quotas por liquidar" list and the receipt search
+-- "CONTABILIDADE_RECIBOS". Document, line, receipt and payment keys from 9001 on; the counters stay above them.
+INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name, predef, activo) VALUES (40, 'Quotização', 1, '40_no', 0, 1)
+GO
+INSERT INTO tbContadores (nome, contador) VALUES ('40_no', 5)
+GO
+INSERT INTO tbContadores (nome, contador) SELECT 'documento_main_id', 9100 WHERE NOT EXISTS (SELECT 1 FROM tbContadores WHERE nome = 'documento_main_id')
+GO
+INSERT INTO tbContadores (nome, contador) SELECT 'documento_item_id', 9100 WHERE NOT EXISTS (SELECT 1 FROM tbContadores WHERE nome = 'documento_item_id')
+GO
+INSERT INTO tbContadores (nome, contador) SELECT 'recibo_id', 9100 WHERE NOT EXISTS (SELECT 1 FROM tbContadores WHERE nome = 'recibo_id')
+GO
+INSERT INTO tbContadores (nome, contador) SELECT 'pag_id', 9100 WHERE NOT EXISTS (SELECT 1 FROM tbContadores WHERE nome = 'pag_id')
+GO
+UPDATE tbContadores SET contador = 9100 WHERE nome IN ('documento_main_id', 'documento_item_id', 'recibo_id', 'pag_id') AND contador < 9100
+GO
+INSERT INTO tbAssociados_Quotas_Tipos (tipo_id, descrit, predef, automatic, tipo_doc_id, unica, quota_fixa, quota_valor, taxa, campo_tipo, campo_intervalo, campo_intervalo_out)
+VALUES (1, 'Quota mensal', 1, 1, 40, 1, 1, 12.5, NULL, 1, 'data_rescisao', NULL)
+GO
+INSERT INTO tbAssociados_Quotas_Tipos (tipo_id, descrit, predef, automatic, tipo_doc_id, unica, quota_fixa, quota_valor, taxa, campo_tipo, campo_intervalo, campo_intervalo_out)
+VALUES (2, 'Quota sobre rendimentos', 0, 0, 40, 1, 0, NULL, 0.01, 4, 'activo', NULL)
+GO
+INSERT INTO tbAssociados_Quotas_Tipos (tipo_id, descrit, predef, automatic, tipo_doc_id, unica, quota_fixa, quota_valor, taxa, campo_tipo, campo_intervalo, campo_intervalo_out)
+VALUES (3, 'Natação', 0, 0, 40, 1, 1, 15, NULL, 3, 'evento_id', NULL)
+GO
+INSERT INTO tbAssociados_Quotas_Tipos (tipo_id, descrit, predef, automatic, tipo_doc_id, unica, quota_fixa, quota_valor, taxa, campo_tipo, campo_intervalo, campo_intervalo_out)
+VALUES (4, 'Plano de saúde', 0, 0, 40, 1, 1, 5, NULL, 2, 'seguro', NULL)
+GO
+UPDATE tbContactos_Eventos_Tipos SET tipo_quota_id = 3 WHERE descrit = 'Natação'
+GO
+INSERT INTO tbAssociados_Rendimentos (contacto_id, data, rend1, rend2) VALUES (4, {{MONTHSTART(-1)}}, 1000, 200)
+GO
+INSERT INTO tbAssociados_Rendimentos (contacto_id, data, rend1, rend2) VALUES (4, {{MONTHSTART(0)}}, 1050, 200)
+GO
+UPDATE tbAssociados SET rend1 = 1050, rend2 = 200 WHERE contacto_id = 4
+GO
+INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, contacto_id, data, finalizado, imprimido, anulado, cond_pag_id, data_created, data_modified, created_by, nome, genero_id, valor, iva, desconto, desconto_perc, total, centro_id)
+SELECT 1, 9001, 40, '1', contacto_id, {{MONTHSTART(-2)}}, 1, 0, 0, 1, {{NOW}}, {{NOW}}, 'sa', nome_union, 1, 12.5, 0, 0, 0, 12.5, 0 FROM tbContactos WHERE contacto_id = 3
+GO
+INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, contacto_id, data, finalizado, imprimido, anulado, cond_pag_id, data_created, data_modified, created_by, nome, genero_id, valor, iva, desconto, desconto_perc, total, centro_id)
+SELECT 1, 9002, 40, '2', contacto_id, {{MONTHSTART(-1)}}, 1, 0, 0, 1, {{NOW}}, {{NOW}}, 'sa', nome_union, 1, 12.5, 0, 0, 0, 12.5, 0 FROM tbContactos WHERE contacto_id = 3
+GO
+INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, contacto_id, data, finalizado, imprimido, anulado, cond_pag_id, data_created, data_modified, created_by, nome, genero_id, valor, iva, desconto, desconto_perc, total, centro_id)
+SELECT 1, 9003, 40, '3', contacto_id, {{MONTHSTART(0)}}, 1, 0, 0, 1, {{NOW}}, {{NOW}}, 'sa', nome_union, 1, 12.5, 0, 0, 0, 12.5, 0 FROM tbContactos WHERE contacto_id = 3
+GO
+INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, contacto_id, data, finalizado, imprimido, anulado, cond_pag_id, data_created, data_modified, created_by, nome, genero_id, valor, iva, desconto, desconto_perc, total, centro_id)
+SELECT 1, 9004, 40, '4', contacto_id, {{MONTHSTART(-1)}}, 1, 0, 0, 1, {{NOW}}, {{NOW}}, 'sa', nome_union, 1, 12, 0, 0, 0, 12, 0 FROM tbContactos WHERE contacto_id = 4
+GO
+INSERT INTO tbDocumentos_Details (armazem_id, documento_main_id, documento_item_id, nome, preco, taxa_iva, iva_id, desconto, quantidade, tipo_detail_id, centro_id)
+VALUES (1, 9001, 9001, 'Quotização: Quota mensal, Ano ' || CAST({{MONTHYEAR(-2)}} AS VARCHAR(4)) || ', Mês ' || CASE WHEN {{MONTHNO(-2)}} < 10 THEN '0' ELSE '' END || CAST({{MONTHNO(-2)}} AS VARCHAR(2)), 12.5, 0, 0, 0, 1, 2, 0)
+GO
+INSERT INTO tbDocumentos_Details (armazem_id, documento_main_id, documento_item_id, nome, preco, taxa_iva, iva_id, desconto, quantidade, tipo_detail_id, centro_id)
+VALUES (1, 9002, 9002, 'Quotização: Quota mensal, Ano ' || CAST({{MONTHYEAR(-1)}} AS VARCHAR(4)) || ', Mês ' || CASE WHEN {{MONTHNO(-1)}} < 10 THEN '0' ELSE '' END || CAST({{MONTHNO(-1)}} AS VARCHAR(2)), 12.5, 0, 0, 0, 1, 2, 0)
+GO
+INSERT INTO tbDocumentos_Details (armazem_id, documento_main_id, documento_item_id, nome, preco, taxa_iva, iva_id, desconto, quantidade, tipo_detail_id, centro_id)
+VALUES (1, 9003, 9003, 'Quotização: Quota mensal, Ano ' || CAST({{MONTHYEAR(0)}} AS VARCHAR(4)) || ', Mês ' || CASE WHEN {{MONTHNO(0)}} < 10 THEN '0' ELSE '' END || CAST({{MONTHNO(0)}} AS VARCHAR(2)), 12.5, 0, 0, 0, 1, 2, 0)
+GO
+INSERT INTO tbDocumentos_Details (armazem_id, documento_main_id, documento_item_id, nome, preco, taxa_iva, iva_id, desconto, quantidade, tipo_detail_id, centro_id)
+VALUES (1, 9004, 9004, 'Quotização: Quota sobre rendimentos, Ano ' || CAST({{MONTHYEAR(-1)}} AS VARCHAR(4)) || ', Mês ' || CASE WHEN {{MONTHNO(-1)}} < 10 THEN '0' ELSE '' END || CAST({{MONTHNO(-1)}} AS VARCHAR(2)), 12, 0, 0, 0, 1, 2, 0)
+GO
+INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, rend1, rend2, taxa, valor, documento_main_id, armazem_id)
+VALUES (3, {{MONTHSTART(-2)}}, {{MONTHYEAR(-2)}}, {{MONTHNO(-2)}}, 1, NULL, NULL, NULL, 12.5, 9001, 1)
+GO
+INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, rend1, rend2, taxa, valor, documento_main_id, armazem_id)
+VALUES (3, {{MONTHSTART(-1)}}, {{MONTHYEAR(-1)}}, {{MONTHNO(-1)}}, 1, NULL, NULL, NULL, 12.5, 9002, 1)
+GO
+INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, rend1, rend2, taxa, valor, documento_main_id, armazem_id)
+VALUES (3, {{MONTHSTART(0)}}, {{MONTHYEAR(0)}}, {{MONTHNO(0)}}, 1, NULL, NULL, NULL, 12.5, 9003, 1)
+GO
+INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, rend1, rend2, taxa, valor, documento_main_id, armazem_id)
+VALUES (4, {{MONTHSTART(-1)}}, {{MONTHYEAR(-1)}}, {{MONTHNO(-1)}}, 2, 1000, 200, 0.01, 12, 9004, 1)
+GO
+INSERT INTO tbDocumentos_Recibos (recibo_id, armazem_id, data, finalizado, imprimido, anulado, data_created, data_modified, created_by, modified_by)
+VALUES (9001, 1, {{NOW}}, 1, 1, 0, {{NOW}}, {{NOW}}, 'sa', 'sa')
+GO
+INSERT INTO tbDocumentos_Recibos (recibo_id, armazem_id, data, finalizado, imprimido, anulado, data_created, data_modified, created_by, modified_by)
+VALUES (9002, 1, {{NOW}}, 0, 0, 0, {{NOW}}, {{NOW}}, 'sa', 'sa')
+GO
+INSERT INTO tbDocumentos_Pagamentos (armazem_id, pag_id, documento_main_id, recibo_id, data, valor) VALUES (1, 9001, 9001, 9001, {{NOW}}, 12.5)
+GO
+INSERT INTO tbDocumentos_Pagamentos (armazem_id, pag_id, documento_main_id, recibo_id, data, valor) VALUES (1, 9002, 9002, 9002, {{NOW}}, 12.5)
+GO
+UPDATE tbMenu_Main_Items SET sql_command = 'SELECT quota_id, contacto_id, nome_union, ano, mes, tipo, valor, divida FROM vwAssociados_Quotas WHERE divida > 0.0099',
+  find_view = 'vwAssociados_Quotas', find_field = 'nome_union' WHERE list_id = 5
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (5, 0, 'quota_id')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (5, 1, 'nome_union')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (5, 2, 'ano')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (5, 3, 'mes')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (5, 4, 'tipo')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (5, 5, 'divida')
+GO
+INSERT INTO tbMenu_Main_Items_Fields_Order (list_id, id, descrit) VALUES (5, 0, 'nome_union')
+GO
+INSERT INTO tbPesquisas (pesquisa_id, chave, use_defaults, primary_key, print_caption, title, logica, tabela, campo, opcoes, AutoSize)
+VALUES (910, 'CONTABILIDADE_RECIBOS', 0, 'recibo_master_id', 'Listagem de Recibos', 'Pesquisar Recibos', 'Igual', 'Recibos', 'Qualquer Parte', 1, 1)
+GO
+INSERT INTO tbPesquisas_Tables (pesquisa_id, id, name, sql_descrit) VALUES (910, 1, 'Recibos', 'SELECT * FROM vwDocumentos_Recibos')
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (910, 1, 'doc_no', 0, 'Recibo', NULL, 'Text', 1400, 1200)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (910, 2, 'data', 0, 'Data', 'dd-mm-yyyy', 'Date', 1200, 1100)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (910, 3, 'entidade', 0, 'Entidade', NULL, 'Text', 3600, 3200)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (910, 4, 'utilizador', 0, 'Utilizador', NULL, 'Text', 1200, 1100)
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (910, 1, 'entidade')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (910, 2, 'recibo_no')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (910, 0, 'doc_no')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (910, 1, 'data')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (910, 2, 'entidade')
+GO
+INSERT INTO tbPesquisas_List_Order (pesquisa_id, id, descrit) VALUES (910, 1, 'recibo_master_id')
+GO

@@ -3,6 +3,10 @@
 // depend on these rows alone. login is the user the test logs in as (primary group $0001, which may create
 // members and clients); rui belongs to $0002 only, zed to no group, eva to $0003 (not primary).
 #include "connection.h"
+#include "logins.h"
+#include "membershiplibrary.h"
+#include "modencriptserial.h"
+#include "modregistry.h"
 #include "testsupport.h"
 #include <QStringList>
 
@@ -103,6 +107,34 @@ inline QString Apply(qv::db::Connection& c, const QString& login)
     for (const QString& st : Statements(login))
         if (c.Execute(st) < 0)
             return st + QStringLiteral(": ") + c.LastErrorText();
+    return QString();
+}
+
+/** The settings the library's Login reads for db, and the user a test logs in as (*user, its plain password
+ *  *plain): on SQLite the application login "svc" and the user "ana", on PostgreSQL the test cluster's own.
+ *  "" on success. */
+inline QString LibrarySettings(qv::test::TestDatabase& db, QString* user, QString* plain)
+{
+    qv::db::ConnectionValues app = db.values();
+    if (db.backend() == QLatin1String("sqlite")) {
+        if (!qv::db::Logins::Create(db.connection(), QStringLiteral("svc"), QStringLiteral("servico"))
+            || !qv::db::Logins::Create(db.connection(), QStringLiteral("ana"), QStringLiteral("segredo")))
+            return QStringLiteral("logins: ") + db.connection().LastErrorText();
+        app.user = QStringLiteral("svc");
+        app.password = QStringLiteral("servico");
+        *user = QStringLiteral("ana");
+        *plain = QStringLiteral("segredo");
+    } else {
+        *user = app.user;
+        *plain = app.password;
+        app.initialCatalog = db.name();
+    }
+    const QString k = qv::membership::MainKey();
+    modRegistry::DefinirValorString(k, QStringLiteral("dtSecurityInfo"), QStringLiteral("True"));
+    modRegistry::DefinirValorString(k, QStringLiteral("dtUser"), app.user);
+    modRegistry::DefinirValorString(k, QStringLiteral("dtPassword"), modEncriptSerial::EncriptSerial(app.password));
+    modRegistry::DefinirValorString(k, QStringLiteral("dtInitialCatalog"), app.initialCatalog);
+    modRegistry::DefinirValorString(k, QStringLiteral("dtDataSource"), app.dataSource);
     return QString();
 }
 

@@ -133,28 +133,11 @@ void TstMemberRecord::loggedIn(const QString& backend, General& g)
 {
     m_db = std::make_unique<qv::test::TestDatabase>(backend);
     QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
-    qv::db::ConnectionValues app = m_db->values();
     QString plain;
-    if (backend == QLatin1String("sqlite")) {
-        QVERIFY(qv::db::Logins::Create(c(), QStringLiteral("svc"), QStringLiteral("servico")));
-        QVERIFY(qv::db::Logins::Create(c(), QStringLiteral("ana"), QStringLiteral("segredo")));
-        app.user = QStringLiteral("svc");
-        app.password = QStringLiteral("servico");
-        m_user = QStringLiteral("ana");
-        plain = QStringLiteral("segredo");
-    } else {
-        m_user = app.user;
-        plain = app.password;
-        app.initialCatalog = m_db->name();
-    }
+    const QString settings = memberfixture::LibrarySettings(*m_db, &m_user, &plain);
+    QVERIFY2(settings.isEmpty(), qPrintable(settings));
     const QString e = memberfixture::Apply(c(), m_user);
     QVERIFY2(e.isEmpty(), qPrintable(e));
-    const QString k = MainKey();
-    modRegistry::DefinirValorString(k, QStringLiteral("dtSecurityInfo"), QStringLiteral("True"));
-    modRegistry::DefinirValorString(k, QStringLiteral("dtUser"), app.user);
-    modRegistry::DefinirValorString(k, QStringLiteral("dtPassword"), modEncriptSerial::EncriptSerial(app.password));
-    modRegistry::DefinirValorString(k, QStringLiteral("dtInitialCatalog"), app.initialCatalog);
-    modRegistry::DefinirValorString(k, QStringLiteral("dtDataSource"), app.dataSource);
     QVariant user(m_user), pw(modEncriptSerial::EncriptSerial(plain));
     QVERIFY(g.Login(user, pw));
     m_list = c().OpenRecordset(QStringLiteral("SELECT a.contacto_id, t.nome_union FROM tbAssociados a INNER JOIN tbContactos t "
@@ -540,7 +523,7 @@ void TstMemberRecord::newMember()
     Q_UNUSED(i);
 }
 
-// The faults of the specified forms, mended: credentials of the member shown before, a contact save that
+// Faults mended: credentials of the member shown before, a contact save that
 // fails, a member that cannot be added to its file, a box that fails, a refused save behind the question,
 // the inactive list's permissions, a permission row that is missing, and a refused removal.
 void TstMemberRecord::faults()

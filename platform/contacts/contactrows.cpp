@@ -5,9 +5,9 @@ namespace qv::contacts {
 
 using qv::db::Transaction;
 
-const RowSpec& AddressRows()
+const RowShape& AddressRows()
 {
-    static const RowSpec s{QStringLiteral("tbContactos_Moradas"), QStringLiteral("morada_id"),
+    static const RowShape s{QStringLiteral("tbContactos_Moradas"), QStringLiteral("morada_id"),
                            {QStringLiteral("descrit"), QStringLiteral("morada"), QStringLiteral("cpostal_id"),
                             QStringLiteral("cpostal"), QStringLiteral("localidade_descrit"), QStringLiteral("pais_id"),
                             QStringLiteral("morada_default")},
@@ -21,9 +21,9 @@ const RowSpec& AddressRows()
     return s;
 }
 
-const RowSpec& PhoneRows()
+const RowShape& PhoneRows()
 {
-    static const RowSpec s{QStringLiteral("tbContactos_Telefones"), QStringLiteral("telefone_id"),
+    static const RowShape s{QStringLiteral("tbContactos_Telefones"), QStringLiteral("telefone_id"),
                            {QStringLiteral("telefone"), QStringLiteral("telefone_tipo_id"), QStringLiteral("telefone_default")},
                            QStringLiteral("telefone_default"),
                            QStringLiteral("SELECT telefone_id, telefone, telefone_tipo_id, telefone_default "
@@ -31,34 +31,34 @@ const RowSpec& PhoneRows()
     return s;
 }
 
-const RowSpec& EmailRows()
+const RowShape& EmailRows()
 {
-    static const RowSpec s{QStringLiteral("tbContactos_Emails"), QStringLiteral("email_id"),
+    static const RowShape s{QStringLiteral("tbContactos_Emails"), QStringLiteral("email_id"),
                            {QStringLiteral("email"), QStringLiteral("email_default")}, QStringLiteral("email_default"),
                            QStringLiteral("SELECT email_id, email, email_default FROM tbContactos_Emails "
                                           "WHERE contacto_id = ? ORDER BY email_id")};
     return s;
 }
 
-const RowSpec& NoteRows()
+const RowShape& NoteRows()
 {
-    static const RowSpec s{QStringLiteral("tbContactos_Obs"), QStringLiteral("obs_id"), {QStringLiteral("obs")}, QString(),
+    static const RowShape s{QStringLiteral("tbContactos_Obs"), QStringLiteral("obs_id"), {QStringLiteral("obs")}, QString(),
                            QStringLiteral("SELECT obs_id, obs FROM tbContactos_Obs WHERE contacto_id = ? ORDER BY obs_id")};
     return s;
 }
 
-bool Row::isDefault(const RowSpec& spec) const
+bool Row::isDefault(const RowShape& shape) const
 {
-    if (spec.defaultColumn.isEmpty())
+    if (shape.defaultColumn.isEmpty())
         return false;
-    const QVariant v = values.value(spec.defaultColumn);
+    const QVariant v = values.value(shape.defaultColumn);
     return !v.isNull() && v.toLongLong() != 0;
 }
 
-bool LoadRows(Connection& c, const RowSpec& spec, qint32 contactId, QVector<Row>* out, QString* error)
+bool LoadRows(Connection& c, const RowShape& shape, qint32 contactId, QVector<Row>* out, QString* error)
 {
     out->clear();
-    auto rs = c.OpenRecordset(spec.select, {contactId});
+    auto rs = c.OpenRecordset(shape.select, {contactId});
     if (!rs) {
         if (error)
             *error = c.LastErrorText();
@@ -68,7 +68,7 @@ bool LoadRows(Connection& c, const RowSpec& spec, qint32 contactId, QVector<Row>
         Row r;
         for (int i = 0; i < rs->FieldCount(); ++i) {
             const QString name = rs->FieldName(i).toLower();
-            if (name == spec.key.toLower())
+            if (name == shape.key.toLower())
                 r.id = rs->Value(i);
             else
                 r.values.insert(name, rs->Value(i));
@@ -78,7 +78,7 @@ bool LoadRows(Connection& c, const RowSpec& spec, qint32 contactId, QVector<Row>
     return true;
 }
 
-bool WriteRows(Connection& c, const RowSpec& spec, qint32 contactId, const QVector<Row>& rows,
+bool WriteRows(Connection& c, const RowShape& shape, qint32 contactId, const QVector<Row>& rows,
                const QVector<QVariant>& removed, QString* error)
 {
     auto fail = [&] {
@@ -93,28 +93,28 @@ bool WriteRows(Connection& c, const RowSpec& spec, qint32 contactId, const QVect
     }
     Transaction t(c);
     for (const QVariant& id : removed)
-        if (c.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND contacto_id = ?").arg(spec.table, spec.key),
+        if (c.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND contacto_id = ?").arg(shape.table, shape.key),
                       {id, contactId}) < 0)
             return fail();
     bool hasDefault = false;
     for (const Row& r : rows)
-        hasDefault = hasDefault || r.isDefault(spec);
+        hasDefault = hasDefault || r.isDefault(shape);
     if (hasDefault && c.Execute(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE contacto_id = ? AND %2 <> 0")
-                                    .arg(spec.table, spec.defaultColumn),
+                                    .arg(shape.table, shape.defaultColumn),
                                 {contactId}) < 0)
         return fail();
     QStringList sets, marks;
-    for (const QString& col : spec.columns) {
+    for (const QString& col : shape.columns) {
         sets << col + QStringLiteral(" = ?");
         marks << QStringLiteral("?");
     }
     const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND contacto_id = ?")
-                               .arg(spec.table, sets.join(QStringLiteral(", ")), spec.key);
+                               .arg(shape.table, sets.join(QStringLiteral(", ")), shape.key);
     const QString insert = QStringLiteral("INSERT INTO %1 (contacto_id, %2) VALUES (?, %3)")
-                               .arg(spec.table, spec.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                               .arg(shape.table, shape.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     for (const Row& r : rows) {
         QVariantList values;
-        for (const QString& col : spec.columns) {
+        for (const QString& col : shape.columns) {
             const QVariant v = r.values.value(col);
             values << (v.isNull() ? QVariant() : v);
         }
@@ -128,9 +128,9 @@ bool WriteRows(Connection& c, const RowSpec& spec, qint32 contactId, const QVect
             values << r.id << contactId;
             if (c.Execute(update, values) < 0)
                 return fail();
-        } else if (r.isDefault(spec)) {
+        } else if (r.isDefault(shape)) {
             // the flag was cleared above with the others
-            if (c.Execute(QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 = ?").arg(spec.table, spec.defaultColumn, spec.key),
+            if (c.Execute(QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 = ?").arg(shape.table, shape.defaultColumn, shape.key),
                           {r.id}) < 0)
                 return fail();
         }
@@ -173,17 +173,17 @@ int GuessPhoneKind(const QString& number)
     return number.trimmed().startsWith(QLatin1Char('9')) ? PhoneKindMobile : PhoneKindPhone;
 }
 
-QString RepeatKey(const RowSpec& spec, const Row& row)
+QString RepeatKey(const RowShape& shape, const Row& row)
 {
     auto v = [&](const char* col) { return row.values.value(QLatin1String(col)).toString().trimmed().toCaseFolded(); };
-    if (spec.table == PhoneRows().table) {
+    if (shape.table == PhoneRows().table) {
         QString n = row.values.value(QStringLiteral("telefone")).toString();
         n.remove(QLatin1Char(' '));
         return n;
     }
-    if (spec.table == EmailRows().table)
+    if (shape.table == EmailRows().table)
         return v("email");
-    if (spec.table == AddressRows().table) {
+    if (shape.table == AddressRows().table) {
         const QString code = row.values.value(QStringLiteral("cpostal_id")).isNull() ? v("cpostal") : v("codigo");
         return v("morada") + QLatin1Char('\n') + code;
     }

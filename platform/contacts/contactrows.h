@@ -21,7 +21,7 @@ namespace qv::contacts {
 using qv::db::Connection;
 
 /** Where a family lives. Every name here is a constant of this library. */
-struct RowSpec {
+struct RowShape {
     QString table;         ///< e.g. "tbContactos_Moradas"
     QString key;           ///< identity column, e.g. "morada_id"
     QStringList columns;   ///< columns written besides contacto_id
@@ -29,10 +29,10 @@ struct RowSpec {
     QString select;        ///< the load query: the key, the columns and display extras; one "?" = contacto_id
 };
 
-QV_CONTACTS_EXPORT const RowSpec& AddressRows();
-QV_CONTACTS_EXPORT const RowSpec& PhoneRows();
-QV_CONTACTS_EXPORT const RowSpec& EmailRows();
-QV_CONTACTS_EXPORT const RowSpec& NoteRows();
+QV_CONTACTS_EXPORT const RowShape& AddressRows();
+QV_CONTACTS_EXPORT const RowShape& PhoneRows();
+QV_CONTACTS_EXPORT const RowShape& EmailRows();
+QV_CONTACTS_EXPORT const RowShape& NoteRows();
 
 /** Country of an address when none is chosen. */
 constexpr int HomeCountry = 173;
@@ -46,14 +46,14 @@ struct QV_CONTACTS_EXPORT Row {
     QVariant id;
     QVariantMap values;
     bool dirty = false;
-    bool isDefault(const RowSpec& spec) const;
+    bool isDefault(const RowShape& shape) const;
 };
 
-QV_CONTACTS_EXPORT bool LoadRows(Connection& c, const RowSpec& spec, qint32 contactId, QVector<Row>* out,
+QV_CONTACTS_EXPORT bool LoadRows(Connection& c, const RowShape& shape, qint32 contactId, QVector<Row>* out,
                                  QString* error = nullptr);
 /** Deletes the removed ids, updates the dirty rows and inserts the new ones for contactId, in one step.
  *  When a row is the default, every other row of the contact loses the flag first. */
-QV_CONTACTS_EXPORT bool WriteRows(Connection& c, const RowSpec& spec, qint32 contactId, const QVector<Row>& rows,
+QV_CONTACTS_EXPORT bool WriteRows(Connection& c, const RowShape& shape, qint32 contactId, const QVector<Row>& rows,
                                   const QVector<QVariant>& removed, QString* error = nullptr);
 
 /** A postal code of the catalogue tbContactos_Moradas_Cpostais. */
@@ -70,6 +70,6 @@ QV_CONTACTS_EXPORT void ResolvePostalCode(Connection& c, Row& address, const QSt
 QV_CONTACTS_EXPORT int GuessPhoneKind(const QString& number);
 
 /** The text two rows of a family are compared by for repeats ("" for notes: notes may repeat). */
-QV_CONTACTS_EXPORT QString RepeatKey(const RowSpec& spec, const Row& row);
+QV_CONTACTS_EXPORT QString RepeatKey(const RowShape& shape, const Row& row);
 
 } // namespace qv::contacts

@@ -46,12 +46,12 @@ void RowsModel::reset()
     endResetModel();
 }
 
-RowsBox::RowsBox(const RowSpec& spec, QVector<RowsModel::Column> columns, QWidget* parent)
-    : ContactBox(parent), m_spec(spec)
+RowsBox::RowsBox(const RowShape& shape, QVector<RowsModel::Column> columns, QWidget* parent)
+    : ContactBox(parent), m_shape(shape)
 {
-    if (!spec.defaultColumn.isEmpty())
+    if (!shape.defaultColumn.isEmpty())
         columns.append({QStringLiteral("Predefinido"), [this](const Row& r) {
-                            return r.isDefault(m_spec) ? QStringLiteral("Sim") : QString();
+                            return r.isDefault(m_shape) ? QStringLiteral("Sim") : QString();
                         }});
     m_model = new RowsModel(&m_rows, std::move(columns), this);
     auto* v = new QVBoxLayout(this);
@@ -74,7 +74,7 @@ RowsBox::RowsBox(const RowSpec& spec, QVector<RowsModel::Column> columns, QWidge
     buttons->addWidget(add);
     buttons->addWidget(upd);
     buttons->addWidget(rem);
-    if (!spec.defaultColumn.isEmpty()) {
+    if (!shape.defaultColumn.isEmpty()) {
         auto* def = ui::button(this, "btPredefinir", QStringLiteral("Predefinir"));
         buttons->addWidget(def);
         connect(def, &QPushButton::clicked, this, [this] { makeDefault(selectedRow()); });
@@ -114,7 +114,7 @@ bool RowsBox::load(qint32 id, bool* found)
     bool ok = true;
     if (id > 0) {
         QString why;
-        ok = LoadRows(*db(), m_spec, id, &m_rows, &why);
+        ok = LoadRows(*db(), m_shape, id, &m_rows, &why);
         if (!ok)
             report(QStringLiteral("LoadContact"), why);
         *found = ok;
@@ -151,7 +151,7 @@ bool RowsBox::SaveChanges(const QString& User)
         m_error = QStringLiteral("A ligação à base de dados não está definida ou está fechada.");
         return false;
     }
-    if (!WriteRows(*db(), m_spec, ContactId(), m_rows, m_removed, &m_error)) {
+    if (!WriteRows(*db(), m_shape, ContactId(), m_rows, m_removed, &m_error)) {
         report(QStringLiteral("SaveChanges"), m_error);
         return false;
     }
@@ -160,10 +160,10 @@ bool RowsBox::SaveChanges(const QString& User)
 
 bool RowsBox::addRow(Row row, QString* error)
 {
-    const QString key = RepeatKey(m_spec, row);
+    const QString key = RepeatKey(m_shape, row);
     if (!key.isEmpty())
         for (const Row& r : std::as_const(m_rows))
-            if (RepeatKey(m_spec, r) == key) {
+            if (RepeatKey(m_shape, r) == key) {
                 if (error)
                     *error = QStringLiteral("Este contacto já tem este registo.");
                 return false;
@@ -172,9 +172,9 @@ bool RowsBox::addRow(Row row, QString* error)
     row.dirty = true;
     bool anyDefault = false;
     for (const Row& r : std::as_const(m_rows))
-        anyDefault = anyDefault || r.isDefault(m_spec);
-    if (!m_spec.defaultColumn.isEmpty())
-        row.values.insert(m_spec.defaultColumn, anyDefault ? 0 : 1);
+        anyDefault = anyDefault || r.isDefault(m_shape);
+    if (!m_shape.defaultColumn.isEmpty())
+        row.values.insert(m_shape.defaultColumn, anyDefault ? 0 : 1);
     m_rows.append(row);
     refresh();
     setChanged();
@@ -185,18 +185,18 @@ bool RowsBox::updateRow(int index, Row row, QString* error)
 {
     if (index < 0 || index >= m_rows.size())
         return false;
-    const QString key = RepeatKey(m_spec, row);
+    const QString key = RepeatKey(m_shape, row);
     for (int i = 0; i < m_rows.size(); ++i)
-        if (i != index && !key.isEmpty() && RepeatKey(m_spec, m_rows.at(i)) == key) {
+        if (i != index && !key.isEmpty() && RepeatKey(m_shape, m_rows.at(i)) == key) {
             if (error)
                 *error = QStringLiteral("Este contacto já tem este registo.");
             return false;
         }
     Row& target = m_rows[index];
-    const QVariant def = m_spec.defaultColumn.isEmpty() ? QVariant() : target.values.value(m_spec.defaultColumn);
+    const QVariant def = m_shape.defaultColumn.isEmpty() ? QVariant() : target.values.value(m_shape.defaultColumn);
     target.values = row.values;
-    if (!m_spec.defaultColumn.isEmpty())
-        target.values.insert(m_spec.defaultColumn, def);
+    if (!m_shape.defaultColumn.isEmpty())
+        target.values.insert(m_shape.defaultColumn, def);
     target.dirty = true;
     refresh();
     setChanged();
@@ -210,8 +210,8 @@ bool RowsBox::removeRow(int index)
     const Row gone = m_rows.takeAt(index);
     if (!gone.id.isNull() && gone.id.isValid())
         m_removed.append(gone.id);
-    if (gone.isDefault(m_spec) && !m_rows.isEmpty()) {
-        m_rows[0].values.insert(m_spec.defaultColumn, 1);
+    if (gone.isDefault(m_shape) && !m_rows.isEmpty()) {
+        m_rows[0].values.insert(m_shape.defaultColumn, 1);
         m_rows[0].dirty = true;
     }
     clearEditor();
@@ -222,12 +222,12 @@ bool RowsBox::removeRow(int index)
 
 void RowsBox::makeDefault(int index)
 {
-    if (m_spec.defaultColumn.isEmpty() || index < 0 || index >= m_rows.size() || m_rows.at(index).isDefault(m_spec))
+    if (m_shape.defaultColumn.isEmpty() || index < 0 || index >= m_rows.size() || m_rows.at(index).isDefault(m_shape))
         return;
     for (int i = 0; i < m_rows.size(); ++i) {
         const bool want = i == index;
-        if (m_rows.at(i).isDefault(m_spec) != want) {
-            m_rows[i].values.insert(m_spec.defaultColumn, want ? 1 : 0);
+        if (m_rows.at(i).isDefault(m_shape) != want) {
+            m_rows[i].values.insert(m_shape.defaultColumn, want ? 1 : 0);
             m_rows[i].dirty = true;
         }
     }

@@ -60,14 +60,14 @@ public:
     QString lastError() const { return m_error; }
 
 protected:
-    RowsBox(const RowSpec& spec, QVector<RowsModel::Column> columns, QWidget* parent);
+    RowsBox(const RowShape& shape, QVector<RowsModel::Column> columns, QWidget* parent);
     /** The editor's fields as a row, or nullopt with a message when they cannot make one. */
     virtual std::optional<Row> editorRow(QString* error) = 0;
     virtual void showInEditor(const Row& row) = 0;
     virtual void clearEditor() = 0;
     bool load(qint32 id, bool* found) override;
     QVBoxLayout* editorArea() const { return m_editorArea; }
-    const RowSpec& spec() const { return m_spec; }
+    const RowShape& shape() const { return m_shape; }
     void setChanged();
 
 private:
@@ -75,7 +75,7 @@ private:
     void onAdd();
     void onUpdate();
     void onRemove();
-    const RowSpec& m_spec;
+    const RowShape& m_shape;
     QVector<Row> m_rows;
     QVector<QVariant> m_removed;
     RowsModel* m_model;

@@ -1,7 +1,7 @@
 #pragma once
 /** @file The component model in place of COM.
  *  - Public classes are QObjects with Q_INVOKABLE members (late binding by name) that also implement one
- *    abstract interface from platform/interfaces (early binding: callers rely on the order of its members).
+ *    abstract interface from platform/interfaces (early binding, members in their published order).
  *  - Library deliverables are plugins bin/plugins/lib<Deliverable>.so exporting IComponentFactory; the
  *    registry loads the plugin named by the text before the dot on first use ("QvFinder.General").
  *  - Program deliverables publish their classes on the D-Bus session bus as service

@@ -116,6 +116,14 @@ QString ScriptedPrompter::InputBox(const QString& prompt, const QString& title, 
     return answer;
 }
 
+QString ScriptedPrompter::PasswordBox(const QString& prompt, const QString& title)
+{
+    PromptRecord r{QStringLiteral("PasswordBox"), prompt, title, 0, {}, {}};
+    const QVariant a = next(r);
+    shown.append(r); // what was typed stays out of the record
+    return a.isValid() ? a.toString() : QString();
+}
+
 QString ScriptedPrompter::OpenFile(const QString& title, const QString& dir, const QString& filter)
 {
     PromptRecord r{QStringLiteral("OpenFile"), dir, title, 0, {}, filter};

@@ -34,7 +34,7 @@ constexpr int operator+(Default a, Icons b) { return int(a) + int(b); }
 }
 
 struct PromptRecord {
-    QString kind;    ///< "MsgBox", "InputBox", "OpenFile", "SaveFile", "Folder", "Open", "Print"
+    QString kind;    ///< "MsgBox", "InputBox", "PasswordBox", "OpenFile", "SaveFile", "Folder", "Open", "Print"
     QString text;    ///< message, prompt, or file
     QString title;
     int style = 0;   ///< MsgBox style
@@ -49,6 +49,14 @@ public:
     virtual int MsgBox(const QString& text, int style = Mb::OkOnly, const QString& title = QString()) = 0;
     /** VB InputBox: the typed text, "" on Cancel. */
     virtual QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString()) = 0;
+    /** An input box with one masked text box, OK and Cancel: the typed text, "" on Cancel. The text is never
+     *  logged or recorded. A prompter that has none answers "" (Cancel). */
+    virtual QString PasswordBox(const QString& prompt, const QString& title = QString())
+    {
+        Q_UNUSED(prompt);
+        Q_UNUSED(title);
+        return QString();
+    }
     /** Open-file dialog; filter as "Texto (*.txt)|*.txt|Todos (*.*)|*.*" or a Qt filter; "" on cancel. */
     virtual QString OpenFile(const QString& title, const QString& dir, const QString& filter) = 0;
     virtual QString SaveFile(const QString& title, const QString& dir, const QString& filter, const QString& defaultName = QString()) = 0;
@@ -80,6 +88,8 @@ public:
 
     int MsgBox(const QString& text, int style, const QString& title) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    /** Answers from the queue like InputBox; the record keeps the prompt and title, never the answer. */
+    QString PasswordBox(const QString& prompt, const QString& title = QString()) override;
     QString OpenFile(const QString& title, const QString& dir, const QString& filter) override;
     QString SaveFile(const QString& title, const QString& dir, const QString& filter, const QString& defaultName) override;
     QString Folder(const QString& title, const QString& dir) override;

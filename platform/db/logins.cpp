@@ -244,6 +244,25 @@ bool Logins::GrantRole(Connection& c, const QString& name, const QString& role)
     return c.Execute(QStringLiteral("GRANT %1 TO %2").arg(ident(role), ident(name))) >= 0;
 }
 
+bool Logins::RevokeRole(Connection& c, const QString& name, const QString& role)
+{
+    if (!validName(name) || !validName(role)) {
+        c.addError(ErrCommand, QStringLiteral("O nome do utilizador ou do grupo não é válido."), QStringLiteral("Logins"));
+        return false;
+    }
+    if (c.backend() == Backend::SQLite)
+        return c.Execute(QStringLiteral("DELETE FROM qv_login_roles WHERE name = ? AND role = ?"), {name.trimmed(), role.trimmed()}) >= 0;
+    bool ok = false;
+    const QVariant v = c.Scalar(QStringLiteral("SELECT 1 FROM pg_catalog.pg_auth_members m JOIN pg_catalog.pg_roles r ON r.oid = m.roleid "
+                                               "JOIN pg_catalog.pg_roles u ON u.oid = m.member WHERE r.rolname = ? AND u.rolname = ?"),
+                                {role.trimmed(), name.trimmed()}, &ok);
+    if (!ok)
+        return false;
+    if (!v.isValid())
+        return true;
+    return c.Execute(QStringLiteral("REVOKE %1 FROM %2").arg(ident(role), ident(name))) >= 0;
+}
+
 bool Logins::GrantAll(Connection& c, const QString& name)
 {
     if (!validName(name)) {

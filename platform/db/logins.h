@@ -18,6 +18,8 @@ public:
     static bool Exists(Connection& c, const QString& name);
     /** Role membership (sp_addrole / sp_addrolemember): creates the role when missing and adds the login. */
     static bool GrantRole(Connection& c, const QString& name, const QString& role);
+    /** Takes the login out of the role (sp_dropuser); true also when it was not a member. */
+    static bool RevokeRole(Connection& c, const QString& name, const QString& role);
     /** Gives a login full rights on the current database (the application login). */
     static bool GrantAll(Connection& c, const QString& name);
 };

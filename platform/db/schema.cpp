@@ -61,6 +61,18 @@ QString SchemaRunner::Expand(const QString& sql, Backend b)
         const QTime at = m.capturedLength(2) ? QTime(m.captured(2).toInt(), m.captured(3).toInt()) : QTime(0, 0);
         s.replace(m.capturedStart(), m.capturedLength(), dia.DateLiteral(QDateTime(day, at)));
     }
+    // {{MONTHSTART(n)}}, {{MONTHYEAR(n)}}, {{MONTHNO(n)}}: the first day (midnight), the year and the month number
+    // of the month n months from the one the script runs in (monthly demonstration rows).
+    static const QRegularExpression month(QStringLiteral("\\{\\{MONTH(START|YEAR|NO)\\(\\s*([+-]?\\d+)\\s*\\)\\}\\}"));
+    for (QRegularExpressionMatch m = month.match(s); m.hasMatch(); m = month.match(s, m.capturedStart())) {
+        const QDate now = QDate::currentDate();
+        const QDate first = QDate(now.year(), now.month(), 1).addMonths(m.captured(2).toInt());
+        const QString what = m.captured(1);
+        s.replace(m.capturedStart(), m.capturedLength(),
+                  what == QLatin1String("START") ? dia.DateLiteral(QDateTime(first, QTime(0, 0)))
+                  : what == QLatin1String("YEAR") ? QString::number(first.year())
+                                                  : QString::number(first.month()));
+    }
     // Date arithmetic with an argument: {{DAY(expr)}}, {{MONTH(expr)}}, {{AGE(expr)}}.
     static const QRegularExpression dateFn(QStringLiteral("\\{\\{(DAY|MONTH|AGE)\\((.*?)\\)\\}\\}"));
     QString out;

@@ -11,7 +11,7 @@ namespace qv::mail {
 /** The text every refused address gets (a campaign row shows it after "Erro: "). */
 QString InvalidAddressMessage();
 
-/** True when text is one addr-spec (local@domain): no blanks, no controls, no display name, no angle
+/** True when text is one addr-shape (local@domain): no blanks, no controls, no display name, no angle
  *  brackets, one "@", a dot-atom or quoted local part of ASCII, a dot-atom domain (labels of letters,
  *  digits and hyphens; non-ASCII labels are taken in their ACE form) or an address literal. */
 bool IsValidAddress(const QString& text);

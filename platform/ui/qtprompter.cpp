@@ -121,6 +121,13 @@ public:
         return ok ? s : QString();
     }
 
+    QString PasswordBox(const QString& prompt, const QString& title) override
+    {
+        bool ok = false;
+        const QString s = QInputDialog::getText(parentWindow(), titleOr(title), prompt, QLineEdit::Password, QString(), &ok);
+        return ok ? s : QString();
+    }
+
     QString OpenFile(const QString& title, const QString& dir, const QString& filter) override
     {
         return QFileDialog::getOpenFileName(parentWindow(), title, dir, qtFilter(filter));

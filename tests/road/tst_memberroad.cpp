@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace launcher;
@@ -123,7 +124,19 @@ void TstMemberRoad::road()
     tabs->setCurrentIndex(1);
     auto* modalities = record->findChild<QTreeWidget*>(QStringLiteral("ListView2"));
     QVERIFY(modalities && modalities->topLevelItemCount() > 0);
+    // the tick asks the start date in the date prompt: the user takes the date shown
+    QTimer prompt;
+    prompt.setInterval(20);
+    QObject::connect(&prompt, &QTimer::timeout, [&prompt] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmMainData") && w->isVisible()) {
+                w->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+                prompt.stop();
+            }
+    });
+    prompt.start();
     modalities->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    QVERIFY(!prompt.isActive());
     QWidget* notes = record->findChild<QWidget*>(QStringLiteral("ucQvNotesBox1"));
     notes->findChild<QPlainTextEdit*>(QStringLiteral("FXObs"))->setPlainText(QStringLiteral("Inscrita na assembleia de Março."));
     notes->findChild<QPushButton*>(QStringLiteral("btAdicionar"))->click();

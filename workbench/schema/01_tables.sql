@@ -3,7 +3,8 @@ CREATE TABLE tbMenu (
   id INTEGER NOT NULL PRIMARY KEY,
   window_caption {{TEXT}},
   caption {{TEXT}},
-  friendly_name {{TEXT}}
+  friendly_name {{TEXT}},
+  editar INTEGER
 )
 GO
 CREATE TABLE tbMenu_Main (

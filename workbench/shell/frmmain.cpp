@@ -5,6 +5,7 @@
 #include "connection.h"
 #include "desktoplist.h"
 #include "frmmainmenus.h"
+#include "frmsecurity.h"
 #include "menustore.h"
 #include "modcheckpermissions.h"
 #include "modcontrols.h"
@@ -653,11 +654,14 @@ void FrmMain::mnRepor_Click()
 
 void FrmMain::mnSeguranca_Click()
 {
+    unsetCursor();
     if (!modCheckPermissions::CheckSecurityPolicy(modSession::SqlServer(), modSession::CUser(), QStringLiteral("#7500"))) {
         qv::MsgBox(QStringLiteral("Não tem permissões para alterar as definições de segurança, contacte o administrador "
                                   "do sistema para que este lhe estabeleça as permissões necessárias."),
                    qv::Mb::Critical, QStringLiteral("Sistema de Segurança"));
+        return;
     }
+    (new FrmSecurity(this, modSession::SqlServer(), modSession::CUser()))->show();
 }
 
 void FrmMain::RemoteActivate(QVariant& ID, qint32& clCurrentIndex, qint32& clCurrentObject, qint32& Last_Related_ID,

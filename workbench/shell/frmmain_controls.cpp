@@ -6,6 +6,7 @@
 #include "connection.h"
 #include "desktoplist.h"
 #include "frmmainmenus.h"
+#include "layouteditors.h"
 #include "menustore.h"
 #include "modcheckpermissions.h"
 #include "modcontrols.h"
@@ -384,6 +385,13 @@ void FrmMain::wireListArea()
     };
     cb.groundZero = [this] { GroundZero(QString()); };
     cb.caption = [this] { return caption(); };
+    cb.openLayoutEditor = [this] {
+        // A new editor on every click, on the list shown, modeless and owned by this window.
+        auto* editor = new qv::finder::editors::frmEditarLista(this, modSession::SqlServer(), modSession::CUser(),
+                                                               static_cast<int>(m_list->Last_List_ID()),
+                                                               m_list->FXCurrent_Label_Selected()->text(), this);
+        editor->show();
+    };
     m_list->SetCallbacks(cb);
 }
 

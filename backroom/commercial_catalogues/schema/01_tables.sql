@@ -86,3 +86,86 @@ CREATE TABLE tbContas_Bancarias (
   inactivo INTEGER DEFAULT 0
 )
 GO
+-- Product colours and sizes, price types and the products' prices (predef marks a product's default
+-- price row), products as the catalogues read them.
+CREATE TABLE tbProdutos_Cores (
+  cor_id {{IDENTITY}},
+  descrit {{TEXT}},
+  code {{TEXT}}
+)
+GO
+CREATE TABLE tbProdutos_Tamanhos (
+  tamanho_id {{IDENTITY}},
+  descrit {{TEXT}},
+  code {{TEXT}}
+)
+GO
+CREATE TABLE tbProdutos_Precos_Tipos (
+  tipo_id INTEGER NOT NULL PRIMARY KEY,
+  descrit {{TEXT}},
+  predef_venda INTEGER DEFAULT 0,
+  predef_custo INTEGER DEFAULT 0,
+  predef_encomenda INTEGER DEFAULT 0
+)
+GO
+CREATE TABLE tbProdutos (
+  produto_id INTEGER NOT NULL PRIMARY KEY,
+  codigo {{TEXT}},
+  descrit {{TEXT}},
+  familia_id INTEGER,
+  subfamilia_id INTEGER
+)
+GO
+CREATE TABLE tbProdutos_Precos (
+  produto_id INTEGER NOT NULL,
+  tipo_id INTEGER NOT NULL,
+  preco {{MONEY}},
+  iva_id INTEGER,
+  predef INTEGER DEFAULT 0,
+  PRIMARY KEY (produto_id, tipo_id)
+)
+GO
+-- Cost types: perc_iva_dedutivel is the deductible share of the VAT as a fraction (0.5 = 50 %).
+CREATE TABLE tbCustos_Tipos (
+  custo_tipo_id {{IDENTITY}},
+  grupo_id INTEGER,
+  codigo {{TEXT}},
+  descrit {{TEXT}},
+  iva_id INTEGER,
+  perc_iva_dedutivel {{MONEY}},
+  validade_inicio {{DATETIME}},
+  validade_fim {{DATETIME}}
+)
+GO
+-- Costs, orders and supplier documents as far as the catalogues read them (their writers lie outside
+-- the suite).
+CREATE TABLE tbCustos (
+  custo_id {{IDENTITY}},
+  custo_tipo_id INTEGER,
+  doc_tipo_id INTEGER,
+  centro_id INTEGER,
+  data {{DATETIME}},
+  descrit {{TEXT}},
+  valor {{MONEY}}
+)
+GO
+CREATE TABLE tbEncomendas (
+  armazem_id INTEGER NOT NULL,
+  encomenda_id INTEGER NOT NULL,
+  data {{DATETIME}},
+  contacto_id INTEGER,
+  PRIMARY KEY (armazem_id, encomenda_id)
+)
+GO
+CREATE TABLE tbDocumentos_Fornec (
+  armazem_id INTEGER NOT NULL,
+  documento_main_id INTEGER NOT NULL,
+  tipo_doc_id INTEGER,
+  documento_no {{TEXT}},
+  contacto_id INTEGER,
+  cond_pag_id INTEGER,
+  centro_id INTEGER,
+  data {{DATETIME}},
+  PRIMARY KEY (armazem_id, documento_main_id)
+)
+GO

@@ -19,7 +19,7 @@ namespace {
 
 struct Registry {
     QHash<QString, Filler> fillers;
-    QHash<QString, ListSpec> specs;
+    QHash<QString, ListShape> shapes;
 };
 
 Registry& registry();
@@ -44,17 +44,17 @@ QString cellText(const QVariant& v, CellKind kind)
 
 QString s(const char* t) { return QString::fromUtf8(t); }
 
-ColumnSpec col(const char* caption, int width, const char* field, CellKind kind = CellKind::Raw,
+ColumnShape col(const char* caption, int width, const char* field, CellKind kind = CellKind::Raw,
                Qt::Alignment align = Qt::AlignLeft)
 {
-    return ColumnSpec{s(caption), width, s(field), kind, align};
+    return ColumnShape{s(caption), width, s(field), kind, align};
 }
 
 /** A one-description list: "Nº Série" (1000) and the description column. */
-ListSpec simple(const char* name, const char* table, const char* id, const char* caption, int width, bool skipNull,
+ListShape simple(const char* name, const char* table, const char* id, const char* caption, int width, bool skipNull,
                 const char* order = "descrit")
 {
-    ListSpec l;
+    ListShape l;
     l.name = s(name);
     l.sql = QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(s(table), s(order));
     l.idField = s(id);
@@ -64,16 +64,16 @@ ListSpec simple(const char* name, const char* table, const char* id, const char*
     return l;
 }
 
-ListSpec group(const char* name, const char* table, const char* node)
+ListShape group(const char* name, const char* table, const char* node)
 {
-    ListSpec l = simple(name, table, "tipo_id", "Grupo", 5000, true);
+    ListShape l = simple(name, table, "tipo_id", "Grupo", 5000, true);
     l.treeNode = s(node);
     return l;
 }
 
-ListSpec subGroup(const char* name, const char* table)
+ListShape subGroup(const char* name, const char* table)
 {
-    ListSpec l;
+    ListShape l;
     l.name = s(name);
     l.sql = QStringLiteral("SELECT * FROM %1 WHERE tipo_id = ? ORDER BY descrit").arg(s(table));
     l.argIsParameter = true;
@@ -83,9 +83,9 @@ ListSpec subGroup(const char* name, const char* table)
     return l;
 }
 
-QList<ListSpec> builtInSpecs()
+QList<ListShape> builtInShapes()
 {
-    QList<ListSpec> out;
+    QList<ListShape> out;
     // Contact catalogues.
     out << simple("Fill_Profissoes", "tbProfissoes", "profissao_id", "Profissão", 3500, false)
         << simple("Fill_Nacionalidades", "tbNacionalidades", "nac_id", "Nacionalidade", 3500, false)
@@ -108,15 +108,15 @@ QList<ListSpec> builtInSpecs()
     // Commercial catalogues.
     out << simple("Fill_Bancos", "tbContas_Bancarias_Bancos", "banco_id", "Bancos", 6000, true)
         << simple("Fill_Contas_Bancarias_Tipos", "tbContas_Bancarias_Tipos", "tipo_id", "Tipo de Conta Bancária", 6000, true);
-    ListSpec modos = simple("Fill_Modos_Pagamento", "tbModos_Pagamento", "modo_pagamento_id", "Modo de Pagamento", 5000, false);
+    ListShape modos = simple("Fill_Modos_Pagamento", "tbModos_Pagamento", "modo_pagamento_id", "Modo de Pagamento", 5000, false);
     modos.predefIcon = true;
-    ListSpec condicoes = simple("Fill_Condicoes_Pagamento", "tbCondicoes_Pagamento", "cond_pag_id", "Modo de Pagamento", 5000,
+    ListShape condicoes = simple("Fill_Condicoes_Pagamento", "tbCondicoes_Pagamento", "cond_pag_id", "Modo de Pagamento", 5000,
                                 false, "no_dias");
     condicoes.columns << col("Nº Dias", 1500, "no_dias");
     condicoes.predefIcon = true;
-    ListSpec familias = simple("Fill_Familias", "tbProdutos_Familias", "familia_id", "Familia", 5000, false);
+    ListShape familias = simple("Fill_Familias", "tbProdutos_Familias", "familia_id", "Familia", 5000, false);
     familias.treeNode = QStringLiteral("t_familias");
-    ListSpec sub;
+    ListShape sub;
     sub.name = QStringLiteral("Fill_Sub_Familias");
     sub.sql = QStringLiteral("SELECT * FROM tbProdutos_Subfamilias WHERE familia_id = ? ORDER BY descrit");
     sub.argIsParameter = true;
@@ -126,7 +126,7 @@ QList<ListSpec> builtInSpecs()
         << simple("Fill_Tipos_Retorno", "tbEncomendas_Estados", "estado_id", "Tipo de Retorno", 5000, false, "estado_id")
         << simple("Fill_Tipos_Custos_Grupos", "tbCustos_Tipos_Grupos", "grupo_id", "Grupo", 5000, false);
     // Document counters: the counter's name in the id's place.
-    ListSpec counters;
+    ListShape counters;
     counters.name = QStringLiteral("Fill_Contadores_Docs");
     counters.sql = QStringLiteral("SELECT * FROM tbContadores WHERE nome LIKE '%_no' OR nome = 'recibo_no_copias' ORDER BY nome");
     counters.idField = QStringLiteral("nome");
@@ -134,7 +134,7 @@ QList<ListSpec> builtInSpecs()
     counters.skipNullField = QStringLiteral("nome");
     out << counters;
     // Cost centres and their groups.
-    ListSpec centros;
+    ListShape centros;
     centros.name = QStringLiteral("Fill_Centros_Custo");
     centros.sql = QStringLiteral("SELECT c.*, g.descrit AS grupo FROM tbCentros_Custo c LEFT JOIN tbCentros_Custo_Grupos g"
                                  " ON g.grupo_id = c.grupo_id ORDER BY c.descrit");
@@ -145,7 +145,7 @@ QList<ListSpec> builtInSpecs()
                        col("Validade Fim", 1400, "validade_fim", CellKind::Date)};
     centros.predefIcon = true;
     centros.selectArgument = true;
-    ListSpec centrosGrupos;
+    ListShape centrosGrupos;
     centrosGrupos.name = QStringLiteral("Fill_Centros_Custo_Grupos");
     centrosGrupos.sql = QStringLiteral("SELECT * FROM tbCentros_Custo_Grupos ORDER BY descrit");
     centrosGrupos.idField = QStringLiteral("grupo_id");
@@ -160,8 +160,8 @@ Registry& registry()
 {
     static Registry r = [] {
         Registry x;
-        for (const ListSpec& l : builtInSpecs()) {
-            x.specs.insert(l.name, l);
+        for (const ListShape& l : builtInShapes()) {
+            x.shapes.insert(l.name, l);
             x.fillers.insert(l.name, [l](FillContext& ctx, qint32 arg) { ListFillers::FillByPattern(ctx, l, arg); });
         }
         return x;
@@ -179,11 +179,11 @@ void ListFillers::Register(const QString& name, Filler filler)
     registry().fillers.insert(name, std::move(filler));
 }
 
-void ListFillers::RegisterSpec(const ListSpec& spec)
+void ListFillers::RegisterShape(const ListShape& shape)
 {
     QMutexLocker lock(&g_lock);
-    registry().specs.insert(spec.name, spec);
-    registry().fillers.insert(spec.name, [spec](FillContext& ctx, qint32 arg) { FillByPattern(ctx, spec, arg); });
+    registry().shapes.insert(shape.name, shape);
+    registry().fillers.insert(shape.name, [shape](FillContext& ctx, qint32 arg) { FillByPattern(ctx, shape, arg); });
 }
 
 Filler ListFillers::Find(const QString& name)
@@ -198,51 +198,51 @@ bool ListFillers::Exists(const QString& name)
     return registry().fillers.contains(name);
 }
 
-const ListSpec* ListFillers::Spec(const QString& name)
+const ListShape* ListFillers::Shape(const QString& name)
 {
     QMutexLocker lock(&g_lock);
-    const auto it = registry().specs.constFind(name);
-    return it == registry().specs.constEnd() ? nullptr : &*it;
+    const auto it = registry().shapes.constFind(name);
+    return it == registry().shapes.constEnd() ? nullptr : &*it;
 }
 
-void ListFillers::FillByPattern(FillContext& ctx, const ListSpec& spec, qint32 arg)
+void ListFillers::FillByPattern(FillContext& ctx, const ListShape& shape, qint32 arg)
 {
     if (ctx.testConnection)
         ctx.testConnection();
     ctx.list.Clear();
-    for (const ColumnSpec& c : spec.columns)
+    for (const ColumnShape& c : shape.columns)
         ctx.list.AddColumn(c.caption, c.width, c.align);
-    if (!spec.treeNode.isEmpty())
-        ctx.tree.RemoveNodesWithPrefix(spec.treeNode + QLatin1Char('#'));
-    qv::db::RecordsetPtr rs = ctx.c.OpenRecordset(spec.sql, spec.argIsParameter ? QVariantList{arg} : QVariantList{});
+    if (!shape.treeNode.isEmpty())
+        ctx.tree.RemoveNodesWithPrefix(shape.treeNode + QLatin1Char('#'));
+    qv::db::RecordsetPtr rs = ctx.c.OpenRecordset(shape.sql, shape.argIsParameter ? QVariantList{arg} : QVariantList{});
     if (!rs) {
         if (ctx.c.Errors().isEmpty() || ctx.c.Errors().constFirst().number != qv::ErrConnectionClosed)
-            ReportFillError(spec.name, ctx.c.LastErrorText());
+            ReportFillError(shape.name, ctx.c.LastErrorText());
         return;
     }
     QString selectedKey;
     for (; !rs->AtEnd(); rs->MoveNext()) {
-        if (!spec.skipNullField.isEmpty() && qv::IsEmptyOrNull(rs->Value(spec.skipNullField)))
+        if (!shape.skipNullField.isEmpty() && qv::IsEmptyOrNull(rs->Value(shape.skipNullField)))
             continue;
-        const QVariant id = rs->Value(spec.idField);
+        const QVariant id = rs->Value(shape.idField);
         const QString idText = modData::ValueText(id);
         ListRow row;
         row.key = QLatin1Char('#') + idText;
-        row.text = cellText(rs->Value(spec.columns.constFirst().field), spec.columns.constFirst().kind);
-        if (spec.columns.constFirst().kind == CellKind::Raw)
+        row.text = cellText(rs->Value(shape.columns.constFirst().field), shape.columns.constFirst().kind);
+        if (shape.columns.constFirst().kind == CellKind::Raw)
             row.text = idText;
-        if (spec.predefIcon) {
+        if (shape.predefIcon) {
             const QVariant p = rs->Value(QStringLiteral("predef"));
             row.icon = !qv::IsEmptyOrNull(p) && qv::ToDouble(p) != 0 ? 6 : 3;
         }
-        for (int i = 1; i < spec.columns.size(); ++i)
-            row.subItems << cellText(rs->Value(spec.columns.at(i).field), spec.columns.at(i).kind);
+        for (int i = 1; i < shape.columns.size(); ++i)
+            row.subItems << cellText(rs->Value(shape.columns.at(i).field), shape.columns.at(i).kind);
         ctx.list.AddRow(row);
-        if (spec.selectArgument && arg != 0 && id.toLongLong() == arg)
+        if (shape.selectArgument && arg != 0 && id.toLongLong() == arg)
             selectedKey = row.key;
-        if (!spec.treeNode.isEmpty()) {
-            const QVariant caption = rs->Value(spec.treeCaptionField);
-            ctx.tree.AddNode(spec.treeNode, spec.treeNode + QLatin1Char('#') + idText,
+        if (!shape.treeNode.isEmpty()) {
+            const QVariant caption = rs->Value(shape.treeCaptionField);
+            ctx.tree.AddNode(shape.treeNode, shape.treeNode + QLatin1Char('#') + idText,
                              qv::IsEmptyOrNull(caption) ? QStringLiteral("  ") : modData::ValueText(caption), 2);
         }
     }

@@ -2,13 +2,13 @@
 /** @file The console's list fillers, registered by name. The dispatch names a filler per key; a filler
  *  fills the console's list (and, for groups, the group node's children in the tree) from one table.
  *
- *  Most fillers follow one pattern and are data (ListSpec): test the connection, clear items and headers,
+ *  Most fillers follow one pattern and are data (ListShape): test the connection, clear items and headers,
  *  add the headers, read one query, add one row per record (key "#" and the id, text the id, icon 3, or
  *  6 on the default row), optionally hang a child node per row under a tree node, optionally select the
  *  row whose id is the argument.
  *
  *  Extension point: a catalogue issue adds its filler with ListFillers::Register (a function) or
- *  ListFillers::RegisterSpec (a pattern). A key whose filler is not registered shows an empty list. */
+ *  ListFillers::RegisterShape (a pattern). A key whose filler is not registered shows an empty list. */
 #include "connection.h"
 #include <QList>
 #include <QString>
@@ -41,7 +41,7 @@ enum class CellKind {
     Amount     ///< "#,##0.00", "  " for Null
 };
 
-struct ColumnSpec {
+struct ColumnShape {
     QString caption;
     int width = 1000;
     QString field;       ///< the value shown (the first column's is the item's text)
@@ -49,12 +49,12 @@ struct ColumnSpec {
     Qt::Alignment align = Qt::AlignLeft;
 };
 
-struct ListSpec {
+struct ListShape {
     QString name;
     QString sql;                 ///< fixed query; "?" takes the filler's argument
     bool argIsParameter = false;
     QString idField;             ///< the row's id (its key is "#" and this value)
-    QList<ColumnSpec> columns;   ///< first column: the item's text
+    QList<ColumnShape> columns;   ///< first column: the item's text
     QString skipNullField;       ///< rows whose field is Null are left out
     bool predefIcon = false;     ///< icon 6 where predef is neither Null nor 0
     QString treeNode;            ///< children keyed treeNode#id under this node, rebuilt on every fill
@@ -65,14 +65,14 @@ struct ListSpec {
 class ListFillers {
 public:
     static void Register(const QString& name, Filler filler);
-    static void RegisterSpec(const ListSpec& spec);
+    static void RegisterShape(const ListShape& shape);
     /** The filler of that name (exact); empty when none is registered. */
     static Filler Find(const QString& name);
     static bool Exists(const QString& name);
-    /** The pattern of a spec-registered filler (tests). */
-    static const ListSpec* Spec(const QString& name);
-    /** Runs the console list pattern of a spec. */
-    static void FillByPattern(FillContext& ctx, const ListSpec& spec, qint32 arg);
+    /** The pattern of a shape-registered filler (tests). */
+    static const ListShape* Shape(const QString& name);
+    /** Runs the console list pattern of a shape. */
+    static void FillByPattern(FillContext& ctx, const ListShape& shape, qint32 arg);
 };
 
 /** Reports a filler's failure under the console form (frmAdmin) and the filler's name. */

@@ -212,9 +212,9 @@ bool SettingsTreeModel::IsExpanded(const QString& key) const
 
 // ------------------------------------------------------------------ the tree as built
 
-const QList<TreeNodeSpec>& SettingsTreeNodes()
+const QList<TreeNodeShape>& SettingsTreeNodes()
 {
-    static const QList<TreeNodeSpec> nodes = [] {
+    static const QList<TreeNodeShape> nodes = [] {
         struct Raw {
             const char* key;
             const char* caption;
@@ -308,7 +308,7 @@ const QList<TreeNodeSpec>& SettingsTreeNodes()
             {"t_grupos", "Grupos de Utilizadores", "t_permissoes", 2, N},
             {"t_politicas", "Políticas de Segurança", "t_permissoes", 2, N},
         };
-        QList<TreeNodeSpec> out;
+        QList<TreeNodeShape> out;
         for (const Raw& r : raw)
             out.append({QString::fromUtf8(r.key), QString::fromUtf8(r.caption), QString::fromUtf8(r.parent), r.image, r.module});
         return out;
@@ -345,9 +345,9 @@ std::optional<bool> ModuleProbe(qv::db::Connection& c, const QString& name)
 ToolVisibility BuildSettingsTree(SettingsTreeModel& tree, const std::function<std::optional<bool>(const QString&)>& probe)
 {
     ToolVisibility out;
-    const QList<TreeNodeSpec>& nodes = SettingsTreeNodes();
+    const QList<TreeNodeShape>& nodes = SettingsTreeNodes();
     auto addModule = [&](Module m) {
-        for (const TreeNodeSpec& n : nodes)
+        for (const TreeNodeShape& n : nodes)
             if (n.module == m)
                 tree.AddNode(n.parent, n.key, n.caption, n.image);
     };
@@ -359,7 +359,7 @@ ToolVisibility BuildSettingsTree(SettingsTreeModel& tree, const std::function<st
     };
 
     // Nodes 1 to 16: up to the first module branch.
-    for (const TreeNodeSpec& n : nodes) {
+    for (const TreeNodeShape& n : nodes) {
         if (n.key == QLatin1String("t_advogados"))
             break;
         tree.AddNode(n.parent, n.key, n.caption, n.image);
@@ -379,7 +379,7 @@ ToolVisibility BuildSettingsTree(SettingsTreeModel& tree, const std::function<st
     if (*out.healthPlan)
         addModule(Module::Saude);
     bool after = false;
-    for (const TreeNodeSpec& n : nodes) {
+    for (const TreeNodeShape& n : nodes) {
         if (n.key == QLatin1String("t_clientes"))
             after = true;
         if (after)

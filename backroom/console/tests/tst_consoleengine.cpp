@@ -583,11 +583,13 @@ void TstConsoleEngine::apagar()
     sp.p.clear();
     f.console.Apagar();
     QCOMPARE(sp.p.messages(), QStringList{"Não é possível apagar, porque este é um objecto protegido pelo sistema."});
-    // The demonstration clients belong to group 1.
+    // The demonstration clients belong to group 1 (as many as the demonstration data holds).
+    const int clients = f.scalar(QStringLiteral("SELECT COUNT(*) FROM tbClientes WHERE tipo_id = 1")).toInt();
+    QVERIFY(clients > 0);
     f.pick(QStringLiteral("1"));
     sp.p.clear();
     f.console.Apagar();
-    QCOMPARE(sp.p.messages(), QStringList{"Não é possível apagar, porque existem 2 objectos na base de dados dependentes deste."});
+    QCOMPARE(sp.p.messages(), QStringList{QStringLiteral("Não é possível apagar, porque existem %1 objectos na base de dados dependentes deste.").arg(clients)});
     f.pick(QStringLiteral("3"));
     sp.p.answer(qv::Mb::Yes);
     f.console.Apagar();
@@ -709,13 +711,13 @@ void TstConsoleEngine::importAndTools()
     qv::backroom::InsureStandIn::Calls().clear();
     QVERIFY(f.console.RunEntry(QStringLiteral("mnPlanoSaudeFecho")));
     QCOMPARE(qv::backroom::InsureStandIn::Calls(), (QStringList{"Login:sa", "CallFechoAno:frmAdmin"}));
-    // A window nobody registered and a class nobody serves: one report each, the console usable.
+    // A window nobody registered: one report, the console usable; "Remover Quotas" (QvMembership.Quotas) opens its
+    // window without a report, also when its Login fails.
     CaptureReporter::reports().clear();
     f.console.RunEntry(QStringLiteral("mnQuotas"));
     f.console.RunEntry(QStringLiteral("mnQuotasRemover"));
-    QCOMPARE(CaptureReporter::reports().size(), 2);
+    QCOMPARE(CaptureReporter::reports().size(), 1);
     QCOMPARE(CaptureReporter::reports().at(0).at(3), QStringLiteral("mnQuotas_Click"));
-    QCOMPARE(CaptureReporter::reports().at(1).at(3), QStringLiteral("mnQuotasRemover_Click"));
     QVERIFY(f.view.consoleEnabled);
     // Audience windows: strView set for an audience, not for "Contactos Diversos"; e-mails owned by the console.
     f.view.forms.insert(QStringLiteral("frmEmailsContactos"));

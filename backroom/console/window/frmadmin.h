@@ -86,7 +86,7 @@ public:
     Q_INVOKABLE void Fill_Politicas() { RunFiller(QStringLiteral("Fill_Politicas")); }
 
     Q_INVOKABLE void mnOpcoesNovo_Click() { m_console->Novo(); }
-    Q_INVOKABLE void mnOpcoesAlterar_Click() { m_console->Alterar(); }
+    Q_INVOKABLE void mnOpcoesAlterar_Click() { RunEntry(QStringLiteral("mnOpcoesAlterar")); }
     Q_INVOKABLE void mnOpcoesApagar_Click() { m_console->Apagar(); }
     Q_INVOKABLE void mnOpcoesPredef_Click() { m_console->Predef(); }
     Q_INVOKABLE void mnSair_Click() { close(); }

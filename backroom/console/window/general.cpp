@@ -102,6 +102,9 @@ void General::ObjectShow(QObject* Caller, qint32 Flags)
 
 QWidget* General::toolWindow(QPointer<QWidget>& slot, const QString& form, const char* procedure)
 {
+    // A window the user closed loads again, its start-up with it; one still shown is shown again.
+    if (slot && !slot->isVisible() && slot->property("qvShownOnce").toBool())
+        delete slot.data();
     if (!slot) {
         QString error;
         slot = BackroomForms::Create(form, &error);
@@ -116,6 +119,7 @@ QWidget* General::toolWindow(QPointer<QWidget>& slot, const QString& form, const
 void General::ShowEmails()
 {
     if (QWidget* w = toolWindow(m_emails, EmailsForm, "ShowEmails")) {
+        w->setProperty("qvShownOnce", true);
         w->show();
         w->raise();
     }
@@ -124,6 +128,7 @@ void General::ShowEmails()
 void General::ShowMailings()
 {
     if (QWidget* w = toolWindow(m_mailings, MailingsForm, "ShowMailings")) {
+        w->setProperty("qvShownOnce", true);
         w->show();
         w->raise();
     }

@@ -126,3 +126,33 @@ CREATE TABLE tbDocumentos_Tipos (
   adiantamento_credito INTEGER DEFAULT 0
 )
 GO
+-- One counter per type: a second type may not number from the same series.
+CREATE UNIQUE INDEX ux_tbDocumentos_Tipos_doc_name ON tbDocumentos_Tipos (doc_name)
+GO
+-- A user is a validator once.
+CREATE UNIQUE INDEX ux_tbValidadores_contacto_id ON tbValidadores (contacto_id)
+GO
+-- The payment authorisations validators gave (written outside the suite; the console counts them).
+CREATE TABLE tbCustos_Recibos_Autorizacoes (
+  autorizacao_id {{IDENTITY}},
+  validador_id INTEGER,
+  recibo_id INTEGER,
+  armazem_id INTEGER,
+  data {{DATETIME}}
+)
+GO
+-- Supplier document types: weights, receipt and orders flags, advance flags, cost centre, counter name.
+CREATE TABLE tbDocumentos_Fornec_Tipos (
+  tipo_doc_id INTEGER NOT NULL PRIMARY KEY,
+  descrit {{TEXT}},
+  centro_id INTEGER,
+  peso INTEGER DEFAULT 1,
+  is_recibo INTEGER DEFAULT 0,
+  needs_recibo INTEGER DEFAULT 1,
+  change_stocks INTEGER DEFAULT 1,
+  doc_name {{TEXT}},
+  link_encomendas INTEGER DEFAULT 0,
+  adiantamento INTEGER DEFAULT 0,
+  adiantamento_credito INTEGER DEFAULT 0
+)
+GO

@@ -5,3 +5,8 @@ FROM tbValidadores v
 LEFT JOIN tbContactos c ON c.contacto_id = v.contacto_id
 LEFT JOIN tbValidadores_Levels l ON l.level_id = v.level_id
 GO
+-- The VAT rates as lists and editors show them: descrit2 is the rate's description.
+CREATE VIEW vwTaxas_Iva AS
+SELECT iva_id, tx, codigo, descrit, descrit AS descrit2, predef
+FROM tbTaxas_Iva
+GO

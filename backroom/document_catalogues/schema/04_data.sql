@@ -38,3 +38,23 @@ INSERT INTO tbPlano_Saude_Plafonds (code, descrit, agregado, socio, familiar, to
 GO
 INSERT INTO tbPlano_Saude_Plafonds (rubrica_id_main, code, descrit, percent) VALUES (1, '1.1', 'Consultas de especialidade', 0.8)
 GO
+-- Client document types beside the invoice and the credit note of the bank accounts' rows: a receipt
+-- and the advance type, each with its counter; a second sub-coverage of the consultations.
+INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, is_recibo, needs_recibo, change_stocks, doc_name, filename, no_copias, predef, activo) VALUES (3, 'Recibo', -1, 1, 0, 0, 'recibo_no', 'Recibo.doc', 1, 0, 1)
+GO
+INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, is_recibo, needs_recibo, change_stocks, doc_name, filename, no_copias, predef, activo, adiantamento) VALUES (4, 'Adiantamento', 1, 0, 1, 0, 'adiantamento_no', 'Factura.doc', 1, 0, 1, 1)
+GO
+INSERT INTO tbContadores (nome, contador) VALUES ('recibo_no', 1)
+GO
+INSERT INTO tbContadores (nome, contador) VALUES ('adiantamento_no', 1)
+GO
+INSERT INTO tbPlano_Saude_Plafonds (rubrica_id_main, code, descrit, percent) VALUES (1, '1.2', 'Consultas de clínica geral', 0.9)
+GO
+INSERT INTO tbDocumentos_Fornec_Tipos (tipo_doc_id, descrit, peso, is_recibo, needs_recibo, change_stocks, doc_name) VALUES (1, 'Factura de Fornecedor', -1, 0, 1, 1, 'fornec_factura_no')
+GO
+INSERT INTO tbDocumentos_Fornec_Tipos (tipo_doc_id, descrit, peso, is_recibo, needs_recibo, change_stocks, doc_name) VALUES (2, 'Nota de Crédito de Fornecedor', 1, 0, 1, -1, 'fornec_credito_no')
+GO
+INSERT INTO tbContadores (nome, contador) VALUES ('fornec_factura_no', 1)
+GO
+INSERT INTO tbContadores (nome, contador) VALUES ('fornec_credito_no', 1)
+GO

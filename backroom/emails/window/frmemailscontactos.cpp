@@ -6,6 +6,7 @@
 #include "moddata.h"
 #include "modregistry.h"
 #include "prompter.h"
+#include "searchpick.h"
 #include "protectedpassword.h"
 #include "shell.h"
 #include "smtptransport.h"
@@ -527,29 +528,12 @@ void frmEmailsContactos::FXOptionSelect_Click()
 
 void frmEmailsContactos::Toolbar5_ButtonClick()
 {
-    QString statement;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    qv::ComponentError err;
-    QObject* finder = qv::Components::CreateObject(QStringLiteral("QvFinder.General"), &err);
-    if (!finder) {
-        qv::ReportError(kModule, QStringLiteral("Toolbar5_ButtonClick"), err.number, err.description);
-    } else {
-        QVariantList login{user, scrambledPassword};
-        QVariant ok;
-        qv::CallByName(finder, QStringLiteral("Login"), login, &ok);
-        if (ok.toBool()) {
-            const QString key = strView == QLatin1String("vwAssociados_Completos_Activos") ? QStringLiteral("ASSOCIADOS")
-                : strView == QLatin1String("vwClientes_Completos")                       ? QStringLiteral("CONTABILIDADE_CLIENTES")
-                : strView == QLatin1String("vwFornecedores_Completos")                   ? QStringLiteral("CONTABILIDADE_FORNECEDORES")
-                                                                                         : QStringLiteral("OUT01");
-            QVariantList args{key, false, QVariant(), QVariant(), QString(), QVariant(), QVariant(),
-                              QVariant::fromValue<QObject*>(nullptr), 0, 0, 0};
-            qv::CallByName(finder, QStringLiteral("OpenSearch"), args);
-            statement = args.value(4).toString();
-        }
-        delete finder;
-    }
+    qv::ComponentError error;
+    const QString statement = qv::console::PickSearchStatement(user, scrambledPassword, qv::console::SearchKeyForView(strView), &error);
     QApplication::restoreOverrideCursor();
+    if (error)
+        qv::ReportError(kModule, QStringLiteral("Toolbar5_ButtonClick"), error.number, error.description);
     FXMgs->setProperty("Tag", statement);
     if (!statement.isEmpty())
         FXMgs->setText(QStringLiteral("Os registos foram selecionados com sucesso!"));

@@ -64,6 +64,7 @@ inline QStringList Statements()
                         "VALUES (101, 10, '2024-03-01 09:00:00', 'Antiga')")
       << QStringLiteral("INSERT INTO tbOutros_Contactos_Tipos (tipo_id, descrit) VALUES (2, 'Grupo B')")
       << QStringLiteral("INSERT INTO tbUsers (code, descrit, disabled) VALUES ('&0002', 'rui', 0)")
+      << QStringLiteral("DELETE FROM tbGroups WHERE code = '$0002'") // group codes are unique: the fixture's replaces the demonstration one
       << QStringLiteral("INSERT INTO tbGroups (code, descrit) VALUES ('$0002', 'Secretaria')")
       << QStringLiteral("UPDATE tbContadores SET contacto_id = 200 WHERE contacto_id IS NOT NULL");
     return s;

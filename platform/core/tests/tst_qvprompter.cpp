@@ -23,6 +23,7 @@ private Q_SLOTS:
     void qtMessageBox_data();
     void qtMessageBox();
     void qtInputBox();
+    void passwordBoxKeepsTheTextOut();
     void qtFileDialogFilter();
     void qtShellExecuteMissingFile();
     void offscreenKeepsTheAnsweringPrompter();
@@ -157,6 +158,41 @@ void TstQvPrompter::qtInputBox()
             d->reject();
     });
     QCOMPARE(prompter().InputBox(QStringLiteral("Nome?"), QStringLiteral("T"), QStringLiteral("Ana")), QString());
+    setPrompter(nullptr);
+}
+
+void TstQvPrompter::passwordBoxKeepsTheTextOut()
+{
+    // Scripted: answered from the queue, recorded without what was typed.
+    ScriptedPrompter p;
+    p.answer(QStringLiteral("s3gredo"));
+    QCOMPARE(p.PasswordBox(QStringLiteral("Acesso protegido por password:"), QStringLiteral("Acesso Restrito")),
+             QStringLiteral("s3gredo"));
+    QCOMPARE(p.shown.size(), 1);
+    QCOMPARE(p.shown[0].kind, QStringLiteral("PasswordBox"));
+    QCOMPARE(p.shown[0].title, QStringLiteral("Acesso Restrito"));
+    QVERIFY(!p.shown[0].answer.isValid());
+    QVERIFY(p.shown[0].detail.isEmpty());
+    QCOMPARE(p.PasswordBox(QStringLiteral("Outra?")), QString()); // queue empty: Cancel
+
+    // Qt: one masked box; Cancel gives "".
+    setPrompter(&QtPrompterInstance());
+    QLineEdit::EchoMode mode = QLineEdit::Normal;
+    QTimer::singleShot(50, [&mode] {
+        auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        mode = d->textEchoMode();
+        d->setTextValue(QStringLiteral("abc"));
+        d->accept();
+    });
+    QCOMPARE(prompter().PasswordBox(QStringLiteral("Password:"), QStringLiteral("T")), QStringLiteral("abc"));
+    QCOMPARE(mode, QLineEdit::Password);
+    QTimer::singleShot(50, [] {
+        if (auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget()))
+            d->reject();
+    });
+    QCOMPARE(prompter().PasswordBox(QStringLiteral("Password:"), QStringLiteral("T")), QString());
     setPrompter(nullptr);
 }
 

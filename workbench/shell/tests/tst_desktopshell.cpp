@@ -9,6 +9,7 @@
 #include "frmmain.h"
 #include "frmmainmenus.h"
 #include "general.h"
+#include "layouteditors.h"
 #include "modregistry.h"
 #include "modrights.h"
 #include "modsession.h"
@@ -127,6 +128,10 @@ bool seedSecurity(qv::db::Connection& c)
     ok &= exec(c, QStringLiteral("DELETE FROM tbMenu_Main_Sub"));
     ok &= exec(c, QStringLiteral("DELETE FROM tbMenu_Main_Items"));
     ok &= exec(c, QStringLiteral("DELETE FROM tbMenu"));
+    // Account and group codes are unique: the fixture's accounts and groups replace the demonstration ones.
+    ok &= exec(c, QStringLiteral("DELETE FROM tbGroups_Users_Links"));
+    ok &= exec(c, QStringLiteral("DELETE FROM tbGroups"));
+    ok &= exec(c, QStringLiteral("DELETE FROM tbUsers"));
     const struct {
         int id;
         const char* code;
@@ -213,6 +218,8 @@ private slots:
     void layoutFollowsSize();
     void listRowOpensInModule_data();
     void listRowOpensInModule();
+    void columnLayoutEditorAndReset_data() { listRowOpensInModule_data(); }
+    void columnLayoutEditorAndReset();
     void pluginServesBothClasses();
     void demoScreenshot();
 
@@ -626,18 +633,28 @@ void TstDesktopShell::listRowOpensInModule_data()
     QTest::newRow("postgres") << QStringLiteral("postgres");
 }
 
+/** List 100 over the contacts from 9071 on, by the search 70 of two fields (Nº, Chave). */
+static bool seedContactList(qv::db::Connection& c)
+{
+    for (const char* sql :
+         {"INSERT INTO tbPesquisas (pesquisa_id, chave, primary_key) VALUES (70, 'CONTACTOS', 'contacto_id')",
+          "INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, align, width, type) VALUES (70, 0, 'contacto_id', 'Nº', 1, 600, 'Number')",
+          "INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, align, width, type) VALUES (70, 1, 'chave', 'Chave', 0, 2000, 'Text')",
+          "UPDATE tbMenu_Main_Items SET sql_command = 'SELECT contacto_id, chave FROM tbContactos', sql_where = 'contacto_id >= 9071', pesquisa_id = 70 WHERE list_id = 100",
+          "INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (100, 0, 'contacto_id')",
+          "INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (100, 1, 'chave')"})
+        if (!exec(c, QString::fromUtf8(sql)))
+            return false;
+    return true;
+}
+
 void TstDesktopShell::listRowOpensInModule()
 {
     OPEN_OR_SKIP(QStringLiteral("ana"));
     auto& c = m_db->connection();
     QVERIFY(exec(c, QStringLiteral("INSERT INTO tbContactos (contacto_id, chave) VALUES (9071, 'Ana Silva')")));
     QVERIFY(exec(c, QStringLiteral("INSERT INTO tbContactos (contacto_id, chave) VALUES (9072, 'Rui Costa')")));
-    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbPesquisas (pesquisa_id, chave, primary_key) VALUES (70, 'CONTACTOS', 'contacto_id')")));
-    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, align, width, type) VALUES (70, 0, 'contacto_id', 'Nº', 1, 600, 'Number')")));
-    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, align, width, type) VALUES (70, 1, 'chave', 'Chave', 0, 2000, 'Text')")));
-    QVERIFY(exec(c, QStringLiteral("UPDATE tbMenu_Main_Items SET sql_command = 'SELECT contacto_id, chave FROM tbContactos', sql_where = 'contacto_id >= 9071', pesquisa_id = 70 WHERE list_id = 100")));
-    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (100, 0, 'contacto_id')")));
-    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (100, 1, 'chave')")));
+    QVERIFY(seedContactList(c));
     QVERIFY(exec(c, QStringLiteral("INSERT INTO tbMenu_Main_Items_Fields_Order (list_id, id, descrit) VALUES (100, 0, 'contacto_id')")));
     FrmMain f;
     // a node of the tree fills the hosted list area
@@ -654,6 +671,42 @@ void TstDesktopShell::listRowOpensInModule()
     QVERIFY(!qv::CallByName(&f, QStringLiteral("RemoteActivate"), back));
     QCOMPARE(f.Modules().Busy(1, 1), 0);
     QCOMPARE(f.ListArea()->SelectedKey(), QStringLiteral("9072"));
+}
+
+void TstDesktopShell::columnLayoutEditorAndReset()
+{
+    OPEN_OR_SKIP(QStringLiteral("ana"));
+    auto& c = m_db->connection();
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbContactos (contacto_id, chave) VALUES (9071, 'Ana Silva')")));
+    QVERIFY(seedContactList(c));
+    FrmMain f;
+    auto headers = [&f] {
+        QStringList out;
+        const QAbstractItemModel* m = f.ListArea()->ListView1()->model();
+        for (int i = 0; i < m->columnCount(); ++i)
+            out << m->headerData(i, Qt::Horizontal).toString();
+        return out;
+    };
+    f.NodeClick(QStringLiteral("#SQL100"), 0);
+    QCOMPARE(headers(), QStringList({"Nº", "Chave"}));
+    // "Editar layout das colunas": the desktop's editor on the list shown; "&OK" stores the user's columns.
+    f.mnEditarLayout_Click();
+    QPointer<qv::finder::editors::frmEditarLista> e = f.findChild<qv::finder::editors::frmEditarLista*>();
+    QVERIFY(e && e->isVisible());
+    QCOMPARE(e->layoutId(), 100);
+    QCOMPARE(e->FXList->text(), f.ListArea()->FXCurrent_Label_Selected()->text());
+    e->List2()->setCurrentRow(0);
+    e->frame()->Command2_Click();
+    e->frame()->List1_OLEStartDrag();
+    e->frame()->List2_OLEDragDrop();
+    e->Command3_Click();
+    QTRY_VERIFY(!e);
+    f.NodeClick(QStringLiteral("#SQL100"), 0);
+    QCOMPARE(headers(), QStringList({"Chave", "Nº"}));
+    // "Repor layout original" brings the definition's columns back.
+    f.mnRepor_Click();
+    f.NodeClick(QStringLiteral("#SQL100"), 0);
+    QCOMPARE(headers(), QStringList({"Nº", "Chave"}));
 }
 
 void TstDesktopShell::pluginServesBothClasses()

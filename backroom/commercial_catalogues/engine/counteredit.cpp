@@ -1,0 +1,116 @@
+#include "counteredit.h"
+#include "consolelistmodel.h"
+#include "listfillers.h"
+#include "moddata.h"
+#include "qvvariant.h"
+#include "vbruntime.h"
+#include <limits>
+
+namespace qv::catalogs {
+
+namespace {
+const QString NotANumber = QStringLiteral("Não foi possível actualizar o contador porque o valor que digitou não é um número válido!");
+}
+
+void FillContadores(qv::console::FillContext& ctx, qint32)
+{
+    if (ctx.testConnection)
+        ctx.testConnection();
+    ctx.list.Clear();
+    ctx.list.AddColumn(QStringLiteral("Contador"), 4000);
+    ctx.list.AddColumn(QStringLiteral("Valor"), 2000, Qt::AlignRight);
+    qv::db::RecordsetPtr rs = ctx.c.OpenRecordset(QStringLiteral("SELECT * FROM tbContadores"));
+    if (!rs) {
+        qv::console::ReportFillError(QStringLiteral("Fill_Contadores"), ctx.c.LastErrorText());
+        return;
+    }
+    for (; !rs->AtEnd(); rs->MoveNext()) {
+        const QString name = modData::ValueText(rs->Value(QStringLiteral("nome")));
+        QString text;
+        if (name == QLatin1String("no_registo"))
+            text = QStringLiteral("Documentos de Fornecedores");
+        else if (name == QLatin1String("no_registo_custos"))
+            text = QStringLiteral("Custos do Exercício");
+        else
+            continue;
+        const QVariant v = rs->Value(QStringLiteral("contador"));
+        ctx.list.AddRow({QLatin1Char('#') + name, text, 3, {qv::IsEmptyOrNull(v) ? QStringLiteral("  ") : modData::ValueText(v)}});
+    }
+}
+
+std::optional<qint32> ParseCounterValue(const QString& typed)
+{
+    if (!qv::IsNumeric(typed))
+        return std::nullopt;
+    const double d = qv::RoundHalfEven(qv::ToDouble(typed));
+    if (d < double(std::numeric_limits<qint32>::min()) || d > double(std::numeric_limits<qint32>::max()))
+        return std::nullopt;
+    return qint32(qv::ToLongHalfEven(d));
+}
+
+Outcome SetRegistrationCounter(qv::db::Connection& c, const QString& name, const QString& typed)
+{
+    if (typed.isEmpty())
+        return Outcome();
+    const std::optional<qint32> n = ParseCounterValue(typed);
+    if (!n)
+        return Refused(NotANumber, qv::Mb::Critical);
+    const qint64 rows = c.Execute(QStringLiteral("UPDATE tbContadores SET contador = ? WHERE nome = ?"), {*n, name});
+    if (rows < 0)
+        return Failed(c.LastErrorText());
+    if (rows == 0)
+        return Refused(RemovedMeanwhile());
+    return Done(*n);
+}
+
+std::optional<qint64> HighestDocumentNumber(qv::db::Connection& c, const QString& counter, bool* ok, const QString& documents,
+                                            const QString& types)
+{
+    // Only whole numbers count (a sign included); the filter keeps the cast from meeting any other text.
+    const qv::db::Dialect& d = c.dialect();
+    const QString digits = QStringLiteral("%[^0-9]%");
+    const QString sql = QStringLiteral("SELECT MAX(CAST(d.documento_no AS INTEGER)) FROM %1 d "
+                                       "INNER JOIN %2 t ON t.tipo_doc_id = d.tipo_doc_id "
+                                       "WHERE t.doc_name = ? AND d.documento_no <> '' AND d.documento_no <> '-' AND (")
+                            .arg(documents, types)
+        + d.Like(QStringLiteral("d.documento_no"), digits, true) + QStringLiteral(" OR (")
+        + d.Like(QStringLiteral("d.documento_no"), QStringLiteral("-%")) + QStringLiteral(" AND ")
+        + d.Like(QStringLiteral("SUBSTR(d.documento_no, 2)"), digits, true) + QStringLiteral("))");
+    const QVariant v = c.Scalar(sql, {counter}, ok);
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toLongLong();
+}
+
+Outcome SetDocumentCounter(qv::db::Connection& c, const QString& name, const QString& typed)
+{
+    if (!qv::IsNumeric(typed))
+        return Outcome(); // not a number, an empty answer included: nothing happens
+    const std::optional<qint32> n = ParseCounterValue(typed);
+    if (!n)
+        return Refused(NotANumber, qv::Mb::Critical);
+    qv::db::Transaction t(c);
+    const QString lock = c.backend() == qv::db::Backend::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
+    qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = ?") + lock, {name});
+    if (!rs)
+        return Failed(c.LastErrorText());
+    if (rs->AtEnd())
+        return Refused(RemovedMeanwhile());
+    const QVariant stored = rs->Value(0);
+    bool ok = false;
+    const std::optional<qint64> highest = HighestDocumentNumber(c, name, &ok);
+    if (!ok)
+        return Failed(c.LastErrorText());
+    if (!qv::IsEmptyOrNull(stored) && *n < stored.toLongLong() - 1)
+        return Refused(QStringLiteral("Não pode definir um valor inferior 1 unidade para o contador."));
+    if (highest && *n <= *highest)
+        return Refused(QStringLiteral("Não pode definir este valor para o contador porque já existe um documento com o número ")
+                       + QString::number(*highest) + QLatin1Char('.'));
+    if (c.Execute(QStringLiteral("UPDATE tbContadores SET contador = ? WHERE nome = ?"), {*n, name}) < 0)
+        return Failed(c.LastErrorText());
+    if (!t.commit())
+        return Failed(c.LastErrorText());
+    return Done(*n);
+}
+
+} // namespace qv::catalogs

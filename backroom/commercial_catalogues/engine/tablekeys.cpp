@@ -1,0 +1,45 @@
+#include "tablekeys.h"
+#include <QRegularExpression>
+
+namespace qv::catalogs {
+
+namespace {
+bool plainName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+} // namespace
+
+bool LockTable(qv::db::Connection& c, const QString& table)
+{
+    if (!plainName(table) || !c.InTransaction())
+        return false;
+    if (c.backend() != qv::db::Backend::PostgreSQL)
+        return true; // the SQLite transaction already holds the database's write lock
+    bool ok = false;
+    c.Scalar(QStringLiteral("SELECT 1 FROM (SELECT pg_advisory_xact_lock(hashtext(?))) AS l"), {table.toLower()}, &ok);
+    return ok;
+}
+
+std::optional<qint64> NextKey(qv::db::Connection& c, const QString& table, const QString& column, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (!plainName(table) || !plainName(column))
+        return fail(QStringLiteral("Nome inválido: %1.%2").arg(table, column));
+    if (!c.InTransaction())
+        return fail(QStringLiteral("A chave de %1 só pode ser calculada dentro de uma transacção.").arg(table));
+    if (!LockTable(c, table))
+        return fail(c.LastErrorText());
+    bool ok = false;
+    const QVariant v = c.Scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(column, table), {}, &ok);
+    if (!ok)
+        return fail(c.LastErrorText());
+    return (v.isValid() && !v.isNull() ? v.toLongLong() : 0) + 1;
+}
+
+} // namespace qv::catalogs

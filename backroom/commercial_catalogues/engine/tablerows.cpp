@@ -1,0 +1,56 @@
+#include "tablerows.h"
+#include "qvvariant.h"
+#include "tablekeys.h"
+
+namespace qv::catalogs {
+
+QVariant TrimmedOrNull(const QString& typed)
+{
+    const QString t = typed.trimmed();
+    return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
+Outcome SaveRow(qv::db::Connection& c, qint32 id, const QString& table, const QString& key, const QStringList& columns,
+                const QVariantList& values, NewKey how, const std::function<Outcome()>& beforeUpdate)
+{
+    qv::db::Transaction t(c);
+    qint64 saved = id;
+    if (id != 0) {
+        if (beforeUpdate) {
+            const Outcome o = beforeUpdate();
+            if (!o.nothing())
+                return o;
+        }
+        const qint64 rows = c.Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, columns.join(QStringLiteral(" = ?, ")), key),
+                                      values + QVariantList{id});
+        if (rows < 0)
+            return Failed(c.LastErrorText());
+        if (rows == 0)
+            return Refused(RemovedMeanwhile());
+    } else if (how == NewKey::MaxPlusOne) {
+        QString error;
+        const std::optional<qint64> next = NextKey(c, table, key, &error);
+        if (!next)
+            return Failed(error.isEmpty() ? c.LastErrorText() : error);
+        saved = *next;
+        if (c.Execute(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?%4)")
+                          .arg(table, key, columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(columns.size())),
+                      QVariantList{saved} + values)
+            < 0)
+            return Failed(c.LastErrorText());
+    } else {
+        if (c.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
+                          .arg(table, columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(columns.size() - 1)),
+                      values)
+            < 0)
+            return Failed(c.LastErrorText());
+        bool ok = false;
+        const QVariant last = c.Scalar(QStringLiteral("SELECT @@Identity AS last"), {}, &ok);
+        saved = ok && !qv::IsEmptyOrNull(last) ? last.toLongLong() : 0;
+    }
+    if (!t.commit())
+        return Failed(c.LastErrorText());
+    return Done(saved);
+}
+
+} // namespace qv::catalogs

@@ -1,0 +1,26 @@
+#pragma once
+/** @file The one-row save every catalogue editor makes: an update of the row by its key (a row removed
+ *  meanwhile is refused with RemovedMeanwhile()) or an insert under a new key, in one transaction. Column
+ *  and table names come from the program only. */
+#include "catalogoutcome.h"
+#include "connection.h"
+#include <QStringList>
+#include <functional>
+
+namespace qv::catalogs {
+
+/** Where a new row's key comes from. */
+enum class NewKey {
+    Identity,   ///< the table's identity, read back (0 when none can be read)
+    MaxPlusOne  ///< NextKey under the table lock, written with the row
+};
+
+/** id 0 inserts (Outcome.id the new key), otherwise updates. beforeUpdate runs inside the transaction
+ *  before an update; a refusal or failure it answers ends the save. */
+Outcome SaveRow(qv::db::Connection& c, qint32 id, const QString& table, const QString& key, const QStringList& columns,
+                const QVariantList& values, NewKey how, const std::function<Outcome()>& beforeUpdate = {});
+
+/** A typed text without its surrounding blanks; Null when nothing is left. */
+QVariant TrimmedOrNull(const QString& typed);
+
+} // namespace qv::catalogs

@@ -1,0 +1,61 @@
+#include "editorsupport.h"
+#include "components.h"
+#include "faultlog.h"
+#include "frmadmin.h"
+#include "prompter.h"
+#include <QGridLayout>
+#include <QLabel>
+
+namespace qv::catalogs {
+
+bool RefillConsole(const QPointer<QObject>& console, const QString& nodeKey, const QString& filler, qint32 arg, qint32 id)
+{
+    auto* admin = qobject_cast<qv::backroom::frmAdmin*>(console.data());
+    if (!admin || admin->SelectedTreeKey() != nodeKey)
+        return true; // closed, or showing another list: nothing to refresh
+    if (filler == QLatin1String("Fill_Opcoes"))
+        admin->Fill_Opcoes(QString());
+    else
+        admin->RunFiller(filler, arg);
+    auto& list = admin->console().list();
+    const int row = list.FindKey(QLatin1Char('#') + QString::number(id));
+    if (row < 0)
+        return false;
+    list.SetCurrentRow(row);
+    admin->ShowRow(row);
+    return true;
+}
+
+void ReactivateConsole(const QPointer<QObject>& console, QObject* editor)
+{
+    if (!console)
+        return;
+    QVariantList args{1, QVariant::fromValue<QObject*>(editor), 0};
+    qv::CallByName(console.data(), QStringLiteral("Reactivate"), args);
+}
+
+bool TellOutcome(const Outcome& o, const QString& module, const QString& procedure, const QString& caption)
+{
+    if (!o.message.isEmpty())
+        qv::MsgBox(o.message, o.style, o.title.isEmpty() ? caption : o.title);
+    else if (!o.error.isEmpty())
+        qv::ReportErrorText(module, procedure, o.error);
+    return o.ok;
+}
+
+void TellAndFocus(QWidget* editor, const Outcome& o, const QString& module, const QString& procedure, const QString& caption)
+{
+    TellOutcome(o, module, procedure, caption);
+    if (o.field.isEmpty() || !editor->isVisible())
+        return;
+    if (auto* w = editor->findChild<QWidget*>(o.field); w && w->isEnabled())
+        w->setFocus();
+}
+
+void AddField(QGridLayout* grid, int row, const QString& label, QWidget* field, int span)
+{
+    grid->addWidget(new QLabel(label), row, 0);
+    grid->addWidget(field, row, 1, 1, span);
+}
+
+} // namespace qv::catalogs

@@ -1,0 +1,624 @@
+// The VAT rates and cost document types on the demonstration database of each backend: the checks in
+// order, codes in capitals, exact rates, new keys by MAX + 1 under the lock (with the PostgreSQL race),
+// saves of rows removed meanwhile; and the VAT rate editor as the console opens it.
+#include "capturereporter.h"
+#include "dataenv.h"
+#include "costcentres.h"
+#include "documentconsole.h"
+#include "frmcentrocusto.h"
+#include "documenttypes.h"
+#include "frmdocumentostipos.h"
+#include "frmadmin.h"
+#include "frmiva.h"
+#include "recordcatalogues.h"
+#include "recordeditors.h"
+#include "standins.h"
+#include "taxcatalogues.h"
+#include "testsupport.h"
+#include "vbruntime.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QThread>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace qv::catalogs;
+
+namespace {
+QWidget* window(const QString& name)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == name && w->isWindow() && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+class RateAdder : public QThread {
+public:
+    qv::db::ConnectionValues values;
+    QSemaphore* go = nullptr;
+    QString code;
+    Outcome result;
+    void run() override
+    {
+        qv::db::Connection c;
+        if (!c.Open(values)) {
+            result = Failed(c.LastErrorText());
+            return;
+        }
+        go->acquire();
+        result = SaveVatRate(c, 0, {QStringLiteral("0,05"), QStringLiteral("5,00 %"), code, QStringLiteral("Taxa ") + code});
+    }
+};
+class TypeSaver : public QThread {
+public:
+    qv::db::ConnectionValues values;
+    QSemaphore* go = nullptr;
+    DocumentType type;
+    Outcome result;
+    void run() override
+    {
+        qv::db::Connection c;
+        if (!c.Open(values)) {
+            result = Failed(c.LastErrorText());
+            return;
+        }
+        go->acquire();
+        result = CheckDocumentType(c, 0, type);
+        if (result.nothing())
+            result = SaveDocumentType(c, 0, type, false);
+    }
+};
+
+DocumentType newType(const QString& descrit, const QString& counter)
+{
+    DocumentType t;
+    t.descrit = descrit;
+    t.docName = counter;
+    t.filename = QStringLiteral("documento.doc");
+    return t;
+}
+} // namespace
+
+class TstDocumentCatalogues : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        CaptureReporter::install();
+        qv::backroom::RegisterStandIns();
+        RegisterTaxForms();
+        RegisterDocumentCatalogues();
+        RegisterDocumentTypeForms();
+        RegisterCostCentreForms();
+        RegisterRecordForms();
+    }
+    void vatRates_data() { qv::test::AddBackendRows(); }
+    void vatRates();
+    void costDocTypes_data() { qv::test::AddBackendRows(); }
+    void costDocTypes();
+    void vatEditor();
+    void concurrentRates();
+    void counterNames();
+    void documentTypes_data() { qv::test::AddBackendRows(); }
+    void documentTypes();
+    void concurrentDocumentTypes();
+    void documentTypesConsole_data() { qv::test::AddBackendRows(); }
+    void documentTypesConsole();
+    void supplierTypes_data() { qv::test::AddBackendRows(); }
+    void supplierTypes();
+    void costCentres_data() { qv::test::AddBackendRows(); }
+    void costCentres();
+    void records_data() { qv::test::AddBackendRows(); }
+    void records();
+    void templateBrowse();
+};
+
+void TstDocumentCatalogues::vatRates()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbTaxas_Iva WHERE iva_id > 2")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbTaxas_Iva (iva_id, tx, codigo, descrit) VALUES (9, 0.23, 'NOR', 'Normal')")) >= 0);
+
+    const QString format = QStringLiteral("O código está num formato errado.\n\r\n\rDeve ser utilizador um dos seguintes codigos:\n\rRED\n\rINT\n\rNOR\n\rISE\n\rOUT");
+    const QString range = QStringLiteral("A taxa tem de estar compreendida entre 0 e 100%.");
+    struct Case {
+        const char* tx;
+        const char* codigo;
+        const char* descrit;
+        QString message;
+        const char* field;
+    };
+    const Case refused[] = {{"", "", "", QStringLiteral("Tem de preencher o código."), "FXCodigo"},
+                            {"0,1", " NOR", "x", format, "FXCodigo"},
+                            {"0,1", "NORMAL", "x", format, "FXCodigo"},
+                            {"1,5", "NOR", "x", range, "FXTX"},
+                            {"-0,05", "NOR", "x", range, "FXTX"},
+                            {"", "NOR", "x", range, "FXTX"},
+                            {"0,1", "NOR", "   ", QStringLiteral("Tem de indicar uma descrição para a taxa."), "FXDescrit"}};
+    for (const Case& k : refused) {
+        const Outcome o = SaveVatRate(c, 0, {QLatin1String(k.tx), QString(), QLatin1String(k.codigo), QLatin1String(k.descrit)});
+        QCOMPARE(o.message, k.message);
+        QCOMPARE(o.field, QLatin1String(k.field));
+    }
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbTaxas_Iva")).toInt(), 3);
+
+    // New: 10 over {1, 2, 9}, the code in capitals; a new row may repeat a rate.
+    Outcome o = SaveVatRate(c, 0, {QStringLiteral("0,23"), QStringLiteral("23,00 %"), QStringLiteral("nor"), QStringLiteral(" Normal 2 ")});
+    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    QCOMPARE(o.id, qint64(10));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT codigo FROM tbTaxas_Iva WHERE iva_id = 10")).toString(), QStringLiteral("NOR"));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT descrit FROM tbTaxas_Iva WHERE iva_id = 10")).toString(), QStringLiteral("Normal 2"));
+    // Updates: another row's rate refused (exactly), the row's own accepted.
+    QCOMPARE(SaveVatRate(c, 9, {QStringLiteral("0,23"), QStringLiteral("23,00 %"), QStringLiteral("NOR"), QStringLiteral("Normal")}).message,
+             QStringLiteral("Não pode definir a taxa de 23,00 % porque esta já está definida nesta tabela."));
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbTaxas_Iva SET tx = 0.2301 WHERE iva_id = 10")) >= 0);
+    QVERIFY(SaveVatRate(c, 9, {QStringLiteral("0,23"), QStringLiteral("23,00 %"), QStringLiteral("NOR"), QStringLiteral("Normal")}).ok);
+    QCOMPARE(SaveVatRate(c, 77, {QStringLiteral("0,3"), QStringLiteral("30,00 %"), QStringLiteral("OUT"), QStringLiteral("Outra")}).message,
+             RemovedMeanwhile());
+    QVERIFY(!c.InTransaction());
+}
+
+void TstDocumentCatalogues::costDocTypes()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbCustos_Tipos_Documentos (doc_tipo_id, descrit, peso) VALUES (7, 'Recibo', 1)")) >= 0);
+    Outcome o = SaveCostDocType(c, 0, QStringLiteral("  "), QVariant());
+    QVERIFY2(o.ok, qPrintable(o.error));
+    QCOMPARE(o.id, qint64(8));
+    QVERIFY(c.Scalar(QStringLiteral("SELECT descrit FROM tbCustos_Tipos_Documentos WHERE doc_tipo_id = 8")).isNull());
+    QVERIFY(SaveCostDocType(c, 8, QStringLiteral("Nota de Débito"), 2).ok);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT peso FROM tbCustos_Tipos_Documentos WHERE doc_tipo_id = 8")).toInt(), 2);
+    QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbCustos_Tipos_Documentos WHERE doc_tipo_id = 8")) >= 0);
+    QCOMPARE(SaveCostDocType(c, 8, QStringLiteral("x"), 1).message, RemovedMeanwhile());
+}
+
+void TstDocumentCatalogues::vatEditor()
+{
+    qv::test::TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    Data::SetSqlServer(&db.connection());
+    qv::test::ScopedPrompter sp;
+    {
+        qv::backroom::frmAdmin a;
+        a.Load();
+        a.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&a));
+        a.TreeView1()->setCurrentIndex(a.console().tree().IndexOf(QStringLiteral("t_iva")));
+        a.Fill_List(QStringLiteral("t_iva"));
+        QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesNovo")));
+        QWidget* e = window(QStringLiteral("frmIVA"));
+        QVERIFY(e);
+        auto* tx = e->findChild<QLineEdit*>(QStringLiteral("FXTX"));
+        QCOMPARE(tx->text(), QStringLiteral("0,00 %"));
+        // Typed 23 and left: 0.23 kept, "23,00 %" shown.
+        QApplication::setActiveWindow(e);
+        tx->setFocus();
+        QTRY_VERIFY(tx->hasFocus());
+        tx->setText(QStringLiteral("23"));
+        e->findChild<QLineEdit*>(QStringLiteral("FXCodigo"))->setFocus();
+        QTRY_COMPARE(tx->text(), QStringLiteral("23,00 %"));
+        e->findChild<QLineEdit*>(QStringLiteral("FXCodigo"))->setText(QStringLiteral("out"));
+        e->findChild<QLineEdit*>(QStringLiteral("FXDescrit"))->setText(QStringLiteral("Outra taxa"));
+        QMetaObject::invokeMethod(e, "Command1_Click", Q_ARG(qint32, 1));
+        QTRY_VERIFY(!window(QStringLiteral("frmIVA")));
+        QCOMPARE(db.connection().Scalar(QStringLiteral("SELECT codigo FROM tbTaxas_Iva WHERE iva_id = 5")).toString(), QStringLiteral("OUT"));
+        QCOMPARE(qv::Currency::fromVariant(db.connection().Scalar(QStringLiteral("SELECT tx FROM tbTaxas_Iva WHERE iva_id = 5")))->toString(),
+                 QStringLiteral("0.2300"));
+        QCOMPARE(a.console().list().Row(a.console().list().CurrentRow()).key, QStringLiteral("#5"));
+        QVERIFY(sp.p.shown.isEmpty());
+    }
+    Data::SetSqlServer(nullptr);
+    QVERIFY(CaptureReporter::reports().isEmpty());
+}
+
+void TstDocumentCatalogues::concurrentRates()
+{
+    if (!qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(QStringLiteral("postgres"));
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QSemaphore go;
+    RateAdder a, b;
+    a.values = b.values = db.values();
+    a.go = b.go = &go;
+    a.code = QStringLiteral("RED");
+    b.code = QStringLiteral("OUT");
+    a.start();
+    b.start();
+    go.release(2);
+    QVERIFY(a.wait(60000) && b.wait(60000));
+    QVERIFY2(a.result.ok && b.result.ok, qPrintable(a.result.error + b.result.error));
+    QCOMPARE((QSet<qint64>{a.result.id, b.result.id}), (QSet<qint64>{5, 6}));
+}
+
+void TstDocumentCatalogues::counterNames()
+{
+    QCOMPARE(CounterNameOnEnter(QString(), QStringLiteral("Nota de Débito")), QStringLiteral("notadedébito_no"));
+    QCOMPARE(CounterNameOnEnter(QStringLiteral("x_no"), QStringLiteral("Nota de Débito")), QStringLiteral("x_no"));
+    QCOMPARE(CounterNameOnLeave(QStringLiteral("Fatura")), QStringLiteral("fatura_no"));
+    QCOMPARE(CounterNameOnLeave(QStringLiteral("Fatura_NO")), QStringLiteral("fatura_no"));
+    QCOMPARE(CounterNameOnLeave(QStringLiteral("ab")), QStringLiteral("ab_no"));
+    QCOMPARE(CounterNameOnLeave(QStringLiteral("Nota\tde crédito")), QStringLiteral("nota\tdecrédito_no"));
+    QCOMPARE(CounterNameOnLeave(QString()), QString());
+}
+
+void TstDocumentCatalogues::documentTypes()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    const auto exec = [&c](const QString& sql, const QVariantList& p = {}) { return c.Execute(sql, p) >= 0; };
+    QVERIFY(exec(QStringLiteral("DELETE FROM tbDocumentos_Tipos WHERE tipo_doc_id > 2")));
+    QVERIFY(exec(QStringLiteral("INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name, filename) VALUES (9, 'Recibo', 1, 'recibo9_no', 'r.doc')")));
+
+    // The checks in order.
+    DocumentType t = newType(QStringLiteral("Nota de Débito"), QStringLiteral("notadedébito_no"));
+    struct Case {
+        const char* what;
+        std::function<void(DocumentType&)> change;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"weight 2", [](DocumentType& x) { x.peso = QStringLiteral("2"); },
+         QStringLiteral("O valor para o campo 'Peso do documento na Conta Corrente' tem de ser igual a 1, 0 ou -1.")},
+        {"weight 0 with an invoice type", [](DocumentType& x) { x.peso = QStringLiteral("0"); x.invoiceTypeId = 1; },
+         QStringLiteral("Os documentos com peso 0 (Zero) não podem ter o campo (InvoiceType) indicado.")},
+        {"stocks empty", [](DocumentType& x) { x.changeStocks.clear(); },
+         QStringLiteral("O valor para o campo 'Peso do documento na modificação de stocks' tem de ser igual a 1, 0 ou -1.")},
+        {"copies empty", [](DocumentType& x) { x.noCopias.clear(); },
+         QStringLiteral("Tem de indicar um valor numerico para o número de cópias do documento.")},
+        {"copies 0", [](DocumentType& x) { x.noCopias = QStringLiteral("0"); },
+         QStringLiteral("Tem de indicar um valor numerico superior a zero para o número de cópias do documento.")},
+        {"copies 15", [](DocumentType& x) { x.noCopias = QStringLiteral("15"); },
+         QStringLiteral("Tem de indicar um valor numerico inferior a 15 para o número de cópias do documento.")},
+        {"copies 14", [](DocumentType& x) { x.noCopias = QStringLiteral("14"); }, QString()},
+        {"both receipts", [](DocumentType& x) { x.isRecibo = true; },
+         QStringLiteral("O documento configurado não pode ser simultaneamente configurado para equivaler a um recibo e necessitar de um recibo "
+                        "ao mesmo tempo.")},
+        {"counter suffix", [](DocumentType& x) { x.docName = QStringLiteral("nd"); },
+         QStringLiteral("O nome do contador de documentos tem de terminar com a seguinte sequencia de caracteres:\n\r\n\r''_no''")},
+        {"same description", [](DocumentType& x) { x.descrit = QStringLiteral("Recibo"); },
+         QStringLiteral("Não é possível gravar este registo porque já existe um outro tipo de documento com a mesma descrição.")},
+        {"same counter", [](DocumentType& x) { x.docName = QStringLiteral("recibo9_no"); },
+         QStringLiteral("Não é possível gravar este registo porque já existe um outro tipo de documento com o mesma Nome de Contador.")},
+    };
+    for (const Case& k : cases) {
+        DocumentType x = t;
+        k.change(x);
+        QVERIFY2(CheckDocumentType(c, 0, x).message == k.message, k.what);
+    }
+    QCOMPARE(CheckDocumentType(c, 0, [] { DocumentType x = newType(QStringLiteral("a"), QStringLiteral("a_no")); x.peso = QStringLiteral("0"); x.invoiceTypeId = 1; return x; }()).field,
+             QStringLiteral("FXInvoice_Type_ID"));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos_Tipos")).toInt(), 3);
+
+    // New: 10 over {1, 2, 9}, its counter at 1.
+    Outcome o = SaveDocumentType(c, 0, t, false);
+    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    QCOMPARE(o.id, qint64(10));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'notadedébito_no'")).toInt(), 1);
+    // A counter that exists without a type refuses a new type.
+    QVERIFY(exec(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES ('solto_no', 3)")));
+    QCOMPARE(SaveDocumentType(c, 0, newType(QStringLiteral("Solto"), QStringLiteral("solto_no")), false).message,
+             QStringLiteral("O nome do contador indicado já existe na base de dados, deve indicar um novo nome."));
+
+    // The advance flag: the only advance type, weights forced.
+    QVERIFY(exec(QStringLiteral("UPDATE tbDocumentos_Tipos SET adiantamento = 1 WHERE tipo_doc_id = 9")));
+    t.adiantamento = true;
+    t.peso = QStringLiteral("0");
+    t.needsRecibo = false;
+    QVERIFY(SaveDocumentType(c, 10, t, false).ok);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos_Tipos WHERE adiantamento = 1")).toInt(), 1);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT peso FROM tbDocumentos_Tipos WHERE tipo_doc_id = 10")).toInt(), 1);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT needs_recibo FROM tbDocumentos_Tipos WHERE tipo_doc_id = 10")).toInt(), 1);
+
+    // A cost centre: 3 documents elsewhere and 2 without; the count names 3, the move takes 5.
+    for (int n = 1; n <= 5; ++n)
+        QVERIFY(exec(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, centro_id, hash) "
+                                    "VALUES (1, ?, 10, ?, ?, ?)"),
+                     {700 + n, QString::number(n), n <= 3 ? QVariant(2) : QVariant(), QStringLiteral("sig%1").arg(n)}));
+    bool ok = false;
+    QCOMPARE(DocumentsElsewhere(c, DocumentSide::Client, 10, 1, &ok), qint64(3));
+    t.centroId = 1;
+    QVERIFY(SaveDocumentType(c, 10, t, true).ok);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos WHERE tipo_doc_id = 10 AND centro_id = 1")).toInt(), 5);
+
+    // The counter gone: it comes back one above the series' highest number, with that document's signature.
+    QVERIFY(exec(QStringLiteral("DELETE FROM tbContadores WHERE nome = 'notadedébito_no'")));
+    QVERIFY(SaveDocumentType(c, 10, t, false).ok);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'notadedébito_no'")).toInt(), 6);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT hash FROM tbContadores WHERE nome = 'notadedébito_no'")).toString(), QStringLiteral("sig5"));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome = 'notadedébito_no'")).toInt(), 1);
+
+    // A row removed meanwhile.
+    QVERIFY(exec(QStringLiteral("DELETE FROM tbDocumentos_Tipos WHERE tipo_doc_id = 9")));
+    QCOMPARE(SaveDocumentType(c, 9, newType(QStringLiteral("Recibo"), QStringLiteral("recibo9_no")), false).message, RemovedMeanwhile());
+    QVERIFY(!c.InTransaction());
+}
+
+void TstDocumentCatalogues::concurrentDocumentTypes()
+{
+    if (!qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(QStringLiteral("postgres"));
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QVERIFY(db.connection().Execute(QStringLiteral("INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, doc_name) VALUES (9, 'Nove', 'nove_no')")) >= 0);
+    const qint64 next = db.connection().Scalar(QStringLiteral("SELECT MAX(tipo_doc_id) FROM tbDocumentos_Tipos")).toLongLong() + 1;
+    for (bool sameCounter : {false, true}) {
+        QSemaphore go;
+        TypeSaver a, b;
+        a.values = b.values = db.values();
+        a.go = b.go = &go;
+        const QString suffix = sameCounter ? QStringLiteral("b") : QStringLiteral("a");
+        a.type = newType(QStringLiteral("Primeiro ") + suffix, QStringLiteral("primeiro") + suffix + QStringLiteral("_no"));
+        b.type = newType(QStringLiteral("Segundo ") + suffix, sameCounter ? a.type.docName : QStringLiteral("segundo_no"));
+        a.start();
+        b.start();
+        go.release(2);
+        QVERIFY(a.wait(60000) && b.wait(60000));
+        QVERIFY2(a.result.error.isEmpty() && b.result.error.isEmpty(), qPrintable(a.result.error + b.result.error));
+        if (!sameCounter) {
+            QCOMPARE((QSet<qint64>{a.result.id, b.result.id}), (QSet<qint64>{next, next + 1}));
+            QCOMPARE(db.connection().Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome IN ('primeiroa_no', 'segundo_no')")).toInt(), 2);
+        } else {
+            QCOMPARE(int(a.result.ok) + int(b.result.ok), 1);
+            QCOMPARE((a.result.ok ? b.result : a.result).message,
+                     QStringLiteral("Não é possível gravar este registo porque já existe um outro tipo de documento com o mesma Nome de Contador."));
+        }
+    }
+}
+
+void TstDocumentCatalogues::documentTypesConsole()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    Data::SetSqlServer(&c);
+    qv::test::ScopedPrompter sp;
+    {
+        qv::backroom::frmAdmin a;
+        a.Load();
+        a.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&a));
+        a.TreeView1()->setCurrentIndex(a.console().tree().IndexOf(QStringLiteral("t_tipos_documentos")));
+        a.Fill_List(QStringLiteral("t_tipos_documentos"));
+        const int types = a.console().list().Count();
+        QCOMPARE(a.console().list().Columns().at(2).caption, QStringLiteral("Nº Cópias"));
+
+        // "Novo": the counter name comes from the description; OK saves, the list shows the new type selected.
+        QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesDocumentosTiposNovo")));
+        QWidget* e = window(QStringLiteral("frmDocumentosTipos"));
+        QVERIFY(e);
+        e->findChild<QLineEdit*>(QStringLiteral("FXDescrit"))->setText(QStringLiteral("Nota de Débito"));
+        QApplication::setActiveWindow(e);
+        auto* counter = e->findChild<QLineEdit*>(QStringLiteral("FXDoc_Name"));
+        counter->setFocus();
+        QTRY_COMPARE(counter->text(), QStringLiteral("notadedébito_no"));
+        QMetaObject::invokeMethod(e, "Command2_Click");
+        QTRY_VERIFY(!window(QStringLiteral("frmDocumentosTipos")));
+        QVERIFY2(sp.p.shown.isEmpty(), qPrintable(sp.p.messages().join(QLatin1Char('/'))));
+        QCOMPARE(a.console().list().Count(), types + 1);
+        const QString key = a.console().list().Row(a.console().list().CurrentRow()).key;
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT descrit FROM tbDocumentos_Tipos WHERE tipo_doc_id = ?"), {key.mid(1).toInt()}).toString(),
+                 QStringLiteral("Nota de Débito"));
+        // Reopened: the five fields frozen.
+        QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesDocumentosTiposAbrir")));
+        e = window(QStringLiteral("frmDocumentosTipos"));
+        QVERIFY(e && e->findChild<QLineEdit*>(QStringLiteral("FXDoc_Name"))->isReadOnly());
+        QVERIFY(!e->findChild<QCheckBox*>(QStringLiteral("FXIs_Recibo"))->isEnabled());
+        e->close();
+        QTRY_VERIFY(!window(QStringLiteral("frmDocumentosTipos")));
+
+        // "Remover": 12 documents refuse; a free type goes with its counter.
+        for (int n = 1; n <= 12; ++n)
+            QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no) VALUES (1, ?, 2, ?)"),
+                              {600 + n, QString::number(n)})
+                    >= 0);
+        const int before = c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos WHERE tipo_doc_id = 2")).toInt();
+        a.console().list().SetCurrentRow(a.console().list().FindKey(QStringLiteral("#2")));
+        sp.p.clear();
+        QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesDocumentosTiposRemover")));
+        QCOMPARE(sp.p.messages(), QStringList{QStringLiteral("Não é possível remover este tipo de documento porque existem %1 registos associados.").arg(before)});
+        a.console().list().SetCurrentRow(a.console().list().FindKey(key));
+        sp.p.answer(int(qv::Mb::Yes));
+        QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesDocumentosTiposRemover")));
+        QCOMPARE(a.console().list().FindKey(key), -1);
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome = 'notadedébito_no'")).toInt(), 0);
+
+        // The supplier twin: its own form and list; the counter name kept as typed.
+        a.TreeView1()->setCurrentIndex(a.console().tree().IndexOf(QStringLiteral("t_tipos_documentos_fornec")));
+        a.Fill_List(QStringLiteral("t_tipos_documentos_fornec"));
+        const int suppliers = a.console().list().Count();
+        QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesDocumentosTiposFornecNovo")));
+        e = window(QStringLiteral("frmDocumentosTiposFornec"));
+        QVERIFY(e);
+        QVERIFY(!e->findChild<QLineEdit*>(QStringLiteral("FXFilename")));
+        e->findChild<QLineEdit*>(QStringLiteral("FXDescrit"))->setText(QStringLiteral("Recibo de Fornecedor"));
+        e->findChild<QLineEdit*>(QStringLiteral("FXDoc_Name"))->setText(QStringLiteral("Recibo_Forn_no"));
+        QMetaObject::invokeMethod(e, "Command2_Click");
+        QTRY_VERIFY(!window(QStringLiteral("frmDocumentosTiposFornec")));
+        QCOMPARE(a.console().list().Count(), suppliers + 1);
+        QCOMPARE(a.console().list().Cell(a.console().list().CurrentRow(), 1), QStringLiteral("Recibo de Fornecedor"));
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'Recibo_Forn_no'")).toInt(), 1);
+    }
+    Data::SetSqlServer(nullptr);
+    QVERIFY(CaptureReporter::reports().isEmpty());
+}
+
+void TstDocumentCatalogues::costCentres()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    // The date checks, in order; blanks stored as Null.
+    const QDateTime day(QDate(2024, 1, 1), QTime(0, 0));
+    QCOMPARE(SaveCostCentre(c, 0, {QString(), QString(), QVariant(), qv::NoDate(), qv::NoDate()}).message,
+             QStringLiteral("Não é possível gravar as informações porque o campo da data de inicio de validade não está preenchido."));
+    QCOMPARE(SaveCostCentre(c, 0, {QString(), QString(), QVariant(), day, qv::NoDate()}).title, QStringLiteral("Tipos de Custos"));
+    Outcome o = SaveCostCentreGroup(c, 0, QStringLiteral("  "), QStringLiteral(" Norte "));
+    QVERIFY2(o.ok, qPrintable(o.error));
+    QVERIFY(c.Scalar(QStringLiteral("SELECT codigo FROM tbCentros_Custo_Grupos WHERE grupo_id = ?"), {o.id}).isNull());
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT descrit FROM tbCentros_Custo_Grupos WHERE grupo_id = ?"), {o.id}).toString(), QStringLiteral("Norte"));
+    QCOMPARE(SaveCostCentre(c, 999, {QStringLiteral("X"), QString(), QVariant(), day, day}).message, RemovedMeanwhile());
+
+    // The editor from the console, untouched: validity 2000-01-01 to 2050-01-01, the new row selected.
+    Data::SetSqlServer(&c);
+    qv::test::ScopedPrompter sp;
+    {
+        qv::backroom::frmAdmin a;
+        a.Load();
+        a.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&a));
+        a.TreeView1()->setCurrentIndex(a.console().tree().IndexOf(QStringLiteral("t_centros_custo")));
+        a.Fill_List(QStringLiteral("t_centros_custo"));
+        QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesNovo")));
+        QWidget* e = window(QStringLiteral("frmCentroCusto"));
+        QVERIFY(e);
+        e->findChild<QLineEdit*>(QStringLiteral("FXDescrit"))->setText(QStringLiteral("Armazém"));
+        QMetaObject::invokeMethod(e, "Command2_Click");
+        QTRY_VERIFY(!window(QStringLiteral("frmCentroCusto")));
+        const QString key = a.console().list().Row(a.console().list().CurrentRow()).key;
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT descrit FROM tbCentros_Custo WHERE centro_id = ?"), {key.mid(1).toInt()}).toString(),
+                 QStringLiteral("Armazém"));
+        QCOMPARE(qv::ToDate(c.Scalar(QStringLiteral("SELECT validade_inicio FROM tbCentros_Custo WHERE centro_id = ?"), {key.mid(1).toInt()})).date(),
+                 QDate(2000, 1, 1));
+        QCOMPARE(qv::ToDate(c.Scalar(QStringLiteral("SELECT validade_fim FROM tbCentros_Custo WHERE centro_id = ?"), {key.mid(1).toInt()})).date(),
+                 QDate(2050, 1, 1));
+        QVERIFY(sp.p.shown.isEmpty());
+    }
+    Data::SetSqlServer(nullptr);
+    QVERIFY(CaptureReporter::reports().isEmpty());
+}
+
+void TstDocumentCatalogues::records()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    // Hospitals: texts trimmed, blanks stored as Null, leading zeros kept.
+    Outcome o = SaveHospital(c, 0, {QStringLiteral(" 007 "), QStringLiteral("Hospital Novo"), QStringLiteral("  ")});
+    QVERIFY2(o.ok, qPrintable(o.error));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT code FROM tbPlano_Saude_Hospitais WHERE hospital_id = ?"), {o.id}).toString(), QStringLiteral("007"));
+    QVERIFY(c.Scalar(QStringLiteral("SELECT morada FROM tbPlano_Saude_Hospitais WHERE hospital_id = ?"), {o.id}).isNull());
+    QCOMPARE(SaveHospital(c, 999, {QStringLiteral("x")}).message, RemovedMeanwhile());
+    // Templates: only the two template tables.
+    QVERIFY(SaveTemplate(c, QStringLiteral("tbDocumentos_Recibos_Templates"), 0, QStringLiteral("Recibo d'aviso"), QStringLiteral(" /t/r.doc ")).ok);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT path FROM tbDocumentos_Recibos_Templates WHERE descrit = 'Recibo d''aviso'")).toString(),
+             QStringLiteral("/t/r.doc"));
+    QVERIFY(!SaveTemplate(c, QStringLiteral("tbUsers"), 0, QStringLiteral("x"), QString()).error.isEmpty());
+
+    // Validators: the list checks, the policy, one row per user.
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit, contacto_id) VALUES ('&0101', 'ana', 1)")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit, contacto_id) VALUES ('&0102', 'rui', 2)")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id) SELECT u.user_id, g.group_id FROM tbUsers u, tbGroups g "
+                                     "WHERE u.code = '&0101' AND g.code = '$0001'"))
+            >= 0);
+    QCOMPARE(SaveValidator(c, QStringLiteral("ana"), 0, QVariant(), QVariant()).message, QStringLiteral("Tem de indicar um utilizador autorizado."));
+    QCOMPARE(SaveValidator(c, QStringLiteral("ana"), 0, 1, QVariant()).field, QStringLiteral("FXLevel_ID"));
+    QCOMPARE(SaveValidator(c, QStringLiteral("rui"), 0, 1, 1).title, QStringLiteral("Políticas de Segurança"));
+    o = SaveValidator(c, QStringLiteral("ana"), 0, 1, 1);
+    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    QCOMPARE(SaveValidator(c, QStringLiteral("ana"), 0, 1, 2).message,
+             QStringLiteral("Não pode criar este registo porque o utilizador selecionado já está registado e autorizado."));
+    // The unique index holds also when the query before the insert is passed by.
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbValidadores (contacto_id, level_id) VALUES (1, 2)")) < 0);
+    QVERIFY(SaveValidator(c, QStringLiteral("ana"), qint32(o.id), 1, 2).ok);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT level_id FROM tbValidadores WHERE validador_id = ?"), {o.id}).toInt(), 2);
+    QCOMPARE(SaveValidator(c, QStringLiteral("ana"), 999, 1, 2).message, RemovedMeanwhile());
+}
+
+void TstDocumentCatalogues::templateBrowse()
+{
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter sp;
+    frmTemplatesClientes e;
+    e.setProperty("strTable", QStringLiteral("tbDocumentos_Templates"));
+    auto* path = e.findChild<QLineEdit*>(QStringLiteral("FXPath"));
+    path->setText(QStringLiteral("antigo.doc"));
+    sp.p.answer(QString()); // cancelled: the path stays
+    e.Command3_Click();
+    QCOMPARE(path->text(), QStringLiteral("antigo.doc"));
+    sp.p.answer(QStringLiteral("/modelos/Factura.doc"));
+    e.Command3_Click();
+    QCOMPARE(path->text(), QStringLiteral("/modelos/Factura.doc"));
+    QCOMPARE(sp.p.shown.last().kind, QStringLiteral("OpenFile"));
+    QCOMPARE(sp.p.shown.last().title, QStringLiteral("Template para Aviso de Recibos"));
+}
+
+void TstDocumentCatalogues::supplierTypes()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    DocumentType t;
+    t.side = DocumentSide::Supplier;
+    t.descrit = QStringLiteral("Factura de Fornecedor"); // the same description as demo type 1: allowed
+    t.docName = QStringLiteral("Forn_no");
+    for (const char* weight : {"2", "", "x"}) {
+        DocumentType x = t;
+        x.peso = QLatin1String(weight);
+        QCOMPARE(CheckDocumentType(c, 0, x).message,
+                 QStringLiteral("O valor para o campo 'Peso do documento na Conta Corrente' tem de ser igual a 1, 0 ou -1."));
+    }
+    QVERIFY(CheckDocumentType(c, 0, t).nothing()); // no template, copies or duplicates on this side
+    const int max = c.Scalar(QStringLiteral("SELECT MAX(tipo_doc_id) FROM tbDocumentos_Fornec_Tipos")).toInt();
+    t.adiantamento = true;
+    Outcome o = SaveDocumentType(c, 0, t, false);
+    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    QCOMPARE(o.id, qint64(max + 1));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT doc_name FROM tbDocumentos_Fornec_Tipos WHERE tipo_doc_id = ?"), {o.id}).toString(), QStringLiteral("Forn_no"));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'Forn_no'")).toInt(), 1);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos_Fornec_Tipos WHERE adiantamento = 1")).toInt(), 1);
+    // Supplier documents of the type: the count for the centre question, the move, the removal's refusal.
+    for (int n = 1; n <= 3; ++n)
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbDocumentos_Fornec (armazem_id, documento_main_id, tipo_doc_id, documento_no, centro_id) "
+                                         "VALUES (1, ?, ?, ?, ?)"),
+                          {n, o.id, QString::number(n), n == 1 ? QVariant() : QVariant(2)})
+                >= 0);
+    bool ok = false;
+    QCOMPARE(DocumentsElsewhere(c, DocumentSide::Supplier, qint32(o.id), 1, &ok), qint64(2));
+    t.centroId = 1;
+    QVERIFY(SaveDocumentType(c, qint32(o.id), t, true).ok);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos_Fornec WHERE centro_id = 1")).toInt(), 3);
+    QCOMPARE(RemoveDocumentType(c, DocumentSide::Supplier, qint32(o.id)).message,
+             QStringLiteral("Não é possível remover este tipo de documento porque existem 3 registos associados."));
+    // The counter lost: back one above the supplier series' highest number.
+    QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbContadores WHERE nome = 'Forn_no'")) >= 0);
+    QVERIFY(SaveDocumentType(c, qint32(o.id), t, false).ok);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'Forn_no'")).toInt(), 4);
+    // A free supplier type goes; its counter stays.
+    QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbDocumentos_Fornec WHERE tipo_doc_id = ?"), {o.id}) >= 0);
+    QVERIFY(RemoveDocumentType(c, DocumentSide::Supplier, qint32(o.id)).ok);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome = 'Forn_no'")).toInt(), 1);
+}
+
+QTEST_MAIN(TstDocumentCatalogues)
+#include "tst_documentcatalogues.moc"

@@ -1,0 +1,61 @@
+#pragma once
+/** @file The merge fields of personalised letters, in the order every letter is filled: owner and member,
+ *  contact, then person, company, date and relation. Each field is one ReplaceString pass over the whole
+ *  letter; values go through StringRTF unless a row says otherwise. */
+#include "connection.h"
+#include "recordset.h"
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace letters {
+
+/** What a Null value, or an optional column the recipient rows lack, leaves in place of a field. */
+inline const QString BlankValue = QStringLiteral("  ");
+
+/** True when rs has a column called name: both in capitals, untrimmed. A record set that is missing or
+ *  closed is reported (frmMaillings, CheckField) and answers false. */
+bool CheckField(const qv::db::Recordset* rs, const QString& name);
+
+/** The organisation's row of vwEmpresas_Completo (its first), as the owner fields read it. */
+struct OwnerRow {
+    enum State { NoRow, Ready, NoTaxNumber, NoName, Failed };
+    State state = NoRow;
+    QVariantList values; ///< the eleven columns in field order
+    QString error;       ///< Failed: why
+};
+/** Reads the owner row ("SELECT TOP 1 * FROM vwEmpresas_Completo", the dialect's top-n). */
+OwnerRow ReadOwner(qv::db::Connection& c);
+/** The refusal for NoTaxNumber and NoName. */
+QString OwnerRefusalMessage(OwnerRow::State state);
+/** Owner fields: nothing when there is no row; a Null column gives one blank; capital as
+ *  "#,##0.00;-#,##0.00". The row must be Ready or NoRow. */
+void FillOwnerFields(QString& body, const OwnerRow& owner);
+
+/** The member view test: strView holds "vwAssociados_Completos", case counting. */
+bool IsMemberView(const QString& view);
+/** Member fields: with a member view from the row (dates "dd-mm-yyyy"), else every field blank.
+ *  False with *error when the row lacks a member column. */
+bool FillMemberFields(QString& body, const qv::db::Recordset& row, bool memberView, QString* error);
+
+/** The 29 contact fields; a required column the row lacks fails with *error. */
+bool FillContactFields(QString& body, const qv::db::Recordset& row, QString* error);
+
+/** The 15 person and company fields and "<<mailing_sexo>>" (unescaped: "o", "a" or "o/a"). */
+void FillPersonFields(QString& body, const qv::db::Recordset& row);
+
+/** "<<now>>" ("dd-mm-yyyy hh:nn") and "<<data_actual>>" from the server's clock, each asked anew. */
+void FillDateFields(QString& body, qv::db::Connection& c);
+
+/** The recipient's first default relation: type and note, the related contact's name, title and its form
+ *  of address; each field in its "&lt;&lt;" form first. False with *error on a failed query. */
+bool FillRelationFields(QString& body, qv::db::Connection& c, qint64 contactId, QString* error);
+
+/** The field names a template may hold, in filling order (for the picker's list and for tests). */
+QStringList FieldNames();
+
+/** Fills one letter: every group in order. False with *error when a group fails. */
+bool MergeLetter(QString& body, qv::db::Connection& c, const qv::db::Recordset& row, const OwnerRow& owner,
+                 bool memberView, QString* error);
+
+} // namespace letters

@@ -1,0 +1,119 @@
+#pragma once
+/** @file The user and security administration without windows: user accounts (a database login in the
+ *  role "nao_faz_nada", a tbUsers row with its code "&nnnn", its group links), groups ("$nnnn" and their
+ *  member links), the security policies' holder lists ("&nnnn"/"$nnnn" runs of users_groups) and the
+ *  removal of a code from every policy.
+ *
+ *  Every write runs in one qv::db::Transaction (begun only when none is open); codes are drawn with
+ *  qv::db::Counters::Take inside it. Logins go through qv::db::Logins; no password enters SQL text, a log
+ *  or an error text. A result carries either a message for the user (a refusal, shown by the window) or an
+ *  error description (reported by the error convention), never both. */
+#include "connection.h"
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace qv::security {
+
+/** Texts the windows show. */
+namespace Msg {
+inline const QString LoginEmpty = QStringLiteral("Para criar um novo utilizador tem de indicar um login válido!");
+inline const QString UserExists = QStringLiteral("O Utilizador que pretende criar já existe! Tem de indicar um login diferente.");
+inline const QString NoMoreUsers = QStringLiteral("Não é possível criar mais utilizadores, contacte o administrador de sistema.");
+inline const QString NoUserCounter = QStringLiteral("Não existe o contador \"user_id\": não é possível numerar novos utilizadores, contacte o administrador de sistema.");
+inline const QString PasswordEmpty = QStringLiteral("A palavra-passe não pode ficar vazia. Indique uma palavra-passe.");
+inline const QString GroupEmpty = QStringLiteral("Para criar um novo grupo tem de indicar um nome válido!");
+inline const QString GroupExists = QStringLiteral("O Grupo que pretende criar já existe! Tem de indicar um nome diferente.");
+inline const QString NoMoreGroups = QStringLiteral("Não é possível criar mais grupos, contacte o administrador de sistema.");
+inline const QString NoGroupCounter = QStringLiteral("Não existe o contador \"group_id\": não é possível numerar novos grupos, contacte o administrador de sistema.");
+inline const QString WrongOldPassword = QStringLiteral("A antiga palavra-passe está errada. A palavra-passe não foi alterada.");
+inline const QString PasswordChanged = QStringLiteral("A palavra-passe foi alterada com sucesso!");
+inline const QString PasswordFailed = QStringLiteral("Erros: A palavra-passe não foi alterada.");
+inline const QString LoginNotDropped = QStringLiteral("O utilizador foi removido, mas não foi possível remover o seu login \"%1\" do servidor. Contacte o administrador do servidor.");
+} // namespace Msg
+
+/** The role every account's login joins. */
+inline const QString AccountRole = QStringLiteral("nao_faz_nada");
+
+struct Result {
+    bool ok = false;
+    QString message; ///< a refusal to show (ok false)
+    QString error;   ///< a failure to report (ok false)
+    qint64 id = 0;   ///< the new row's id
+    QString code;    ///< the new code
+    static Result Refused(const QString& m) { Result r; r.message = m; return r; }
+    static Result Failed(const QString& e) { Result r; r.error = e; return r; }
+};
+
+/** "&0007" / "$0123": the prefix and the number with four digits. */
+QString FormatCode(QChar prefix, qint64 number);
+/** Empty text → Null, else the text. */
+QVariant TextOrNull(const QString& text);
+
+struct Link {
+    qint64 id = 0;        ///< group_id (account's links) or user_id (group's members)
+    bool primary = false; ///< predef 1
+};
+
+class Accounts {
+public:
+    /** A new account: the login (trimmed, as Logins keeps it) in the role, then its row in one transaction
+     *  with the code from "user_id". A failure after the login was made drops it again. */
+    static Result Create(qv::db::Connection& c, const QString& login, const QString& password, const QVariant& contactId,
+                         bool disabled, const QString& defaultDatabase);
+    /** An existing account: contact, disabled mark and the whole set of group links, in list order. */
+    static Result Update(qv::db::Connection& c, qint64 userId, const QVariant& contactId, bool disabled, const QList<Link>& groups);
+    /** Policy entries, links and row in one transaction; then the login leaves the role and is dropped.
+     *  ok with a message when the login could not be removed. */
+    static Result Delete(qv::db::Connection& c, qint64 userId, const QString& login);
+
+    enum class Password { Changed, WrongOld, Empty, Failed };
+    /** A non-empty old password is proved first; an empty one resets the password. */
+    static Password ChangePassword(qv::db::Connection& c, const QString& login, const QString& oldPassword,
+                                   const QString& newPassword);
+};
+
+class Groups {
+public:
+    static Result Create(qv::db::Connection& c, const QString& name, const QString& description);
+    /** Name, description and the whole set of member links (user ids, primary marks) in list order. */
+    static Result Update(qv::db::Connection& c, qint64 groupId, const QString& name, const QString& description,
+                         const QList<Link>& members);
+    /** Policy entries of its code, its links and its row, in one transaction. */
+    static Result Delete(qv::db::Connection& c, qint64 groupId);
+};
+
+/** A holder of a policy, or a member of a group, as the editors list it. */
+struct Holder {
+    QString key;  ///< "#" + code (policies) or "#" + user_id (groups)
+    QString text;
+    int icon = 1; ///< 1 user (ordinary member), 2 group (primary member)
+    QString contactName;
+};
+
+class Policies {
+public:
+    /** The five-character entries of a users_groups text: none under 4 characters; length / 5 rounded. */
+    static QStringList Entries(const QString& usersGroups);
+    /** The row of a user ("&") or group code; nullopt when none (short entries match nothing). */
+    static std::optional<Holder> FindHolder(qv::db::Connection& c, const QString& code, bool* ok = nullptr);
+    /** The holder rows of a users_groups text, in its order. */
+    static QList<Holder> Holders(qv::db::Connection& c, const QString& usersGroups, bool* ok = nullptr);
+    /** Sorts rows by text (Portuguese collation) and joins their codes. */
+    static QString SortAndJoin(QList<Holder>& rows);
+    /** Writes descrit2 (empty → Null) and users_groups of one policy. */
+    static Result Save(qv::db::Connection& c, qint64 permissionId, const QString& description, const QString& usersGroups);
+    /** Takes the first occurrence of code out of every policy that lists it (inside the caller's
+     *  transaction when one is open). */
+    static bool RemoveCode(qv::db::Connection& c, const QString& code);
+};
+
+/** The text of a user row: login and " (" contact ")" / " ", or " " without login. */
+QString UserRowText(const QVariant& login, const QVariant& contactName);
+
+/** Registers Fill_Users, Fill_Grupos and Fill_Politicas with the console's fillers. */
+void RegisterSecurityLists();
+
+} // namespace qv::security

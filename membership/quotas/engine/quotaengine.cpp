@@ -1,0 +1,576 @@
+#include "quotaengine.h"
+#include "components.h"
+#include "connection.h"
+#include "counters.h"
+#include "membershiplibrary.h"
+#include "moderrors.h"
+#include "modregistry.h"
+#include "prompter.h"
+#include "qvvariant.h"
+#include "vbruntime.h"
+#include <QElapsedTimer>
+#include <optional>
+
+namespace qv::membership::modCode {
+
+QString Msg::Existe(qint32 mes, qint32 ano)
+{
+    return QStringLiteral("Já existe uma quota para o Mês (%1) do Ano (%2).").arg(mes).arg(ano);
+}
+
+QString Msg::Minimo(const qv::Currency& paid)
+{
+    return QStringLiteral("Não é possivel gravar o registo, o valor mínimo da quota é %1.")
+        .arg(qv::Format(QVariant::fromValue(paid), QStringLiteral("#,##0.00")));
+}
+
+QString Msg::Contador(const QString& name)
+{
+    return QStringLiteral("Não é possivel gravar o registo. Não existe o contador \"%1\" na tabela de contadores.").arg(name);
+}
+
+QDateTime MonthStart(int year, int month)
+{
+    return QDateTime(QDate(year, month, 1), QTime(0, 0));
+}
+
+QDateTime MonthEnd(int year, int month)
+{
+    const QDate first(year, month, 1);
+    return QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59));
+}
+
+std::optional<qint32> Armazem()
+{
+    const QVariant v = modRegistry::ObterValorString(MainKey(), QStringLiteral("Armazem"), qv::Null());
+    bool ok = false;
+    const qint32 w = qv::IsEmptyOrNull(v) ? 0 : v.toString().trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return w;
+}
+
+namespace {
+
+const QString kModule = QStringLiteral("modCode");
+StepClock* g_clock = nullptr;
+
+/** Adds the time since the previous step (of any caller) to a step of the clock, when one is set. */
+class Laps {
+public:
+    void operator()(const char* step)
+    {
+        if (!g_clock)
+            return;
+        g_clock->nanos[QLatin1String(step)] += g_clock->timer.nsecsElapsed();
+        g_clock->timer.restart();
+    }
+    /** Starts a call: time between calls is the caller's. */
+    void start()
+    {
+        if (g_clock)
+            g_clock->timer.restart();
+    }
+};
+
+/** A run-time failure inside the engine (the error path). */
+struct Fault {
+    int number;
+    QString description;
+};
+
+[[noreturn]] void raise(qv::db::Connection& c, const QString& what = QString())
+{
+    const auto errs = c.Errors();
+    const int n = errs.isEmpty() ? qv::db::ErrCommand : errs.last().number;
+    const QString d = what.isEmpty() ? c.LastErrorText() : what;
+    throw Fault{n == 0 ? qv::db::ErrCommand : n, d.isEmpty() ? QStringLiteral("Erro na base de dados.") : d};
+}
+
+void exec(qv::db::Connection& c, const QString& sql, const QVariantList& p = {})
+{
+    if (c.Execute(sql, p) < 0)
+        raise(c);
+}
+
+qv::db::RecordsetPtr open(qv::db::Connection& c, const QString& sql, const QVariantList& p = {})
+{
+    auto rs = c.OpenRecordset(sql, p);
+    if (!rs)
+        raise(c);
+    return rs;
+}
+
+bool flag(const QVariant& v)
+{
+    return !qv::IsEmptyOrNull(v) && v.toLongLong() != 0;
+}
+
+QVariant money(const qv::Currency& v)
+{
+    return QVariant::fromValue(v);
+}
+
+qv::Currency moneyOf(const QVariant& v)
+{
+    return qv::IsEmptyOrNull(v) ? qv::Currency() : qv::Currency::fromVariant(v).value_or(qv::Currency());
+}
+
+/** The quota type as the engine reads it. */
+struct QuotaType {
+    qint32 tipoDoc = 0;
+    QString descrit;
+    bool unica = false;
+    QVariant quotaFixa, campoTipo;
+    QString campoIntervalo, campoIntervaloOut;
+};
+
+class Engine {
+public:
+    Engine(qv::db::Connection& connection, const QString& userName) : c(connection), user(userName) {}
+    QString run(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID, qv::Currency& QuotaValor, qint32& QuotaAno,
+                qint32& QuotaMes, QObject* Frm, qv::Currency& QuotaTaxa, qv::Currency& Rend1, qv::Currency& Rend2,
+                qint32& Repetir, QDateTime& RepetirData, bool& Silent, bool& AllowZero, bool& IgnorePagamentos,
+                bool& ForceCreation, bool& Importing);
+
+private:
+    enum class Month { Written, Skipped, Stop };
+    bool readType(qint32 tipoId, QuotaType& t);
+    void ownPrice(qint32 contactId, qv::Currency& value);
+    QString update(qint32 quotaId, qint32 tipoId, const qv::Currency& value, qint32 ano, qint32 mes,
+                   const qv::Currency& taxa, const qv::Currency& r1, const qv::Currency& r2, bool silent, bool ignorePaid,
+                   bool importing);
+    bool lockAndCheckDuplicate(qint32 contactId, qint32 tipoId, int y, int m, qint32 excludeId);
+    QString checkedColumn(const QString& name);
+    bool rulePasses(qint32 contactId, int y, int m, QString& message);
+    Month writeMonth(qint32 contactId, qint32& quotaId, qint32 tipoId, const qv::Currency& value, int y, int m,
+                     const qv::Currency& taxa, qv::Currency& r1, qv::Currency& r2, bool allowZero, bool importing,
+                     QString& result);
+
+    qv::db::Connection& c;
+    QString user;
+    QuotaType type;
+    QString docName;
+    qint32 centro = 0;
+    qint32 evento = 0;
+    int rule = 0;
+};
+
+bool Engine::readType(qint32 tipoId, QuotaType& t)
+{
+    auto rs = open(c, QStringLiteral("SELECT * FROM tbAssociados_Quotas_Tipos WHERE tipo_id = ?"), {tipoId});
+    if (rs->AtEnd() || qv::IsEmptyOrNull(rs->Value(QStringLiteral("tipo_doc_id"))))
+        return false;
+    t.tipoDoc = rs->Value(QStringLiteral("tipo_doc_id")).toInt();
+    t.descrit = rs->Value(QStringLiteral("descrit")).toString();
+    t.unica = flag(rs->Value(QStringLiteral("unica")));
+    t.quotaFixa = rs->Value(QStringLiteral("quota_fixa"));
+    t.campoTipo = rs->Value(QStringLiteral("campo_tipo"));
+    t.campoIntervalo = rs->Value(QStringLiteral("campo_intervalo")).toString();
+    t.campoIntervaloOut = rs->Value(QStringLiteral("campo_intervalo_out")).toString();
+    if (qv::IsEmptyOrNull(rs->Value(QStringLiteral("campo_intervalo"))))
+        t.campoIntervalo.clear();
+    return true;
+}
+
+void Engine::ownPrice(qint32 contactId, qv::Currency& value)
+{
+    if (!type.unica || !flag(type.quotaFixa) || qv::IsEmptyOrNull(type.campoTipo) || type.campoTipo.toInt() == 3)
+        return;
+    auto m = open(c, QStringLiteral("SELECT no_diverso2 FROM tbAssociados WHERE contacto_id = ?"), {contactId});
+    if (m->AtEnd())
+        return;
+    const QVariant d2 = m->Value(QStringLiteral("no_diverso2"));
+    const auto own = qv::IsEmptyOrNull(d2) ? std::nullopt : qv::ToCurrency(d2);
+    if (!own)
+        return;
+    auto defs = open(c, QStringLiteral("SELECT mutualidade, no_diverso2_base_for_quotas FROM tbAssociados_Defs ORDER BY defs_id"));
+    if (defs->AtEnd())
+        throw Fault{qv::db::ErrCommand, QStringLiteral("A tabela tbAssociados_Defs não tem registos.")};
+    const QVariant mut = defs->Value(QStringLiteral("mutualidade"));
+    if (qv::IsEmptyOrNull(mut) || mut.toInt() > 1 || !flag(defs->Value(QStringLiteral("no_diverso2_base_for_quotas"))))
+        return;
+    value = own->rounded(2);
+}
+
+QString Engine::update(qint32 quotaId, qint32 tipoId, const qv::Currency& value, qint32 ano, qint32 mes,
+                       const qv::Currency& taxa, const qv::Currency& r1, const qv::Currency& r2, bool silent,
+                       bool ignorePaid, bool importing)
+{
+    qv::db::Transaction t(c);
+    if (type.unica && lockAndCheckDuplicate(0, tipoId, ano, mes, quotaId))
+        return silent ? QString() : Msg::Existe(mes, ano);
+    auto q = open(c, QStringLiteral("SELECT armazem_id, documento_main_id, valor, divida, hash FROM vwAssociados_Quotas "
+                                    "WHERE quota_id = ?"), {quotaId});
+    qint32 armazem = 0, doc = 0;
+    qv::Currency paid;
+    bool signedDoc = false;
+    if (!q->AtEnd()) {
+        armazem = q->Value(QStringLiteral("armazem_id")).toInt();
+        doc = q->Value(QStringLiteral("documento_main_id")).toInt();
+        paid = moneyOf(q->Value(QStringLiteral("valor"))) - moneyOf(q->Value(QStringLiteral("divida")));
+        signedDoc = !q->Value(QStringLiteral("hash")).toString().isEmpty();
+    }
+    if (value < paid && !ignorePaid)
+        return Msg::Minimo(paid);
+    if (armazem == 0 || doc == 0)
+        return QString();
+    if (signedDoc)
+        return Msg::Assinado();
+    exec(c, QStringLiteral("UPDATE tbAssociados_Quotas SET ano = ?, mes = ?, tipo_id = ?, rend1 = ?, rend2 = ?, taxa = ?, "
+                           "valor = ? WHERE quota_id = ?"),
+         {ano, mes, tipoId, money(r1), money(r2), money(taxa), money(value), quotaId});
+    exec(c, QStringLiteral("UPDATE tbDocumentos SET valor = ?, total = ? WHERE documento_main_id = ? AND armazem_id = ?"),
+         {money(value), money(value), doc, armazem});
+    exec(c, QStringLiteral("UPDATE tbDocumentos_Details SET preco = ?, nome = ? WHERE documento_main_id = ? AND armazem_id = ?"),
+         {money(value), QStringLiteral("Quotização: %1, Ano %2, Mês %3").arg(type.descrit).arg(ano).arg(mes), doc, armazem});
+    if (importing)
+        exec(c, QStringLiteral("UPDATE tbAssociados_Quotas SET inprogress = 1 WHERE quota_id = ?"), {quotaId});
+    if (!t.commit())
+        raise(c);
+    return QString();
+}
+
+/** Locks the member's row (PostgreSQL; SQLite writers already hold the database) and tells whether another
+ *  quota of the type exists for the month. contactId 0: the member of excludeId. */
+bool Engine::lockAndCheckDuplicate(qint32 contactId, qint32 tipoId, int y, int m, qint32 excludeId)
+{
+    if (contactId == 0) {
+        auto q = open(c, QStringLiteral("SELECT contacto_id FROM tbAssociados_Quotas WHERE quota_id = ?"), {excludeId});
+        if (q->AtEnd())
+            return false;
+        contactId = q->Value(0).toInt();
+    }
+    if (!c.dialect().isSqlite())
+        open(c, QStringLiteral("SELECT contacto_id FROM tbAssociados WHERE contacto_id = ? FOR UPDATE"), {contactId});
+    auto d = open(c, QStringLiteral("SELECT quota_id FROM tbAssociados_Quotas WHERE contacto_id = ? AND ano = ? AND mes = ? "
+                                    "AND tipo_id = ? AND quota_id <> ?"),
+                  {contactId, y, m, tipoId, excludeId});
+    return !d->AtEnd();
+}
+
+/** A column of tbAssociados named by the type, as a quoted identifier; a name that is no column is a fault. */
+QString Engine::checkedColumn(const QString& name)
+{
+    const QString n = name.trimmed().toLower();
+    bool ok = false;
+    const QVariant found = c.Scalar(c.dialect().ColumnExistsSql(), {QStringLiteral("tbAssociados"), n}, &ok);
+    if (!ok)
+        raise(c);
+    if (qv::IsEmptyOrNull(found) || n.contains(QLatin1Char('"')))
+        throw Fault{qv::db::ErrCommand, QStringLiteral("A coluna \"%1\" não existe na tabela tbAssociados.").arg(name)};
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+bool Engine::rulePasses(qint32 contactId, int y, int m, QString& message)
+{
+    if (rule == 1) {
+        const QString p = checkedColumn(type.campoIntervalo);
+        const QString q = type.campoIntervaloOut.trimmed().isEmpty() ? QString() : checkedColumn(type.campoIntervaloOut);
+        auto rs = open(c, QStringLiteral("SELECT %1 AS p%2 FROM tbAssociados WHERE contacto_id = ?")
+                              .arg(p, q.isEmpty() ? QString() : QStringLiteral(", %1 AS q").arg(q)),
+                       {contactId});
+        if (rs->AtEnd())
+            return false;
+        const QVariant pv = rs->Value(QStringLiteral("p"));
+        if (!qv::IsEmptyOrNull(pv) && !(pv.toDateTime() > MonthStart(y, m)))
+            return false;
+        if (!q.isEmpty()) {
+            const QVariant qv_ = rs->Value(QStringLiteral("q"));
+            if (!qv::IsEmptyOrNull(qv_) && qv_.toDateTime() > QDateTime(QDate(y, m, 28), QTime(0, 0)))
+                return false;
+        }
+        return true;
+    }
+    if (rule == 2) {
+        const QString p = checkedColumn(type.campoIntervalo);
+        auto rs = open(c, QStringLiteral("SELECT %1 AS p FROM tbAssociados WHERE contacto_id = ?").arg(p), {contactId});
+        if (!rs->AtEnd() && flag(rs->Value(QStringLiteral("p"))))
+            return true;
+        message = type.campoIntervalo == QLatin1String("seguro") ? Msg::PlanoSaude() : Msg::Grupo();
+        return false;
+    }
+    if (rule == 3) {
+        if (evento == 0)
+            return true;
+        auto rs = open(c, QStringLiteral("SELECT data_inicio FROM tbContactos_Eventos WHERE evento_id = ? AND contacto_id = ?"),
+                       {evento, contactId});
+        if (rs->AtEnd() || qv::IsEmptyOrNull(rs->Value(0)))
+            return true;
+        const QDate start = rs->Value(0).toDateTime().date();
+        return QDate(y, m, 1) >= QDate(start.year(), start.month(), 1);
+    }
+    return true;
+}
+
+Engine::Month Engine::writeMonth(qint32 contactId, qint32& quotaId, qint32 tipoId, const qv::Currency& value, int y,
+                                 int m, const qv::Currency& taxa, qv::Currency& r1, qv::Currency& r2, bool allowZero,
+                                 bool importing, QString& result)
+{
+    Laps lap;
+    // Everything that can refuse the month comes before its first write.
+    if (value == qv::Currency::fromUnits(-1) || (value <= qv::Currency() && !allowZero)) {
+        result = Msg::Bloqueada();
+        return Month::Skipped;
+    }
+    for (const QString& name : {QStringLiteral("documento_main_id"), QStringLiteral("documento_item_id"), docName}) {
+        if (!qv::db::Counters::Peek(c, name)) {
+            result = Msg::Contador(name);
+            return Month::Stop;
+        }
+    }
+    lap("counters checked");
+    auto member = open(c, QStringLiteral("SELECT nome_union, morada, cod_postal, localidade, no_contribuinte "
+                                         "FROM vwAssociados_Completos WHERE contacto_id = ?"), {contactId});
+    if (member->AtEnd())
+        return Month::Stop;
+    lap("member data");
+    const std::optional<qint32> armazem = Armazem();
+    if (!armazem)
+        throw Fault{qv::db::ErrCommand, QStringLiteral("O armazém desta instalação (Armazem) não está definido.")};
+    auto cond = open(c, QStringLiteral("SELECT cond_pag_id FROM tbCondicoes_Pagamento WHERE predef <> 0 ORDER BY cond_pag_id"));
+    QVariant condPag = cond->AtEnd() ? QVariant() : cond->Value(0);
+    if (qv::IsEmptyOrNull(condPag)) {
+        auto first = open(c, QStringLiteral("SELECT cond_pag_id FROM tbCondicoes_Pagamento ORDER BY cond_pag_id"));
+        condPag = first->AtEnd() || qv::IsEmptyOrNull(first->Value(0)) ? QVariant(0) : first->Value(0);
+    }
+
+    lap("warehouse and condition");
+    const auto docId = qv::db::Counters::Take(c, QStringLiteral("documento_main_id"));
+    if (!docId)
+        raise(c, Msg::Contador(QStringLiteral("documento_main_id")));
+    lap("document id");
+    const QDateTime day = MonthStart(y, m);
+    const QString now = c.dialect().Now();
+    exec(c, QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, contacto_id, data, finalizado, "
+                           "imprimido, anulado, utilizador_id, cond_pag_id, data_created, data_modified, created_by, nome, "
+                           "genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, desconto, desconto_perc, total, "
+                           "centro_id) VALUES (?, ?, ?, ?, ?, 1, 0, 0, NULL, ?, %1, %1, ?, ?, 1, ?, ?, ?, ?, ?, 0, 0, 0, ?, ?)")
+                .arg(now),
+         {*armazem, *docId, type.tipoDoc, contactId, day, condPag, user.isEmpty() ? QVariant() : QVariant(user),
+          member->Value(QStringLiteral("nome_union")), member->Value(QStringLiteral("morada")),
+          member->Value(QStringLiteral("cod_postal")), member->Value(QStringLiteral("localidade")),
+          member->Value(QStringLiteral("no_contribuinte")), money(value), money(value), centro});
+    lap("header");
+    auto back = open(c, QStringLiteral("SELECT documento_no FROM tbDocumentos WHERE armazem_id = ? AND documento_main_id = ?"),
+                     {*armazem, *docId});
+    if (!back->AtEnd()) {
+        const QString no = back->Value(0).toString().trimmed();
+        if (no.isEmpty() || no == QLatin1String("0")) {
+            const auto number = qv::db::Counters::Take(c, docName);
+            if (!number)
+                raise(c, Msg::Contador(docName));
+            exec(c, QStringLiteral("UPDATE tbDocumentos SET documento_no = ?, data_modified = %1 WHERE armazem_id = ? AND "
+                                   "documento_main_id = ?").arg(now),
+                 {QString::number(*number), *armazem, *docId});
+        }
+    }
+    lap("number");
+    const auto itemId = qv::db::Counters::Take(c, QStringLiteral("documento_item_id"));
+    if (!itemId)
+        raise(c, Msg::Contador(QStringLiteral("documento_item_id")));
+    lap("line id");
+    exec(c, QStringLiteral("INSERT INTO tbDocumentos_Details (armazem_id, documento_main_id, documento_item_id, produto_id, "
+                           "codigo, nome, preco, taxa_iva, iva_id, desconto, quantidade, tipo_detail_id, centro_id) "
+                           "VALUES (?, ?, ?, NULL, NULL, ?, ?, 0, 0, 0, 1, 2, ?)"),
+         {*armazem, *docId, *itemId,
+          QStringLiteral("Quotização: %1, Ano %2, Mês %3").arg(type.descrit).arg(y).arg(m, 2, 10, QLatin1Char('0')),
+          money(value), centro});
+    lap("line");
+    exec(c, QStringLiteral("INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, rend1, rend2, taxa, valor, "
+                           "documento_main_id, armazem_id, inprogress) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+         {contactId, day, y, m, tipoId, money(r1), money(r2), money(taxa), money(value), *docId, *armazem,
+          importing ? 1 : 0});
+    const QVariant last = c.Scalar(QStringLiteral("SELECT @@Identity AS last"));
+    if (!qv::IsEmptyOrNull(last))
+        quotaId = last.toInt();
+    lap("quota and identity");
+    qint32 cid = contactId, yy = y, mm = m, flags = 0;
+    bool importingIncome = false;
+    UpdateRendimentosOn(c, cid, yy, mm, r1, r2, flags, importingIncome);
+    lap("incomes");
+    return Month::Written;
+}
+
+QString Engine::run(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID, qv::Currency& QuotaValor,
+                    qint32& QuotaAno, qint32& QuotaMes, QObject* Frm, qv::Currency& QuotaTaxa, qv::Currency& Rend1,
+                    qv::Currency& Rend2, qint32& Repetir, QDateTime& RepetirData, bool& Silent, bool& AllowZero,
+                    bool& IgnorePagamentos, bool& ForceCreation, bool& Importing)
+{
+    QString result;
+    std::optional<qv::db::Transaction> month;
+    Laps lap;
+    lap.start();
+    try {
+        if (!AllowZero && QuotaValor <= qv::Currency())
+            return Msg::ValorZero();
+        QuotaValor = QuotaValor.rounded(2);
+        if (!readType(QuotaTipo_ID, type))
+            return Msg::TipoDoc();
+        ownPrice(Contacto_ID, QuotaValor);
+        auto dt = open(c, QStringLiteral("SELECT doc_name, centro_id FROM tbDocumentos_Tipos WHERE tipo_doc_id = ?"),
+                       {type.tipoDoc});
+        if (dt->AtEnd() || qv::IsEmptyOrNull(dt->Value(0)) || dt->Value(0).toString().trimmed().isEmpty())
+            return Msg::TipoDoc();
+        docName = dt->Value(0).toString().trimmed();
+        centro = dt->Value(1).toInt();
+        auto ev = open(c, QStringLiteral("SELECT evento_id FROM tbContactos_Eventos_Tipos WHERE tipo_quota_id = ? ORDER BY evento_id"),
+                       {QuotaTipo_ID});
+        evento = ev->AtEnd() ? 0 : ev->Value(0).toInt();
+        if (!ForceCreation && evento != 0) {
+            auto s = open(c, QStringLiteral("SELECT activado FROM tbContactos_Eventos WHERE evento_id = ? AND contacto_id = ?"),
+                          {evento, Contacto_ID});
+            if (s->AtEnd() || !flag(s->Value(0)))
+                return Msg::Modalidade();
+        }
+        lap("type, document type and modality");
+        if (Frm)
+            Frm->setProperty("MousePointer", 11);
+        if (Quota_ID != 0)
+            return update(Quota_ID, QuotaTipo_ID, QuotaValor, QuotaAno, QuotaMes, QuotaTaxa, Rend1, Rend2, Silent,
+                          IgnorePagamentos, Importing);
+
+        if (Repetir != 0)
+            Silent = true;
+        if (type.campoIntervalo.isEmpty() || qv::IsEmptyOrNull(type.campoTipo)) {
+            qv::MsgBox(Msg::SemIntervalo(), qv::Mb::OkOnly | qv::Mb::Information);
+            return result;
+        }
+        rule = type.campoTipo.toInt(); // 1 dates, 2 flag, 3 modality; any other value lets every month pass
+        int y = QuotaAno, m = QuotaMes;
+        const QDateTime last(RepetirData.date(), QTime(23, 59, 59));
+        do {
+            if (m < 1 || m > 12 || y < 1)
+                throw Fault{qv::db::ErrCommand, QStringLiteral("O mês ou o ano da quota não é válido.")};
+            month.emplace(c);
+            lap("begin");
+            bool write = true;
+            if (type.unica && lockAndCheckDuplicate(Contacto_ID, QuotaTipo_ID, y, m, 0)) {
+                write = false;
+                if (!Silent)
+                    result = Msg::Existe(m, y);
+            }
+            lap("lock and duplicate");
+            QString ruleMsg;
+            if (write && !rulePasses(Contacto_ID, y, m, ruleMsg) && !ForceCreation) {
+                write = false;
+                if (!ruleMsg.isEmpty())
+                    result = ruleMsg;
+            }
+            lap("rule");
+            if (write) {
+                const Month r = writeMonth(Contacto_ID, Quota_ID, QuotaTipo_ID, QuotaValor, y, m, QuotaTaxa, Rend1, Rend2,
+                                           AllowZero, Importing, result);
+                if (r == Month::Stop)
+                    return result; // the guard gives back what the month took
+                if (r == Month::Written) {
+                    if (!month->commit())
+                        raise(c);
+                    month.reset();
+                    lap("commit");
+                    if (!Silent && Frm) {
+                        QVariantList args{Quota_ID};
+                        qv::CallByName(Frm, QStringLiteral("Fill_Quotas"), args);
+                    }
+                }
+            }
+            month.reset();
+            if (Repetir == 0)
+                break;
+            if (++m > 12) {
+                m = 1;
+                ++y;
+            }
+        } while (MonthStart(y, m) <= last);
+    } catch (const Fault& f) {
+        month.reset();
+        modErrors::ReportDescription(QStringLiteral("Associados"), QStringLiteral("Associados"), kModule,
+                                     QStringLiteral("ProcessarQuota"), {f.number, f.description});
+    }
+    return result;
+}
+
+} // namespace
+
+QString ProcessarQuotaOn(qv::db::Connection& c, const QString& user, qint32& Contacto_ID, qint32& Quota_ID,
+                         qint32& QuotaTipo_ID, qv::Currency& QuotaValor, qint32& QuotaAno, qint32& QuotaMes, QObject* Frm,
+                         qv::Currency& QuotaTaxa, qv::Currency& Rend1, qv::Currency& Rend2, qint32& Repetir,
+                         QDateTime& RepetirData, bool& Silent, bool& AllowZero, bool& /*OverrideValor*/,
+                         bool& IgnorePagamentos, bool& ForceCreation, bool& Importing)
+{
+    Engine e(c, user);
+    return e.run(Contacto_ID, Quota_ID, QuotaTipo_ID, QuotaValor, QuotaAno, QuotaMes, Frm, QuotaTaxa, Rend1, Rend2, Repetir,
+                 RepetirData, Silent, AllowZero, IgnorePagamentos, ForceCreation, Importing);
+}
+
+QString ProcessarQuota(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID, qv::Currency& QuotaValor,
+                       qint32& QuotaAno, qint32& QuotaMes, QObject* Frm, qv::Currency& QuotaTaxa, qv::Currency& Rend1,
+                       qv::Currency& Rend2, qint32& Repetir, QDateTime& RepetirData, bool& Silent, bool& AllowZero,
+                       bool& OverrideValor, bool& IgnorePagamentos, bool& ForceCreation, bool& Importing)
+{
+    return ProcessarQuotaOn(LibraryConnection(), MembershipLibrary::instance().CurrentUser, Contacto_ID, Quota_ID,
+                            QuotaTipo_ID, QuotaValor, QuotaAno, QuotaMes, Frm, QuotaTaxa, Rend1, Rend2, Repetir, RepetirData,
+                            Silent, AllowZero, OverrideValor, IgnorePagamentos, ForceCreation, Importing);
+}
+
+bool UpdateRendimentosOn(qv::db::Connection& c, qint32& pContacto_ID, qint32& pAno, qint32& pMes, qv::Currency& pRend1,
+                         qv::Currency& pRend2, qint32& Flags, bool& Importing)
+{
+    if (pRend1 == qv::Currency())
+        return true;
+    if (c.State() == 0)
+        return false;
+    try {
+        auto row = open(c, QStringLiteral("SELECT rend_id, rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id = ? "
+                                          "AND data >= ? AND data <= ? ORDER BY data"),
+                        {pContacto_ID, MonthStart(pAno, pMes), MonthEnd(pAno, pMes)});
+        if (row->AtEnd()) {
+            const qint64 s = Flags == -1 ? -1 : 1;
+            exec(c, QStringLiteral("INSERT INTO tbAssociados_Rendimentos (contacto_id, data, rend1, rend2%1) VALUES (?, ?, ?, ?%2)")
+                        .arg(Importing ? QStringLiteral(", inprogress") : QString(), Importing ? QStringLiteral(", 1") : QString()),
+                 {pContacto_ID, MonthStart(pAno, pMes), money(pRend1 * s), money(pRend2 * s)});
+        } else {
+            const QVariant id = row->Value(0);
+            const qv::Currency old1 = moneyOf(row->Value(1)), old2 = moneyOf(row->Value(2));
+            if (pRend1 < qv::Currency())
+                pRend1 = -pRend1;
+            if (pRend2 < qv::Currency())
+                pRend2 = -pRend2;
+            if (Importing)
+                exec(c, QStringLiteral("UPDATE tbAssociados_Rendimentos SET inprogress = 1 WHERE rend_id = ?"), {id});
+            qv::Currency n1 = pRend1, n2 = pRend2;
+            if (Flags == -1) {
+                n1 = old1 - pRend1;
+                n2 = old2 - pRend2;
+            } else if (Flags == 1) {
+                n1 = old1 + pRend1;
+                n2 = old2 + pRend2;
+            }
+            exec(c, QStringLiteral("UPDATE tbAssociados_Rendimentos SET rend1 = ?, rend2 = ? WHERE rend_id = ?"),
+                 {money(n1), money(n2), id});
+        }
+        auto newest = open(c, QStringLiteral("SELECT rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id = ? "
+                                             "ORDER BY data DESC"), {pContacto_ID});
+        if (!newest->AtEnd())
+            exec(c, QStringLiteral("UPDATE tbAssociados SET rend1 = ?, rend2 = ? WHERE contacto_id = ?"),
+                 {newest->Value(0), newest->Value(1), pContacto_ID});
+        return true;
+    } catch (const Fault& f) {
+        modErrors::ReportDescription(QStringLiteral("Associados"), QStringLiteral("Associados"), kModule,
+                                     QStringLiteral("UpdateRendimentos"), {f.number, f.description});
+        return false;
+    }
+}
+
+bool UpdateRendimentos(qint32& pContacto_ID, qint32& pAno, qint32& pMes, qv::Currency& pRend1, qv::Currency& pRend2,
+                       qint32& Flags, bool& Importing)
+{
+    return UpdateRendimentosOn(LibraryConnection(), pContacto_ID, pAno, pMes, pRend1, pRend2, Flags, Importing);
+}
+
+void SetStepClock(StepClock* clock)
+{
+    g_clock = clock;
+}
+
+} // namespace qv::membership::modCode

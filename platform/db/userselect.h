@@ -1,0 +1,18 @@
+#pragma once
+/** @file Statements a user types or a search hands back: accepted only as one SELECT, run read-only. */
+#include "connection.h"
+#include "recordset.h"
+#include <QString>
+
+namespace qv::db {
+
+/** True when sql is one SELECT (or WITH ... SELECT) statement: comments and a final ";" allowed, no
+ *  second statement, no quote or comment left open. */
+bool IsSingleSelect(const QString& sql);
+
+/** Runs sql as one read-only query: SQLite under query_only, PostgreSQL in a READ ONLY transaction of
+ *  its own that is always rolled back. nullptr when it is not one SELECT, when a transaction is open on
+ *  c (the read must not end it) or when the server refuses it; c.LastErrorText() tells why. */
+RecordsetPtr RunReadOnlySelect(Connection& c, const QString& sql);
+
+} // namespace qv::db

@@ -1,0 +1,40 @@
+#pragma once
+/** @file Early-bound interface of "QvMembership.Quotas", the members library's dues class. It shares the
+ *  library's login with QvMembership.General; every member but ShowRemoverQuotas does nothing before a login.
+ *  Money is qv::Currency. Members in the interface's order. */
+#include "currency.h"
+#include <QDateTime>
+#include <QObject>
+#include <QVariant>
+
+namespace qv {
+
+class IQuotas {
+public:
+    virtual ~IQuotas() = default;
+    /** 1. As QvMembership.General's Login (one login for both classes). */
+    virtual bool Login(QVariant& User, QVariant& Password) = 0;
+    /** 2. The quota engine with its eighteen arguments, always silent; Quota_ID, QuotaValor (and Silent as the
+     *  engine leaves it) are written back. "" when done, else the engine's message; "" before a login. */
+    virtual QString ProcessarQuota(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID, qv::Currency& QuotaValor,
+                                   qint32& QuotaAno, qint32& QuotaMes, QObject* Frm, qv::Currency& QuotaTaxa,
+                                   qv::Currency& Rend1, qv::Currency& Rend2, qint32& Repetir, QDateTime& RepetirData,
+                                   bool& Silent, bool& AllowZero, bool& OverrideValor, bool& IgnorePagamentos,
+                                   bool& ForceCreation, bool& Importing) = 0;
+    /** 3. Records a month's incomes (Flags -1 subtracts, 1 adds, else replaces); false before a login. */
+    virtual bool ProcessarRendimento(qint32& pContacto_ID, qint32& pAno, qint32& pMes, qv::Currency& pRend1,
+                                     qv::Currency& pRend2, qint32& Flags, bool& Importing) = 0;
+    /** 4. Opens the quota PKey of the caller's record set in the quota dialog, after the right to open its member;
+     *  the dialog calls the caller back when it closes (RemoteActivate with the cell, else RemoteKey). */
+    virtual void ObjectOpen(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller,
+                            qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID) = 0;
+    /** 5. The same without a desktop cell. */
+    virtual void Registo(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller) = 0;
+    /** 6. Shows the clearing of old unpaid quotas over the caller's window; "". */
+    virtual QString ShowRemoverQuotas(QObject* Caller) = 0;
+};
+
+} // namespace qv
+
+#define QvIQuotas_iid "org.quorvel.QvMembership.IQuotas/1"
+Q_DECLARE_INTERFACE(qv::IQuotas, QvIQuotas_iid)
