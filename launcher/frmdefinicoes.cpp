@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,11 +28,20 @@ namespace launcher {
 namespace {
 const QString kPlaceholder = QStringLiteral("**************");
 
-// A stored value, or the default when the store holds none (nothing is recorded).
+// A stored value, or the default when the store holds none; the default is recorded.
 QString Stored(const QString& key, const QString& name, const QString& def)
 {
-    const QVariant v = ReadSetting(key, name);
-    return qv::IsNull(v) ? def : v.toString();
+    return ReadSetting(key, name, def);
+}
+
+// Shows a folder in the file browser; a text that names no existing folder is not handed to the shell.
+void OpenFolder(const QString& path)
+{
+    if (path.trimmed().isEmpty() || !QFileInfo(path).isDir()) {
+        qv::MsgBox(QStringLiteral("A pasta '") + path + QStringLiteral("' não existe."), qv::Mb::Information);
+        return;
+    }
+    qv::prompter().ShellExecute(QFileInfo(path).absoluteFilePath(), QStringLiteral("open"));
 }
 } // namespace
 
@@ -81,7 +91,7 @@ FrmDefinicoes::FrmDefinicoes(QWidget* parent) : QDialog(parent)
         b->setObjectName(QString::fromLatin1(button));
         b->setGeometry(395, y + 19, 35, 24);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [e] { qv::prompter().ShellExecute(e->text(), QStringLiteral("open")); });
+        connect(b, &QPushButton::clicked, this, [e] { OpenFolder(e->text()); });
         return e;
     };
     FXTemplates = folder(QStringLiteral("Local de Templates de Impressões:"), "FXTemplates", "Command4", 5);
@@ -157,8 +167,7 @@ void FrmDefinicoes::loadFields()
     m_settingPlaceholder = true;
     FXPassword->setText(kPlaceholder);
     m_settingPlaceholder = false;
-    const QVariant pw = ReadSetting(kMainKey, QStringLiteral("dtPassword"));
-    m_password = qv::IsNull(pw) ? Deploy().defaultAdminPassword : Dencript(pw.toString());
+    m_password = Dencript(Stored(kMainKey, QStringLiteral("dtPassword"), Encript(Deploy().defaultAdminPassword)));
     FXTemplates->setText(Stored(kMainKey, QStringLiteral("Templates"), program + QStringLiteral("/Templates")));
     FXUserTemplates->setText(
         Stored(kMainKey, QStringLiteral("UserTemplates"), program + QStringLiteral("/Templates/UserTemplates")));

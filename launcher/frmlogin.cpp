@@ -228,11 +228,10 @@ void FrmLogin::formLoad()
     QFile::remove(desktop + QStringLiteral("/Server.msi"));
     QFile::remove(desktop + QStringLiteral("/QVGestao.msi"));
 
-    if (!NotLoading) {
-        SetTimerInterval(Timer2, 10);
-        Timer4->setSingleShot(false);
-        SetTimerInterval(Timer4, 1);
-    }
+    // Armed at every load, the credential-only form's too.
+    SetTimerInterval(Timer2, 10);
+    Timer4->setSingleShot(false);
+    SetTimerInterval(Timer4, 1);
 }
 
 void FrmLogin::FillServidores()

@@ -2,6 +2,7 @@
 #include "frmstartup.h"
 #include "frmlogin.h"
 #include "launchersettings.h"
+#include "modcomdlg.h"
 #include "modgeneral.h"
 #include "prompter.h"
 #include <QCloseEvent>
@@ -131,8 +132,9 @@ void FrmStartUP::command3Click()
 
 void FrmStartUP::command4Click()
 {
-    const QString file = qv::prompter().OpenFile(QStringLiteral("Template de Impressão"), QStringLiteral("/"),
-                                                 QStringLiteral("Todos os ficheiros|*.*"));
+    QVariant folder = QStringLiteral("/");
+    const QString file = modComDlg::OpenFileName(folder, QStringLiteral("Template de Impressão"),
+                                                 QStringLiteral("Todos os ficheiros"), QStringLiteral("*.*"));
     if (file.isEmpty())
         return;
     int cut = -1;

@@ -2,6 +2,8 @@
 #include "launchersettings.h"
 #include "modencriptserial.h"
 #include "modregistry.h"
+#include "registrystore.h"
+#include "textfile.h"
 #include "upgradestandins.h"
 
 namespace launcher {
@@ -28,6 +30,19 @@ QString ReadText(const QString& keyPath, const QString& valueName)
 bool HasSetting(const QString& keyPath, const QString& valueName)
 {
     return !qv::IsNull(ReadSetting(keyPath, valueName));
+}
+
+bool HasEmptySetting(const QString& keyPath, const QString& valueName)
+{
+    if (!ReadText(keyPath, valueName).isEmpty())
+        return false;
+    // The store reads an empty text as no value: look at the shadow file's line and the registry.
+    QStringList lines;
+    const QString emptyLine = keyPath + QLatin1Char(':') + valueName + QLatin1Char('=');
+    if (qv::ReadCp1252Lines(modRegistry::ShadowFile(), &lines) && lines.contains(emptyLine))
+        return true;
+    const auto v = qv::RegistryStore::Query(keyPath, valueName);
+    return v && v->kind == qv::RegKind::Text && v->text.trimmed().isEmpty();
 }
 
 void WriteSetting(const QString& keyPath, const QString& valueName, const QString& data)

@@ -13,6 +13,8 @@ QString ReadSetting(const QString& keyPath, const QString& valueName, const QStr
 QString ReadText(const QString& keyPath, const QString& valueName);
 /** True when the store holds the value. */
 bool HasSetting(const QString& keyPath, const QString& valueName);
+/** True when the store holds the value as an empty text (a missing value is not). */
+bool HasEmptySetting(const QString& keyPath, const QString& valueName);
 /** DefinirValorString. */
 void WriteSetting(const QString& keyPath, const QString& valueName, const QString& data);
 /** ObterValorDWORD with a null default. */

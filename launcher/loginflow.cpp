@@ -1,5 +1,6 @@
 #include "loginflow.h"
 #include "connection.h"
+#include "faultlog.h"
 #include "launchersettings.h"
 #include "modgeneral.h"
 #include "modprofiles.h"
@@ -56,6 +57,13 @@ LoginRefusal LoginFlow::ProveCredentials()
 {
     qv::db::Connection test;
     OpenOutcome outcome = OpenClassified(test, BuildConnString(m_user, m_password, 30));
+    if (outcome == OpenOutcome::Unreachable && test.backend() == qv::db::Backend::SQLite) {
+        // A local file that is missing or damaged will not come up by waiting: said at once, the cause logged.
+        const QString cause = test.LastErrorText();
+        qv::ReportError(QStringLiteral("modGeneral"), QStringLiteral("ProveCredentials"), qv::db::ErrCannotConnect, cause);
+        test.Close();
+        return {cause.isEmpty() ? kAccessError : cause, false};
+    }
     if (outcome == OpenOutcome::Unreachable) {
         // The server may still be starting: one more try after a pause.
         LauncherWait(8);
@@ -111,8 +119,8 @@ bool LoginFlow::Record(QString* error)
         WriteSetting(kMainKey, QStringLiteral("dtFriendlyName"), QString());
     }
     WriteSharedReferences();
-    // The settings store reads an empty text as no value: both get the program's templates.
-    if (ReadText(kMainKey, QStringLiteral("Templates")).isEmpty())
+    // An empty templates setting gets the program's templates; a missing one stays missing.
+    if (HasEmptySetting(kMainKey, QStringLiteral("Templates")))
         WriteSetting(kMainKey, QStringLiteral("Templates"), qv::ProgramDir() + QStringLiteral("/Templates"));
     return true;
 }

@@ -180,12 +180,13 @@ QString ProfilesDir()
 QString BuildConnString(const QString& user, const QString& password, int timeout)
 {
     const SessionValues& s = Session();
-    return modTestConnection::BuildConnectionString(s.securityInfo, user, password, s.database, s.server, timeout);
+    return modTestConnection::BuildConnectionString(s.securityInfo, user, password, s.database, s.server, timeout, true);
 }
 
 QString AppConnString(int timeout)
 {
-    return BuildConnString(Session().user, Session().password, timeout);
+    const SessionValues& s = Session();
+    return modTestConnection::BuildConnectionString(s.securityInfo, s.user, s.password, s.database, s.server, timeout);
 }
 
 bool SessionCreatedEmpty()

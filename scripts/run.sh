@@ -5,6 +5,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QV_BUILD_DIR:-$root/build}
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
+# In the installer's place: this machine runs the demonstration.
+"$root/scripts/demo-settings.sh"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
   echo "Não há ecrã (DISPLAY/WAYLAND_DISPLAY não definidos): o programa precisa de uma sessão gráfica." >&2
   echo "Em servidores sem ecrã: xvfb-run -a make run" >&2

@@ -10,23 +10,30 @@ bool ReadSectionValues(const QString& keyPath, SectionValues* out,
     return modLogin::ReadLoginValues(keyPath, out, onValue);
 }
 
+namespace {
+QString Quoted(const QString& value)
+{
+    return QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+} // namespace
+
 QString QuoteConnectionValue(const QString& value)
 {
     const bool plain = !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('\''))
         && !value.contains(QLatin1Char('"')) && !value.startsWith(QLatin1Char(' '))
         && !value.endsWith(QLatin1Char(' '));
-    if (plain)
-        return value;
-    return QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return plain ? value : Quoted(value);
 }
 
 QString BuildConnectionString(const QString& securityInfo, const QString& user, const QString& plainPassword,
-                              const QString& initialCatalog, const QString& dataSource, int connectTimeout)
+                              const QString& initialCatalog, const QString& dataSource, int connectTimeout,
+                              bool quoteCredentials)
 {
+    const auto credential = quoteCredentials ? Quoted : QuoteConnectionValue;
     return QStringLiteral("Provider=SQLOLEDB.1")
         + QStringLiteral(";Persist Security Info=") + QuoteConnectionValue(securityInfo)
-        + QStringLiteral(";User ID=") + QuoteConnectionValue(user)
-        + QStringLiteral(";Password=") + QuoteConnectionValue(plainPassword)
+        + QStringLiteral(";User ID=") + credential(user)
+        + QStringLiteral(";Password=") + credential(plainPassword)
         + QStringLiteral(";Initial Catalog=") + QuoteConnectionValue(initialCatalog)
         + QStringLiteral(";Data Source=") + QuoteConnectionValue(dataSource)
         + QStringLiteral(";Connect Timeout=") + QString::number(connectTimeout);
@@ -54,9 +61,13 @@ void InstallReconnectGuard(qv::db::Connection& c, const QString& keyPath,
         if (probing)
             return;
         probing = true;
-        const bool healthy = conn.State() == 1 && conn.Errors().isEmpty() && conn.Probe();
+        // The link is judged by its state and probe alone: an error the last command left is not a dead link.
+        const bool healthy = conn.State() == 1 && conn.Probe();
         probing = false;
         if (healthy)
+            return;
+        // Never inside a transaction: a new session would run the writer's next statements on their own.
+        if (conn.InTransaction())
             return;
         conn.ClearErrors();
         for (;;) {

@@ -28,9 +28,11 @@ bool ReadSectionValues(const QString& keyPath, SectionValues* out,
 
 /** Writes a connection-string value, quoted when needed. */
 QString QuoteConnectionValue(const QString& value);
-/** The system's connection-string layout (seven properties, no trailing ";"). */
+/** The system's connection-string layout (seven properties, no trailing ";"). With quoteCredentials the user
+ *  and the password are always in double quotes (values typed at a login), otherwise only when needed. */
 QString BuildConnectionString(const QString& securityInfo, const QString& user, const QString& plainPassword,
-                              const QString& initialCatalog, const QString& dataSource, int connectTimeout = 15);
+                              const QString& initialCatalog, const QString& dataSource, int connectTimeout = 15,
+                              bool quoteCredentials = false);
 
 /** Opens c with connString, or (when connString is empty) with the string built from the section's values,
  *  which is written back into connString. False when a value is missing (c untouched), when the stored

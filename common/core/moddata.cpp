@@ -74,9 +74,6 @@ namespace {
 
 QString dateLiteral(const QDateTime& dt, qv::db::Backend backend)
 {
-    if (backend == qv::db::Backend::TSql)
-        return QStringLiteral("CONVERT(DATETIME,'") + dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-            + QStringLiteral("',102)");
     return qv::db::Dialect(backend).DateLiteral(dt);
 }
 
@@ -142,13 +139,9 @@ QString ReplaceInValue(const QVariant& value, const QString& find, const QString
 
 QString Trtf(QString& text, qv::db::Backend backend)
 {
-    if (!text.contains(QLatin1Char('\'')))
+    if (!text.contains(QLatin1Char('\'')) && !text.contains(QChar(0)))
         return text;
-    // T-SQL keeps the system's own form; the other backends double the quote.
-    const QString escaped = backend == qv::db::Backend::TSql
-        ? QString(text).replace(QLatin1Char('\''), QStringLiteral("' + CHAR(39) + '"))
-        : QString(text).replace(QLatin1Char('\''), QStringLiteral("''"));
-    text = escaped;
+    text = qv::db::Dialect(backend).EscapeQuotes(text);
     return text;
 }
 

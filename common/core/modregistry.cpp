@@ -154,9 +154,10 @@ bool DefinirValorShadow(const QString& keyPath, const QString& valueName, const 
         return false;
     const QString prefix = linePrefix(keyPath, valueName);
     const QString newLine = prefix + data;
-    // The format has no escapes: a line break would corrupt the file. Such a value is left to the
-    // registry, and an older line of it is dropped so that it no longer hides the new value.
-    const bool unstorable = newLine.contains(QLatin1Char('\n')) || newLine.contains(QLatin1Char('\r'));
+    // The format has no escapes: a line break would corrupt the file. Such a value is refused and the
+    // line already there is kept.
+    if (newLine.contains(QLatin1Char('\n')) || newLine.contains(QLatin1Char('\r')))
+        return false;
 
     // Rewrites are serialised across processes, and the file is re-read under the lock, so a value that
     // another process wrote meanwhile is kept.
@@ -168,7 +169,7 @@ bool DefinirValorShadow(const QString& keyPath, const QString& valueName, const 
     QStringList lines;
     if (!qv::ReadCp1252Lines(path, &lines))
         return false;
-    if (!unstorable && lines.contains(newLine))
+    if (lines.contains(newLine))
         return true; // the file already holds it: left untouched
 
     QStringList out;
@@ -178,17 +179,12 @@ bool DefinirValorShadow(const QString& keyPath, const QString& valueName, const 
         if (line.isEmpty())
             continue; // an empty line would make the whole file count as missing
         if (line.startsWith(prefix)) {
-            if (!replaced && !unstorable)
+            if (!replaced)
                 out.append(newLine);
             replaced = true; // every line of that value becomes the one new line
             continue;
         }
         out.append(line);
-    }
-    if (unstorable) {
-        if (replaced)
-            qv::WriteCp1252Lines(path, out, kShadowPermissions);
-        return false;
     }
     if (!replaced)
         out.append(newLine);
@@ -211,8 +207,13 @@ QString ObterValorShadow(const QString& keyPath, const QString& valueName)
 
 bool DefinirValorString(const QString& keyPath, const QString& valueName, const QString& data)
 {
-    if (ShadowDisponivel() && DefinirValorShadow(keyPath, valueName, data))
-        return true;
+    if (ShadowDisponivel()) {
+        if (DefinirValorShadow(keyPath, valueName, data))
+            return true;
+        // A value the shadow file refused would be hidden by the line it still holds.
+        if (!ObterValorShadow(keyPath, valueName).isEmpty())
+            return false;
+    }
     const QString path = existingKey(keyPath);
     if (path.isEmpty())
         return false;
@@ -302,8 +303,7 @@ bool DefinirValorDWORD(const QString& keyPath, const QString& valueName, qint32 
     const QString path = existingKey(keyPath);
     if (path.isEmpty())
         return false;
-    qv::RegistryStore::SetDWord(path, valueName, quint32(value));
-    return false; // true only for the shadow file, as callers expect
+    return qv::RegistryStore::SetDWord(path, valueName, quint32(value));
 }
 
 bool CriarChave(const QString& keyPath)

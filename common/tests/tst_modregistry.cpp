@@ -85,13 +85,26 @@ private Q_SLOTS:
         QCOMPARE(shadowBytes(), QByteArray("K:a=9\r\nK:b=2\r\n"));
     }
 
+    void lineBreaksGoToRegistry_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("CR LF") << QStringLiteral("a\r\nb");
+        QTest::newRow("CR alone") << QStringLiteral("a\rb");
+        QTest::newRow("LF alone") << QStringLiteral("a\nb");
+    }
     void lineBreaksGoToRegistry()
     {
+        QFETCH(QString, value);
         QVERIFY(qv::RegistryStore::CreateKey(kMain));
-        QVERIFY(DefinirValorString(kMain, QStringLiteral("obs"), QStringLiteral("old")));
-        QVERIFY(DefinirValorString(kMain, QStringLiteral("obs"), QStringLiteral("a\r\nb")));
-        QCOMPARE(shadowBytes(), QByteArray()); // the old line no longer hides the value
-        QCOMPARE(ObterValorString(kMain, QStringLiteral("obs")).toString(), QStringLiteral("a\r\nb"));
+        QVERIFY(DefinirValorString(kMain, QStringLiteral("obs"), value));
+        QCOMPARE(shadowBytes(), QByteArray());
+        QCOMPARE(ObterValorString(kMain, QStringLiteral("obs")).toString(), value);
+
+        // A value the file cannot hold never deletes the line that is there.
+        QVERIFY(DefinirValorString(kMain, QStringLiteral("dtDataSource"), QStringLiteral("srv")));
+        QVERIFY(!DefinirValorString(kMain, QStringLiteral("dtDataSource"), value));
+        QCOMPARE(shadowBytes(), QByteArray("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade:dtDataSource=srv\r\n"));
+        QCOMPARE(ObterValorString(kMain, QStringLiteral("dtDataSource")).toString(), QStringLiteral("srv"));
     }
 
     void emptyShadowValueFallsThrough()
@@ -213,7 +226,8 @@ private Q_SLOTS:
         QVERIFY(qv::RegistryStore::CreateKey(kMain));
         QVERIFY(DefinirValorString(kMain, QStringLiteral("dtUser"), QStringLiteral("sa")));
         QCOMPARE(ValorString(kMain, QStringLiteral("dtUser")).toString(), QStringLiteral("sa"));
-        QVERIFY(!DefinirValorDWORD(kMain, QStringLiteral("Left"), -1));
+        QVERIFY(!DefinirValorDWORD(kMain + QStringLiteral("\\Nenhuma"), QStringLiteral("Left"), -1)); // no such key
+        QVERIFY(DefinirValorDWORD(kMain, QStringLiteral("Left"), -1));
         QCOMPARE(qv::RegistryStore::Query(kMain, QStringLiteral("Left"))->dword, 0xFFFFFFFFu);
         QCOMPARE(ObterValorDWORD(kMain, QStringLiteral("Left"), qv::Null()), QVariant(qint32(-1)));
     }

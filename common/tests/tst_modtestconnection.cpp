@@ -206,6 +206,66 @@ private Q_SLOTS:
         QVERIFY(ok);
     }
 
+    void guardKeepsTransactions_data() { qv::test::AddBackendRows(); }
+    void guardKeepsTransactions()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend, false);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        qv::db::Connection& admin = db.connection();
+        QVERIFY(admin.Execute(QStringLiteral("CREATE TABLE g (id INTEGER PRIMARY KEY)")) >= 0);
+        qv::db::ConnectionValues values = db.values();
+        if (values.user.isEmpty()) { // a file without logins opens for any user
+            values.user = QStringLiteral("sa");
+            values.password = QStringLiteral("sa");
+        }
+        writeSection(QStringLiteral("Contabilidade"), values);
+        qv::db::Connection c;
+        int asked = 0;
+        InstallReconnectGuard(c, SectionKey(QStringLiteral("Contabilidade")), {}, [&] { ++asked; return false; });
+        auto count = [&] { return admin.Scalar(QStringLiteral("SELECT COUNT(*) FROM g")).toInt(); };
+
+        // A failed statement is not a dead link: the transaction goes on and rolls back whole.
+        QVERIFY2(c.Execute(QStringLiteral("DELETE FROM g")) >= 0, qPrintable(c.LastErrorText()));
+        QVERIFY(c.BeginTrans());
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO g (id) VALUES (1)")), qint64(1));
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO g (id) VALUES (1)")), qint64(-1));
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO g (id) VALUES (2)")), qint64(1));
+        QVERIFY2(c.RollbackTrans(), qPrintable(c.LastErrorText()));
+        QCOMPARE(count(), 0);
+        QCOMPARE(asked, 0);
+        if (backend != QLatin1String("postgres"))
+            return;
+
+        // A session killed inside a transaction: no reconnect, the rest fails and nothing is stored.
+        QVERIFY(c.BeginTrans());
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO g (id) VALUES (3)")), qint64(1));
+        const QVariant pid = c.Scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        QVERIFY(admin.Scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool());
+        QTRY_VERIFY(admin.Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}).toInt() == 0);
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO g (id) VALUES (4)")), qint64(-1));
+        QVERIFY2(c.LastErrorText().contains(QStringLiteral("a transacção foi anulada")), qPrintable(c.LastErrorText() + " / " + c.Errors().first().description));
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO g (id) VALUES (5)")), qint64(-1));
+        QVERIFY(c.LastErrorText().contains(QStringLiteral("a transacção foi anulada")));
+        QVERIFY(!c.CommitTrans());
+        QVERIFY(!c.InTransaction());
+        QCOMPARE(count(), 0);
+        QCOMPARE(asked, 0);
+        // Outside the transaction the guard opens a new session.
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO g (id) VALUES (6)")), qint64(1));
+        QCOMPARE(count(), 1);
+        // The same ended by a rollback.
+        QVERIFY(c.BeginTrans());
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO g (id) VALUES (7)")), qint64(1));
+        const QVariant pid2 = c.Scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        QVERIFY(admin.Scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid2}).toBool());
+        QTRY_VERIFY(admin.Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid2}).toInt() == 0);
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO g (id) VALUES (8)")), qint64(-1));
+        QVERIFY(c.RollbackTrans());
+        QCOMPARE(count(), 1);
+        c.Close();
+    }
+
 private:
     std::unique_ptr<qv::test::SandboxDirs> m_sandbox;
 };

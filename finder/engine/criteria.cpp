@@ -3,6 +3,7 @@
 #include "vbruntime.h"
 #include <QDateTime>
 #include <QTime>
+#include <cmath>
 
 namespace qv::finder {
 
@@ -112,8 +113,8 @@ bool numberText(const QString& tag, QString* out)
     QString v = tag.trimmed();
     v.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    v.toDouble(&ok);
-    if (!ok)
+    const double d = v.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) // "inf" and "nan" are no numbers for SQL
         return false;
     *out = v;
     return true;

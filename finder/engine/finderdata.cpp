@@ -69,6 +69,9 @@ FinderData::FinderData()
     : m_sql(new qv::db::Connection), m_prints(new qv::db::Connection),
       m_keySource(&firstWindowKey)
 {
+    // A stuck query ends with an error (and the guard's road) instead of holding the window.
+    m_sql->SetCommandTimeout(200);
+    m_prints->SetCommandTimeout(30);
     m_sql->SetBeforeCommand([this](qv::db::Connection& c) { guard(c); });
     m_prints->SetBeforeCommand([this](qv::db::Connection& c) { guard(c); });
     // The common helpers (rights check, ControlFill) run on the library's main connection.
@@ -104,6 +107,9 @@ void FinderData::guard(qv::db::Connection& c)
     const bool healthy = c.State() == 1 && c.Probe();
     m_probing = false;
     if (healthy)
+        return;
+    // Never inside a transaction: a new session would run the writer's next statements on their own.
+    if (c.InTransaction())
         return;
     c.ClearErrors();
     StoredConnection values; // kept from one pass to the next when no search window gives a key

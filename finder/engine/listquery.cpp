@@ -183,14 +183,18 @@ QVector<ListColumn> ReadListColumns(qv::db::Connection& c, int pesquisaId, const
             *error = errorOf(c);
         return cols;
     }
+    int withheld = 0;
     for (; !rs->AtEnd(); rs->MoveNext()) {
         const QVariant descrit = rs->Value(QStringLiteral("descrit"));
         if (qv::IsEmptyOrNull(descrit))
             continue;
-        if (FieldWithheld(descrit.toString(), user, holds, false))
+        // A withheld column is left out; the columns after it close the gap.
+        if (FieldWithheld(descrit.toString(), user, holds, false)) {
+            ++withheld;
             continue;
+        }
         ListColumn col;
-        col.position = rs->Value(QStringLiteral("id")).toInt();
+        col.position = rs->Value(QStringLiteral("id")).toInt() - withheld;
         col.field = descrit.toString();
         col.caption = ConvertNullToString(rs->Value(QStringLiteral("caption")));
         const QVariant wu = rs->Value(QStringLiteral("width_user"));

@@ -3,6 +3,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "vbruntime.h"
+#include <cmath>
 
 namespace qv::finder {
 
@@ -122,10 +123,7 @@ QString FillExact(const QVariant& valor, int n)
 
 QString Trtf(const QString& text, const qv::db::Dialect& d)
 {
-    QString t = text;
-    if (d.backend() == qv::db::Backend::TSql)
-        return t.replace(QLatin1Char('\''), QStringLiteral("' + CHAR(39) + '"));
-    return t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return d.EscapeQuotes(text);
 }
 
 QString SqlText(const QVariant& value, const qv::db::Dialect& d)
@@ -151,7 +149,7 @@ QString SqlNumber(const QVariant& value)
         return QString::number(value.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
+        return std::isfinite(value.toDouble()) ? QString::number(value.toDouble(), 'g', 15) : QStringLiteral("null");
     default:
         break;
     }
@@ -160,8 +158,8 @@ QString SqlNumber(const QVariant& value)
         return QStringLiteral("null");
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    t.toDouble(&ok);
-    return ok ? t : QStringLiteral("null");
+    const double d = t.toDouble(&ok);
+    return ok && std::isfinite(d) ? t : QStringLiteral("null");
 }
 
 QString ConvertNullToString(const QVariant& v)

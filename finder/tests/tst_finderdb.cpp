@@ -194,7 +194,10 @@ void TestFinderDb::listColumns()
     auto& c = f.c();
     c.Execute("INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width) VALUES "
               "(1, 9, 'comissao_m', 1, 'Comissão', '#,##0.00', 'Number', 1200)");
-    c.Execute("INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (1, 3, 'comissao_m')");
+    // The withheld column sits between others.
+    c.Execute("UPDATE tbPesquisas_List SET id = id + 10 WHERE pesquisa_id = 1 AND id >= 1");
+    c.Execute("UPDATE tbPesquisas_List SET id = id - 9 WHERE pesquisa_id = 1 AND id >= 11");
+    c.Execute("INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (1, 1, 'comissao_m')");
     c.Execute("INSERT INTO tbPesquisas_Fields_UserDefaults (pesquisa_id, user_descrit, name, width) VALUES (1, 'tester', "
               "'descrit', 4200)");
     QStringList asked;
@@ -210,11 +213,14 @@ void TestFinderDb::listColumns()
     QCOMPARE(cols[1].width, 4200); // the user's width
     QCOMPARE(cols[2].caption, QString("Activo"));
     QCOMPARE(cols[2].align, 2);
+    for (int i = 0; i < cols.size(); ++i)
+        QCOMPARE(cols[i].position, i); // the columns after the withheld one close the gap
     QVERIFY(asked.contains("tester#0060"));
     cols = ReadListColumns(c, 1, "outro", [](const QString&, const QString&) { return false; }, &ok);
     QCOMPARE(cols.size(), 4);
-    QCOMPARE(cols[1].width, 3500);
-    QCOMPARE(cols[3].format, QString("#,##0.00"));
+    QCOMPARE(cols[2].width, 3500);
+    QCOMPARE(cols[1].format, QString("#,##0.00"));
+    QCOMPARE(cols[3].position, 3);
     // The user's own columns replace the definition's as a whole.
     c.Execute("INSERT INTO tbPesquisas_List_UserDefaults (pesquisa_id, id, descrit, user_descrit) VALUES (1, 0, "
               "'descrit', 'tester')");

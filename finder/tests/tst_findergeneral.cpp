@@ -31,6 +31,8 @@ private slots:
     void restoreRegistryDefaults();
     void pluginCreatesTheClass();
     void recordsetPick();
+    void appShowAndAppLoad_data();
+    void appShowAndAppLoad();
 
 private:
     void writeSettings();
@@ -275,6 +277,97 @@ void TestFinderGeneral::recordsetPick()
     // Closed without a pick: nothing.
     pickWhenShown(-1);
     QVERIFY(!g.GetRecordset(key, table, where, hide, expand).value<qv::db::RecordsetPtr>());
+}
+
+void TestFinderGeneral::appShowAndAppLoad_data()
+{
+    qv::test::AddBackendRows();
+}
+
+// The two older entries on both backends: AppShow shows its own pick window with the menus it was
+// asked for; AppLoad proves the login and only prepares a hidden window.
+void TestFinderGeneral::appShowAndAppLoad()
+{
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    auto& c = db.connection();
+    const bool pg = backend == QLatin1String("postgres");
+    const QString svc = pg ? qv::test::UniqueName("svc") : QString("svc");
+    const QString ana = pg ? qv::test::UniqueName("ana") : QString("ana");
+    QVERIFY(qv::db::Logins::Create(c, svc, "servico") && qv::db::Logins::GrantAll(c, svc));
+    QVERIFY(qv::db::Logins::Create(c, ana, "segredo"));
+    const auto dropLogins = qScopeGuard([&] {
+        if (pg)
+            for (const QString& n : {svc, ana})
+                qv::db::Logins::Drop(c, n);
+    });
+    c.Execute("DELETE FROM tbUsers");
+    for (const QString& code : {ana, QString("rui"), QString("ze")})
+        c.Execute("INSERT INTO tbUsers (code, descrit, disabled) VALUES (?, ?, 0)", {code, code.toUpper()});
+    const QString firstId = c.Scalar("SELECT user_id FROM tbUsers WHERE code = ?", {ana}).toString();
+    const QString k = kFnd + "\\USERS01";
+    modRegistry::DefinirValorString(k, "dtSecurityInfo", "True");
+    modRegistry::DefinirValorString(k, "dtUser", svc);
+    modRegistry::DefinirValorString(k, "dtPassword", modEncriptSerial::EncriptSerial("servico"));
+    modRegistry::DefinirValorString(k, "dtInitialCatalog", db.values().initialCatalog);
+    modRegistry::DefinirValorString(k, "dtDataSource", pg ? db.values().dataSource : "sqlite:" + db.values().sqliteFile());
+
+    {
+        General g;
+        QVERIFY(g.Login(ana, modEncriptSerial::EncriptSerial("segredo")));
+        QVariant key("USERS01"), over, cls, table("Utilizadores"), where, hide(true), expand(true);
+        pickWhenShown(0); // listed at once: a table is given and the list is expanded
+        const QVariant picked = g.AppShow(key, over, cls, table, where, hide, expand);
+        QCOMPARE(picked.toString(), firstId);
+        QCOMPARE(table.toString(), QString("Utilizadores"));
+        QVERIFY2(where.toString().contains("FROM tbUsers"), qPrintable(where.toString()));
+        auto* w = static_cast<TestSearchWindow*>(g.searchWindow());
+        QVERIFY(w);
+        QVERIFY(!w->parentWidget()); // a window of its own
+        QVERIFY(w->tableLocked);
+        QCOMPARE(w->s.prpHideMenus, QVariant(true));
+        QVERIFY(w->s.ListExpanded);
+        QVERIFY(!w->isVisible());
+        g.ShutDown();
+    }
+    {
+        General g;
+        QString entry = "USERS01", cls, table, where;
+        qint32 over = 1, hide = 0;
+        bool expand = true;
+        // Not logged in: nothing.
+        QVERIFY(qv::IsEmpty(g.AppLoad(entry, over, cls, table, where, hide, expand)));
+        QVERIFY(!g.searchWindow());
+        // A wrong password fails the trial connection: nothing is prepared.
+        QVERIFY(g.Login(ana, modEncriptSerial::EncriptSerial("errada")));
+        QVERIFY(qv::IsEmpty(g.AppLoad(entry, over, cls, table, where, hide, expand)));
+        QVERIFY(!g.searchWindow());
+        QVERIFY(g.Login(ana, modEncriptSerial::EncriptSerial("segredo")));
+        where = "disabled = 0";
+        table = "Utilizadores";
+        QVERIFY(qv::IsEmpty(g.AppLoad(entry, over, cls, table, where, hide, expand)));
+        auto* w = static_cast<TestSearchWindow*>(g.searchWindow());
+        QVERIFY(w);
+        QCOMPARE(w->loads, 1);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->listings, 0);
+        QCOMPARE(w->s.prpRegEntry, QString("USERS01"));
+        QCOMPARE(w->s.OnClick_Action.toInt(), 1);
+        QCOMPARE(w->s.PForcedWhere, QString("disabled = 0"));
+        QCOMPARE(w->s.PInicialTable, QString("Utilizadores"));
+        QCOMPARE(w->s.PViewType, -1);
+        QCOMPARE(FinderData::instance().SqlServer().State(), 1);
+        // An empty restriction clears the earlier one; a key without settings gives nothing.
+        where.clear();
+        QVERIFY(qv::IsEmpty(g.AppLoad(entry, over, cls, table, where, hide, expand)));
+        QVERIFY(w->s.PForcedWhere.isEmpty());
+        entry = "SEMVALORES";
+        QVERIFY(qv::IsEmpty(g.AppLoad(entry, over, cls, table, where, hide, expand)));
+        QCOMPARE(w->loads, 2);
+        g.ShutDown();
+    }
+    FinderData::instance().CloseAll();
 }
 
 QTEST_MAIN(TestFinderGeneral)

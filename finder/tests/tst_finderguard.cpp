@@ -55,6 +55,9 @@ void TestFinderGuard::reconnectsAfterServerRestart()
     QVERIFY(ok);
     QCOMPARE(asked, 1);
     QVERIFY(cluster.running());
+    // The rebuilt connection keeps its command time-out; the print connection has its own.
+    QCOMPARE(c.Scalar("SHOW statement_timeout").toString(), QString("200s"));
+    QCOMPARE(data.SqlServer_Prints().CommandTimeout(), 30);
 
     // The user gives up: the command meets a closed connection.
     data.SetRetryPrompt([&] { ++asked; return false; });
@@ -72,6 +75,22 @@ void TestFinderGuard::reconnectsAfterServerRestart()
     QCOMPARE(asked, 2);
     searchKey = "PGKEY";
     QCOMPARE(c.Scalar("SELECT 6").toInt(), 6);
+
+    // A session killed inside a transaction is not replaced: the command fails, no dialog, and the
+    // connection comes back only after the writer ends the transaction.
+    QVERIFY(c.BeginTrans());
+    const QVariant pid = c.Scalar("SELECT pg_backend_pid()");
+    qv::db::Connection killer;
+    QVERIFY(killer.Open(admin));
+    QVERIFY(killer.Scalar("SELECT pg_terminate_backend(?)", {pid}).toBool());
+    QTRY_COMPARE(killer.Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?", {pid}).toInt(), 0);
+    c.Scalar("SELECT 7", {}, &ok);
+    QVERIFY(!ok);
+    QCOMPARE(asked, 2);
+    QVERIFY(c.InTransaction());
+    QVERIFY(c.RollbackTrans());
+    QCOMPARE(c.Scalar("SELECT 8").toInt(), 8);
+    killer.Close();
     data.CloseAll();
 }
 

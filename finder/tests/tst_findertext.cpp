@@ -213,6 +213,8 @@ void TestFinderText::textCriteria_data()
     QTest::newRow("blank text") << "Qualquer Parte" << "Igual" << true << "   " << "" << "";
     QTest::newRow("edge blanks to %") << "Qualquer Parte" << "Igual" << true << " a " << "nome Like ('%%a%%'))"
                                       << "  =  * a *";
+    QTest::newRow("NUL removed") << "Parte Inicial" << "Igual" << true << QString("an") + QChar(0) + "a"
+                                 << "nome Like ('ana%'))" << QString("  =  an") + QChar(0) + "a*";
 }
 
 void TestFinderText::textCriteria()
@@ -310,6 +312,8 @@ void TestFinderText::rangeCriteria()
     QCOMPARE(c.lineTail, QString("  <  1.234,5  ou  Valor  >  2,0"));
     // Only numbers reach the statement.
     QVERIFY(!Sel_Number("valor", "Valor", "1); DROP TABLE t; --", "2", "x", "2", QString(), o).ok);
+    for (const char* notNumber : {"inf", "-inf", "nan", "infinity", "NaN"})
+        QVERIFY2(!Sel_Number("valor", "Valor", notNumber, "2", "x", "2", QString(), o).ok, notNumber);
 }
 
 void TestFinderText::booleanCriteria_data()
@@ -370,6 +374,9 @@ void TestFinderText::quotingPerBackend()
     QCOMPARE(SqlText(qv::Null(), Dialect(Backend::TSql)), QString("''"));
     QCOMPARE(SqlNumber("12,5"), QString("12.5"));
     QCOMPARE(SqlNumber("x"), QString("null"));
+    QCOMPARE(SqlNumber("inf"), QString("null"));
+    QCOMPARE(SqlNumber("nan"), QString("null"));
+    QCOMPARE(SqlText(QString("a") + QChar(0) + "b", Dialect(Backend::PostgreSQL)), QString("'ab'"));
     QCOMPARE(SqlNumber(QVariant()), QString("null"));
 }
 

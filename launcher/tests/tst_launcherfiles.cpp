@@ -1,11 +1,15 @@
 // Session settings file, preset, profiles and the start-up's defaults.
+#include "frmdefinicoes.h"
 #include "frminstalldemo.h"
 #include "frmlogin.h"
 #include "frmstartup.h"
 #include "general.h"
 #include "launchersettings.h"
+#include "modcomdlg.h"
 #include "modgeneral.h"
 #include "modprofiles.h"
+#include "modregistry.h"
+#include "connection.h"
 #include "shell.h"
 #include "testsupport.h"
 #include "textfile.h"
@@ -14,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTemporaryDir>
@@ -65,6 +70,8 @@ private Q_SLOTS:
     }
 
     void sessionFileRoundTrip();
+    void sessionFileLineEnds_data();
+    void sessionFileLineEnds();
     void shortSessionFileSetsOnlyItsLines();
     void emptyFirstLineCountsAsMissing();
     void presetSeedsSessionFileOnce();
@@ -76,8 +83,15 @@ private Q_SLOTS:
     void profileListSelectsFriendlyName();
     void storedCredentialsOnlyOnDemoMachines_data();
     void storedCredentialsOnlyOnDemoMachines();
+    void runCommandMarksDemonstration_data();
+    void runCommandMarksDemonstration();
+    void typedCredentialsAlwaysQuoted_data();
+    void typedCredentialsAlwaysQuoted();
     void makeLoginReturnsWithoutEndingTheProcess();
     void settingsWizardWritesWhatWasTyped();
+    void accessSettingsCancelRecordsDefaults();
+    void accessSettingsFolderButtons_data();
+    void accessSettingsFolderButtons();
 
 private:
     std::unique_ptr<qv::test::SandboxDirs> m_dirs;
@@ -118,6 +132,29 @@ void TstLauncherFiles::sessionFileRoundTrip()
     const QByteArray raw = ReadRaw(SessionFilePath());
     QVERIFY(raw.contains("Base \xe7\xe3o\r\n"));
     QCOMPARE(raw.count("\r\n"), 13);
+}
+
+void TstLauncherFiles::sessionFileLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("end");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+    QTest::newRow("CR alone") << QByteArray("\r");
+    QTest::newRow("LF alone") << QByteArray("\n");
+}
+
+void TstLauncherFiles::sessionFileLineEnds()
+{
+    QFETCH(QByteArray, end);
+    WriteSetting(kMainKey, QStringLiteral("dtDataSource"), QStringLiteral("antigo"));
+    QDir().mkpath(LauncherDataDir());
+    QFile f(SessionFilePath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("servidor" + end + "QVSoftware" + end + "False" + end + "sa" + end);
+    f.close();
+    QVERIFY(GetTrueLoginValues());
+    QCOMPARE(ReadText(kMainKey, QStringLiteral("dtDataSource")), QStringLiteral("servidor"));
+    QCOMPARE(ReadText(kMainKey, QStringLiteral("dtInitialCatalog")), QStringLiteral("QVSoftware"));
+    QCOMPARE(ReadText(kMainKey, QStringLiteral("dtUser")), QStringLiteral("sa"));
 }
 
 void TstLauncherFiles::shortSessionFileSetsOnlyItsLines()
@@ -339,6 +376,73 @@ void TstLauncherFiles::storedCredentialsOnlyOnDemoMachines()
     QCOMPARE(form.Text2->text(), proposed ? QStringLiteral("segredo") : QString());
 }
 
+void TstLauncherFiles::runCommandMarksDemonstration_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("fresh data root") << QString() << QStringLiteral("1");
+    QTest::newRow("a real installation") << QStringLiteral("0") << QStringLiteral("0");
+    QTest::newRow("already marked") << QStringLiteral("1") << QStringLiteral("1");
+}
+
+void TstLauncherFiles::runCommandMarksDemonstration()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    WriteSetting(kMainKey, QStringLiteral("LastLogon"), QStringLiteral("ana"));
+    if (!before.isEmpty())
+        WriteSetting(kMainKey, QStringLiteral("IsDemo"), before);
+    QProcess run;
+    run.start(QStringLiteral("bash"), {QStringLiteral(QV_SOURCE_DIR "/scripts/demo-settings.sh")});
+    QVERIFY(run.waitForFinished(30000));
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(ReadText(kMainKey, QStringLiteral("IsDemo")), after);
+    QCOMPARE(ReadText(kMainKey, QStringLiteral("LastLogon")), QStringLiteral("ana"));
+    QCOMPARE(QFile::permissions(modRegistry::ShadowFile()) & 0x0077, QFileDevice::Permissions());
+
+    // The demonstration wizard stores its administrator; the login form proposes it on a demonstration.
+    WriteSetting(kMainKey, QStringLiteral("dtUser"), QStringLiteral("sa"));
+    WriteSetting(kMainKey, QStringLiteral("dtPassword"), Encript(QStringLiteral("demo")));
+    FrmLogin form(true);
+    QCOMPARE(form.Text1->text(), after == QLatin1String("1") ? QStringLiteral("sa") : QStringLiteral("ana"));
+}
+
+void TstLauncherFiles::typedCredentialsAlwaysQuoted_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("plain") << QStringLiteral("sa") << QStringLiteral("segredo")
+                           << QStringLiteral("User ID=\"sa\";Password=\"segredo\";");
+    QTest::newRow("semicolon and equals") << QStringLiteral("a;b") << QStringLiteral("x=1;Data Source=outro")
+                                          << QStringLiteral("User ID=\"a;b\";Password=\"x=1;Data Source=outro\";");
+    QTest::newRow("double quotes") << QStringLiteral("\"ana\"") << QStringLiteral("p\"w")
+                                   << QStringLiteral("User ID=\"\"\"ana\"\"\";Password=\"p\"\"w\";");
+    QTest::newRow("empty") << QString() << QString() << QStringLiteral("User ID=\"\";Password=\"\";");
+}
+
+void TstLauncherFiles::typedCredentialsAlwaysQuoted()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, written);
+    Session().securityInfo = QStringLiteral("False");
+    Session().database = QStringLiteral("QVSoftware");
+    Session().server = QStringLiteral("(local)");
+    Session().user = QStringLiteral("app");
+    Session().password = QStringLiteral("pw");
+    const QString typed = BuildConnString(user, password, 30);
+    QVERIFY2(typed.contains(written), qPrintable(typed));
+    QVERIFY(typed.endsWith(QStringLiteral(";Initial Catalog=QVSoftware;Data Source=(local);Connect Timeout=30")));
+    const auto values = qv::db::ParseConnectionString(typed);
+    QVERIFY(values);
+    QCOMPARE(values->user, user);
+    QCOMPARE(values->password, password);
+    QCOMPARE(values->dataSource, QStringLiteral("(local)"));
+    // The application's own login is quoted only where needed.
+    QVERIFY(AppConnString(15).contains(QStringLiteral(";User ID=app;Password=pw;")));
+}
+
 void TstLauncherFiles::makeLoginReturnsWithoutEndingTheProcess()
 {
     General g;
@@ -375,8 +479,12 @@ void TstLauncherFiles::settingsWizardWritesWhatWasTyped()
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     m_prompter->p.answer(QStringLiteral("/modelos/carta.doc"));
     w->ShowPage(4);
+    modComDlg::LastFileDialog() = {};
     QTest::mouseClick(w->Command4, Qt::LeftButton);
     QCOMPARE(w->FXTemplates->text(), QStringLiteral("/modelos"));
+    // Through the common open-file dialog, which keeps its record.
+    QCOMPARE(modComDlg::LastFileDialog().title, QStringLiteral("Template de Impressão"));
+    QCOMPARE(modComDlg::LastFileDialog().fullPath, QStringLiteral("/modelos/carta.doc"));
     w->ShowPage(6);
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     QCOMPARE(ReadText(kMainKey, QStringLiteral("dtDataSource")), QStringLiteral("(local)"));
@@ -389,6 +497,65 @@ void TstLauncherFiles::settingsWizardWritesWhatWasTyped()
     QVERIFY(qv::ReadCp1252Lines(SessionFilePath(), &lines));
     QCOMPARE(lines.size(), 13);
     QCOMPARE(m_ended, 0);
+}
+
+void TstLauncherFiles::accessSettingsCancelRecordsDefaults()
+{
+    QVERIFY(modRegistry::ShadowDisponivel()); // the login form has written its settings by then
+    auto* dlg = new FrmDefinicoes();
+    dlg->show();
+    QTest::mouseClick(dlg->Command2, Qt::LeftButton);
+    const QList<QPair<QString, QString>> recorded = {
+        {QStringLiteral("dtDataSource"), QStringLiteral("(local)")},
+        {QStringLiteral("dtInitialCatalog"), QStringLiteral("QVSoftware")},
+        {QStringLiteral("dtSecurityInfo"), QStringLiteral("False")},
+        {QStringLiteral("dtUser"), QStringLiteral("sa")},
+        {QStringLiteral("Armazem"), QStringLiteral("1")},
+        {QStringLiteral("Templates"), qv::ProgramDir() + QStringLiteral("/Templates")},
+        {QStringLiteral("UserTemplates"), qv::ProgramDir() + QStringLiteral("/Templates/UserTemplates")},
+    };
+    for (const auto& r : recorded)
+        QCOMPARE(ReadText(kMainKey, r.first), r.second);
+    QCOMPARE(Dencript(ReadText(kMainKey, QStringLiteral("dtPassword"))), Deploy().defaultAdminPassword);
+    QVERIFY(!HasSetting(kMainKey, QStringLiteral("dtFriendlyName")));
+    QVERIFY(m_prompter->p.shown.isEmpty());
+}
+
+void TstLauncherFiles::accessSettingsFolderButtons_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("templates") << QStringLiteral("FXTemplates") << QStringLiteral("Command4");
+    QTest::newRow("user templates") << QStringLiteral("FXUserTemplates") << QStringLiteral("Command5");
+    QTest::newRow("archive") << QStringLiteral("FXArquivoDocumental") << QStringLiteral("Command6");
+}
+
+void TstLauncherFiles::accessSettingsFolderButtons()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, button);
+    FrmDefinicoes dlg;
+    auto* edit = dlg.findChild<QLineEdit*>(field);
+    auto* click = dlg.findChild<QPushButton*>(button);
+    QVERIFY(edit && click);
+    const QString folder = m_dirs->dataRoot() + QStringLiteral("/pasta");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/ficheiro.txt");
+    QVERIFY(qv::WriteCp1252Lines(file, {QStringLiteral("x")}));
+    for (const QString& text : {QStringLiteral("/nao/existe"), file, QStringLiteral("--help"), QString()}) {
+        m_prompter->p.clear();
+        edit->setText(text);
+        click->click();
+        QCOMPARE(m_prompter->p.shown.size(), 1);
+        QCOMPARE(m_prompter->p.shown.first().kind, QStringLiteral("MsgBox"));
+        QCOMPARE(m_prompter->p.shown.first().text, QStringLiteral("A pasta '") + text + QStringLiteral("' não existe."));
+    }
+    m_prompter->p.clear();
+    edit->setText(folder);
+    click->click();
+    QCOMPARE(m_prompter->p.shown.size(), 1);
+    QCOMPARE(m_prompter->p.shown.first().kind, QStringLiteral("Open"));
+    QCOMPARE(m_prompter->p.shown.first().text, folder);
 }
 
 QTEST_MAIN(TstLauncherFiles)

@@ -1,5 +1,6 @@
 // The login's refusals and profiles, credential-only mode, the version check, the access settings
 // dialog and a failed demonstration build (SQLite).
+#include "faultlog.h"
 #include "frmdefinicoes.h"
 #include "frminstalldemo.h"
 #include "frmlogin.h"
@@ -119,6 +120,8 @@ private Q_SLOTS:
     void loginFlow_data();
     void loginFlow();
     void applicationLoginRefused();
+    void localDatabaseFaultSaidAtOnce_data();
+    void localDatabaseFaultSaidAtOnce();
     void lookupFailureRefuses();
     void profileChosenAtLogin();
     void credentialOnlyMode();
@@ -186,8 +189,53 @@ void TstLauncherLogin::loginFlow()
     QCOMPARE(ReadText(kMainKey, QStringLiteral("LastLogon")), user);
     QCOMPARE(ReadText(kSharedKey + QStringLiteral("\\FND"), QStringLiteral("DataServer")), QStringLiteral("Contabilidade"));
     QCOMPARE(ReadSetting(kSharedKey + QStringLiteral("\\FND\\ENT01"), QStringLiteral("dtInitialCatalog")).toString(), kCatalog);
+    // A missing templates setting stays missing; an empty one becomes the program's templates.
+    QVERIFY(!HasSetting(kMainKey, QStringLiteral("Templates")));
+    WriteSetting(kMainKey, QStringLiteral("Templates"), QString());
+    QVERIFY(flow.Record(&error));
     QCOMPARE(ReadText(kMainKey, QStringLiteral("Templates")), qv::ProgramDir() + QStringLiteral("/Templates"));
     QVERIFY(m_prompter->p.messages().isEmpty());
+}
+
+void TstLauncherLogin::localDatabaseFaultSaidAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QByteArray() << QStringLiteral("A base de dados \"Local\" não existe ou não pode ser aberta.");
+    QTest::newRow("damaged") << QByteArray(4096, 'x')
+                             << QStringLiteral("A base de dados \"Local\" não pode ser lida: o ficheiro está danificado ou "
+                                               "não é uma base de dados.");
+}
+
+// A local database file that is missing or damaged is said at once (no wait for a starting server),
+// and its cause reaches the fault log.
+void TstLauncherLogin::localDatabaseFaultSaidAtOnce()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    StoreSettings(QStringLiteral("sa"), kPassword, QStringLiteral("Local"));
+    qv::db::ConnectionValues v;
+    v.dataSource = QStringLiteral("(local)");
+    v.initialCatalog = QStringLiteral("Local");
+    if (!content.isEmpty()) {
+        QDir().mkpath(QFileInfo(v.sqliteFile()).path());
+        QFile f(v.sqliteFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QFile::remove(qv::FaultLogPath());
+    LoginFlow flow(QStringLiteral("sa"), kPassword, kUseCurrent);
+    flow.LoadSession();
+    QElapsedTimer clock;
+    clock.start();
+    const LoginRefusal no = flow.ProveCredentials();
+    QVERIFY(clock.elapsed() < 4000);
+    QCOMPARE(no.message, message);
+    QFile log(qv::FaultLogPath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    QVERIFY(logged.contains(QStringLiteral("ProveCredentials")));
+    QVERIFY(logged.contains(message));
 }
 
 void TstLauncherLogin::applicationLoginRefused()
@@ -262,8 +310,8 @@ void TstLauncherLogin::profileChosenAtLogin()
     QStringList lines;
     QVERIFY(qv::ReadCp1252Lines(SessionFilePath(), &lines));
     QCOMPARE(lines.value(1), kCatalog);
-    // An empty templates setting becomes the program's templates folder.
-    QCOMPARE(ReadText(kMainKey, QStringLiteral("Templates")), qv::ProgramDir() + QStringLiteral("/Templates"));
+    // Neither the session file nor the profile holds templates: the setting stays missing.
+    QVERIFY(!HasSetting(kMainKey, QStringLiteral("Templates")));
 }
 
 void TstLauncherLogin::credentialOnlyMode()
@@ -272,6 +320,14 @@ void TstLauncherLogin::credentialOnlyMode()
     Session().server = QStringLiteral("(local)");
     Session().database = kCatalog;
     Session().securityInfo = QStringLiteral("False");
+    {
+        // The load arms the version check and the automatic login in this mode too.
+        FrmLogin form(true);
+        QVERIFY(form.Timer2->isActive());
+        QCOMPARE(form.Timer2->interval(), 10);
+        QVERIFY(form.Timer4->isActive());
+        QCOMPARE(form.Timer4->interval(), 1);
+    }
     General g;
     QTimer::singleShot(50, [] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -350,7 +406,7 @@ void TstLauncherLogin::accessSettingsWriteNothingUntilProved()
     dlg.Command1_Click();
     QCOMPARE(m_prompter->p.messages().size(), 1);
     QCOMPARE(Dencript(ReadText(kMainKey, QStringLiteral("dtPassword"))), kPassword);
-    QVERIFY(ReadText(kMainKey, QStringLiteral("Armazem")).isEmpty());
+    QCOMPARE(ReadText(kMainKey, QStringLiteral("Armazem")), QStringLiteral("1")); // the default, recorded at opening
     QVERIFY(!QFile::exists(ProfilePath(QStringLiteral("Novo"))));
     QVERIFY(!QFile::exists(SessionFilePath()));
 }

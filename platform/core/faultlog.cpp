@@ -57,13 +57,13 @@ public:
     {
         try {
             const QString path = FaultLogPath();
-            QDir().mkpath(QFileInfo(path).absolutePath());
+            qv::MakeOwnerOnlyPath(QFileInfo(path).absolutePath());
             const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                 + u'\t' + QString::number(QCoreApplication::applicationPid()) + u'\t' + field(title) + u'\t'
                 + field(label) + u'\t' + field(module) + u'\t' + field(procedure) + u'\t' + field(message)
                 + QStringLiteral("\n");
             QFile f(path);
-            if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            if (f.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner)) {
                 // One write per line, so lines of concurrent processes never interleave.
                 f.write(line.toUtf8());
                 f.close();

@@ -110,6 +110,22 @@ QString DesktopDir()
     return ensured(QDir::cleanPath(dir));
 }
 
+bool MakeOwnerOnlyPath(const QString& dir)
+{
+    QStringList missing;
+    for (QString d = QDir::cleanPath(QDir(dir).absolutePath()); !QFileInfo::exists(d); d = QFileInfo(d).path()) {
+        missing.prepend(d);
+        if (QFileInfo(d).path() == d)
+            break;
+    }
+    for (const QString& d : std::as_const(missing)) {
+        if (!QDir().mkdir(d) && !QFileInfo(d).isDir())
+            return false;
+        QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return QFileInfo(dir).isDir();
+}
+
 QString TempDir()
 {
     QString dir = QDir::tempPath();

@@ -13,6 +13,9 @@ QString CommonAppDataPath();
 QString DesktopDir();
 /** The system temporary folder (with a trailing separator, as GetTempPath gives it). */
 QString TempDir();
+/** Makes the folder and its missing parents; the folders it creates are readable by their owner only
+ *  (0700); folders that exist keep their permissions. False when the folder cannot be made. */
+bool MakeOwnerOnlyPath(const QString& dir);
 /** The program folder: where the executables are (QCoreApplication::applicationDirPath, or
  *  $QV_PROGRAM_DIR). Schema scripts live in <program>/Scripts, templates in <program>/Templates. */
 QString ProgramDir();

@@ -64,23 +64,20 @@ bool ReadCp1252Lines(const QString& path, QStringList* lines)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray data = f.readAll();
+    // A line ends at CR LF, LF or a CR alone.
     QStringList out;
     qsizetype start = 0;
     for (qsizetype i = 0; i < data.size(); ++i) {
-        if (data[i] == '\n') {
-            qsizetype end = i;
-            if (end > start && data[end - 1] == '\r')
-                --end;
-            out << FromCp1252(data.mid(start, end - start));
-            start = i + 1;
-        }
+        const char c = data[i];
+        if (c != '\n' && c != '\r')
+            continue;
+        out << FromCp1252(data.mid(start, i - start));
+        if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
+            ++i;
+        start = i + 1;
     }
-    if (start < data.size()) {
-        QByteArray last = data.mid(start);
-        if (last.endsWith('\r'))
-            last.chop(1);
-        out << FromCp1252(last);
-    }
+    if (start < data.size())
+        out << FromCp1252(data.mid(start));
     if (lines)
         *lines = out;
     return true;

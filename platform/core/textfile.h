@@ -13,7 +13,7 @@ QString FromCp1252(const QByteArray& bytes);
 /** The Windows-1252 byte (0..255) of one character, or -1 when the code page does not hold it. */
 int Cp1252Code(char32_t u);
 
-/** Reads a Windows-1252 file as lines (CR LF or LF ends; a trailing empty line is dropped).
+/** Reads a Windows-1252 file as lines (CR LF, LF or a CR alone ends a line; a trailing empty line is dropped).
  *  Returns false when the file cannot be opened. */
 bool ReadCp1252Lines(const QString& path, QStringList* lines);
 /** Writes lines as Windows-1252 with CR LF after each line, atomically (temporary file and rename).

@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
+#include <QElapsedTimer>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -200,6 +201,25 @@ QString ConnectionValues::sqliteFile() const
 
 // ---------------------------------------------------------------- connection
 
+namespace {
+// The command time-out. SQLite has no statement time-out: its progress handler cancels a command
+// that runs too long.
+struct CommandClock {
+    int timeout = 0; // seconds, 0: none
+    QElapsedTimer started;
+    bool timedOut = false;
+};
+
+int sqliteProgress(void* data)
+{
+    auto* c = static_cast<CommandClock*>(data);
+    if (c->timeout <= 0 || !c->started.isValid() || c->started.elapsed() < qint64(c->timeout) * 1000)
+        return 0;
+    c->timedOut = true;
+    return 1;
+}
+} // namespace
+
 struct Connection::Private {
     QString name;
     QSqlDatabase db;
@@ -213,6 +233,8 @@ struct Connection::Private {
     std::function<void(Connection&)> hook, after;
     bool inHook = false, inAfter = false;
     bool freshOp = true; // the next error replaces the list
+    CommandClock clock;
+    bool transactionLost = false; // the link died inside a transaction the writer has not ended yet
 };
 
 Connection::Connection(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
@@ -327,6 +349,9 @@ bool Connection::Open(const ConnectionValues& values)
         if (!QFileInfo(file).isFile())
             return failOpen(ErrCannotConnect,
                             QStringLiteral("A base de dados \"%1\" não existe ou não pode ser aberta.").arg(values.initialCatalog));
+        // A database of the data root made before files were owner-only is closed to other users now.
+        if (isLocalSource(values.dataSource) && !values.readOnly && QFileInfo(file).ownerId() == uint(::geteuid()))
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name);
         d->db.setDatabaseName(file);
         d->db.setConnectOptions(QStringLiteral("%1QSQLITE_BUSY_TIMEOUT=%2")
@@ -341,6 +366,7 @@ bool Connection::Open(const ConnectionValues& values)
             QSqlQuery q(d->db);
             q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         }
+        sqlite3_progress_handler(detail::SqliteHandle(d->db), 1000, sqliteProgress, &d->clock);
         const int check = detail::SqliteCheckLogin(d->db, values.user, values.password);
         if (check == 0) {
             bool owner = false;
@@ -352,7 +378,8 @@ bool Connection::Open(const ConnectionValues& values)
                 return failOpen(ErrLoginFailed,
                                 QStringLiteral("Falha no início de sessão do utilizador \"%1\".").arg(values.user));
         } else if (check < -1) {
-            return failOpen(ErrCannotConnect, QStringLiteral("Não foi possível verificar o utilizador na base de dados."));
+            return failOpen(ErrCannotConnect, QStringLiteral("A base de dados \"%1\" não pode ser lida: o ficheiro está "
+                                                             "danificado ou não é uma base de dados.").arg(values.initialCatalog));
         }
     } else {
         QString host;
@@ -389,15 +416,28 @@ bool Connection::Open(const ConnectionValues& values)
             q.addBindValue(zone);
             q.exec();
         }
+        q.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(d->clock.timeout) * 1000));
     }
     d->open = true;
     d->depth = 0;
     return true;
 }
 
+void Connection::SetCommandTimeout(int seconds)
+{
+    d->clock.timeout = qMax(0, seconds);
+    if (State() && d->backend == Backend::PostgreSQL) {
+        QSqlQuery q(d->db);
+        q.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(d->clock.timeout) * 1000));
+    }
+}
+
+int Connection::CommandTimeout() const { return d->clock.timeout; }
+
 void Connection::Close()
 {
     d->depth = 0;
+    d->transactionLost = false;
     d->open = false;
     if (!d->name.isEmpty()) {
         if (d->db.isValid())
@@ -464,10 +504,13 @@ void Connection::runHook()
         d->inHook = false;
     }
     d->freshOp = true;
+    d->clock.timedOut = false;
+    d->clock.started.start();
 }
 
 void Connection::afterCommand()
 {
+    d->clock.started.invalidate();
     if (d->after && !d->inAfter && !d->inHook) {
         d->inAfter = true;
         d->after(*this);
@@ -530,6 +573,29 @@ private:
 };
 
 const QString kClosedText = QStringLiteral("A ligação à base de dados está fechada ou não é válida neste contexto.");
+const QString kLostText = QStringLiteral("A ligação ao servidor de base de dados perdeu-se durante uma transacção: "
+                                         "a transacção foi anulada e nada do que escreveu ficou gravado.");
+}
+
+// The driver may find the link dead before a command does (the handle reads as closed): inside a
+// transaction that is a lost transaction too.
+void Connection::noticeLostTransaction()
+{
+    if (d->transactionLost || !d->open || d->depth == 0 || d->db.isOpen())
+        return;
+    const int depth = d->depth;
+    Close();
+    d->depth = depth;
+    d->transactionLost = true;
+}
+
+void Connection::closedError(const QString& source)
+{
+    noticeLostTransaction();
+    if (d->transactionLost)
+        addError(ErrCannotConnect, kLostText, source);
+    else
+        addError(ErrClosed, kClosedText, source);
 }
 
 // The two whole-statement T-SQL idioms the old code sends as they are: the last identity and the
@@ -577,7 +643,7 @@ qint64 Connection::Execute(const QString& sql, const QVariantList& params)
     runHook();
     const auto done = qScopeGuard([this] { afterCommand(); });
     if (!State()) {
-        addError(ErrClosed, kClosedText, QStringLiteral("Execute"));
+        closedError(QStringLiteral("Execute"));
         return -1;
     }
     StatementScope scope(d->db, d->backend == Backend::PostgreSQL && d->depth > 0);
@@ -650,10 +716,33 @@ qint64 Connection::Execute(const QString& sql, const QVariantList& params)
 
 void Connection::commandFailed(const QSqlError& err, const QString& source)
 {
+    // PostgreSQL: query_canceled (57014) from statement_timeout; SQLite: interrupted by the progress handler.
+    if (d->clock.timedOut || (d->backend == Backend::PostgreSQL && err.nativeErrorCode() == QLatin1String("57014"))) {
+        d->clock.timedOut = false;
+        addError(ErrTimeout, QStringLiteral("A operação na base de dados excedeu o tempo limite de %1 segundos e foi cancelada.")
+                                 .arg(d->clock.timeout), source);
+        return;
+    }
+    // SQLite: another connection held the file's write lock for the whole busy time-out.
+    if (d->backend == Backend::SQLite
+        && (err.nativeErrorCode() == QString::number(SQLITE_BUSY) || err.nativeErrorCode() == QString::number(SQLITE_LOCKED))) {
+        addError(ErrCommand, QStringLiteral("A base de dados está a ser alterada por outro utilizador ou programa e não "
+                                            "ficou livre a tempo. Tente de novo dentro de momentos."), source);
+        return;
+    }
     addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(serverText(err)), source);
     if (d->backend == Backend::PostgreSQL && linkLost(err)) {
+        // Inside a transaction the server has rolled it back with the session: the depth stays until
+        // the writer ends it, and every command until then fails.
+        const int depth = d->depth;
         Close();
-        addError(ErrCannotConnect, QStringLiteral("A ligação ao servidor de base de dados perdeu-se."), source);
+        if (depth > 0) {
+            d->depth = depth;
+            d->transactionLost = true;
+            addError(ErrCannotConnect, kLostText, source);
+        } else {
+            addError(ErrCannotConnect, QStringLiteral("A ligação ao servidor de base de dados perdeu-se."), source);
+        }
     }
 }
 
@@ -662,7 +751,7 @@ RecordsetPtr Connection::OpenRecordset(const QString& sql, const QVariantList& p
     runHook();
     const auto done = qScopeGuard([this] { afterCommand(); });
     if (!State()) {
-        addError(ErrClosed, kClosedText, QStringLiteral("OpenRecordset"));
+        closedError(QStringLiteral("OpenRecordset"));
         return nullptr;
     }
     StatementScope scope(d->db, d->backend == Backend::PostgreSQL && d->depth > 0);
@@ -693,7 +782,7 @@ QVariant Connection::Scalar(const QString& sql, const QVariantList& params, bool
     if (ok)
         *ok = false;
     if (!State()) {
-        addError(ErrClosed, kClosedText, QStringLiteral("Scalar"));
+        closedError(QStringLiteral("Scalar"));
         return QVariant();
     }
     StatementScope scope(d->db, d->backend == Backend::PostgreSQL && d->depth > 0);
@@ -719,7 +808,7 @@ std::optional<QSqlQuery> Connection::Prepare(const QString& sql)
 {
     runHook();
     if (!State()) {
-        addError(ErrClosed, kClosedText, QStringLiteral("Prepare"));
+        closedError(QStringLiteral("Prepare"));
         return std::nullopt;
     }
     QSqlQuery q(d->db);
@@ -735,7 +824,7 @@ bool Connection::BeginTrans()
 {
     d->freshOp = true;
     if (!State()) {
-        addError(ErrClosed, kClosedText, QStringLiteral("BeginTrans"));
+        closedError(QStringLiteral("BeginTrans"));
         return false;
     }
     if (d->depth == 0) {
@@ -753,6 +842,14 @@ bool Connection::BeginTrans()
 bool Connection::CommitTrans()
 {
     d->freshOp = true;
+    noticeLostTransaction();
+    if (d->transactionLost) {
+        // Nothing of it was kept: every level of the writer is told.
+        if (--d->depth <= 0)
+            Close();
+        addError(ErrCannotConnect, kLostText, QStringLiteral("CommitTrans"));
+        return false;
+    }
     if (!State()) {
         addError(ErrClosed, kClosedText, QStringLiteral("CommitTrans"));
         return false;
@@ -779,6 +876,11 @@ bool Connection::CommitTrans()
 bool Connection::RollbackTrans()
 {
     d->freshOp = true;
+    noticeLostTransaction();
+    if (d->transactionLost) {
+        Close(); // the server rolled it back when the session ended
+        return true;
+    }
     if (!State()) {
         d->depth = 0;
         addError(ErrClosed, kClosedText, QStringLiteral("RollbackTrans"));
@@ -806,7 +908,7 @@ RecordsetPtr Connection::CallProcedure(const QString& name, const QVariantList& 
     if (!State()) {
         if (ok)
             *ok = false;
-        addError(ErrClosed, kClosedText, QStringLiteral("CallProcedure"));
+        closedError(QStringLiteral("CallProcedure"));
         return nullptr;
     }
     return Procedures::Call(*this, name, args, ok);

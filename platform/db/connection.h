@@ -70,7 +70,8 @@ enum ErrorNumber : int {
     ErrLoginFailed = -2147217843,     ///< user or password refused
     ErrCannotConnect = -2147467259,   ///< server unreachable, database missing, link lost
     ErrCommand = -2147217900,         ///< the statement failed on the server
-    ErrNoProcedure = -2147217865      ///< unknown stored procedure / object
+    ErrNoProcedure = -2147217865,     ///< unknown stored procedure / object
+    ErrTimeout = -2147217871          ///< the command ran longer than the command time-out
 };
 
 struct Error {
@@ -117,7 +118,9 @@ public:
     bool BeginTrans();
     /** Commits when the depth returns to 0. */
     bool CommitTrans();
-    /** Rolls back the whole transaction and resets the depth to 0. */
+    /** Rolls back the whole transaction and resets the depth to 0. A link lost inside a transaction (the
+     *  server rolled it back) keeps the depth: every command then fails, CommitTrans fails, and
+     *  RollbackTrans ends it; the connection stays closed until it is opened again. */
     bool RollbackTrans();
     /** Current depth (what "SELECT @@TRANCOUNT" gave). */
     int TransactionDepth() const;
@@ -138,6 +141,10 @@ public:
     /** Runs after every command completes, failed or not (ExecuteComplete: the guards let window messages
      *  run there). Not re-entered. */
     void SetAfterCommand(std::function<void(Connection&)> hook);
+    /** The longest a command may run, in seconds (0: no limit); kept across Open and Close. A command that
+     *  runs longer is cancelled and fails with ErrTimeout. */
+    void SetCommandTimeout(int seconds);
+    int CommandTimeout() const;
     /** A cheap probe: true when the server answers "SELECT 1". Runs no hook. */
     bool Probe();
 
@@ -152,6 +159,8 @@ private:
     void runHook();
     void afterCommand();
     void commandFailed(const class QSqlError& err, const QString& source);
+    void closedError(const QString& source);
+    void noticeLostTransaction();
     void addError(int number, const QString& description, const QString& source = QString());
     friend class Procedures;
     friend class Logins;

@@ -17,14 +17,18 @@ QString dateText(const QDateTime& dt)
 bool hasClass(const QString& pattern) { return pattern.contains(QLatin1Char('[')); }
 } // namespace
 
+QString Dialect::EscapeQuotes(const QString& text) const
+{
+    QString t = text;
+    t.remove(QChar(0));
+    return t.replace(QLatin1Char('\''), m_backend == Backend::TSql ? QStringLiteral("' + CHAR(39) + '") : QStringLiteral("''"));
+}
+
 QString Dialect::TextLiteral(const QString& text) const
 {
     if (text.isNull())
         return QStringLiteral("null");
-    QString t = text;
-    t.remove(QChar(0));
-    t.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
+    return QLatin1Char('\'') + EscapeQuotes(text) + QLatin1Char('\'');
 }
 
 QString Dialect::NumberLiteral(const QVariant& number) const
@@ -68,7 +72,7 @@ QString Dialect::DateLiteral(const QDateTime& dt) const
     switch (m_backend) {
     case Backend::SQLite: return QLatin1Char('\'') + t + QLatin1Char('\'');
     case Backend::PostgreSQL: return QStringLiteral("TIMESTAMP '") + t + QLatin1Char('\'');
-    case Backend::TSql: return QStringLiteral("CONVERT(DATETIME, '") + t + QStringLiteral("', 102)");
+    case Backend::TSql: return QStringLiteral("CONVERT(DATETIME,'") + t + QStringLiteral("',102)");
     }
     return QString();
 }
@@ -150,8 +154,10 @@ QString Dialect::ColumnExistsSql() const
     return QString();
 }
 
-QString Dialect::LikeToRegex(const QString& pattern)
+QString Dialect::LikeToRegex(const QString& pattern, bool* matchesNothing)
 {
+    if (matchesNothing)
+        *matchesNothing = false;
     QString re = QStringLiteral("^");
     const int n = pattern.size();
     for (int i = 0; i < n; ++i) {
@@ -174,15 +180,41 @@ QString Dialect::LikeToRegex(const QString& pattern)
                 cls += QLatin1Char('^');
                 j = 1;
             }
+            const bool negated = j == 1;
+            int items = 0;
+            auto escaped = [](QChar b) {
+                const bool special = b == QLatin1Char('\\') || b == QLatin1Char('[') || b == QLatin1Char(']')
+                                     || b == QLatin1Char('^') || b == QLatin1Char('-');
+                return special ? QString(QLatin1Char('\\')) + b : QString(b);
+            };
             for (; j < body.size(); ++j) {
                 const QChar b = body.at(j);
-                if (b == QLatin1Char('\\') || b == QLatin1Char('[') || b == QLatin1Char(']') || b == QLatin1Char('^'))
-                    cls += QLatin1Char('\\');
-                cls += b;
+                if (j + 2 < body.size() && body.at(j + 1) == QLatin1Char('-')) {
+                    // A reversed range ("[z-a]") holds no character, as in the SQLite like().
+                    const QChar e = body.at(j + 2);
+                    if (b.toLower() <= e.toLower()) {
+                        cls += escaped(b) + QLatin1Char('-') + escaped(e);
+                        ++items;
+                    }
+                    j += 2;
+                    continue;
+                }
+                cls += escaped(b);
+                ++items;
+            }
+            i = close;
+            if (items == 0) {
+                if (negated) {
+                    re += QLatin1Char('.'); // excludes nothing: any one character
+                    continue;
+                }
+                if (matchesNothing)
+                    *matchesNothing = true; // a class with no character: no text can match
+                re += QStringLiteral("[^\\s\\S]");
+                continue;
             }
             cls += QLatin1Char(']');
             re += cls;
-            i = close;
         } else {
             if (QStringLiteral("\\.^$|?*+()[]{}").contains(c))
                 re += QLatin1Char('\\');
@@ -203,8 +235,14 @@ QString Dialect::Like(const QString& expr, const QString& pattern, bool negate) 
         if (!hasClass(pattern))
             return QStringLiteral("(") + expr + QStringLiteral(")::text") + (negate ? QStringLiteral(" NOT ILIKE ") : QStringLiteral(" ILIKE "))
                    + TextLiteral(pattern) + QStringLiteral(" ESCAPE ''");
+    {
+        bool never = false;
+        const QString re = LikeToRegex(pattern, &never);
+        if (never)
+            return negate ? QStringLiteral("((") + expr + QStringLiteral(") IS NOT NULL)") : QStringLiteral("(1 = 0)");
         return QStringLiteral("(") + expr + QStringLiteral(")::text") + (negate ? QStringLiteral(" !~* ") : QStringLiteral(" ~* "))
-               + TextLiteral(LikeToRegex(pattern)) + QStringLiteral(" COLLATE \"pt-PT-x-icu\"");
+               + TextLiteral(re) + QStringLiteral(" COLLATE \"pt-PT-x-icu\"");
+    }
     }
     return QString();
 }

@@ -18,6 +18,9 @@ public:
     bool isSqlite() const { return m_backend == Backend::SQLite; }
 
     /** 'text' with quotes doubled; a null QString gives "null". */
+    /** The text with its quotes escaped for a literal, without the enclosing quotes: T-SQL closes the
+     *  literal and adds the quote as "' + CHAR(39) + '"; the other backends double it. A NUL is removed. */
+    QString EscapeQuotes(const QString& text) const;
     QString TextLiteral(const QString& text) const;
     /** A number with a point decimal ("1234.5"). */
     QString NumberLiteral(const QVariant& number) const;
@@ -59,8 +62,9 @@ public:
 
     /** The text/collation type a neutral script gets for {{TEXT}}. */
     QString TextType() const;
-    /** SQL Server LIKE pattern -> PostgreSQL regular expression (anchored); public for tests. */
-    static QString LikeToRegex(const QString& pattern);
+    /** SQL Server LIKE pattern -> PostgreSQL regular expression (anchored); public for tests.
+     *  *matchesNothing: the pattern holds a class without any character (such as "[z-a]"). */
+    static QString LikeToRegex(const QString& pattern, bool* matchesNothing = nullptr);
 
 private:
     Backend m_backend;

@@ -35,6 +35,6 @@ QString ScramVerifier(const QString& password);
 
 /** Proves name/password against qv_logins of an open SQLite database. 1 proved, 0 refused, -1 no logins. */
 int SqliteCheckLogin(QSqlDatabase& db, const QString& name, const QString& password);
-constexpr int PasswordIterations = 100000;
+constexpr int PasswordIterations = 600000;
 
 } // namespace qv::db::detail

@@ -3,6 +3,8 @@
 #include <QAtomicInt>
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
+#include <QMutex>
+#include <QSet>
 #include <QSqlQuery>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -100,7 +102,40 @@ int SqliteCheckLogin(QSqlDatabase& db, const QString& name, const QString& passw
     q.finish();
     if (iterations <= 0)
         return 0;
-    return SameBytes(HashPassword(password, salt, iterations), hash) ? 1 : 0;
+    // A proof is remembered in this process only (keyed by a random secret), so the slow hash runs
+    // once per login and not at every open.
+    static const QByteArray secret = RandomBytes(32);
+    const QByteArray proof = QMessageAuthenticationCode::hash(
+        salt + hash + QByteArray::number(iterations) + '\0' + name.trimmed().toUtf8() + '\0' + password.toUtf8(),
+        secret, QCryptographicHash::Sha256);
+    static QMutex proofsLock;
+    static QSet<QByteArray> proofs;
+    {
+        QMutexLocker lock(&proofsLock);
+        if (!secret.isEmpty() && proofs.contains(proof))
+            return 1;
+    }
+    if (!SameBytes(HashPassword(password, salt, iterations), hash))
+        return 0;
+    {
+        QMutexLocker lock(&proofsLock);
+        proofs.insert(proof);
+    }
+    // A hash made with fewer iterations is made again now that the password is known.
+    if (iterations < PasswordIterations) {
+        const QByteArray newSalt = RandomBytes(16);
+        const QByteArray newHash = HashPassword(password, newSalt, PasswordIterations);
+        if (!newSalt.isEmpty() && !newHash.isEmpty()) {
+            q.prepare(QStringLiteral("UPDATE qv_logins SET salt = ?, hash = ?, iterations = ? WHERE name = ?"));
+            q.addBindValue(QString::fromLatin1(newSalt.toHex()));
+            q.addBindValue(QString::fromLatin1(newHash.toHex()));
+            q.addBindValue(PasswordIterations);
+            q.addBindValue(name.trimmed());
+            q.exec(); // a read-only file keeps the old hash, which still proves the password
+            q.finish();
+        }
+    }
+    return 1;
 }
 
 } // namespace detail

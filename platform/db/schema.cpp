@@ -273,7 +273,8 @@ SchemaResult SchemaRunner::CreateDatabase(const ConnectionValues& target, const 
             return res;
         }
         const QFileInfo fi(file);
-        if (!QDir().mkpath(fi.absolutePath())) {
+        // The file holds the data and the login hashes: owner-only, in folders made owner-only.
+        if (!qv::MakeOwnerOnlyPath(fi.absolutePath())) {
             res.error = QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(fi.absolutePath());
             return res;
         }
@@ -281,7 +282,7 @@ SchemaResult SchemaRunner::CreateDatabase(const ConnectionValues& target, const 
                              + QStringLiteral(".%1.building").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         {
             QFile f(temp);
-            if (!f.open(QIODevice::NewOnly | QIODevice::WriteOnly)) {
+            if (!f.open(QIODevice::NewOnly | QIODevice::WriteOnly, QFile::ReadOwner | QFile::WriteOwner)) {
                 res.error = QStringLiteral("Não foi possível criar o ficheiro da base de dados.");
                 return res;
             }

@@ -263,6 +263,7 @@ bool ListFill::setupColumns(long listId, bool* none, QString* error)
         {{QStringLiteral("comissao_c"), QStringLiteral("comissao_c_perc")}, QStringLiteral("#0061")},
         {{QStringLiteral("comissao_cr"), QStringLiteral("comissao_cr_perc")}, QStringLiteral("#0062")},
     };
+    int withheldBefore = 0;
     for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext()) {
         const QVariant field = rs->Value(QStringLiteral("descrit"));
         if (qv::IsEmptyOrNull(field))
@@ -271,11 +272,14 @@ bool ListFill::setupColumns(long listId, bool* none, QString* error)
         for (const auto& [names, policy] : commission)
             if (names.contains(field.toString()) && modCheckPermissions::CheckSecurityPolicy(*m_conn, m_user, policy))
                 withheld = true;
-        if (withheld)
+        // A withheld column is left out; the columns after it close the gap.
+        if (withheld) {
+            ++withheldBefore;
             continue;
+        }
         const QVariant widthUser = rs->Value(QStringLiteral("width_user"));
         const QVariant width = qv::IsEmptyOrNull(widthUser) ? rs->Value(QStringLiteral("width")) : widthUser;
-        m_list.EditHeader(rs->Value(QStringLiteral("id")).toInt(), field.toString(),
+        m_list.EditHeader(rs->Value(QStringLiteral("id")).toInt() - withheldBefore, field.toString(),
                              Text(rs->Value(QStringLiteral("caption"))),
                              qv::IsEmptyOrNull(width) ? 0 : int(qv::ToDouble(width)),
                              qv::IsEmptyOrNull(rs->Value(QStringLiteral("align"))) ? 0

@@ -5,6 +5,7 @@
 #include "sqltext.h"
 #include "vbruntime.h"
 #include <QDate>
+#include <cmath>
 
 namespace qv::workbench::listsql {
 
@@ -139,13 +140,13 @@ QString BuildCondition(const QString& W, const QString& F, bool hasSecurity, con
     if (wBlank && fBlank)
         c = QString();
     else if (wBlank)
-        c = QStringLiteral(" (") + F + QStringLiteral(") ");
+        c = QStringLiteral(" (") + F + QStringLiteral(")");
     else if (fBlank)
-        c = QStringLiteral(" (") + W + QStringLiteral(") ");
+        c = QStringLiteral(" (") + W + QStringLiteral(")");
     else
         c = QStringLiteral(" (") + W + QStringLiteral(") AND (") + F + QStringLiteral(")");
     if (!hasSecurity)
-        return c;
+        return (wBlank != fBlank) ? c + QLatin1Char(' ') : c;
     if (c.isEmpty())
         return rights;
     return c + QStringLiteral(" AND ") + rights;
@@ -250,7 +251,7 @@ bool ReadTypedNumber(const QString& typed, QVariant* number)
         return false;
     bool ok = false;
     const double v = qv::ToDouble(t, &ok);
-    if (!ok)
+    if (!ok || !std::isfinite(v))
         return false;
     if (v == double(qint64(v)) && qAbs(v) < 9e15)
         *number = qlonglong(v);

@@ -286,6 +286,10 @@ void TstQvComponents::reportConventionSkips()
     QVERIFY(lines[0].endsWith(QStringLiteral("\tError Number = 3709 | Description = fechada")));
     QVERIFY(lines[1].endsWith(QStringLiteral("\tError Number = 5 | Description = ")));
     QVERIFY(lines[2].endsWith(QStringLiteral("\tfrmX\tcmdOK_Click\tlinha 1 / linha 2")));
+    // The log is its owner's only.
+    QCOMPARE(QFile::permissions(qv::FaultLogPath())
+                 & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
 
     // The reporter never fails, not even when its folder cannot be made.
     QTemporaryDir dir;

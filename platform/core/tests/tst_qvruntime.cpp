@@ -31,6 +31,8 @@ private Q_SLOTS:
     void currencyArithmetic();
     void codePage();
     void textFiles();
+    void lineEnds_data();
+    void lineEnds();
 };
 
 static QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
@@ -360,17 +362,40 @@ void TstQvRuntime::textFiles()
     QVERIFY(qv::ReadCp1252Lines(path, &lines));
     QCOMPARE(lines, QStringList({QStringLiteral("Nome=João"), QString(), QStringLiteral("€")}));
 
-    // Plain line feeds and a last line without an end read the same.
-    QFile lf(dir.filePath(QStringLiteral("lf.txt")));
-    QVERIFY(lf.open(QIODevice::WriteOnly));
-    lf.write("um\ndois");
-    lf.close();
-    QVERIFY(qv::ReadCp1252Lines(lf.fileName(), &lines));
-    QCOMPARE(lines, QStringList({QStringLiteral("um"), QStringLiteral("dois")}));
-
     QVERIFY(!qv::ReadCp1252Lines(dir.filePath(QStringLiteral("none.txt")), &lines));
     QVERIFY(!qv::WriteCp1252Lines(dir.filePath(QStringLiteral("no/such/folder/x.txt")), {QStringLiteral("x")}, 0, &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TstQvRuntime::lineEnds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList two{QStringLiteral("um"), QStringLiteral("dois")};
+    QTest::newRow("CR LF") << QByteArray("um\r\ndois\r\n") << two;
+    QTest::newRow("LF, last line without an end") << QByteArray("um\ndois") << two;
+    QTest::newRow("CR alone") << QByteArray("um\rdois\r") << two;
+    QTest::newRow("CR alone, no end") << QByteArray("um\rdois") << two;
+    QTest::newRow("mixed") << QByteArray("um\rdois\ntr\xeas\r\n")
+                           << QStringList{QStringLiteral("um"), QStringLiteral("dois"), QStringLiteral("três")};
+    QTest::newRow("empty lines kept") << QByteArray("um\r\rdois\n\n")
+                                      << QStringList{QStringLiteral("um"), QString(), QStringLiteral("dois"), QString()};
+    QTest::newRow("LF CR is two ends") << QByteArray("um\n\rdois")
+                                       << QStringList{QStringLiteral("um"), QString(), QStringLiteral("dois")};
+}
+
+void TstQvRuntime::lineEnds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("linhas.txt")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QStringList read;
+    QVERIFY(qv::ReadCp1252Lines(f.fileName(), &read));
+    QCOMPARE(read, lines);
 }
 
 QTEST_GUILESS_MAIN(TstQvRuntime)

@@ -5,6 +5,7 @@
 #include "schema.h"
 #include "testsupport.h"
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace qv::db;
@@ -234,6 +235,70 @@ private Q_SLOTS:
         // several statements in one text run as a batch
         QVERIFY(c.Execute(QStringLiteral("CREATE TABLE a (x INTEGER); INSERT INTO a VALUES (1); INSERT INTO a VALUES (2)")) >= 0);
         QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM a")).toInt(), 2);
+    }
+
+    void commandTimeout_data() { qv::test::AddBackendRows(); }
+    void commandTimeout()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        QVERIFY(makeTable(c));
+        c.SetCommandTimeout(1);
+        QCOMPARE(c.CommandTimeout(), 1);
+        // Counting without an end: the time-out cancels it.
+        const QString endless = QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r) "
+                                               "SELECT COUNT(*) FROM r");
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!c.OpenRecordset(endless));
+        QVERIFY(clock.elapsed() < 10000);
+        QCOMPARE(c.Errors().last().number, int(ErrTimeout));
+        QCOMPARE(c.LastErrorText(),
+                 QStringLiteral("A operação na base de dados excedeu o tempo limite de 1 segundos e foi cancelada."));
+        // The link stays, and a writer's transaction goes on.
+        QCOMPARE(c.State(), 1);
+        {
+            Transaction t(c);
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO t (id) VALUES (1)")), qint64(1));
+            QCOMPARE(c.Execute(endless), qint64(-1));
+            QCOMPARE(c.Errors().last().number, int(ErrTimeout));
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO t (id) VALUES (2)")), qint64(1));
+            QVERIFY(t.commit());
+        }
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 2);
+        // Kept across a new open; 0 lifts it.
+        QVERIFY(c.Open(db.values()));
+        QCOMPARE(c.CommandTimeout(), 1);
+        QVERIFY(!c.OpenRecordset(endless));
+        QCOMPARE(c.Errors().last().number, int(ErrTimeout));
+        c.SetCommandTimeout(0);
+        QCOMPARE(c.Scalar(QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 1000) "
+                                         "SELECT COUNT(*) FROM r")).toInt(), 1000);
+    }
+
+    // A writer that finds the SQLite file locked past its busy time-out is told so in Portuguese.
+    void lockedSqliteFile()
+    {
+        qv::test::TestDatabase db(QStringLiteral("sqlite"));
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& holder = db.connection();
+        QVERIFY(makeTable(holder));
+        ConnectionValues v = db.values();
+        v.connectTimeout = 1;
+        Connection writer;
+        QVERIFY(writer.Open(v));
+        QVERIFY(holder.BeginTrans());
+        QCOMPARE(holder.Execute(QStringLiteral("INSERT INTO t (id) VALUES (1)")), qint64(1));
+        const QString locked = QStringLiteral("A base de dados está a ser alterada por outro utilizador ou programa e não "
+                                              "ficou livre a tempo. Tente de novo dentro de momentos.");
+        QVERIFY(!writer.BeginTrans());
+        QCOMPARE(writer.LastErrorText(), locked);
+        QCOMPARE(writer.Execute(QStringLiteral("INSERT INTO t (id) VALUES (2)")), qint64(-1));
+        QCOMPARE(writer.LastErrorText(), locked);
+        QVERIFY(holder.CommitTrans());
+        QCOMPARE(writer.Execute(QStringLiteral("INSERT INTO t (id) VALUES (2)")), qint64(1));
     }
 
     void nestedTransactions_data() { qv::test::AddBackendRows(); }

@@ -1,4 +1,5 @@
 #include "connection.h"
+#include "internal.h"
 #include "logins.h"
 #include "testsupport.h"
 #include <QTest>
@@ -92,6 +93,35 @@ private Q_SLOTS:
         v.user = QStringLiteral("outro");
         QVERIFY(!c.Open(v));
         QCOMPARE(c.Errors().last().number, int(ErrLoginFailed));
+    }
+
+    // Hashes take 600,000 iterations; an older hash still proves its password and is made again then.
+    void sqliteHashStrength()
+    {
+        qv::test::TestDatabase db(QStringLiteral("sqlite"));
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& owner = db.connection();
+        QVERIFY(Logins::Create(owner, QStringLiteral("ana"), QStringLiteral("segredo")));
+        auto iterations = [&] { return owner.Scalar(QStringLiteral("SELECT iterations FROM qv_logins WHERE name = 'ana'")).toInt(); };
+        QVERIFY(iterations() >= 600000);
+        const QByteArray salt("0123456789abcdef");
+        QCOMPARE(owner.Execute(QStringLiteral("UPDATE qv_logins SET salt = ?, hash = ?, iterations = 100000 WHERE name = 'ana'"),
+                               {QString::fromLatin1(salt.toHex()),
+                                QString::fromLatin1(detail::HashPassword(QStringLiteral("segredo"), salt, 100000).toHex())}),
+                 qint64(1));
+        ConnectionValues v = db.values();
+        v.user = QStringLiteral("ana");
+        v.password = QStringLiteral("errada");
+        Connection c;
+        QVERIFY(!c.Open(v));
+        QCOMPARE(iterations(), 100000);
+        v.password = QStringLiteral("segredo");
+        QVERIFY(c.Open(v));
+        QCOMPARE(iterations(), 600000);
+        c.Close();
+        QVERIFY(c.Open(v));
+        v.password = QStringLiteral("errada");
+        QVERIFY(!c.Open(v));
     }
 
     // CreateDatabase records the target's User ID as the file's first login

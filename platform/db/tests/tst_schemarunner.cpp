@@ -3,6 +3,7 @@
 #include "testsupport.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -191,6 +192,23 @@ private Q_SLOTS:
         Connection c;
         QVERIFY(c.Open(QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=QVDEMO;Data Source=(local)")));
         QVERIFY(c.Scalar(c.dialect().TableExistsSql(), {QStringLiteral("tbContadores")}).isValid());
+
+        // The data and the login hashes are the owner's only: the file, its journal, the folders made.
+        const QString file = dirs.dataRoot() + QStringLiteral("/Zelt Software/Data/QVDEMO.qvdb");
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(file) & others, QFile::Permissions());
+        QCOMPARE(QFile::permissions(QFileInfo(file).path()) & others, QFile::Permissions());
+        QVERIFY(c.BeginTrans());
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE diario (a INTEGER)")) >= 0);
+        QVERIFY(QFile::exists(file + QStringLiteral("-journal")));
+        QCOMPARE(QFile::permissions(file + QStringLiteral("-journal")) & others, QFile::Permissions());
+        QVERIFY(c.RollbackTrans());
+        c.Close();
+        // A file left readable by an earlier version is closed at the next open.
+        QVERIFY(QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(c.Open(QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=QVDEMO;Data Source=(local)")));
+        QCOMPARE(QFile::permissions(file) & others, QFile::Permissions());
     }
 };
 

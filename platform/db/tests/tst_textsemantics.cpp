@@ -131,6 +131,11 @@ private Q_SLOTS:
             row("linha1\nlinha2", "%linha2", true);
             row("", "%", true);
             row("ab", "a", false);
+            row("m", "[z-a]", false);
+            row("a", "[z-a]%", false);
+            row("b1", "[z-ab]1", true);
+            row("m", "[^z-a]", true);
+            row("a-b", "a[-]b", true);
         }
     }
     void like()
@@ -229,9 +234,14 @@ private Q_SLOTS:
     void tsqlRendering()
     {
         const Dialect t(Backend::TSql);
-        QCOMPARE(t.TextLiteral(QStringLiteral("O'Neil")), QStringLiteral("'O''Neil'"));
-        QCOMPARE(t.DateLiteral(QDateTime(QDate(2009, 3, 7), QTime(14, 5, 9))), QStringLiteral("CONVERT(DATETIME, '2009-03-07 14:05:09', 102)"));
-        QCOMPARE(t.DateLiteral(QDateTime()), QStringLiteral("CONVERT(DATETIME, '1900-01-01 00:00:00', 102)"));
+        QCOMPARE(t.TextLiteral(QStringLiteral("O'Neil")), QStringLiteral("'O' + CHAR(39) + 'Neil'"));
+        QCOMPARE(t.TextLiteral(QStringLiteral("''")), QStringLiteral("'' + CHAR(39) + '' + CHAR(39) + ''"));
+        QCOMPARE(t.DateLiteral(QDateTime(QDate(2009, 3, 7), QTime(14, 5, 9))), QStringLiteral("CONVERT(DATETIME,'2009-03-07 14:05:09',102)"));
+        QCOMPARE(t.DateLiteral(QDateTime()), QStringLiteral("CONVERT(DATETIME,'1900-01-01 00:00:00',102)"));
+        QCOMPARE(t.Like(QStringLiteral("nome"), QStringLiteral("%D'Almeida%")), QStringLiteral("nome LIKE '%D' + CHAR(39) + 'Almeida%'"));
+        // The other backends keep their own rendering.
+        QCOMPARE(Dialect(Backend::SQLite).TextLiteral(QStringLiteral("O'Neil")), QStringLiteral("'O''Neil'"));
+        QCOMPARE(Dialect(Backend::PostgreSQL).TextLiteral(QStringLiteral("O'Neil")), QStringLiteral("'O''Neil'"));
         QCOMPARE(t.Now(), QStringLiteral("GETDATE()"));
         QCOMPARE(t.LastIdentitySql(QStringLiteral("tbX"), QStringLiteral("id")), QStringLiteral("SELECT @@Identity AS last"));
         QCOMPARE(t.TopPrefix(5), QStringLiteral("TOP 5 "));

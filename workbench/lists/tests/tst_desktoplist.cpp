@@ -422,7 +422,7 @@ private slots:
         b.list.FillList(1, false, QString(), QString(), QString(), 0);
         QCOMPARE(b.list.RowCount(), 0);
 
-        // A user holding "#0060" does not see comissao_m nor any column after it.
+        // A user holding "#0060" does not see comissao_m; the columns after it are shown.
         QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbPesquisas_Images")) >= 0);
         QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbSecurityPolicies (code, users_groups) VALUES ('#0060', '$0001')")) >= 0);
         QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, width, type) "
@@ -431,12 +431,16 @@ private slots:
                                          "contacto_id * 2 as comissao_m FROM tbContactos' WHERE list_id = 1")) >= 0);
         QVERIFY(c.Execute(QStringLiteral("UPDATE tbMenu_Main_Items_Fields SET descrit = 'comissao_m' WHERE list_id = 1 AND id = 1")) >= 0);
         b.list.FillList(1, false, QString(), QString(), QString(), 0);
-        QCOMPARE(m->columnCount(), 1);
+        QCOMPARE(m->columnCount(), 2);
         QCOMPARE(b.list.RowCount(), 5);
+        const QString header = m->headerData(1, Qt::Horizontal).toString();
+        const QString cell = b.list.CellText(0, 1);
         b.list.SetUser(QStringLiteral("rui"));
         b.list.FillList(1, false, QString(), QString(), QString(), 0);
         QCOMPARE(m->columnCount(), 3);
         QCOMPARE(b.list.CellText(0, 1), QStringLiteral("2"));
+        QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), header);
+        QCOMPARE(b.list.CellText(0, 2), cell);
     }
 
     void mouseAndKeys_data() { qv::test::AddBackendRows(); }

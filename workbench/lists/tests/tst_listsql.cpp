@@ -41,10 +41,11 @@ private slots:
         QTest::newRow("empty") << "" << " " << false << "R" << "";
         QTest::newRow("rights only") << "" << "" << true << "(R)" << "(R)";
         QTest::newRow("forced") << "" << "x=1" << false << "" << " (x=1) ";
-        QTest::newRow("forced and rights") << "" << "x=1" << true << "(R)" << " (x=1)  AND (R)";
+        QTest::newRow("forced and rights") << "" << "x=1" << true << "(R)" << " (x=1) AND (R)";
         QTest::newRow("where") << "a=1" << "" << false << "" << " (a=1) ";
+        QTest::newRow("where and rights") << "a=1" << "" << true << "(R)" << " (a=1) AND (R)";
         QTest::newRow("all") << "a=1" << "x=1" << true << "(R)" << " (a=1) AND (x=1) AND (R)";
-        QTest::newRow("rights of a user without group") << "a=1" << "" << true << "" << " (a=1)  AND (1 = 0)";
+        QTest::newRow("rights of a user without group") << "a=1" << "" << true << "" << " (a=1) AND (1 = 0)";
     }
     void condition()
     {
@@ -111,6 +112,9 @@ private slots:
     {
         const auto b = qv::db::Backend::SQLite;
         QVERIFY(QuickFindQuery(1, "v", "n", "abc", false, b).matchesNothing);
+        for (const char* notNumber : {"inf", "nan", "-Infinity"})
+            QVERIFY2(QuickFindQuery(1, "v", "n", notNumber, false, b).matchesNothing, notNumber);
+        QCOMPARE(QuickFindQuery(0, "v", "t", QString("an") + QChar(0) + "a", false, b).sql, QString("SELECT * FROM v WHERE t = 'ana'"));
         QVERIFY(QuickFindQuery(2, "v", "d", "01-01-1900", false, b).matchesNothing);
         QVERIFY(QuickFindQuery(2, "v", "d", "32-13-2024", true, b).matchesNothing);
         QCOMPARE(QuickFindQuery(1, "v", "n", "12,5", false, b).sql, QString("SELECT * FROM v WHERE n = 12.5"));
@@ -118,6 +122,11 @@ private slots:
         QCOMPARE(exact.sql, QString("SELECT * FROM v WHERE t = 'D''Almeida'"));
         QCOMPARE(ContainsPattern(" ana  silva "), QString("%ana%%silva%"));
         QVERIFY(QuickFindQuery(0, "v", "t", "ana silva", true, b).sql.contains("%ana%silva%"));
+        // The condition handed to the search window, in the T-SQL rendering.
+        QCOMPARE(QuickFindSearchCondition(0, "nome", "D'Almeida", qv::db::Backend::TSql),
+                 QString("nome LIKE '%D' + CHAR(39) + 'Almeida%'"));
+        QCOMPARE(QuickFindSearchCondition(2, "data", "07-03-2009", qv::db::Backend::TSql),
+                 QString("data = CONVERT(DATETIME,'2009-03-07 00:00:00',102)"));
     }
 };
 
