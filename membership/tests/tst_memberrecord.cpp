@@ -726,8 +726,8 @@ void TstMemberRecord::buttonsAndMenus()
     f->mnSite_Click();
     f->mnRendimentos_Click();
     f->Toolbar1_ButtonClick(QStringLiteral("btCobranca"));
-    QCOMPARE(StandInCalls(), (QStringList{"frmSeguro:501", "frmSite:501", "Billing.Login:" + m_user, "Billing.Registo:501:frmInicial"}));
-    for (const char* dialog : {"frmMutualidade", "frmRendimentos"})
+    QCOMPARE(StandInCalls(), (QStringList{"frmSite:501", "Billing.Login:" + m_user, "Billing.Registo:501:frmInicial"}));
+    for (const char* dialog : {"frmMutualidade", "frmSeguro", "frmRendimentos"})
         QVERIFY2(f->findChild<QWidget*>(QLatin1String(dialog)), dialog); // modeless, owned by the member window
     f->mnFicheiro_Click();
     QCOMPARE(f->action(QStringLiteral("mnTransferir"))->text(), QStringLiteral("&Transferir para Inactivos"));

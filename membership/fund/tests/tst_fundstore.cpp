@@ -3,6 +3,7 @@
 // the newest income, benefits (fractions, Null capital), rows removed meanwhile, and two clients at once.
 #include "connection.h"
 #include "fundstore.h"
+#include "healthplan.h"
 #include "incomemirror.h"
 #include "incomes.h"
 #include "memberfixture.h"
@@ -28,6 +29,10 @@ private Q_SLOTS:
     void mirror();
     void benefits_data() { qv::test::AddBackendRows(); }
     void benefits();
+    void familyChecks_data();
+    void familyChecks();
+    void plan_data() { qv::test::AddBackendRows(); }
+    void plan();
     void drawRace();
     void sameDayRace();
 
@@ -61,7 +66,8 @@ qv::db::Connection* TstFundStore::fresh(const QString& backend)
     qv::db::Connection& c = it->second->connection();
     QString e = memberfixture::Apply(c, QStringLiteral("ana"));
     for (const char* st : {"DELETE FROM tbAssociados_Rendimentos", "DELETE FROM tbAssociados_Beneficios",
-                           "DELETE FROM tbAssociados_Beneficios_Tipos",
+                           "DELETE FROM tbAssociados_Beneficios_Tipos", "DELETE FROM tbPlano_Saude_Familias",
+                           "DELETE FROM tbPlano_Saude_Movimentos",
                            "INSERT INTO tbAssociados_Beneficios_Tipos (tipo_id, descrit) VALUES (1, 'Funeral')",
                            "UPDATE tbAssociados SET no_diverso1 = NULL, mutualidade_no_ant = NULL, rend1 = NULL, rend2 = NULL"})
         if (e.isEmpty() && c.Execute(QLatin1String(st)) < 0)
@@ -278,6 +284,85 @@ void TstFundStore::benefits()
     QVERIFY(ReadBenefit(*c, in.id, &error)->capital.isNull());
     QVERIFY(RemoveBenefit(*c, in.id).done());
     QCOMPARE(SaveBenefit(*c, in).message, RemovedMeanwhile());
+}
+
+void TstFundStore::familyChecks_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QVariant>("code");
+    QTest::addColumn<QVariant>("sexo");
+    QTest::addColumn<QVariant>("birth");
+    QTest::addColumn<QString>("message");
+    const QVariant birth = QDateTime(QDate(2010, 5, 4), QTime(0, 0)), none = QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+    for (const QString& b : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+        auto row = [&](const char* n) -> QTestData& { return QTest::newRow(qPrintable(b + QStringLiteral(": ") + QLatin1String(n))); };
+        row("blanks for a name") << b << "   " << QVariant(2) << QVariant(1) << birth << "Para gravar este registo tem de indicar o nome.";
+        row("no code before the rest") << b << "Rita" << QVariant() << QVariant() << none << "Para gravar este registo tem o grau de parentesco.";
+        row("no sex") << b << "Rita" << QVariant(2) << QVariant() << birth << "Para gravar este registo tem o sexo.";
+        row("no birth date") << b << "Rita" << QVariant(2) << QVariant(2) << none << "Para gravar este registo tem a data de nascimento.";
+        row("saved trimmed") << b << "  Rita  " << QVariant(2) << QVariant(2) << birth << "";
+    }
+}
+
+void TstFundStore::familyChecks()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, nome);
+    QFETCH(QVariant, code);
+    QFETCH(QVariant, sexo);
+    QFETCH(QVariant, birth);
+    QFETCH(QString, message);
+    qv::db::Connection* c = fresh(backend);
+    if (!c)
+        QSKIP("PostgreSQL not available");
+    FamilyInput in{0, 501, nome, code, sexo, birth, QVariant(), QVariant(), QStringLiteral("  "), false};
+    qint32 id = 0;
+    const Outcome o = SaveFamilyMember(*c, in, &id);
+    QCOMPARE(o.message, message);
+    QCOMPARE(c->Scalar(QStringLiteral("SELECT COUNT(*) FROM tbPlano_Saude_Familias")).toInt(), message.isEmpty() ? 1 : 0);
+    if (message.isEmpty()) {
+        QString error;
+        const std::optional<FamilyRow> r = ReadFamilyMember(*c, id, &error);
+        QVERIFY(r && r->found);
+        QCOMPARE(r->nome.toString(), QStringLiteral("Rita"));
+        QVERIFY(r->noEmpresa.isNull() && r->carencia.isNull() && r->seguradoraId.isNull());
+        QVERIFY(SaveFamilyMember(*c, {id + 100, 501, QStringLiteral("X"), 2, 2, birth, {}, {}, {}, false}, &id).message == RemovedMeanwhile());
+    }
+}
+
+// The subscription's save, the view's system row and family, a removal refused by a movement of the code.
+void TstFundStore::plan()
+{
+    QFETCH(QString, backend);
+    qv::db::Connection* c = fresh(backend);
+    if (!c)
+        QSKIP("PostgreSQL not available");
+    const QVariant birth = QDateTime(QDate(2012, 1, 2), QTime(0, 0));
+    qint32 child = 0, spouse = 0;
+    QVERIFY(SaveFamilyMember(*c, {0, 501, QStringLiteral("Filho"), 3, 1, birth, {}, {}, {}, false}, &child).done());
+    QVERIFY(SaveFamilyMember(*c, {0, 501, QStringLiteral("Cônjuge"), 2, 2, birth, {}, {}, {}, false}, &spouse).done());
+    QVERIFY(child > 0 && spouse > child);
+    QVERIFY(SavePlan(*c, 501, true, QDateTime(QDate(2024, 1, 1), QTime(9, 0)), QVariant(), QVariant()).done());
+    QCOMPARE(c->Scalar(QStringLiteral("SELECT seguro FROM tbAssociados WHERE contacto_id = 501")).toInt(), 1);
+    QCOMPARE(c->Scalar(QStringLiteral("SELECT no_diverso1 FROM tbAssociados WHERE contacto_id = 501")).toString(), QStringLiteral("1"));
+    QString error;
+    qv::db::RecordsetPtr rs = FamilyList(*c, 501, &error);
+    QStringList seen;
+    for (; rs && !rs->EOF_(); rs->MoveNext())
+        seen << (rs->Value(0).isNull() ? QStringLiteral("#") : QStringLiteral("#%1").arg(rs->Value(0).toInt())) + QLatin1Char(' ')
+                    + rs->Value(2).toString();
+    QCOMPARE(seen, (QStringList{QStringLiteral("# A - Titular"), QStringLiteral("#%1 B - Cônjuge").arg(spouse),
+                                QStringLiteral("#%1 C - Filho(a)").arg(child)}));
+    c->Execute(QStringLiteral("INSERT INTO tbPlano_Saude_Movimentos (socio_id, codABC) VALUES (501, 'C')"));
+    c->Execute(QStringLiteral("INSERT INTO tbPlano_Saude_Movimentos (socio_id, codABC) VALUES (502, 'B')"));
+    QCOMPARE(RemoveFamilyMember(*c, child, 501).message, QStringLiteral("Não é possível remover este familiar porque tem lançamentos associados."));
+    QVERIFY(RemoveFamilyMember(*c, spouse, 501).done());
+    QCOMPARE(c->Scalar(QStringLiteral("SELECT COUNT(*) FROM tbPlano_Saude_Familias")).toInt(), 1);
+    QVERIFY(SavePlan(*c, 501, false, QVariant(), QVariant(), QDateTime(QDate(1900, 1, 1), QTime(0, 0))).done());
+    QCOMPARE(c->Scalar(QStringLiteral("SELECT no_diverso1 FROM tbAssociados WHERE contacto_id = 501")).toString(), QStringLiteral("0"));
+    QVERIFY(c->Scalar(QStringLiteral("SELECT seguro_data FROM tbAssociados WHERE contacto_id = 501")).isNull());
+    QCOMPARE(SavePlan(*c, 999, true, {}, {}, {}).message, RemovedMeanwhile());
 }
 
 namespace {

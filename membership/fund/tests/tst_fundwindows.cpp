@@ -7,6 +7,7 @@
 #include "frmmutualidade.h"
 #include "frmrendimento.h"
 #include "frmrendimentos.h"
+#include "frmseguro.h"
 #include "fundui.h"
 #include "memberfixture.h"
 #include "membergeneral.h"
@@ -36,11 +37,13 @@ private Q_SLOTS:
     void cleanup();
     void subscription_data() { qv::test::AddBackendRows(); }
     void subscription();
+    void healthPlan_data() { qv::test::AddBackendRows(); }
+    void healthPlan();
     void incomeHistory_data() { qv::test::AddBackendRows(); }
     void incomeHistory();
 
 private:
-    frmInicial* openMember(const QString& backend, int id);
+    frmInicial* openMember(const QString& backend, int id, bool plan = false);
     qv::db::Connection& c() { return m_db->connection(); }
     QVariant value(const QString& sql) { return c().Scalar(sql); }
     std::unique_ptr<qv::test::SandboxDirs> m_dirs;
@@ -74,7 +77,7 @@ void TstFundWindows::cleanup()
     m_dirs.reset();
 }
 
-frmInicial* TstFundWindows::openMember(const QString& backend, int id)
+frmInicial* TstFundWindows::openMember(const QString& backend, int id, bool plan)
 {
     if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
         return nullptr;
@@ -86,12 +89,15 @@ frmInicial* TstFundWindows::openMember(const QString& backend, int id)
     if (e.isEmpty())
         e = memberfixture::Apply(c(), user);
     for (const char* st : {"DELETE FROM tbAssociados_Rendimentos", "DELETE FROM tbAssociados_Beneficios",
-                           "DELETE FROM tbAssociados_Beneficios_Tipos",
+                           "DELETE FROM tbAssociados_Beneficios_Tipos", "DELETE FROM tbPlano_Saude_Familias",
+                           "DELETE FROM tbPlano_Saude_Movimentos",
                            "INSERT INTO tbAssociados_Beneficios_Tipos (tipo_id, descrit) VALUES (1, 'Funeral')",
                            "UPDATE tbAssociados SET no_diverso1 = NULL, mutualidade_no_ant = NULL",
                            "UPDATE tbAssociados SET no_diverso1 = '7' WHERE contacto_id = 502"})
         if (e.isEmpty() && c().Execute(QLatin1String(st)) < 0)
             e = c().LastErrorText();
+    if (e.isEmpty() && plan && c().Execute(QStringLiteral("UPDATE tbAssociados_Defs SET mutualidade = 2")) < 0)
+        e = c().LastErrorText();
     if (!e.isEmpty())
         qFatal("%s", qPrintable(e));
     m_general = std::make_unique<General>();
@@ -231,6 +237,79 @@ void TstFundWindows::subscription()
     QVERIFY(m);
     QCOMPARE(value(QStringLiteral("SELECT mutualidade_no_ant FROM tbAssociados WHERE contacto_id = 501")).toString(), QStringLiteral("8"));
     QCOMPARE(value(QStringLiteral("SELECT no_diverso1 FROM tbAssociados WHERE contacto_id = 501")).toString(), QStringLiteral("8"));
+}
+
+// The plan in place of the fund: the tick's server dates, a family member added and selected, a removal
+// refused by a movement and another done, "&OK" writing 1 to seguro and no_diverso1 and showing "Sim".
+void TstFundWindows::healthPlan()
+{
+    QFETCH(QString, backend);
+    frmInicial* f = openMember(backend, 501, true);
+    if (!f)
+        QSKIP("PostgreSQL not available");
+    c().Execute(QStringLiteral("INSERT INTO tbPlano_Saude_Movimentos (socio_id, codABC) VALUES (501, 'C')"));
+    f->show();
+    f->FXMutualidade_ButtonClick();
+    QPointer<frmSeguro> s = f->findChild<frmSeguro*>();
+    QVERIFY(s);
+    auto* box = s->findChild<QCheckBox*>(QStringLiteral("FXActivo"));
+    auto* list = s->findChild<QTreeWidget*>(QStringLiteral("ListView2"));
+    QVERIFY(!box->isChecked() && !list->isEnabled());
+    QVERIFY(!s->findChild<QDateTimeEdit*>(QStringLiteral("FXData"))->isEnabled());
+    QTest::mouseClick(box, Qt::LeftButton);
+    const QDate today = QDate::currentDate();
+    QVERIFY(qAbs(s->findChild<QDateTimeEdit*>(QStringLiteral("FXData"))->date().daysTo(today)) <= 1);
+    QVERIFY(qAbs(s->findChild<QDateTimeEdit*>(QStringLiteral("FXData_Carencia"))->date().daysTo(today)) <= 1);
+    auto add = [&](const char* nome, int code) {
+        s->Toolbar1_ButtonClick(QStringLiteral("adicionar"));
+        auto* r = s->findChildren<frmFamilias_record*>().last();
+        r->findChild<QLineEdit*>(QStringLiteral("FXNome"))->setText(QLatin1String(nome));
+        auto pick = [&](const char* name, int id) {
+            auto* cb = r->findChild<QComboBox*>(QLatin1String(name));
+            cb->setCurrentIndex(cb->findData(id, modControls::ItemDataRole));
+        };
+        pick("FXCodABC", code);
+        pick("FXSexo", 1);
+        r->findChild<QDateTimeEdit*>(QStringLiteral("FXData_Nascimento"))->setDateTime(QDateTime(QDate(2010, 1, 1), QTime(0, 0)));
+        r->Command1_Click();
+    };
+    add("Rui Filho", 3);
+    QTRY_VERIFY2(s->findChildren<frmFamilias_record*>().isEmpty(), qPrintable(m_prompter->p.messages().join('|')));
+    QTRY_VERIFY(s->findChildren<frmFamilias_record*>().isEmpty());
+    QCOMPARE(list->currentItem()->text(0), QStringLiteral("Rui Filho"));
+    add("Eva Cônjuge", 2);
+    QTRY_VERIFY(s->findChildren<frmFamilias_record*>().isEmpty());
+    QCOMPARE(list->currentItem()->text(1), QStringLiteral("B - Cônjuge"));
+    QCOMPARE(list->topLevelItemCount(), 2); // no system row until the member subscribes
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == QLatin1String("Rui Filho"))
+            list->setCurrentItem(list->topLevelItem(i));
+    s->Toolbar1_ButtonClick(QStringLiteral("remover"));
+    QCOMPARE(m_prompter->p.messages().last(), QStringLiteral("Não é possível remover este familiar porque tem lançamentos associados."));
+    QCOMPARE(list->topLevelItemCount(), 2);
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == QLatin1String("Eva Cônjuge"))
+            list->setCurrentItem(list->topLevelItem(i));
+    s->Toolbar1_ButtonClick(QStringLiteral("remover"));
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM tbPlano_Saude_Familias")).toInt(), 1);
+    s->Command2_Click();
+    QTRY_VERIFY(!s);
+    QCOMPARE(value(QStringLiteral("SELECT seguro FROM tbAssociados WHERE contacto_id = 501")).toInt(), 1);
+    QCOMPARE(value(QStringLiteral("SELECT no_diverso1 FROM tbAssociados WHERE contacto_id = 501")).toString(), QStringLiteral("1"));
+    QCOMPARE(static_cast<QLineEdit*>(f->control(QStringLiteral("FXNo_Diverso1")))->text(), QStringLiteral("Sim"));
+    // reopened: the member's own system row leads the list and cannot be opened
+    f->FXMutualidade_ButtonClick();
+    s = f->findChild<frmSeguro*>();
+    list = s->findChild<QTreeWidget*>(QStringLiteral("ListView2"));
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(list->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("#"));
+    list->setCurrentItem(list->topLevelItem(0));
+    s->Toolbar1_ButtonClick(QStringLiteral("abrir"));
+    QCOMPARE(m_prompter->p.messages().last(), QStringLiteral("Não pode alterar este registo. É uma informação gerada pelo sistema automaticamente."));
+    // the member save keeps the flag: "Sim" is not written back
+    QVERIFY(f->GravarCampos(1));
+    QCOMPARE(value(QStringLiteral("SELECT no_diverso1 FROM tbAssociados WHERE contacto_id = 501")).toString(), QStringLiteral("1"));
 }
 
 // The menu's income history: an empty list's messages, an income added, removals keeping the newest copy.

@@ -1,6 +1,7 @@
 #include "frmrendimentos.h"
 #include "frmmutualidade.h"
 #include "frmrendimento.h"
+#include "frmseguro.h"
 #include "fundstore.h"
 #include "fundui.h"
 #include "incomes.h"
@@ -114,6 +115,12 @@ bool OpenFundDialog(const QString& name, qint32 contactId, QWidget* main)
         w = d;
     } else if (name == QLatin1String("frmRendimentos")) {
         auto* d = new frmRendimentos(main);
+        d->Main = main;
+        d->Contacto_ID = contactId;
+        d->Form_Load();
+        w = d;
+    } else if (name == QLatin1String("frmSeguro")) {
+        auto* d = new frmSeguro(main);
         d->Main = main;
         d->Contacto_ID = contactId;
         d->Form_Load();
