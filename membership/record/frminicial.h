@@ -40,6 +40,8 @@ class frmInicial : public QWidget {
     Q_PROPERTY(qint32 Contacto_ID MEMBER Contacto_ID)
     Q_PROPERTY(bool prpEventos MEMBER prpEventos)
     Q_PROPERTY(int MousePointer READ mousePointer WRITE setMousePointer)
+    Q_PROPERTY(QString Site_Username MEMBER Site_Username)
+    Q_PROPERTY(QString Site_Password MEMBER Site_Password)
 public:
     explicit frmInicial(QWidget* parent = nullptr);
     ~frmInicial() override;

@@ -8,6 +8,7 @@
 #include "frmrendimento.h"
 #include "frmrendimentos.h"
 #include "frmseguro.h"
+#include "frmsite.h"
 #include "fundui.h"
 #include "memberfixture.h"
 #include "membergeneral.h"
@@ -20,6 +21,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +44,8 @@ private Q_SLOTS:
     void subscription();
     void healthPlan_data() { qv::test::AddBackendRows(); }
     void healthPlan();
+    void credentialsAndLabour_data() { qv::test::AddBackendRows(); }
+    void credentialsAndLabour();
     void incomeHistory_data() { qv::test::AddBackendRows(); }
     void incomeHistory();
 
@@ -90,7 +97,9 @@ frmInicial* TstFundWindows::openMember(const QString& backend, int id, bool plan
         e = memberfixture::Apply(c(), user);
     for (const char* st : {"DELETE FROM tbAssociados_Rendimentos", "DELETE FROM tbAssociados_Beneficios",
                            "DELETE FROM tbAssociados_Beneficios_Tipos", "DELETE FROM tbPlano_Saude_Familias",
-                           "DELETE FROM tbPlano_Saude_Movimentos",
+                           "DELETE FROM tbPlano_Saude_Movimentos", "DELETE FROM tbAssociados_Situacoes_Laborais_Causas",
+                           "INSERT INTO tbAssociados_Situacoes_Laborais_Causas (situacao_laboral_causa_id, descrit) VALUES (1, 'Doença')",
+                           "INSERT INTO tbAssociados_Situacoes_Laborais_Causas (situacao_laboral_causa_id, descrit) VALUES (2, 'Acidente')",
                            "INSERT INTO tbAssociados_Beneficios_Tipos (tipo_id, descrit) VALUES (1, 'Funeral')",
                            "UPDATE tbAssociados SET no_diverso1 = NULL, mutualidade_no_ant = NULL",
                            "UPDATE tbAssociados SET no_diverso1 = '7' WHERE contacto_id = 502"})
@@ -310,6 +319,91 @@ void TstFundWindows::healthPlan()
     // the member save keeps the flag: "Sim" is not written back
     QVERIFY(f->GravarCampos(1));
     QCOMPARE(value(QStringLiteral("SELECT no_diverso1 FROM tbAssociados WHERE contacto_id = 501")).toString(), QStringLiteral("1"));
+}
+
+// The credentials: generated password, trimmed on store, handed back as typed, kept by the member save. The
+// labour dialog: a replaced situation archived, a correction not, the member window set without a question
+// and left unchanged, and its save keeping the values.
+void TstFundWindows::credentialsAndLabour()
+{
+    QFETCH(QString, backend);
+    frmInicial* f = openMember(backend, 501);
+    if (!f)
+        QSKIP("PostgreSQL not available");
+    f->show();
+    f->mnSite_Click();
+    QPointer<frmSite> site = f->findChild<frmSite*>();
+    QVERIFY(site);
+    auto* user = site->findChild<QLineEdit*>(QStringLiteral("FXSite_Username"));
+    auto* password = site->findChild<QLineEdit*>(QStringLiteral("FXSite_Password"));
+    QCOMPARE(user->text(), QStringLiteral("ana7"));
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    site->findChild<QCheckBox*>(QStringLiteral("FXMostrar"))->setChecked(true);
+    QCOMPARE(password->echoMode(), QLineEdit::Normal);
+    site->Command3_Click();
+    const QString drawn = password->text();
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{5}$")).match(drawn).hasMatch());
+    user->setText(QStringLiteral("  ana.s  "));
+    site->findChild<QCheckBox*>(QStringLiteral("FXSite_Activado"))->setChecked(true);
+    site->Command2_Click();
+    QTRY_VERIFY(!site);
+    QCOMPARE(value(QStringLiteral("SELECT site_username FROM tbAssociados WHERE contacto_id = 501")).toString(), QStringLiteral("ana.s"));
+    QCOMPARE(value(QStringLiteral("SELECT site_activo FROM tbAssociados WHERE contacto_id = 501")).toInt(), 1);
+    QCOMPARE(f->Site_Username, QStringLiteral("  ana.s  "));
+    QVERIFY(f->GravarCampos(1));
+    QCOMPARE(value(QStringLiteral("SELECT site_username FROM tbAssociados WHERE contacto_id = 501")).toString(), QStringLiteral("ana.s"));
+    QCOMPARE(value(QStringLiteral("SELECT site_password FROM tbAssociados WHERE contacto_id = 501")).toString(), drawn);
+
+    auto labour = [&](int situation, const QDate& day, int cause, const QString& obs) {
+        f->setPrpAlteracoes(false);
+        f->FXSituacao_Laboral_ButtonClick();
+        QPointer<frmSituacao_Laboral> d = f->findChild<frmSituacao_Laboral*>();
+        QVERIFY(d);
+        auto* list = d->findChild<QComboBox*>(QStringLiteral("FXSituacao_Laboral_ID"));
+        list->setCurrentIndex(list->findData(situation, modControls::ItemDataRole));
+        auto* causes = d->findChild<QComboBox*>(QStringLiteral("FXSituacao_Laboral_Causa_ID"));
+        if (cause)
+            causes->setCurrentIndex(causes->findData(cause, modControls::ItemDataRole));
+        d->findChild<QDateTimeEdit*>(QStringLiteral("FXData"))->setDate(day);
+        d->findChild<QPlainTextEdit*>(QStringLiteral("FXSituacao_Laboral_Obs"))->setPlainText(obs);
+        d->Command2_Click();
+        QTRY_VERIFY(!d);
+    };
+    const int before = m_prompter->p.messages().size();
+    labour(2, QDate(2024, 6, 1), 2, QStringLiteral("  Linha 1\nLinha 2 "));
+    QCOMPARE(m_prompter->p.messages().size(), before); // setting the member window asked nothing
+    QVERIFY(!f->prpAlteracoes());
+    QCOMPARE(static_cast<QComboBox*>(f->control(QStringLiteral("FXSituacao_Laboral_ID")))->currentData(modControls::ItemDataRole).toInt(), 2);
+    QCOMPARE(static_cast<QDateEdit*>(f->control(QStringLiteral("FXData_Situacao_Laboral")))->date(), QDate(2024, 6, 1));
+    auto rs = c().OpenRecordset(QStringLiteral("SELECT situacao_laboral_id, situacao_laboral_causa_id, data, obs FROM "
+                                               "tbAssociados_Situacoes_Laborais_Historico WHERE contacto_id = 501"));
+    QVERIFY(rs && !rs->EOF_());
+    QCOMPARE(rs->Value(0).toInt(), 1);
+    QCOMPARE(rs->Value(1).toInt(), 1);
+    QCOMPARE(rs->Value(2).toDateTime().date(), QDate(2021, 2, 1));
+    QCOMPARE(rs->Value(3).toString(), QStringLiteral("Nota"));
+    QCOMPARE(value(QStringLiteral("SELECT situacao_laboral_obs FROM tbAssociados WHERE contacto_id = 501")).toString(),
+             QStringLiteral("Linha 1\nLinha 2"));
+    QCOMPARE(value(QStringLiteral("SELECT situacao_laboral_causa_id FROM tbAssociados WHERE contacto_id = 501")).toInt(), 2);
+    // one change alone is a correction: no history row
+    labour(1, QDate(2024, 6, 1), 0, QString());
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Situacoes_Laborais_Historico")).toInt(), 1);
+    QVERIFY(value(QStringLiteral("SELECT situacao_laboral_causa_id FROM tbAssociados WHERE contacto_id = 501")).isNull());
+    // the member save keeps the situation and archives nothing more
+    QVERIFY(f->GravarCampos(1));
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Situacoes_Laborais_Historico")).toInt(), 1);
+    QCOMPARE(value(QStringLiteral("SELECT situacao_laboral_id FROM tbAssociados WHERE contacto_id = 501")).toInt(), 1);
+    // the history lists the archived row and removes it
+    f->setPrpAlteracoes(false);
+    f->FXSituacao_Laboral_ButtonClick();
+    QPointer<frmSituacao_Laboral> d = f->findChild<frmSituacao_Laboral*>();
+    auto* history = d->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    QCOMPARE(history->topLevelItemCount(), 1);
+    QCOMPARE(history->topLevelItem(0)->text(1), QStringLiteral("No activo"));
+    history->setCurrentItem(history->topLevelItem(0));
+    d->Toolbar3_ButtonClick(QStringLiteral("remover"));
+    QCOMPARE(history->topLevelItemCount(), 0);
+    d->Command1_Click();
 }
 
 // The menu's income history: an empty list's messages, an income added, removals keeping the newest copy.

@@ -2,6 +2,7 @@
 #include "frmmutualidade.h"
 #include "frmrendimento.h"
 #include "frmseguro.h"
+#include "frmsite.h"
 #include "fundstore.h"
 #include "fundui.h"
 #include "incomes.h"
@@ -121,6 +122,18 @@ bool OpenFundDialog(const QString& name, qint32 contactId, QWidget* main)
         w = d;
     } else if (name == QLatin1String("frmSeguro")) {
         auto* d = new frmSeguro(main);
+        d->Main = main;
+        d->Contacto_ID = contactId;
+        d->Form_Load();
+        w = d;
+    } else if (name == QLatin1String("frmSite")) {
+        auto* d = new frmSite(main);
+        d->Main = main;
+        d->Contacto_ID = contactId;
+        d->Form_Load();
+        w = d;
+    } else if (name == QLatin1String("frmSituacao_Laboral")) {
+        auto* d = new frmSituacao_Laboral(main);
         d->Main = main;
         d->Contacto_ID = contactId;
         d->Form_Load();
