@@ -104,6 +104,10 @@ public:
     Q_INVOKABLE void Command4_Click(); ///< next
     Q_INVOKABLE void Command3_Click(); ///< last
     Q_INVOKABLE void mnRemover_Click();
+    /** The health-plan card written to path ("" gives <desktop>/QV Reports/CartaoSaude.doc, written back);
+     *  the path written, "" when nothing was made (told or reported). */
+    Q_INVOKABLE QString DoReport(QString& path);
+    Q_INVOKABLE void mnImprimirCartaoPlanoSaude_Click();
     bool Apagar_Contacto(qint32 contactId, bool ficInactivos, int response = 0);
     Q_INVOKABLE void mnFicheiro_Click();
     Q_INVOKABLE void mnNovo_Click();

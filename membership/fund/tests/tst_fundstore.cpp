@@ -3,6 +3,7 @@
 // the newest income, benefits (fractions, Null capital), rows removed meanwhile, and two clients at once.
 #include "connection.h"
 #include "fundstore.h"
+#include "healthcard.h"
 #include "healthplan.h"
 #include "incomemirror.h"
 #include "incomes.h"
@@ -33,6 +34,10 @@ private Q_SLOTS:
     void familyChecks();
     void plan_data() { qv::test::AddBackendRows(); }
     void plan();
+    void cardMerge_data();
+    void cardMerge();
+    void cardFile_data() { qv::test::AddBackendRows(); }
+    void cardFile();
     void drawRace();
     void sameDayRace();
 
@@ -363,6 +368,64 @@ void TstFundStore::plan()
     QCOMPARE(c->Scalar(QStringLiteral("SELECT no_diverso1 FROM tbAssociados WHERE contacto_id = 501")).toString(), QStringLiteral("0"));
     QVERIFY(c->Scalar(QStringLiteral("SELECT seguro_data FROM tbAssociados WHERE contacto_id = 501")).isNull());
     QCOMPARE(SavePlan(*c, 999, true, {}, {}, {}).message, RemovedMeanwhile());
+}
+
+void TstFundStore::cardMerge_data()
+{
+    QTest::addColumn<QString>("templ");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("family"); // rows: (Filho, Rui), (Null, Null)
+    QTest::addColumn<QString>("expected");
+    const QString row = QStringLiteral("A\\row X<grau>|<familiar>\\row B");
+    QTest::newRow("three characters padded") << "<no>" << "123" << 0 << "000123";
+    QTest::newRow("five characters padded") << "<no>" << "12345" << 0 << "012345";
+    QTest::newRow("two unchanged") << "<no>" << "12" << 0 << "12";
+    QTest::newRow("six unchanged") << "<no>" << "123456" << 0 << "123456";
+    QTest::newRow("a Null is two blanks") << "[<no>][<nemp>]" << "" << 0 << "[  ][  ]";
+    QTest::newRow("a value holding a token is not refilled") << "<nome>|<familiar>" << "1" << 0 << "\\'3cfamiliar>| ";
+    QTest::newRow("escaped") << "<nome_guerra>" << "1" << 0 << "a\\\\b\\{c\\} \\'e7";
+    QTest::newRow("rows repeated in order") << row << "1" << 2 << "A\\row XFilho|Rui\\row X  |  \\row B";
+    QTest::newRow("no family: the row once, blanks") << row << "1" << 0 << "A\\row X | \\row B";
+    QTest::newRow("no row: blanks only") << "X<grau>|<familiar>\\row" << "1" << 2 << "X | \\row";
+}
+
+void TstFundStore::cardMerge()
+{
+    QFETCH(QString, templ);
+    QFETCH(QString, number);
+    QFETCH(int, family);
+    QFETCH(QString, expected);
+    CardMember m{QStringLiteral("<familiar>"), QStringLiteral("a\\b{c} ç"), QStringLiteral("QVD"),
+                 number.isEmpty() ? QVariant() : QVariant(number), QVariant()};
+    const QVector<CardFamily> rows{{QStringLiteral("Filho"), QStringLiteral("Rui")}, {QVariant(), QVariant()}};
+    QCOMPARE(MergeHealthCard(templ, m, rows.mid(0, family)), expected);
+}
+
+// A three-family member against the expected file, byte for byte; a missing template; a folder at the output.
+void TstFundStore::cardFile()
+{
+    QFETCH(QString, backend);
+    qv::db::Connection* c = fresh(backend);
+    if (!c)
+        QSKIP("PostgreSQL not available");
+    const QVariant birth = QDateTime(QDate(2012, 1, 2), QTime(0, 0));
+    qint32 id = 0;
+    QVERIFY(SaveFamilyMember(*c, {0, 501, QStringLiteral("Zé Filho"), 3, 1, birth, {}, {}, {}, false}, &id).done());
+    QVERIFY(SaveFamilyMember(*c, {0, 501, QStringLiteral("Eva Cônjuge"), 2, 2, birth, {}, {}, {}, false}, &id).done());
+    QVERIFY(SaveFamilyMember(*c, {0, 501, QStringLiteral("Avó {Rosa}"), 4, 2, birth, {}, {}, {}, false}, &id).done());
+    QVERIFY(SaveFamilyMember(*c, {0, 501, QStringLiteral("Inactivo"), 3, 1, birth, {}, {}, {}, true}, &id).done());
+    QTemporaryDir dir;
+    const QString templ = QFINDTESTDATA("../templates/Seguros/CartaoSaude.doc");
+    QVERIFY(!templ.isEmpty());
+    const CardResult r = MakeHealthCard(*c, 501, templ, dir.filePath(QStringLiteral("CartaoSaude.doc")));
+    QCOMPARE(int(r.status), int(CardStatus::Done));
+    QFile out(dir.filePath(QStringLiteral("CartaoSaude.doc"))), expected(QFINDTESTDATA("cartaosaude_501.doc"));
+    QVERIFY(out.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));
+    QCOMPARE(out.readAll(), expected.readAll());
+    QCOMPARE(int(MakeHealthCard(*c, 501, dir.filePath(QStringLiteral("nenhum.doc")), dir.filePath(QStringLiteral("x.doc"))).status),
+             int(CardStatus::TemplateMissing));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pasta.doc")));
+    QCOMPARE(int(MakeHealthCard(*c, 501, templ, dir.filePath(QStringLiteral("pasta.doc"))).status), int(CardStatus::OutputBusy));
 }
 
 namespace {

@@ -17,7 +17,11 @@
 #include "components.h"
 #include "modcontrols.h"
 #include "modencriptserial.h"
+#include "modregistry.h"
 #include "testsupport.h"
+#include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,6 +50,7 @@ private Q_SLOTS:
     void healthPlan();
     void credentialsAndLabour_data() { qv::test::AddBackendRows(); }
     void credentialsAndLabour();
+    void healthCard();
     void incomeHistory_data() { qv::test::AddBackendRows(); }
     void incomeHistory();
 
@@ -404,6 +409,29 @@ void TstFundWindows::credentialsAndLabour()
     d->Toolbar3_ButtonClick(QStringLiteral("remover"));
     QCOMPARE(history->topLevelItemCount(), 0);
     d->Command1_Click();
+}
+
+// The card's menu entry: written to the desktop's "QV Reports" and opened; a missing template and an output
+// that cannot be written are told and open nothing.
+void TstFundWindows::healthCard()
+{
+    frmInicial* f = openMember(QStringLiteral("sqlite"), 501);
+    QVERIFY(f);
+    f->action(QStringLiteral("mnImprimirCartaoPlanoSaude"))->trigger();
+    const QString out = m_dirs->desktop() + QStringLiteral("/QV Reports/CartaoSaude.doc");
+    QVERIFY(QFile::exists(out));
+    QCOMPARE(m_prompter->p.shown.last().kind, QStringLiteral("Open"));
+    QCOMPARE(m_prompter->p.shown.last().text, out);
+    QFile::remove(out);
+    QVERIFY(QDir().mkpath(out)); // a folder where the output goes
+    f->action(QStringLiteral("mnImprimirCartaoPlanoSaude"))->trigger();
+    QCOMPARE(m_prompter->p.messages().last(), QStringLiteral("Tem uma impressão aberta. Feche esse ficheiro antes de iniciar uma nova impressão."));
+    const int shown = m_prompter->p.shown.size();
+    modRegistry::DefinirValorString(MainKey(), QStringLiteral("UserTemplates"), m_dirs->dataRoot());
+    f->action(QStringLiteral("mnImprimirCartaoPlanoSaude"))->trigger();
+    QCOMPARE(m_prompter->p.messages().last(),
+             QStringLiteral("Não foi possível ler o modelo '%1/Seguros/CartaoSaude.doc'.").arg(m_dirs->dataRoot()));
+    QCOMPARE(m_prompter->p.shown.size(), shown + 1); // told, nothing opened
 }
 
 // The menu's income history: an empty list's messages, an income added, removals keeping the newest copy.
