@@ -1,6 +1,7 @@
 #include "frmrendimentos.h"
 #include "frmmutualidade.h"
 #include "frmrendimento.h"
+#include "frmimpressoes.h"
 #include "frmseguro.h"
 #include "frmsite.h"
 #include "fundstore.h"
@@ -137,6 +138,11 @@ bool OpenFundDialog(const QString& name, qint32 contactId, QWidget* main)
         d->Main = main;
         d->Contacto_ID = contactId;
         d->Form_Load();
+        w = d;
+    } else if (name == QLatin1String("frmImpressoes")) {
+        auto* d = new frmImpressoes; // modeless and without an owner
+        d->ObjMain = main;
+        d->Related_ID = contactId;
         w = d;
     } else {
         return false;
