@@ -1,5 +1,6 @@
 #include "fundstore.h"
 #include "connection.h"
+#include "fundvalues.h"
 #include "fundlock.h"
 #include "memberstore.h"
 #include "qvvariant.h"
@@ -17,11 +18,6 @@ QString textOf(const QVariant& v)
     return qv::IsEmptyOrNull(v) ? QString() : v.toString();
 }
 
-QVariant trimmedOrNull(const QString& s)
-{
-    const QString t = s.trimmed();
-    return t.isEmpty() ? QVariant() : QVariant(t);
-}
 
 // A column's trimmed text as a whole number when it is digits alone (at most 18 of them, so it fits 64 bits).
 QString wholeNumber(Backend b, const char* column)
@@ -124,7 +120,7 @@ std::optional<qint64> DrawFundNumber(Connection& c, qint32 contactId, QString* e
 Outcome KeepFormerNumber(Connection& c, qint32 contactId, const QString& number)
 {
     const qint64 n = c.Execute(QStringLiteral("UPDATE tbAssociados SET mutualidade_no_ant = ? WHERE contacto_id = ?"),
-                               {trimmedOrNull(number), contactId});
+                               {TrimmedOrNull(number), contactId});
     if (n < 0)
         return Outcome::Fail(c.LastErrorText());
     return n == 0 ? Outcome::Refuse(RemovedMeanwhile()) : Outcome();
@@ -136,7 +132,7 @@ Outcome SaveFund(Connection& c, qint32 contactId, bool ticked, const QString& nu
     const qint64 n = ticked
         ? c.Execute(QStringLiteral("UPDATE tbAssociados SET no_diverso1 = ?, mutualidade_data = ?, mutualidade_activo = 1 "
                                    "WHERE contacto_id = ?"),
-                    {trimmedOrNull(number), DateValue(admission), contactId})
+                    {TrimmedOrNull(number), DateValue(admission), contactId})
         : c.Execute(QStringLiteral("UPDATE tbAssociados SET no_diverso1 = NULL, mutualidade_data = NULL, mutualidade_activo = 0, "
                                    "mutualidade_data_rescisao = ? WHERE contacto_id = ?"),
                     {DateValue(resignation), contactId});

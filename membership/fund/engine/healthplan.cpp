@@ -1,31 +1,12 @@
 #include "healthplan.h"
 #include "connection.h"
+#include "fundvalues.h"
 #include "memberstore.h"
 #include "qvvariant.h"
 
 namespace qv::membership::fund {
 
 using qv::db::Connection;
-
-namespace {
-
-Outcome failed(Connection& c)
-{
-    return Outcome::Fail(c.LastErrorText());
-}
-
-QVariant trimmedOrNull(const QString& s)
-{
-    const QString t = s.trimmed();
-    return t.isEmpty() ? QVariant() : QVariant(t);
-}
-
-QVariant idOrNull(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? QVariant() : QVariant(v.toInt());
-}
-
-} // namespace
 
 bool PlanRow::subscribed() const
 {
@@ -63,7 +44,7 @@ Outcome SavePlan(Connection& c, qint32 contactId, bool ticked, const QVariant& d
                                {DateValue(data), DateValue(carencia), DateValue(rescisao), ticked ? 1 : 0,
                                 ticked ? QStringLiteral("1") : QStringLiteral("0"), contactId});
     if (n < 0)
-        return failed(c);
+        return Failed(c);
     return n == 0 ? Outcome::Refuse(RemovedMeanwhile()) : Outcome();
 }
 
@@ -84,17 +65,17 @@ Outcome RemoveFamilyMember(Connection& c, qint32 socioFamiliaId, qint32 contactI
     const QVariant code = c.Scalar(QStringLiteral("SELECT codABC_id FROM tbPlano_Saude_Familias WHERE socio_familia_id = ?"),
                                    {socioFamiliaId}, &ok);
     if (!ok)
-        return failed(c);
+        return Failed(c);
     const QVariant n = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbPlano_Saude_Movimentos m JOIN tbPlano_Saude_Familias_CodeABC k "
                                                "ON m.codABC = k.descrit WHERE k.codABC_id = ? AND m.socio_id = ?"),
                                 {qv::IsEmptyOrNull(code) ? 0 : code.toInt(), contactId}, &ok);
     if (!ok)
-        return failed(c);
+        return Failed(c);
     if (n.toLongLong() > 0)
         return Outcome::Refuse(QStringLiteral("Não é possível remover este familiar porque tem lançamentos associados."));
     if (c.Execute(QStringLiteral("DELETE FROM tbPlano_Saude_Familias WHERE socio_familia_id = ?"), {socioFamiliaId}) < 0)
-        return failed(c);
-    return t.commit() ? Outcome() : failed(c);
+        return Failed(c);
+    return t.commit() ? Outcome() : Failed(c);
 }
 
 std::optional<FamilyRow> ReadFamilyMember(Connection& c, qint32 socioFamiliaId, QString* error)
@@ -132,8 +113,8 @@ Outcome SaveFamilyMember(Connection& c, const FamilyInput& in, qint32* newId)
     const QVariant nascimento = DateValue(in.nascimento);
     if (qv::IsEmptyOrNull(nascimento))
         return Outcome::Refuse(QStringLiteral("Para gravar este registo tem a data de nascimento."), QStringLiteral("FXData_Nascimento"));
-    const QVariantList values{idOrNull(in.codAbcId), in.nome.trimmed(), nascimento, DateValue(in.carencia), idOrNull(in.sexo),
-                              idOrNull(in.seguradoraId), trimmedOrNull(in.noEmpresa), in.inactivo ? 1 : 0};
+    const QVariantList values{IdOrNull(in.codAbcId), in.nome.trimmed(), nascimento, DateValue(in.carencia), IdOrNull(in.sexo),
+                              IdOrNull(in.seguradoraId), TrimmedOrNull(in.noEmpresa), in.inactivo ? 1 : 0};
     qv::db::Transaction t(c);
     if (in.id != 0) {
         const qint64 n = c.Execute(QStringLiteral("UPDATE tbPlano_Saude_Familias SET codABC_id = ?, nome = ?, data_nascimento = ?, "
@@ -141,7 +122,7 @@ Outcome SaveFamilyMember(Connection& c, const FamilyInput& in, qint32* newId)
                                                   "WHERE socio_familia_id = ?"),
                                    values + QVariantList{in.id});
         if (n < 0)
-            return failed(c);
+            return Failed(c);
         if (n == 0)
             return Outcome::Refuse(RemovedMeanwhile());
     } else {
@@ -149,17 +130,17 @@ Outcome SaveFamilyMember(Connection& c, const FamilyInput& in, qint32* newId)
                                      "seguradora_id, no_empresa, inactivo, socio_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       values + QVariantList{in.socioId})
             < 0)
-            return failed(c);
+            return Failed(c);
         bool ok = false;
         const QVariant last = c.Scalar(c.dialect().LastIdentitySql(QStringLiteral("tbPlano_Saude_Familias"),
                                                                    QStringLiteral("socio_familia_id")),
                                        {}, &ok);
         if (!ok)
-            return failed(c);
+            return Failed(c);
         if (newId && !qv::IsEmptyOrNull(last))
             *newId = last.toInt();
     }
-    return t.commit() ? Outcome() : failed(c);
+    return t.commit() ? Outcome() : Failed(c);
 }
 
 } // namespace qv::membership::fund

@@ -1,5 +1,6 @@
 #include "incomes.h"
 #include "connection.h"
+#include "fundvalues.h"
 #include "currency.h"
 #include "fundlock.h"
 #include "incomemirror.h"
@@ -18,10 +19,6 @@ QVariant moneyOrNull(const std::optional<qv::Currency>& m)
     return m ? QVariant::fromValue(*m) : QVariant();
 }
 
-Outcome failed(Connection& c)
-{
-    return Outcome::Fail(c.LastErrorText());
-}
 
 } // namespace
 
@@ -81,7 +78,7 @@ Outcome SaveIncome(Connection& c, const IncomeInput& in)
                                                    "AND rend_id <> ? AND data >= ? AND data < ?"),
                                     {in.contactId, in.id, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))}, &ok);
         if (!ok)
-            return failed(c);
+            return Failed(c);
         if (n.toLongLong() > 0)
             return Outcome::Refuse(QStringLiteral("Não pode introduzir este registo porque já existe um rendimento registado "
                                                   "para a data '%1'.")
@@ -102,17 +99,17 @@ Outcome SaveIncome(Connection& c, const IncomeInput& in)
                                                   "rend2 = ? WHERE rend_id = ?"),
                                    values + QVariantList{in.id});
         if (n < 0)
-            return failed(c);
+            return Failed(c);
         if (n == 0)
             return Outcome::Refuse(RemovedMeanwhile());
     } else if (c.Execute(QStringLiteral("INSERT INTO tbAssociados_Rendimentos (contacto_id, data, rend1, rend2) VALUES (?, ?, ?, ?)"),
                          values)
                < 0) {
-        return failed(c);
+        return Failed(c);
     }
     if (!MirrorNewestIncome(c, in.contactId, &error))
         return Outcome::Fail(error);
-    return t.commit() ? Outcome() : failed(c);
+    return t.commit() ? Outcome() : Failed(c);
 }
 
 Outcome RemoveIncome(Connection& c, qint32 rendId, qint32 contactId)
@@ -122,10 +119,10 @@ Outcome RemoveIncome(Connection& c, qint32 rendId, qint32 contactId)
     if (!LockMemberRow(c, contactId, &error))
         return Outcome::Fail(error);
     if (c.Execute(QStringLiteral("DELETE FROM tbAssociados_Rendimentos WHERE rend_id = ?"), {rendId}) < 0)
-        return failed(c);
+        return Failed(c);
     if (!MirrorNewestIncome(c, contactId, &error))
         return Outcome::Fail(error);
-    return t.commit() ? Outcome() : failed(c);
+    return t.commit() ? Outcome() : Failed(c);
 }
 
 // ---- benefits -----------------------------------------------------------------------------------------
@@ -174,21 +171,21 @@ Outcome SaveBenefit(Connection& c, const BenefitInput& in)
                                                   "tipo_id = ? WHERE benef_id = ?"),
                                    values + QVariantList{in.id});
         if (n < 0)
-            return failed(c);
+            return Failed(c);
         if (n == 0)
             return Outcome::Refuse(RemovedMeanwhile());
     } else if (c.Execute(QStringLiteral("INSERT INTO tbAssociados_Beneficios (data, percentagem, capital, tipo_id, contacto_id) "
                                         "VALUES (?, ?, ?, ?, ?)"),
                          values + QVariantList{in.contactId})
                < 0) {
-        return failed(c);
+        return Failed(c);
     }
-    return t.commit() ? Outcome() : failed(c);
+    return t.commit() ? Outcome() : Failed(c);
 }
 
 Outcome RemoveBenefit(Connection& c, qint32 benefId)
 {
-    return c.Execute(QStringLiteral("DELETE FROM tbAssociados_Beneficios WHERE benef_id = ?"), {benefId}) < 0 ? failed(c) : Outcome();
+    return c.Execute(QStringLiteral("DELETE FROM tbAssociados_Beneficios WHERE benef_id = ?"), {benefId}) < 0 ? Failed(c) : Outcome();
 }
 
 } // namespace qv::membership::fund

@@ -1,31 +1,12 @@
 #include "personal.h"
 #include "connection.h"
+#include "fundvalues.h"
 #include "memberstore.h"
 #include "qvvariant.h"
 
 namespace qv::membership::fund {
 
 using qv::db::Connection;
-
-namespace {
-
-Outcome failed(Connection& c)
-{
-    return Outcome::Fail(c.LastErrorText());
-}
-
-QVariant trimmedOrNull(const QString& s)
-{
-    const QString t = s.trimmed();
-    return t.isEmpty() ? QVariant() : QVariant(t);
-}
-
-QVariant idOrNull(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? QVariant() : QVariant(v.toInt());
-}
-
-} // namespace
 
 std::optional<SiteRow> ReadSite(Connection& c, qint32 contactId, QString* error)
 {
@@ -49,9 +30,9 @@ Outcome SaveSite(Connection& c, qint32 contactId, const QString& username, const
 {
     const qint64 n = c.Execute(QStringLiteral("UPDATE tbAssociados SET site_username = ?, site_password = ?, site_activo = ? "
                                               "WHERE contacto_id = ?"),
-                               {trimmedOrNull(username), trimmedOrNull(password), activo ? 1 : 0, contactId});
+                               {TrimmedOrNull(username), TrimmedOrNull(password), activo ? 1 : 0, contactId});
     if (n < 0)
-        return failed(c);
+        return Failed(c);
     return n == 0 ? Outcome::Refuse(RemovedMeanwhile()) : Outcome();
 }
 
@@ -94,16 +75,16 @@ Outcome SaveLabour(Connection& c, qint32 contactId, const QVariant& date, const 
 {
     qv::db::Transaction t(c);
     QString error;
-    if (!ArchiveLabourSituation(c, contactId, idOrNull(situacaoId), date, &error))
+    if (!ArchiveLabourSituation(c, contactId, IdOrNull(situacaoId), date, &error))
         return Outcome::Fail(error);
     const qint64 n = c.Execute(QStringLiteral("UPDATE tbAssociados SET data_situacao_laboral = ?, situacao_laboral_id = ?, "
                                               "situacao_laboral_causa_id = ?, situacao_laboral_obs = ? WHERE contacto_id = ?"),
-                               {DateValue(date), idOrNull(situacaoId), idOrNull(causaId), trimmedOrNull(obs), contactId});
+                               {DateValue(date), IdOrNull(situacaoId), IdOrNull(causaId), TrimmedOrNull(obs), contactId});
     if (n < 0)
-        return failed(c);
+        return Failed(c);
     if (n == 0)
         return Outcome::Refuse(RemovedMeanwhile());
-    return t.commit() ? Outcome() : failed(c);
+    return t.commit() ? Outcome() : Failed(c);
 }
 
 qv::db::RecordsetPtr LabourHistory(Connection& c, qint32 contactId, QString* error)
@@ -123,7 +104,7 @@ qv::db::RecordsetPtr LabourHistory(Connection& c, qint32 contactId, QString* err
 Outcome RemoveLabourHistory(Connection& c, qint32 historicoId)
 {
     return c.Execute(QStringLiteral("DELETE FROM tbAssociados_Situacoes_Laborais_Historico WHERE historico_id = ?"), {historicoId}) < 0
-        ? failed(c)
+        ? Failed(c)
         : Outcome();
 }
 

@@ -106,22 +106,7 @@ void frmMutualidade::Form_Load()
 
 void frmMutualidade::Fill_Mutualidade()
 {
-    m_incomes->clear();
-    QString error;
-    qv::db::RecordsetPtr rs = IncomeList(Db(), Contacto_ID, &error);
-    if (!rs) {
-        Report(objectName(), QStringLiteral("Fill_Mutualidade"), error);
-        return;
-    }
-    for (; !rs->EOF_(); rs->MoveNext()) {
-        auto* item = new QTreeWidgetItem(m_incomes);
-        item->setData(0, Qt::UserRole, QStringLiteral("#") + rs->Value(QStringLiteral("rend_id")).toString());
-        item->setText(0, modData::ListField(rs, QStringLiteral("data"), 1));
-        item->setText(1, modData::ListField(rs, QStringLiteral("rend1"), 4));
-        item->setText(2, modData::ListField(rs, QStringLiteral("rend2"), 4));
-        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    }
+    FillIncomeList(m_incomes, Contacto_ID, objectName());
 }
 
 void frmMutualidade::Fill_Beneficios()

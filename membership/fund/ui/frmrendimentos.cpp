@@ -51,22 +51,7 @@ void frmRendimentos::Form_Load()
 
 void frmRendimentos::Fill_Mutualidade()
 {
-    m_list->clear();
-    QString error;
-    qv::db::RecordsetPtr rs = IncomeList(Db(), Contacto_ID, &error);
-    if (!rs) {
-        Report(objectName(), QStringLiteral("Fill_Mutualidade"), error);
-        return;
-    }
-    for (; !rs->EOF_(); rs->MoveNext()) {
-        auto* item = new QTreeWidgetItem(m_list);
-        item->setData(0, Qt::UserRole, QStringLiteral("#") + rs->Value(QStringLiteral("rend_id")).toString());
-        item->setText(0, modData::ListField(rs, QStringLiteral("data"), 1));
-        item->setText(1, modData::ListField(rs, QStringLiteral("rend1"), 4));
-        item->setText(2, modData::ListField(rs, QStringLiteral("rend2"), 4));
-        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    }
+    FillIncomeList(m_list, Contacto_ID, objectName());
 }
 
 void frmRendimentos::open(qint32 id)

@@ -1,5 +1,6 @@
 #include "fundui.h"
 #include "connection.h"
+#include "incomes.h"
 #include "membershiplibrary.h"
 #include "moddata.h"
 #include "moderrors.h"
@@ -144,6 +145,26 @@ QAction* ToolbarButton(const QToolBar* bar, const QString& key)
         if (a->objectName() == key)
             return a;
     return nullptr;
+}
+
+void FillIncomeList(QTreeWidget* list, qint32 contactId, const QString& window)
+{
+    list->clear();
+    QString error;
+    qv::db::RecordsetPtr rs = IncomeList(Db(), contactId, &error);
+    if (!rs) {
+        Report(window, QStringLiteral("Fill_Mutualidade"), error);
+        return;
+    }
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        auto* item = new QTreeWidgetItem(list);
+        item->setData(0, Qt::UserRole, QStringLiteral("#") + rs->Value(QStringLiteral("rend_id")).toString());
+        item->setText(0, modData::ListField(rs, QStringLiteral("data"), 1));
+        item->setText(1, modData::ListField(rs, QStringLiteral("rend1"), 4));
+        item->setText(2, modData::ListField(rs, QStringLiteral("rend2"), 4));
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    }
 }
 
 void Report(const QString& window, const QString& procedure, const QString& description)

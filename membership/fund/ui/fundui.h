@@ -47,6 +47,9 @@ qint32 SelectedId(const QTreeWidget* list);
 QToolBar* RecordToolbar(QWidget* parent, const char* name, const QStringList& keys = {});
 QAction* ToolbarButton(const QToolBar* bar, const QString& key);
 
+/** Empties list and fills it with the member's incomes, oldest first: "Data", "Rendimento", "Complemento". */
+void FillIncomeList(QTreeWidget* list, qint32 contactId, const QString& window);
+
 /** The error convention of these dialogs ("Associados", the window, the procedure, the description). */
 void Report(const QString& window, const QString& procedure, const QString& description);
 /** Operation 1 on the member for the library's user; refused: the message, false. */
