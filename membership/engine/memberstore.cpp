@@ -143,7 +143,7 @@ bool ArchiveLabourSituation(Connection& c, qint32 contactId, const QVariant& cho
     auto orNone = [&](const QVariant& v) { return qv::IsEmptyOrNull(v) ? none : v; };
     if (c.Execute(QStringLiteral("INSERT INTO tbAssociados_Situacoes_Laborais_Historico (contacto_id, situacao_laboral_id, "
                                  "situacao_laboral_causa_id, data, obs) VALUES (?, ?, ?, ?, ?)"),
-                  {contactId, orNone(storedSituation), orNone(rs->Value(2)), orNone(storedDate), orNone(rs->Value(3))})
+                  {contactId, orNone(storedSituation), orNone(rs->Value(2)), DateValue(storedDate), orNone(rs->Value(3))})
             < 0
         || c.Execute(QStringLiteral("UPDATE tbAssociados SET situacao_laboral_causa_id = NULL, situacao_laboral_obs = NULL, "
                                     "situacao_laboral_id = NULL, data_situacao_laboral = NULL WHERE contacto_id = ?"),

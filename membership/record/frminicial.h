@@ -40,6 +40,8 @@ class frmInicial : public QWidget {
     Q_PROPERTY(qint32 Contacto_ID MEMBER Contacto_ID)
     Q_PROPERTY(bool prpEventos MEMBER prpEventos)
     Q_PROPERTY(int MousePointer READ mousePointer WRITE setMousePointer)
+    Q_PROPERTY(QString Site_Username MEMBER Site_Username)
+    Q_PROPERTY(QString Site_Password MEMBER Site_Password)
 public:
     explicit frmInicial(QWidget* parent = nullptr);
     ~frmInicial() override;
@@ -102,6 +104,10 @@ public:
     Q_INVOKABLE void Command4_Click(); ///< next
     Q_INVOKABLE void Command3_Click(); ///< last
     Q_INVOKABLE void mnRemover_Click();
+    /** The health-plan card written to path ("" gives <desktop>/QV Reports/CartaoSaude.doc, written back);
+     *  the path written, "" when nothing was made (told or reported). */
+    Q_INVOKABLE QString DoReport(QString& path);
+    Q_INVOKABLE void mnImprimirCartaoPlanoSaude_Click();
     bool Apagar_Contacto(qint32 contactId, bool ficInactivos, int response = 0);
     Q_INVOKABLE void mnFicheiro_Click();
     Q_INVOKABLE void mnNovo_Click();

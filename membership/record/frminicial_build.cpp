@@ -279,7 +279,8 @@ void frmInicial::buildMenus()
     add(cards, "mnImprimirCartaoAssociado", QStringLiteral("Cartão de Associado"));
     add(cards, "mnImprimirCartaoAssociado2", QStringLiteral("Cartão de Associado (2ª Via)"));
     add(cards, "mnImprimirCartaoMagnectico", QStringLiteral("Cartão de Associado (Magnético)"));
-    add(cards, "mnImprimirCartaoPlanoSaude", QStringLiteral("Cartão do Plano de Saúde"));
+    connect(add(cards, "mnImprimirCartaoPlanoSaude", QStringLiteral("Cartão do Plano de Saúde")), &QAction::triggered, this,
+            &frmInicial::mnImprimirCartaoPlanoSaude_Click);
     connect(add(file, "mnRemover", QStringLiteral("&Remover")), &QAction::triggered, this, &frmInicial::mnRemover_Click);
     file->addSeparator();
     connect(add(file, "mnFechar", QStringLiteral("&Fechar")), &QAction::triggered, this, &QWidget::close);

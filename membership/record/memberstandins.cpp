@@ -1,5 +1,6 @@
 #include "memberstandins.h"
 #include "frmmaindata.h"
+#include "frmrendimentos.h"
 #include "components.h"
 
 namespace qv::membership {
@@ -85,7 +86,8 @@ void RegisterStandIns()
 
 void OpenMemberDialog(const QString& name, qint32 contactId, QWidget* main)
 {
-    Q_UNUSED(main);
+    if (fund::OpenFundDialog(name, contactId, main))
+        return;
     StandInCalls() << QStringLiteral("%1:%2").arg(name).arg(contactId);
 }
 

@@ -5,8 +5,8 @@
  *    library does not create it;
  *  - the notification popup (used when "QvNotify.General" is not registered by the desktop);
  *  - the billing record class {D317D792-2BBA-4287-AE5C-62D1058B8B37} (Login, Registo);
- *  - the member dialogs frmSite, frmSituacao_Laboral, frmMutualidade, frmSeguro, frmRendimentos,
- *    frmImpressoes;
+ *  - the member dialogs not built yet (frmSite, frmSituacao_Laboral, frmSeguro, frmImpressoes); the fund's
+ *    dialogs (membership/fund) open for real;
  *  - the record of Fill_Quotas calls and of the date prompts (StandInCalls). */
 #include <QDate>
 #include <QObject>
@@ -75,7 +75,7 @@ public:
 /** Registers the billing stand-in under its class identity when nothing else is registered there. */
 void RegisterStandIns();
 
-/** A member dialog (frmSite, frmSituacao_Laboral, ...) opened for a member, modeless over main. */
+/** A member dialog (frmMutualidade, frmSite, ...) opened for a member, modeless over main. */
 void OpenMemberDialog(const QString& name, qint32 contactId, QWidget* main);
 
 /** The date asked for a modality (label, caption, prompt) in the modal date prompt frmMainData owned by owner;

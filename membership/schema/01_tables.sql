@@ -311,6 +311,8 @@ GO
 -- removal guards read them (the coverage, the hospital and the other institution of each movement).
 CREATE TABLE tbPlano_Saude_Movimentos (
   movimento_id {{IDENTITY}},
+  socio_id INTEGER,
+  codABC {{TEXT}},
   rubrica_id INTEGER,
   hospital_id INTEGER,
   oe_id INTEGER,
@@ -385,4 +387,48 @@ CREATE TABLE tbAssociados_Rendimentos (
 )
 GO
 CREATE INDEX ix_tbAssociados_Rendimentos_membro ON tbAssociados_Rendimentos (contacto_id, data)
+GO
+-- 01_tables: the mutual fund's benefits and their types, and the health plan's family: kinship codes (id 1
+-- is the member himself, never offered for a family row), sexes and one row per covered family member.
+CREATE TABLE tbAssociados_Beneficios_Tipos (
+  tipo_id INTEGER NOT NULL PRIMARY KEY,
+  descrit {{TEXT}}
+)
+GO
+CREATE TABLE tbAssociados_Beneficios (
+  benef_id {{IDENTITY}},
+  contacto_id INTEGER NOT NULL,
+  data {{DATETIME}},
+  percentagem {{MONEY}},
+  tipo_id INTEGER,
+  capital {{MONEY}}
+)
+GO
+CREATE INDEX ix_tbAssociados_Beneficios_membro ON tbAssociados_Beneficios (contacto_id, data)
+GO
+CREATE TABLE tbPlano_Saude_Familias_CodeABC (
+  codABC_id INTEGER NOT NULL PRIMARY KEY,
+  descrit {{TEXT}},
+  grau {{TEXT}}
+)
+GO
+CREATE TABLE tbSexos (
+  sexo_id INTEGER NOT NULL PRIMARY KEY,
+  descrit {{TEXT}}
+)
+GO
+CREATE TABLE tbPlano_Saude_Familias (
+  socio_familia_id {{IDENTITY}},
+  socio_id INTEGER NOT NULL,
+  codABC_id INTEGER,
+  nome {{TEXT}},
+  data_nascimento {{DATETIME}},
+  data_carencia {{DATETIME}},
+  sexo INTEGER,
+  seguradora_id INTEGER,
+  no_empresa {{TEXT}},
+  inactivo INTEGER DEFAULT 0
+)
+GO
+CREATE INDEX ix_tbPlano_Saude_Familias_socio ON tbPlano_Saude_Familias (socio_id)
 GO

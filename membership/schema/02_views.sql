@@ -102,3 +102,27 @@ LEFT JOIN tbAssociados_Quotas_Tipos t ON t.tipo_id = q.tipo_id
 LEFT JOIN tbContactos c ON c.contacto_id = q.contacto_id
 LEFT JOIN vwDocumentos d ON d.armazem_id = q.armazem_id AND d.documento_main_id = q.documento_main_id
 GO
+-- The health plan's family of each member: a subscribed member (seguro not 0) as its one system row (code 1,
+-- no family id), then the family rows; grau_descrit is the code, " - " and the degree. The card reads the
+-- active family rows of vwPlano_Saude_Familias_Software in code order.
+CREATE VIEW vwPlano_Saude_Familias AS
+SELECT a.contacto_id AS socio_id, CAST(NULL AS INTEGER) AS socio_familia_id, c.nome_union AS nome,
+  k.codABC_id, k.descrit || ' - ' || k.grau AS grau_descrit, k.grau, s.dnascimento AS data_nascimento,
+  0 AS inactivo
+FROM tbAssociados a
+JOIN tbContactos c ON c.contacto_id = a.contacto_id
+LEFT JOIN tbContactos_Singulares s ON s.contacto_id = a.contacto_id
+LEFT JOIN tbPlano_Saude_Familias_CodeABC k ON k.codABC_id = 1
+WHERE a.seguro <> 0
+UNION ALL
+SELECT f.socio_id, f.socio_familia_id, f.nome, f.codABC_id, k.descrit || ' - ' || k.grau AS grau_descrit, k.grau,
+  f.data_nascimento, f.inactivo
+FROM tbPlano_Saude_Familias f
+LEFT JOIN tbPlano_Saude_Familias_CodeABC k ON k.codABC_id = f.codABC_id
+GO
+CREATE VIEW vwPlano_Saude_Familias_Software AS
+SELECT f.socio_id, f.socio_familia_id, f.codABC_id, k.grau, f.nome, f.data_nascimento
+FROM tbPlano_Saude_Familias f
+LEFT JOIN tbPlano_Saude_Familias_CodeABC k ON k.codABC_id = f.codABC_id
+WHERE f.inactivo IS NULL OR f.inactivo = 0
+GO

@@ -287,3 +287,35 @@ INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (910, 2, 'entidad
 GO
 INSERT INTO tbPesquisas_List_Order (pesquisa_id, id, descrit) VALUES (910, 1, 'recibo_master_id')
 GO
+-- 04_data (mutual fund and health plan): the sexes and kinship codes the database comes with, benefit types,
+-- a subscriber (number 1) with three years of incomes and a benefit, a former subscriber (number 2 kept).
+INSERT INTO tbSexos (sexo_id, descrit) SELECT 1, 'Masculino' WHERE NOT EXISTS (SELECT 1 FROM tbSexos WHERE sexo_id = 1)
+GO
+INSERT INTO tbSexos (sexo_id, descrit) SELECT 2, 'Feminino' WHERE NOT EXISTS (SELECT 1 FROM tbSexos WHERE sexo_id = 2)
+GO
+INSERT INTO tbPlano_Saude_Familias_CodeABC (codABC_id, descrit, grau) SELECT 1, 'A', 'Titular' WHERE NOT EXISTS (SELECT 1 FROM tbPlano_Saude_Familias_CodeABC WHERE codABC_id = 1)
+GO
+INSERT INTO tbPlano_Saude_Familias_CodeABC (codABC_id, descrit, grau) SELECT 2, 'B', 'Cônjuge' WHERE NOT EXISTS (SELECT 1 FROM tbPlano_Saude_Familias_CodeABC WHERE codABC_id = 2)
+GO
+INSERT INTO tbPlano_Saude_Familias_CodeABC (codABC_id, descrit, grau) SELECT 3, 'C', 'Filho(a)' WHERE NOT EXISTS (SELECT 1 FROM tbPlano_Saude_Familias_CodeABC WHERE codABC_id = 3)
+GO
+INSERT INTO tbPlano_Saude_Familias_CodeABC (codABC_id, descrit, grau) SELECT 4, 'D', 'Ascendente' WHERE NOT EXISTS (SELECT 1 FROM tbPlano_Saude_Familias_CodeABC WHERE codABC_id = 4)
+GO
+INSERT INTO tbAssociados_Beneficios_Tipos (tipo_id, descrit) SELECT 1, 'Subsídio de funeral' WHERE NOT EXISTS (SELECT 1 FROM tbAssociados_Beneficios_Tipos WHERE tipo_id = 1)
+GO
+INSERT INTO tbAssociados_Beneficios_Tipos (tipo_id, descrit) SELECT 2, 'Subsídio de invalidez' WHERE NOT EXISTS (SELECT 1 FROM tbAssociados_Beneficios_Tipos WHERE tipo_id = 2)
+GO
+UPDATE tbAssociados SET no_diverso1 = '1', mutualidade_activo = 1, mutualidade_data = '2021-01-04 00:00:00' WHERE contacto_id = 4
+GO
+UPDATE tbAssociados SET mutualidade_no_ant = '2', mutualidade_activo = 0, mutualidade_data_rescisao = '2023-06-30 00:00:00' WHERE contacto_id = 8
+GO
+INSERT INTO tbAssociados_Rendimentos (contacto_id, data, rend1, rend2) VALUES (4, '2022-01-01 00:00:00', 950, 50)
+GO
+INSERT INTO tbAssociados_Rendimentos (contacto_id, data, rend1, rend2) VALUES (4, '2023-01-01 00:00:00', 1000, 60)
+GO
+INSERT INTO tbAssociados_Rendimentos (contacto_id, data, rend1, rend2) VALUES (4, '2024-01-01 00:00:00', 1080, 70)
+GO
+UPDATE tbAssociados SET rend1 = 1080, rend2 = 70 WHERE contacto_id = 4
+GO
+INSERT INTO tbAssociados_Beneficios (contacto_id, data, percentagem, tipo_id, capital) VALUES (4, '2024-03-01 00:00:00', 0.25, 1, 1500)
+GO

@@ -726,8 +726,9 @@ void TstMemberRecord::buttonsAndMenus()
     f->mnSite_Click();
     f->mnRendimentos_Click();
     f->Toolbar1_ButtonClick(QStringLiteral("btCobranca"));
-    QCOMPARE(StandInCalls(), (QStringList{"frmMutualidade:501", "frmSeguro:501", "frmSite:501", "frmRendimentos:501",
-                                          "Billing.Login:" + m_user, "Billing.Registo:501:frmInicial"}));
+    QCOMPARE(StandInCalls(), (QStringList{"Billing.Login:" + m_user, "Billing.Registo:501:frmInicial"}));
+    for (const char* dialog : {"frmMutualidade", "frmSeguro", "frmSite", "frmRendimentos"})
+        QVERIFY2(f->findChild<QWidget*>(QLatin1String(dialog)), dialog); // modeless, owned by the member window
     f->mnFicheiro_Click();
     QCOMPARE(f->action(QStringLiteral("mnTransferir"))->text(), QStringLiteral("&Transferir para Inactivos"));
 
@@ -741,7 +742,7 @@ void TstMemberRecord::buttonsAndMenus()
     f->FXSituacao_Laboral_ID_Click();
     QCOMPARE(m_prompter->p.messages().last(), QStringLiteral("O tipo de situação laboral selecionado necessita de indicar uma "
                                                              "causa associada.\n\r\n\rPretende especificar a causa agora?"));
-    QCOMPARE(StandInCalls(), QStringList{"frmSituacao_Laboral:501"});
+    QVERIFY(f->findChild<QWidget*>(QStringLiteral("frmSituacao_Laboral")));
     QCOMPARE(count(QStringLiteral("SELECT situacao_laboral_id FROM tbAssociados WHERE contacto_id = 501")), 2);
 
     // a new record: the dialogs wait for the first save

@@ -1,4 +1,5 @@
 #include "quotaengine.h"
+#include "incomemirror.h"
 #include "components.h"
 #include "connection.h"
 #include "counters.h"
@@ -549,11 +550,9 @@ bool UpdateRendimentosOn(qv::db::Connection& c, qint32& pContacto_ID, qint32& pA
             exec(c, QStringLiteral("UPDATE tbAssociados_Rendimentos SET rend1 = ?, rend2 = ? WHERE rend_id = ?"),
                  {money(n1), money(n2), id});
         }
-        auto newest = open(c, QStringLiteral("SELECT rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id = ? "
-                                             "ORDER BY data DESC"), {pContacto_ID});
-        if (!newest->AtEnd())
-            exec(c, QStringLiteral("UPDATE tbAssociados SET rend1 = ?, rend2 = ? WHERE contacto_id = ?"),
-                 {newest->Value(0), newest->Value(1), pContacto_ID});
+        QString mirrorError;
+        if (!MirrorNewestIncome(c, pContacto_ID, &mirrorError))
+            throw Fault{qv::db::ErrCommand, mirrorError};
         return true;
     } catch (const Fault& f) {
         modErrors::ReportDescription(QStringLiteral("Associados"), QStringLiteral("Associados"), kModule,

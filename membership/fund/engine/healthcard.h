@@ -1,0 +1,40 @@
+#pragma once
+/** @file The health-plan card: the member's row and active family merged into the RTF template
+ *  "Seguros/CartaoSaude.doc" (Windows-1252) and written, with a CR LF, to the output file. Member tokens
+ *  "<nome>", "<nome_guerra>", "<emp>", "<no>" (three to five characters padded to six with zeros), "<nemp>" are
+ *  replaced in one pass; a Null value is two blanks, any other is escaped with StringRTF and its "<" written
+ *  \'3c, so no value is ever taken for a token. The table row around the first "<grau>" is repeated once per family member
+ *  ("<grau>", "<familiar>"); without that row or without family the two tokens become one blank. */
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <optional>
+
+namespace qv::db {
+class Connection;
+}
+
+namespace qv::membership::fund {
+
+struct CardMember {
+    QVariant nome, chave, emp, no, nemp;
+};
+struct CardFamily {
+    QVariant grau, nome;
+};
+
+/** "<no>"'s text: three to five characters get zeros in front up to six; other lengths stay. */
+QString PadMemberNumber(const QString& number);
+/** The merge itself (no files); member nullopt leaves the member tokens in place. */
+QString MergeHealthCard(const QString& templ, const std::optional<CardMember>& member, const QVector<CardFamily>& family);
+
+enum class CardStatus { Done, TemplateMissing, OutputBusy, Failed };
+struct CardResult {
+    CardStatus status = CardStatus::Done;
+    QString message; ///< the template's path (TemplateMissing) or the error (Failed)
+};
+/** Reads the member and family, merges templatePath and writes outPath (replaced). An output that cannot
+ *  be opened for writing (a folder there, no permission) is OutputBusy. */
+CardResult MakeHealthCard(qv::db::Connection& c, qint32 contactId, const QString& templatePath, const QString& outPath);
+
+} // namespace qv::membership::fund

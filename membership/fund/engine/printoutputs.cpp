@@ -1,0 +1,106 @@
+#include "printoutputs.h"
+#include "archivefiling.h"
+#include "archivestore.h"
+#include "connection.h"
+#include "prompter.h"
+#include "qvvariant.h"
+#include "shell.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+
+namespace qv::membership::fund {
+
+QString FicheiroTarget(const QString& chosen)
+{
+    return chosen.right(3) == QLatin1String("doc") ? chosen : chosen + QStringLiteral(".doc");
+}
+
+QString CopyReplacing(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return out.errorString();
+    if (out.write(in.readAll()) < 0 || !out.commit())
+        return out.errorString();
+    return QString();
+}
+
+QString DefaultEmail(qv::db::Connection& c, qint32 contactId, QString* error)
+{
+    bool ok = false;
+    const QVariant v = c.Scalar(QStringLiteral("SELECT email FROM tbContactos_Emails WHERE contacto_id = ? AND email_default = 1 "
+                                               "ORDER BY email"),
+                                {contactId}, &ok);
+    if (!ok)
+        *error = c.LastErrorText();
+    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
+}
+
+QString UserSignature(qv::db::Connection& c, const QString& user, QString* error)
+{
+    bool ok = false;
+    const QVariant v = c.Scalar(QStringLiteral("SELECT t.chave FROM tbUsers u LEFT JOIN tbContactos t ON t.contacto_id = u.contacto_id "
+                                               "WHERE u.descrit = ?"),
+                                {user}, &ok);
+    if (!ok)
+        *error = c.LastErrorText();
+    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
+}
+
+QString WebAddress()
+{
+    QString path = qEnvironmentVariable("QV_DEPLOY_FILE");
+    if (path.isEmpty())
+        path = qv::ProgramDir() + QStringLiteral("/Deploy/launcher.ini");
+    if (!QFileInfo::exists(path))
+        return QString();
+    return QSettings(path, QSettings::IniFormat).value(QStringLiteral("Deployment/WebAddress")).toString();
+}
+
+QString EmailBody(const QString& signature, const QString& webAddress)
+{
+    const QString dashes(36, QLatin1Char('-'));
+    const int pad = qMax(0, 36 - int(webAddress.size()));
+    const QString centred = QString(pad / 2, QLatin1Char(' ')) + webAddress + QString(pad - pad / 2, QLatin1Char(' '));
+    const QStringList lines{QStringLiteral(" "), QString(), QStringLiteral("Exmos Senhores,"), QString(),
+                            QStringLiteral("Junto envio um ficheiro em anexo com a informação sobre os recibos pretendidos."), QString(),
+                            QStringLiteral("Com os nossos melhores cumprimentos."), QString(), signature, QString(), QString(), QString(),
+                            dashes, QStringLiteral(" MENSAGEM PROCESSADA POR COMPUTADOR "), centred, dashes};
+    QString body;
+    for (const QString& l : lines)
+        body += l + QStringLiteral("\n\r");
+    return body;
+}
+
+QString ImportarFicheiro(qv::db::Connection& c, const QString& source, qint32 contactId, const QString& user, const QString& section)
+{
+    if (source.isEmpty())
+        return QString();
+    const QString title = QStringLiteral("Arquivo Documental");
+    qv::archive::ArchiveFiler filer(c, {contactId, 0, 0, user, QString(), qv::archive::StorageRoot(section)});
+    const qv::archive::FilingStatus prepared = filer.Prepare();
+    if (prepared == qv::archive::FilingStatus::NoRoot) {
+        qv::MsgBox(QStringLiteral("Não pode anexar o ficheiro porque não foi possível determinar o directório de armazenamento."),
+                   qv::Mb::OkOnly | qv::Mb::Information, title);
+        return QString();
+    }
+    if (prepared != qv::archive::FilingStatus::Ready) {
+        qv::MsgBox(QStringLiteral("Ocorreu um erro na abertura da pasta de armazenamento.\n\r\n\r") + filer.error(),
+                   qv::Mb::OkOnly | qv::Mb::Information, QStringLiteral("Importar Ficheiro"));
+        return QString();
+    }
+    const qv::archive::FilingStatus filed = filer.File(source, QFileInfo(source).fileName());
+    if (filed != qv::archive::FilingStatus::Filed) {
+        qv::MsgBox(QStringLiteral("Ocorreu um erro na importação do ficheiro.\n\r\n\r") + filer.error(), qv::Mb::OkOnly | qv::Mb::Information,
+                   QStringLiteral("Importar Ficheiro"));
+        return QString();
+    }
+    return filer.storedPath();
+}
+
+} // namespace qv::membership::fund

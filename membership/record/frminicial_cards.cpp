@@ -1,0 +1,64 @@
+// The member window's cards: the health-plan card (DoReport) opened through the prompter.
+#include "frminicial.h"
+#include "healthcard.h"
+#include "membershiplibrary.h"
+#include "moderrors.h"
+#include "modfiles.h"
+#include "modregistry.h"
+#include "prompter.h"
+#include "qvvariant.h"
+#include "shell.h"
+#include <QDir>
+
+namespace qv::membership {
+
+namespace {
+
+void reportCard(const QString& procedure, const QString& description)
+{
+    modErrors::ReportDescription(QStringLiteral("Associados"), QStringLiteral("Associados"), QStringLiteral("frmInicial"), procedure,
+                                 {qv::db::ErrCommand, description});
+}
+
+} // namespace
+
+QString frmInicial::DoReport(QString& path)
+{
+    setMousePointer(11);
+    const QString reports = modDirectorios::GetSpecialFolder(0) + QStringLiteral("/QV Reports");
+    QDir().mkpath(reports);
+    if (path.isEmpty())
+        path = reports + QStringLiteral("/CartaoSaude.doc");
+    const QVariant stored = modRegistry::ObterValorString(MainKey(), QStringLiteral("UserTemplates"));
+    const QString folder = qv::IsEmptyOrNull(stored) || stored.toString().trimmed().isEmpty() ? qv::ProgramDir() + QStringLiteral("/Templates")
+                                                                                                : stored.toString();
+    const fund::CardResult r = fund::MakeHealthCard(m_c, Contacto_ID, folder + QStringLiteral("/Seguros/CartaoSaude.doc"), path);
+    setMousePointer(0);
+    switch (r.status) {
+    case fund::CardStatus::Done:
+        return path;
+    case fund::CardStatus::OutputBusy:
+        qv::MsgBox(QStringLiteral("Tem uma impressão aberta. Feche esse ficheiro antes de iniciar uma nova impressão."),
+                   qv::Mb::OkOnly | qv::Mb::Information, QStringLiteral("Impressões"));
+        return QString();
+    case fund::CardStatus::TemplateMissing:
+        reportCard(QStringLiteral("DoReport"), QStringLiteral("Não foi possível ler o modelo '%1'.").arg(r.message));
+        qv::MsgBox(QStringLiteral("Não foi possível ler o modelo '%1'.").arg(r.message), qv::Mb::OkOnly | qv::Mb::Information,
+                   QStringLiteral("Impressões"));
+        return QString();
+    case fund::CardStatus::Failed:
+        reportCard(QStringLiteral("DoReport"), r.message);
+        return QString();
+    }
+    return QString();
+}
+
+void frmInicial::mnImprimirCartaoPlanoSaude_Click()
+{
+    QString path;
+    const QString made = DoReport(path);
+    if (!made.isEmpty())
+        qv::prompter().ShellExecute(made, QStringLiteral("open"));
+}
+
+} // namespace qv::membership
