@@ -5,6 +5,7 @@
 #include "components.h"
 #include "console.h"
 #include "documentconsole.h"
+#include "fiscalforms.h"
 #include "frmcentrocusto.h"
 #include "frmdocumentostipos.h"
 #include "frmemailscontactos.h"
@@ -42,6 +43,8 @@ public:
             w->scrambledPassword = s.CurrentPassword;
             return w;
         });
+        // The fiscal tools of the console's menu.
+        qv::fiscal::RegisterFiscalForms();
         // Users, groups and policies under "Segurança".
         qv::security::RegisterSecurity();
     }
