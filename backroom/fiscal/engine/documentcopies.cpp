@@ -198,8 +198,12 @@ QString Composer::compose(const QString& body, const RecordsetPtr& d)
     QString t = qv::rtf::ReplaceString(body, u"<<username>>", m_r.user.isEmpty() ? QStringLiteral(" ") : qv::rtf::StringRTF(m_r.user));
     company(t);
     const QString number = client(t, d);
-    const QString ref = GetSIBSReferencia(number, d->Value(QStringLiteral("documento_no")));
-    t = qv::rtf::ReplaceString(t, u"<<SIBSREF>>", ref.left(3) + QLatin1Char(' ') + ref.mid(3, 3) + QLatin1Char(' ') + ref.mid(6, 3));
+    // A number that would be cut gives another document's reference: none is printed then.
+    const QVariant documentNo = d->Value(QStringLiteral("documento_no"));
+    const QString ref = GetSIBSReferencia(number, documentNo);
+    const bool fits = number.size() <= 4 && documentNo.toString().size() <= 5;
+    t = qv::rtf::ReplaceString(t, u"<<SIBSREF>>",
+                               fits ? ref.left(3) + QLatin1Char(' ') + ref.mid(3, 3) + QLatin1Char(' ') + ref.mid(6, 3) : QStringLiteral(" "));
     const QVariant total = d->Value(QStringLiteral("total"));
     QString words = missing(total) ? QStringLiteral(" ") : GetExtenso(money(total));
     if (!missing(total) && !words.isEmpty())

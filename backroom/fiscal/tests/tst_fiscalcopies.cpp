@@ -101,6 +101,7 @@ void TstFiscalCopies::copies()
     QVERIFY(addDocument(c, 96002, kType, QStringLiteral("346"), at("2024-05-03 10:00:00"), QStringLiteral("1")));
     QVERIFY(addDocument(c, 96003, kType, QStringLiteral("1"), at("2024-05-04 11:00:00"), QStringLiteral("2"), true, 8));
     QVERIFY(addDocument(c, 96004, kType, QStringLiteral("347"), at("2024-05-05 00:00:00"), QStringLiteral("3")));
+    QVERIFY(addDocument(c, 96005, kType, QStringLiteral("123456"), at("2024-05-04 12:00:00"), QStringLiteral("4")));
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET contacto_id = 9912, nome = 'A & B {Lda}', hash = 'a123456789b123456789c123456789d', "
                                    "obs = '{\\rtf1\\ansi Nota \\b importante\\b0}' WHERE documento_main_id = 96001")));
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET anulado = 1 WHERE documento_main_id = 96002")));
@@ -120,7 +121,7 @@ void TstFiscalCopies::copies()
     qv::test::ProgressRecorder progress;
     CopiesResult out = ConstructDoc(c, r);
     QVERIFY2(out.kind == CopiesResult::Done, qPrintable(out.message));
-    QCOMPARE(out.documents, 3); // every warehouse and the cancelled one; the 5th is past the range
+    QCOMPARE(out.documents, 4); // every warehouse and the cancelled one; 96004 is past the range
     QCOMPARE(progress.runs().size(), 1);
     QCOMPARE(progress.runs()[0].message, copies::kProgressMessage);
     QFile f(out.path);
@@ -128,9 +129,11 @@ void TstFiscalCopies::copies()
     const QString text = QString::fromLatin1(f.readAll());
     // The prolog ends at the first "\\par", which "\\pard" begins.
     QVERIFY2(text.startsWith(QStringLiteral("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\r\n\\pard Triplicado ")), qPrintable(text.left(120)));
-    QCOMPARE(text.count(QStringLiteral(" \\page \r\n")), 2);
+    QCOMPARE(text.count(QStringLiteral(" \\page \r\n")), 3);
     QVERIFY(text.endsWith(QStringLiteral("\r\n}\r\n")));
-    QCOMPARE(text.count(QStringLiteral("Triplicado")), 3);
+    QCOMPARE(text.count(QStringLiteral("Triplicado")), 4);
+    QCOMPARE(text.count(QStringLiteral("| 000 000 346 |")), 1);
+    QCOMPARE(text.count(QStringLiteral("|   |")), 1); // number 123456 would be cut: no reference
     QVERIFY(text.contains(QStringLiteral("02-05-2024 09:30")));
     QVERIFY(text.contains(QStringLiteral("Exmo.(a) Senhor(a) A & B \\{Lda\\}")));
     QVERIFY(text.contains(QStringLiteral("| 991 200 345 |")));
