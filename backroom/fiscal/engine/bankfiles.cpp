@@ -1,4 +1,5 @@
 #include "bankfiles.h"
+#include "fiscalvalues.h"
 #include "documentwriter.h"
 #include "rtfmerge.h"
 #include "rtftemplate.h"
@@ -17,15 +18,7 @@ namespace {
 using qv::db::Connection;
 using qv::db::RecordsetPtr;
 
-bool missing(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
-}
 
-qv::Currency money(const QVariant& v)
-{
-    return qv::Currency::fromVariant(v).value_or(qv::Currency());
-}
 
 QString decimalSign()
 {
@@ -35,12 +28,12 @@ QString decimalSign()
 /** The plain text of a value: numbers without thousands and with the regional decimal sign. */
 QString textForm(const QVariant& v)
 {
-    if (missing(v))
+    if (IsMissing(v))
         return QString();
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
-        QString s = money(v).toString();
+        QString s = Money(v).toString();
         while (s.endsWith(QLatin1Char('0')))
             s.chop(1);
         if (s.endsWith(QLatin1Char('.')))
@@ -120,8 +113,8 @@ QString DoFillZeros(const QVariant& value, int width)
 
 QString GetSIBSReferencia(const QVariant& cliente, const QVariant& documento)
 {
-    return DoFillZeros(missing(cliente) ? QVariant(QStringLiteral("0")) : cliente, 4)
-           + DoFillZeros(missing(documento) ? QVariant(QStringLiteral("0")) : documento, 5);
+    return DoFillZeros(IsMissing(cliente) ? QVariant(QStringLiteral("0")) : cliente, 4)
+           + DoFillZeros(IsMissing(documento) ? QVariant(QStringLiteral("0")) : documento, 5);
 }
 
 QString ZeroPadded(const QString& text, int width)
@@ -146,7 +139,7 @@ QString FormatGrouped(qv::Currency v)
 
 BankFileResult ExportAeps(Connection& c, const AepsRequest& r)
 {
-    if (missing(r.tipoDocId))
+    if (IsMissing(r.tipoDocId))
         return refused(bankfiles::kNoType);
     RecordsetPtr docs = c.OpenRecordset(QStringLiteral("SELECT documento_no, cliente_no, data, divida, armazem_id FROM vwDocumentos "
                                                        "WHERE tipo_doc_id = ? AND COALESCE(anulado, 0) = 0 AND COALESCE(finalizado, 0) <> 0 "
@@ -160,7 +153,7 @@ BankFileResult ExportAeps(Connection& c, const AepsRequest& r)
     QStringList details;
     for (docs->MoveFirst(); !docs->EOF_(); docs->MoveNext()) {
         const QString client = textForm(docs->Value(1)), number = docs->Value(0).toString();
-        const QString amount = FormatHashDot00(money(docs->Value(3)));
+        const QString amount = FormatHashDot00(Money(docs->Value(3)));
         // A value cut to its field would give another document's reference or amount.
         if (client.size() > 4 || number.size() > 5 || amount.size() > 10)
             return refused(QStringLiteral("O documento %1/%2 do cliente %3 não cabe no ficheiro de referências Multibanco "

@@ -1,4 +1,5 @@
 #include "documentcopies.h"
+#include "fiscalvalues.h"
 #include "amountwords.h"
 #include "bankfiles.h"
 #include "currency.h"
@@ -21,15 +22,7 @@ namespace {
 using qv::db::Connection;
 using qv::db::RecordsetPtr;
 
-bool missing(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
-}
 
-qv::Currency money(const QVariant& v)
-{
-    return qv::Currency::fromVariant(v).value_or(qv::Currency());
-}
 
 struct Stop {
     CopiesResult::Kind kind;
@@ -47,14 +40,14 @@ RecordsetPtr open(Connection& c, const QString& sql, const QVariantList& params 
 /** A value through StringRTF; filler when Null. */
 QString rtf(const QVariant& v, const QString& filler = QStringLiteral(" "))
 {
-    return missing(v) ? filler : qv::rtf::StringRTF(v.toString());
+    return IsMissing(v) ? filler : qv::rtf::StringRTF(v.toString());
 }
 
 QString grouped(const QVariant& v, bool parentheses = false)
 {
-    if (missing(v))
+    if (IsMissing(v))
         return QString();
-    const qv::Currency m = money(v);
+    const qv::Currency m = Money(v);
     if (parentheses && m < qv::Currency())
         return QLatin1Char('(') + FormatGrouped(-m) + QLatin1Char(')');
     return FormatGrouped(m);
@@ -62,16 +55,16 @@ QString grouped(const QVariant& v, bool parentheses = false)
 
 QString percent(const QVariant& v, int decimals, const QString& sign)
 {
-    if (missing(v))
+    if (IsMissing(v))
         return QString();
-    return QLocale().toString((money(v) * 100).toDouble(), 'f', decimals) + sign;
+    return QLocale().toString((Money(v) * 100).toDouble(), 'f', decimals) + sign;
 }
 
 QString quantityText(const QVariant& v)
 {
-    if (missing(v))
+    if (IsMissing(v))
         return QString();
-    QString s = money(v).toString();
+    QString s = Money(v).toString();
     while (s.endsWith(QLatin1Char('0')))
         s.chop(1);
     if (s.endsWith(QLatin1Char('.')))
@@ -83,13 +76,13 @@ QString formOfAddress(const RecordsetPtr& client)
 {
     const QVariant genero = client->Value(QStringLiteral("genero_id")), titulo = client->Value(QStringLiteral("titulo")),
                    sexo = client->Value(QStringLiteral("sexo_id"));
-    if (missing(genero))
+    if (IsMissing(genero))
         return QStringLiteral(" ");
     if (genero.toInt() == 2)
         return qv::rtf::StringRTF(u"A ");
-    if (!missing(titulo))
+    if (!IsMissing(titulo))
         return qv::rtf::StringRTF(titulo.toString());
-    if (missing(sexo))
+    if (IsMissing(sexo))
         return qv::rtf::StringRTF(u"Exmo.(a) Senhor(a) ");
     return qv::rtf::StringRTF(sexo.toInt() == 1 ? u"Exmo. Senhor " : u"Exma. Senhora ");
 }
@@ -113,12 +106,12 @@ void Composer::company(QString& t)
                                               "email, fax, tipo_sociedade, capital FROM vwEmpresas_Completo ORDER BY predef DESC, empresa_id"));
     if (e->EOF_())
         return;
-    if (missing(e->Value(0))) {
+    if (IsMissing(e->Value(0))) {
         qv::prompter().MsgBox(copies::kNoTaxNumber, qv::Mb::Information);
         throw Stop{CopiesResult::Stopped, copies::kNoTaxNumber};
     }
     t = qv::rtf::ReplaceString(t, u"<<owner_contribuinte>>", rtf(e->Value(0)));
-    if (missing(e->Value(1))) {
+    if (IsMissing(e->Value(1))) {
         qv::prompter().MsgBox(copies::kNoName, qv::Mb::Information);
         throw Stop{CopiesResult::Stopped, copies::kNoName};
     }
@@ -127,7 +120,7 @@ void Composer::company(QString& t)
     for (int i = 0; i < 9; ++i)
         t = qv::rtf::ReplaceString(t, QString::fromLatin1(tokens[i]), rtf(e->Value(i + 1)));
     const QVariant capital = e->Value(10);
-    t = qv::rtf::ReplaceString(t, u"<<owner_capital>>", missing(capital) ? QStringLiteral(" ") : qv::rtf::StringRTF(grouped(capital)));
+    t = qv::rtf::ReplaceString(t, u"<<owner_capital>>", IsMissing(capital) ? QStringLiteral(" ") : qv::rtf::StringRTF(grouped(capital)));
 }
 
 /** Fills the client's fields; returns the client number of the reference. */
@@ -136,7 +129,7 @@ QString Composer::client(QString& t, const RecordsetPtr& d)
     QString number = QStringLiteral("0");
     const QVariant contact = d->Value(QStringLiteral("contacto_id"));
     RecordsetPtr cl;
-    if (!missing(contact))
+    if (!IsMissing(contact))
         cl = open(m_c, QStringLiteral("SELECT cliente_no, chave, genero_id, titulo, sexo_id FROM vwClientes_Completos "
                                       "WHERE contacto_id = ?"),
                   {contact});
@@ -145,7 +138,7 @@ QString Composer::client(QString& t, const RecordsetPtr& d)
             t = qv::rtf::ReplaceString(t, QString::fromLatin1(f), u" ");
         return number;
     }
-    if (!missing(cl->Value(0)))
+    if (!IsMissing(cl->Value(0)))
         number = cl->Value(0).toString().trimmed();
     t = qv::rtf::ReplaceString(t, u"<<cliente_no>>", rtf(cl->Value(0)));
     t = qv::rtf::ReplaceString(t, u"<<chave>>", rtf(cl->Value(1)));
@@ -168,11 +161,11 @@ void Composer::rows(QString& t, const RecordsetPtr& d)
     const QString two = QStringLiteral("  ");
     for (l->MoveFirst(); !l->EOF_(); l->MoveNext())
         detail.records.append({rtf(l->Value(0), two), rtf(l->Value(1), two),
-                               missing(l->Value(2)) ? two : qv::rtf::StringRTF(quantityText(l->Value(2))),
-                               missing(l->Value(3)) ? two : qv::rtf::StringRTF(grouped(l->Value(3), true)),
-                               missing(l->Value(4)) ? two : qv::rtf::StringRTF(percent(l->Value(4), 2, QStringLiteral(" %"))),
-                               missing(l->Value(5)) ? two : qv::rtf::StringRTF(percent(l->Value(5), 2, QStringLiteral(" %"))),
-                               missing(l->Value(6)) ? two : qv::rtf::StringRTF(grouped(l->Value(6), true))});
+                               IsMissing(l->Value(2)) ? two : qv::rtf::StringRTF(quantityText(l->Value(2))),
+                               IsMissing(l->Value(3)) ? two : qv::rtf::StringRTF(grouped(l->Value(3), true)),
+                               IsMissing(l->Value(4)) ? two : qv::rtf::StringRTF(percent(l->Value(4), 2, QStringLiteral(" %"))),
+                               IsMissing(l->Value(5)) ? two : qv::rtf::StringRTF(percent(l->Value(5), 2, QStringLiteral(" %"))),
+                               IsMissing(l->Value(6)) ? two : qv::rtf::StringRTF(grouped(l->Value(6), true))});
     RecordsetPtr s = open(m_c, QStringLiteral("SELECT taxa_iva, SUM(preco_total), SUM(iva) FROM vwDocumentos_Details "
                                               "WHERE documento_main_id = ? AND armazem_id = ? GROUP BY taxa_iva"),
                           key);
@@ -181,9 +174,9 @@ void Composer::rows(QString& t, const RecordsetPtr& d)
     summary.tokens = {QStringLiteral("<<txiva>>"), QStringLiteral("<<incidencia>>"), QStringLiteral("<<valoriva>>")};
     summary.blank = two;
     for (s->MoveFirst(); !s->EOF_(); s->MoveNext())
-        summary.records.append({missing(s->Value(0)) ? two : qv::rtf::StringRTF(percent(s->Value(0), 1, QStringLiteral("%"))),
-                                missing(s->Value(1)) ? two : qv::rtf::StringRTF(grouped(s->Value(1))),
-                                missing(s->Value(2)) ? two : qv::rtf::StringRTF(grouped(s->Value(2)))});
+        summary.records.append({IsMissing(s->Value(0)) ? two : qv::rtf::StringRTF(percent(s->Value(0), 1, QStringLiteral("%"))),
+                                IsMissing(s->Value(1)) ? two : qv::rtf::StringRTF(grouped(s->Value(1))),
+                                IsMissing(s->Value(2)) ? two : qv::rtf::StringRTF(grouped(s->Value(2)))});
     for (const qv::rtf::RowSet* set : {&detail, &summary}) {
         const qv::rtf::RowSpan span = qv::rtf::FindRowSet(t, *set);
         if (span.marker >= 0 && span.start < 0)
@@ -205,8 +198,8 @@ QString Composer::compose(const QString& body, const RecordsetPtr& d)
     t = qv::rtf::ReplaceString(t, u"<<SIBSREF>>",
                                fits ? ref.left(3) + QLatin1Char(' ') + ref.mid(3, 3) + QLatin1Char(' ') + ref.mid(6, 3) : QStringLiteral(" "));
     const QVariant total = d->Value(QStringLiteral("total"));
-    QString words = missing(total) ? QStringLiteral(" ") : GetExtenso(money(total));
-    if (!missing(total) && !words.isEmpty())
+    QString words = IsMissing(total) ? QStringLiteral(" ") : GetExtenso(Money(total));
+    if (!IsMissing(total) && !words.isEmpty())
         words = qv::rtf::StringRTF(words.left(1).toUpper()) + words.mid(1);
     t = qv::rtf::ReplaceString(t, u"<<extenso>>", words);
     t = qv::rtf::ReplaceString(t, u"<<assinatura>>", SignatureMark(d->Value(QStringLiteral("hash"))));
@@ -215,7 +208,7 @@ QString Composer::compose(const QString& body, const RecordsetPtr& d)
     auto col = [&](const char* c) { return rtf(d->Value(QString::fromLatin1(c))); };
     auto amount = [&](const char* c) {
         const QVariant v = d->Value(QString::fromLatin1(c));
-        return missing(v) ? QStringLiteral(" ") : qv::rtf::StringRTF(grouped(v));
+        return IsMissing(v) ? QStringLiteral(" ") : qv::rtf::StringRTF(grouped(v));
     };
     const QList<std::pair<const char*, QString>> fields{
         {"<<nome>>", col("nome")},
@@ -229,7 +222,7 @@ QString Composer::compose(const QString& body, const RecordsetPtr& d)
         {"<<armazem>>", col("armazem")},
         {"<<tipo>>", col("tipo")},
         {"<<cond_pagamento>>", col("cond_pagamento")},
-        {"<<data_limite>>", missing(limite) ? QStringLiteral(" ") : limite.toDateTime().toString(QStringLiteral("dd-MM-yyyy"))},
+        {"<<data_limite>>", IsMissing(limite) ? QStringLiteral(" ") : limite.toDateTime().toString(QStringLiteral("dd-MM-yyyy"))},
         {"<<doc_no>>", col("documento_no_descrit")},
         {"<<totalsemiva>>", amount("valor")},
         {"<<totaliva>>", amount("iva")},
@@ -246,7 +239,7 @@ QString Composer::compose(const QString& body, const RecordsetPtr& d)
 
 QString SignatureMark(const QVariant& hash)
 {
-    if (missing(hash))
+    if (IsMissing(hash))
         return QStringLiteral("Processado por Computador");
     const QString h = hash.toString();
     QString mark;
@@ -262,9 +255,9 @@ CopiesResult ConstructDoc(Connection& c, const CopiesRequest& r)
     qv::rtf::DocumentWriter writer(qv::rtf::DocumentWriter::Layout::Copies());
     qv::ProgressRun progress;
     try {
-        if (missing(r.tipoDocId))
+        if (IsMissing(r.tipoDocId))
             throw Stop{CopiesResult::Nothing, QString()};
-        if (missing(r.templates))
+        if (IsMissing(r.templates))
             throw Stop{CopiesResult::Failed, QStringLiteral("Não está definida a pasta dos modelos (Templates).")};
         RecordsetPtr type = open(c, QStringLiteral("SELECT filename FROM tbDocumentos_Tipos WHERE tipo_doc_id = ?"), {r.tipoDocId});
         if (type->EOF_())

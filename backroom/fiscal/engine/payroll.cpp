@@ -1,5 +1,6 @@
 // The payroll-deduction file and the members listings of the bank-file windows.
 #include "bankfiles.h"
+#include "fiscalvalues.h"
 #include "documentwriter.h"
 #include "rtfmerge.h"
 #include "rtftemplate.h"
@@ -15,15 +16,7 @@ namespace {
 using qv::db::Connection;
 using qv::db::RecordsetPtr;
 
-bool missing(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
-}
 
-qv::Currency money(const QVariant& v)
-{
-    return qv::Currency::fromVariant(v).value_or(qv::Currency());
-}
 
 BankFileResult result(BankFileResult::Kind kind, const QString& message)
 {
@@ -58,10 +51,10 @@ std::optional<QList<Member>> members(Connection& c, ListingKind kind, bool file,
             params << r.empresas[i];
         }
         sql += QLatin1Char(')');
-        if (!missing(r.modoPagamentoId) && (file || kind == ListingKind::Payroll)) {
+        if (!IsMissing(r.modoPagamentoId) && (file || kind == ListingKind::Payroll)) {
             sql += QStringLiteral(" AND a.modo_pagamento_id = ?");
             params << r.modoPagamentoId;
-        } else if (!missing(r.modoPagamentoId) && kind == ListingKind::CheckUp) {
+        } else if (!IsMissing(r.modoPagamentoId) && kind == ListingKind::CheckUp) {
             sql += QStringLiteral(" AND (a.modo_pagamento_id IS NULL OR a.modo_pagamento_id <> ?)");
             params << r.modoPagamentoId;
         }
@@ -74,7 +67,7 @@ std::optional<QList<Member>> members(Connection& c, ListingKind kind, bool file,
     for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
         if (out.isEmpty() || out.last().contacto != rs->Value(2) || out.last().noEmpresa != rs->Value(3))
             out.append({rs->Value(2), rs->Value(3), rs->Value(4), rs->Value(5), rs->Value(6), {}, {}});
-        out.last().total += money(rs->Value(7));
+        out.last().total += Money(rs->Value(7));
         out.last().documents.append({rs->Value(0).toLongLong(), rs->Value(1).toInt()});
     }
     return out;
@@ -82,9 +75,9 @@ std::optional<QList<Member>> members(Connection& c, ListingKind kind, bool file,
 
 QString checks(ListingKind kind, bool file, const PayrollRequest& r)
 {
-    if (file && missing(r.modoPagamentoId))
+    if (file && IsMissing(r.modoPagamentoId))
         return bankfiles::kNoMode;
-    if (missing(r.tipoDocId))
+    if (IsMissing(r.tipoDocId))
         return bankfiles::kNoType;
     if (kind != ListingKind::Aeps && r.empresas.isEmpty())
         return bankfiles::kNoCompany;
@@ -124,7 +117,7 @@ BankFileResult ExportPayroll(Connection& c, const PayrollRequest& r)
     QString text;
     const QString start = r.inicio.date().toString(QStringLiteral("yyyyMMdd"));
     for (const Member& m : *list)
-        text += ZeroPadded(missing(m.noEmpresa) ? QString() : m.noEmpresa.toString(), 6) + start + code
+        text += ZeroPadded(IsMissing(m.noEmpresa) ? QString() : m.noEmpresa.toString(), 6) + start + code
                 + ZeroPadded(Format0Dot00(m.total), 18) + QStringLiteral("\r\n");
     BankFileResult out;
     out.file = QDir(r.folder).filePath(name);
@@ -169,7 +162,7 @@ BankFileResult WriteListing(Connection& c, ListingKind kind, const PayrollReques
     QString text;
     if (const qv::rtf::FileError e = qv::rtf::ReadTemplate(QDir(templatesFolder).filePath(bankfiles::kListingName), &text))
         return result(BankFileResult::Failed, e.description);
-    auto rtf = [](const QVariant& v) { return missing(v) ? QStringLiteral("  ") : qv::rtf::StringRTF(v.toString()); };
+    auto rtf = [](const QVariant& v) { return IsMissing(v) ? QStringLiteral("  ") : qv::rtf::StringRTF(v.toString()); };
     const QString fmt = QStringLiteral("dd-MM-yyyy");
     text = qv::rtf::ReplaceFields(text, {{QStringLiteral("<<tipo>>"), rtf(r.tipoText), Qt::CaseSensitive},
                                          {QStringLiteral("<<data_inicio>>"), rtf(r.inicio.toString(fmt)), Qt::CaseSensitive},

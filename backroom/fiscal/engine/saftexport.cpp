@@ -1,4 +1,5 @@
 #include "saftexport.h"
+#include "fiscalvalues.h"
 #include "currency.h"
 #include "fiscalsettings.h"
 #include "modregistry.h"
@@ -33,20 +34,12 @@ QString day(const QDateTime& d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-qv::Currency money(const QVariant& v)
-{
-    return qv::Currency::fromVariant(v).value_or(qv::Currency());
-}
 
-bool missing(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
-}
 
 /** A text or "Desconhecido" when missing or blank, cut and escaped. */
 QString orUnknown(const QVariant& v, int cut)
 {
-    return missing(v) || v.toString().trimmed().isEmpty() ? kUnknown : XmlLines::Text(v.toString(), cut);
+    return IsMissing(v) || v.toString().trimmed().isEmpty() ? kUnknown : XmlLines::Text(v.toString(), cut);
 }
 
 QString noBlanks(const QString& s)
@@ -97,7 +90,7 @@ RecordsetPtr SaftRun::open(const QString& sql, const QVariantList& params)
 
 QString SaftRun::required(const QVariant& v, const char* what, int cut)
 {
-    if (missing(v) || v.toString().isEmpty())
+    if (IsMissing(v) || v.toString().isEmpty())
         throw Stop{SaftResult::Failed, QStringLiteral("Falta o valor obrigatório de %1.").arg(QLatin1String(what))};
     return XmlLines::Text(v.toString(), cut);
 }
@@ -211,7 +204,7 @@ void SaftRun::taxTable()
         m_x->Leaf("TaxCode", required(rs->Value(0), "TaxCode"));
         m_x->Leaf("Description", required(rs->Value(1), "Description"));
         required(rs->Value(2), "TaxPercentage");
-        m_x->Leaf("TaxPercentage", SaftNumber(QVariant::fromValue((money(rs->Value(2)) * 100).rounded(0))));
+        m_x->Leaf("TaxPercentage", SaftNumber(QVariant::fromValue((Money(rs->Value(2)) * 100).rounded(0))));
         m_x->Close("TaxTableEntry");
         step();
     }
@@ -242,9 +235,9 @@ void SaftRun::products()
         if (code.isEmpty())
             continue;
         Group& g = groups[code];
-        if (!missing(rs->Value(1)) && (missing(g.name) || rs->Value(1).toString() < g.name.toString()))
+        if (!IsMissing(rs->Value(1)) && (IsMissing(g.name) || rs->Value(1).toString() < g.name.toString()))
             g.name = rs->Value(1);
-        if (missing(g.type) && !missing(rs->Value(2)))
+        if (IsMissing(g.type) && !IsMissing(rs->Value(2)))
             g.type = rs->Value(2);
     }
     QList<std::pair<QString, QString>> order; // description, code
@@ -336,7 +329,7 @@ void SaftRun::salesInvoices()
         ++entries;
         if (m_docs->Value(3).toInt() != 0)
             continue;
-        const qv::Currency net = money(m_docs->Value(9)) - money(m_docs->Value(10));
+        const qv::Currency net = Money(m_docs->Value(9)) - Money(m_docs->Value(10));
         (m_docs->Value(14).toInt() < 0 ? debit : credit) += net;
     }
     m_x->Open("SalesInvoices");
@@ -378,19 +371,19 @@ void SaftRun::invoice(const RecordsetPtr& d, qint64 number)
     x.Leaf("InvoiceNo", XmlLines::Text(QStringLiteral("%1 %2/%3").arg(d->Value(15).toString()).arg(m_o.armazem)
                                            .arg(d->Value(1).toString().trimmed())));
     x.Leaf("InvoiceStatus", d->Value(3).toInt() != 0 ? QStringLiteral("A") : QStringLiteral("N"));
-    x.Leaf("Hash", missing(d->Value(4)) || d->Value(4).toString().isEmpty() ? QStringLiteral("0")
+    x.Leaf("Hash", IsMissing(d->Value(4)) || d->Value(4).toString().isEmpty() ? QStringLiteral("0")
                                                                               : XmlLines::Text(d->Value(4).toString()));
     x.Leaf("HashControl", QStringLiteral("1"));
     x.Leaf("Period", QString::number(data.date().month()));
     x.Leaf("InvoiceDate", day(data));
     const QVariant type = d->Value(16);
-    x.Leaf("InvoiceType", !missing(type) && !type.toString().isEmpty() ? XmlLines::Text(type.toString())
+    x.Leaf("InvoiceType", !IsMissing(type) && !type.toString().isEmpty() ? XmlLines::Text(type.toString())
                                                                       : QString::fromLatin1(peso > 0 ? "FT" : "NC"));
     x.Leaf("SelfBillingIndicator", QStringLiteral("0"));
     x.Leaf("SystemEntryDate", day(data) + QLatin1Char('T') + data.toString(QStringLiteral("HH:mm:ss")));
     x.Leaf("TransactionID", QStringLiteral("%1 %2 %3").arg(day(data)).arg(m_o.armazem).arg(d->Value(0).toString()));
     const QVariant contact = d->Value(5);
-    x.Leaf("CustomerID", !missing(contact) && m_customers.contains(contact.toLongLong()) ? contact.toString()
+    x.Leaf("CustomerID", !IsMissing(contact) && m_customers.contains(contact.toLongLong()) ? contact.toString()
                                                                                          : QStringLiteral("0"));
     x.Open("ShipTo");
     x.Leaf("DeliveryDate", day(data));
@@ -413,7 +406,7 @@ void SaftRun::lines(const RecordsetPtr& d, int peso, const QDateTime& data)
                                          "FROM vwDocumentos_Details l LEFT JOIN tbTaxas_Iva t ON t.iva_id = l.iva_id "
                                          "WHERE l.documento_main_id = ? AND l.armazem_id = ? ORDER BY l.documento_id"),
                           {d->Value(0), m_o.armazem});
-    const qv::Currency factor = qv::Currency::fromUnits(1) - money(d->Value(11));
+    const qv::Currency factor = qv::Currency::fromUnits(1) - Money(d->Value(11));
     if (l->EOF_()) {
         x.Open("Line");
         x.Leaf("LineNumber", QStringLiteral("1"));
@@ -438,32 +431,32 @@ void SaftRun::lines(const RecordsetPtr& d, int peso, const QDateTime& data)
     for (l->MoveFirst(); !l->EOF_(); l->MoveNext()) {
         x.Open("Line");
         x.Leaf("LineNumber", QString::number(++number));
-        x.Leaf("ProductCode", missing(l->Value(0)) ? kDiverse : required(l->Value(1), "ProductCode", 30));
-        const QString name = missing(l->Value(2)) || l->Value(2).toString().isEmpty() ? kUnknown
+        x.Leaf("ProductCode", IsMissing(l->Value(0)) ? kDiverse : required(l->Value(1), "ProductCode", 30));
+        const QString name = IsMissing(l->Value(2)) || l->Value(2).toString().isEmpty() ? kUnknown
                                                                                      : XmlLines::Text(l->Value(2).toString(), 60);
         x.Leaf("ProductDescription", name);
         required(l->Value(3), "Quantity");
         x.Leaf("Quantity", SaftNumber(l->Value(3)));
         x.Leaf("UnitOfMeasure", kUnknown);
         required(l->Value(4), "UnitPrice");
-        x.Leaf("UnitPrice", SaftNumber(QVariant::fromValue(money(l->Value(4)) * factor)));
+        x.Leaf("UnitPrice", SaftNumber(QVariant::fromValue(Money(l->Value(4)) * factor)));
         x.Leaf("TaxPointDate", day(data));
         x.Leaf("Description", name);
         required(l->Value(5), "CreditAmount");
-        const qv::Currency amount = money(l->Value(5)) * factor;
-        const bool credit = (peso > 0) == (money(l->Value(5)) > qv::Currency());
+        const qv::Currency amount = Money(l->Value(5)) * factor;
+        const bool credit = (peso > 0) == (Money(l->Value(5)) > qv::Currency());
         x.Leaf(credit ? "CreditAmount" : "DebitAmount", SaftNumber(QVariant::fromValue(amount)));
         x.Open("Tax");
         x.Leaf("TaxType", QStringLiteral("IVA"));
         x.Leaf("TaxCountryRegion", QStringLiteral("PT"));
-        x.Leaf("TaxCode", missing(l->Value(9)) || l->Value(9).toString().isEmpty() ? QStringLiteral("NOR")
+        x.Leaf("TaxCode", IsMissing(l->Value(9)) || l->Value(9).toString().isEmpty() ? QStringLiteral("NOR")
                                                                                    : XmlLines::Text(l->Value(9).toString(), 10));
         required(l->Value(6), "TaxPercentage");
-        x.Leaf("TaxPercentage", SaftNumber(QVariant::fromValue(money(l->Value(6)) * 100)));
+        x.Leaf("TaxPercentage", SaftNumber(QVariant::fromValue(Money(l->Value(6)) * 100)));
         x.Close("Tax");
-        if (!missing(l->Value(7)) && !l->Value(7).toString().isEmpty())
+        if (!IsMissing(l->Value(7)) && !l->Value(7).toString().isEmpty())
             x.Leaf("TaxExemptionReason", XmlLines::Text(l->Value(7).toString(), 60));
-        if (!missing(l->Value(8)) && money(l->Value(8)) != qv::Currency())
+        if (!IsMissing(l->Value(8)) && Money(l->Value(8)) != qv::Currency())
             x.Leaf("SettlementAmount", SaftNumber(l->Value(8)));
         x.Close("Line");
     }
@@ -474,20 +467,20 @@ void SaftRun::totals(const RecordsetPtr& d, int peso, const QDateTime& data)
     XmlLines& x = *m_x;
     x.Open("DocumentTotals");
     x.Leaf("TaxPayable", SaftNumber(d->Value(12)));
-    x.Leaf("NetTotal", SaftNumber(QVariant::fromValue(money(d->Value(9)) - RoundAway(money(d->Value(10)), 2))));
+    x.Leaf("NetTotal", SaftNumber(QVariant::fromValue(Money(d->Value(9)) - RoundAway(Money(d->Value(10)), 2))));
     x.Leaf("GrossTotal", SaftNumber(d->Value(13)));
     x.Open("Currency");
-    if (missing(d->Value(13))) {
+    if (IsMissing(d->Value(13))) {
         x.Leaf(peso > 0 ? "CurrencyCreditAmount" : "CurrencyDebitAmount", QStringLiteral("0"));
     } else {
-        const bool credit = (peso > 0) == (money(d->Value(13)) > qv::Currency());
+        const bool credit = (peso > 0) == (Money(d->Value(13)) > qv::Currency());
         x.Leaf(credit ? "CurrencyCreditAmount" : "CurrencyDebitAmount", SaftNumber(d->Value(13)));
     }
     x.Close("Currency");
     x.Open("Settlement");
-    if (!missing(d->Value(10)) && money(d->Value(10)) != qv::Currency())
+    if (!IsMissing(d->Value(10)) && Money(d->Value(10)) != qv::Currency())
         x.Leaf("SettlementAmount", SaftNumber(d->Value(10)));
-    const int days = missing(d->Value(17)) ? 0 : int(std::lround(money(d->Value(17)).toDouble()));
+    const int days = IsMissing(d->Value(17)) ? 0 : int(std::lround(Money(d->Value(17)).toDouble()));
     x.Leaf("SettlementDate", day(data.addDays(days)));
     x.Close("Settlement");
     x.Close("DocumentTotals");
@@ -506,9 +499,9 @@ SaftProducer SaftProducer::FromSettings()
 
 QString SaftNumber(const QVariant& value)
 {
-    if (missing(value))
+    if (IsMissing(value))
         return QStringLiteral("0");
-    QString s = money(value).toString();
+    QString s = Money(value).toString();
     if (s.contains(QLatin1Char('.'))) {
         while (s.endsWith(QLatin1Char('0')))
             s.chop(1);

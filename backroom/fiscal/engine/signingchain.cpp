@@ -1,4 +1,5 @@
 #include "signingchain.h"
+#include "fiscalvalues.h"
 #include "counters.h"
 #include "progressrun.h"
 #include "signer.h"
@@ -11,10 +12,6 @@ namespace {
 
 using qv::db::Connection;
 
-qv::Currency money(const QVariant& v)
-{
-    return qv::Currency::fromVariant(v).value_or(qv::Currency());
-}
 
 QString dbError(Connection& c)
 {
@@ -51,7 +48,7 @@ std::optional<QList<ChainRow>> seriesRows(Connection& c, int armazem, int tipo, 
                          .arg(rs->Value(1).toString(), rs->Value(0).toString());
             return std::nullopt;
         }
-        rows.append({rs->Value(0).toLongLong(), *n, rs->Value(2).toDateTime(), money(rs->Value(3)), rs->Value(4),
+        rows.append({rs->Value(0).toLongLong(), *n, rs->Value(2).toDateTime(), Money(rs->Value(3)), rs->Value(4),
                      rs->Value(5)});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const ChainRow& a, const ChainRow& b) { return a.numero < b.numero; });
@@ -68,8 +65,8 @@ bool recomputeTotals(Connection& c, int armazem, qint64 id, qv::Currency descont
         return false;
     qv::Currency sumTotal, sumVat;
     for (lines->MoveFirst(); !lines->EOF_(); lines->MoveNext()) {
-        sumTotal += money(lines->Value(0));
-        sumVat += money(lines->Value(1));
+        sumTotal += Money(lines->Value(0));
+        sumVat += Money(lines->Value(1));
     }
     const qv::Currency valor = RoundAway(RoundAway(sumTotal, 3), 2);
     const qv::Currency vat = RoundAway(sumVat, 2);
@@ -94,8 +91,8 @@ bool headerTotalsPass(Connection& c, int tipo, qv::ProgressRun& progress, QStrin
     }
     progress.Start(rs->RecordCount(), QStringLiteral("Verificar os cabeçalhos dos documentos..."), rebuild::kTitle, 0);
     for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
-        if (!recomputeTotals(c, rs->Value(0).toInt(), rs->Value(1).toLongLong(), money(rs->Value(2)),
-                             money(rs->Value(3)))) {
+        if (!recomputeTotals(c, rs->Value(0).toInt(), rs->Value(1).toLongLong(), Money(rs->Value(2)),
+                             Money(rs->Value(3)))) {
             *error = dbError(c);
             return false;
         }
@@ -300,7 +297,7 @@ FinaliseResult FinaliseDocument(Connection& c, int armazem, qint64 documentoMain
     out.numero = counter->Value(0).toLongLong();
     QString message, signature;
     if (type.isSigned()) {
-        message = SigningMessage(doc->Value(1).toDateTime(), type.docName, armazem, out.numero, money(doc->Value(2)),
+        message = SigningMessage(doc->Value(1).toDateTime(), type.docName, armazem, out.numero, Money(doc->Value(2)),
                                  counter->Value(1).toString());
         signature = AssinarMensagem(message, keyText);
         if (signature == kKeyError || signature.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "frmbankfiles.h"
+#include "fiscalwidgets.h"
 #include "bankfiles.h"
 #include "dataenv.h"
 #include "faultlog.h"
@@ -22,12 +23,6 @@ namespace qv::fiscal {
 
 namespace {
 
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QDateTimeEdit* picker(QWidget* parent, const char* name)
 {

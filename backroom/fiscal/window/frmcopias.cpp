@@ -1,4 +1,5 @@
 #include "frmcopias.h"
+#include "fiscalwidgets.h"
 #include "dataenv.h"
 #include "documentcopies.h"
 #include "faultlog.h"
@@ -17,15 +18,6 @@
 #include <QVBoxLayout>
 
 namespace qv::fiscal {
-
-namespace {
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-} // namespace
 
 frmImprimirCopiasDocumentos::frmImprimirCopiasDocumentos(QWidget* parent) : QWidget(parent, Qt::Window)
 {

@@ -1,4 +1,5 @@
 #include "frmsaft.h"
+#include "fiscalwidgets.h"
 #include "dataenv.h"
 #include "faultlog.h"
 #include "fiscalsettings.h"
@@ -17,15 +18,6 @@
 #include <QVBoxLayout>
 
 namespace qv::fiscal {
-
-namespace {
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-} // namespace
 
 frmSAFT::frmSAFT(QWidget* parent) : QWidget(parent, Qt::Window)
 {
