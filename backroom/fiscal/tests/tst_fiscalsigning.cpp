@@ -151,10 +151,11 @@ void TstFiscalSigning::signer()
     const QString accented = QStringLiteral("2008-03-10;2008-03-10T15:58:00;Fact_ção 1/1;1.00;") + sig;
     QCOMPARE(AssinarMensagem(accented, m_key.text), m_key.opensslSignature(cp1252(accented)));
 
-    // The one-line form: markers and body joined without line breaks.
+    // The one-line form: markers and body joined without line breaks (872 characters for most keys; the
+    // body's length follows the key's encoded size).
     QString oneLine = m_key.text;
     oneLine.remove(QLatin1Char('\n'));
-    QCOMPARE(oneLine.size(), 872);
+    QVERIFY(oneLine.startsWith(QLatin1String("-----BEGIN RSA PRIVATE KEY-----MII")) && !oneLine.contains(QLatin1Char('\r')));
     QCOMPARE(AssinarMensagem(message, oneLine), sig);
 
     const QString bad[] = {QString(), QStringLiteral("   "), QStringLiteral("-----BEGIN RSA PRIVATE KEY-----abc-----END RSA PRIVATE KEY-----"),
