@@ -7,6 +7,7 @@
 #include "contactforms.h"
 #include "console.h"
 #include "documentconsole.h"
+#include "fiscalforms.h"
 #include "frmcentrocusto.h"
 #include "frmdocumentostipos.h"
 #include "frmemailscontactos.h"
@@ -47,6 +48,8 @@ public:
         });
         // The import file reader, the contact import and the import reports.
         qv::imports::RegisterImportForms();
+        // The fiscal tools of the console's menu.
+        qv::fiscal::RegisterFiscalForms();
         // Users, groups and policies under "Segurança".
         qv::security::RegisterSecurity();
         // Lawyers, expense, work and relation types, titles and postal codes.

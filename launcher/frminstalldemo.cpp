@@ -10,6 +10,7 @@
 #include "logins.h"
 #include "prompter.h"
 #include "schema.h"
+#include "shell.h"
 #include "textfile.h"
 #include <QCloseEvent>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -319,6 +321,25 @@ bool FrmInstallDemo::finishDatabase(qv::db::Connection& c)
     return true;
 }
 
+namespace {
+/** A 1024-bit RSA key for the demonstration's signed documents, where the signer looks by default;
+ *  an existing key file stays. */
+void MakeDemoSigningKey()
+{
+    const QString path = QDir(qv::CommonAppDataDir()).filePath(QStringLiteral("ChaveAssinatura.pem"));
+    if (QFile::exists(path))
+        return;
+    QProcess p;
+    p.start(QStringLiteral("openssl"), {QStringLiteral("genrsa"), QStringLiteral("-traditional"), QStringLiteral("1024")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return;
+    const QByteArray key = p.readAllStandardOutput();
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        f.write(key);
+}
+} // namespace
+
 void FrmInstallDemo::command2Click()
 {
     const qv::db::ConnectionValues t = target();
@@ -341,6 +362,16 @@ void FrmInstallDemo::command2Click()
         if (!scrambled.isEmpty())
             WriteSetting(kMainKey, QStringLiteral("DefinirCamposPassword"), scrambled);
     }
+
+    // The SAF-T producer's identity and a signing key of the demonstration's own (owner-only file).
+    if (!HasSetting(kMainKey, QStringLiteral("SAFT_ProductCompanyTaxID"))) {
+        WriteSetting(kMainKey, QStringLiteral("SAFT_ProductCompanyTaxID"), QStringLiteral("509999999"));
+        WriteSetting(kMainKey, QStringLiteral("SAFT_Telephone"), QStringLiteral("210000000"));
+        WriteSetting(kMainKey, QStringLiteral("SAFT_Email"), QStringLiteral("apoio@quorvel-demo.pt"));
+    }
+    if (!HasSetting(kMainKey, QStringLiteral("Armazem")))
+        WriteSetting(kMainKey, QStringLiteral("Armazem"), QStringLiteral("1"));
+    MakeDemoSigningKey();
 
     m_finished = true;
     FrmLogin::Load()->show();

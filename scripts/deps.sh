@@ -4,7 +4,8 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ make ccache pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev libssl-dev libsqlite3-dev
       postgresql-15 postgresql-contrib dbus dbus-daemon dbus-bin fonts-dejavu-core poppler-utils
-      libx11-dev libxtst-dev xvfb python3-aiosmtpd python3-cryptography libsane-dev libtiff-dev sane-utils)
+      libx11-dev libxtst-dev xvfb python3-aiosmtpd python3-cryptography libsane-dev libtiff-dev sane-utils
+      libxml2-utils openssl)
 # The run-time part, which the installation check also reads (bin/Deploy/packages.txt).
 mapfile -t runtime < <(grep -v '^#' "$(dirname "$0")/runtime-packages.txt")
 pkgs+=("${runtime[@]}")

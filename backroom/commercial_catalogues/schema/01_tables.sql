@@ -113,7 +113,15 @@ CREATE TABLE tbProdutos (
   codigo {{TEXT}},
   descrit {{TEXT}},
   familia_id INTEGER,
-  subfamilia_id INTEGER
+  subfamilia_id INTEGER,
+  tipo_id INTEGER
+)
+GO
+-- Product types with their SAF-T product type (P, S, O, I, E).
+CREATE TABLE tbProdutos_Tipos (
+  tipo_id INTEGER NOT NULL PRIMARY KEY,
+  descrit {{TEXT}},
+  codigo_saft {{TEXT}}
 )
 GO
 CREATE TABLE tbProdutos_Precos (

@@ -123,7 +123,8 @@ CREATE TABLE tbDocumentos_Tipos (
   convert_old INTEGER,
   activo INTEGER DEFAULT 1,
   adiantamento INTEGER DEFAULT 0,
-  adiantamento_credito INTEGER DEFAULT 0
+  adiantamento_credito INTEGER DEFAULT 0,
+  codigo_desconto INTEGER
 )
 GO
 -- One counter per type: a second type may not number from the same series.

@@ -1,0 +1,197 @@
+#include "bankfiles.h"
+#include "fiscalvalues.h"
+#include "documentwriter.h"
+#include "rtfmerge.h"
+#include "rtftemplate.h"
+#include "saftwriter.h"
+#include "stringrtf.h"
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace qv::fiscal {
+
+namespace {
+
+using qv::db::Connection;
+using qv::db::RecordsetPtr;
+
+
+
+QString decimalSign()
+{
+    return QLocale().decimalPoint();
+}
+
+/** The plain text of a value: numbers without thousands and with the regional decimal sign. */
+QString textForm(const QVariant& v)
+{
+    if (IsMissing(v))
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        QString s = Money(v).toString();
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+        return s.replace(QLatin1Char('.'), decimalSign());
+    }
+    default:
+        return v.toString();
+    }
+}
+
+QString filled(const QVariant& value, int width, QChar fill)
+{
+    const QString t = textForm(value);
+    if (width <= 0)
+        return QString();
+    return t.size() > width ? t.left(width) : QString(width - t.size(), fill) + t;
+}
+
+/** Two decimals, halves away from zero, as whole cents. */
+qint64 cents(qv::Currency v)
+{
+    const qint64 raw = v.raw();
+    const qint64 mag = ((raw < 0 ? -raw : raw) + 50) / 100;
+    return raw < 0 ? -mag : mag;
+}
+
+QString centsText(qint64 c, bool leadingZero, bool grouped)
+{
+    const qint64 mag = c < 0 ? -c : c;
+    QString whole = QString::number(mag / 100);
+    if (grouped) {
+        const QString sep = QLocale().groupSeparator();
+        for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+            whole.insert(i, sep);
+    }
+    if (!leadingZero && mag < 100)
+        whole.clear();
+    return (c < 0 ? QStringLiteral("-") : QString()) + whole + decimalSign()
+           + QStringLiteral("%1").arg(mag % 100, 2, 10, QLatin1Char('0'));
+}
+
+BankFileResult refused(const QString& message)
+{
+    BankFileResult r;
+    r.kind = BankFileResult::Refused;
+    r.message = message;
+    return r;
+}
+
+BankFileResult failed(const QString& message)
+{
+    BankFileResult r;
+    r.kind = BankFileResult::Failed;
+    r.message = message.isEmpty() ? QStringLiteral("Erro na base de dados.") : message;
+    return r;
+}
+
+/** Writes bytes under a temporary name in the folder; the caller puts it in place with commit(). */
+struct PendingFile {
+    QSaveFile file;
+    explicit PendingFile(const QString& path) : file(path) {}
+    bool write(const QByteArray& bytes) { return (file.isOpen() || file.open(QIODevice::WriteOnly)) && file.write(bytes) == bytes.size(); }
+};
+
+} // namespace
+
+QString DoFillSpaces(const QVariant& value, int width)
+{
+    return filled(value, width, QLatin1Char(' '));
+}
+
+QString DoFillZeros(const QVariant& value, int width)
+{
+    return filled(value, width, QLatin1Char('0'));
+}
+
+QString GetSIBSReferencia(const QVariant& cliente, const QVariant& documento)
+{
+    return DoFillZeros(IsMissing(cliente) ? QVariant(QStringLiteral("0")) : cliente, 4)
+           + DoFillZeros(IsMissing(documento) ? QVariant(QStringLiteral("0")) : documento, 5);
+}
+
+QString ZeroPadded(const QString& text, int width)
+{
+    return text.size() >= width ? text : QString(width - text.size(), QLatin1Char('0')) + text;
+}
+
+QString FormatHashDot00(qv::Currency v)
+{
+    return centsText(cents(v), false, false);
+}
+
+QString Format0Dot00(qv::Currency v)
+{
+    return centsText(cents(v), true, false);
+}
+
+QString FormatGrouped(qv::Currency v)
+{
+    return centsText(cents(v), true, true);
+}
+
+BankFileResult ExportAeps(Connection& c, const AepsRequest& r)
+{
+    if (IsMissing(r.tipoDocId))
+        return refused(bankfiles::kNoType);
+    RecordsetPtr docs = c.OpenRecordset(QStringLiteral("SELECT documento_no, cliente_no, data, divida, armazem_id FROM vwDocumentos "
+                                                       "WHERE tipo_doc_id = ? AND COALESCE(anulado, 0) = 0 AND COALESCE(finalizado, 0) <> 0 "
+                                                       "AND data >= ? AND data <= ? ORDER BY documento_no"),
+                                        {r.tipoDocId, r.inicio, r.fim});
+    if (!docs)
+        return failed(c.LastErrorText());
+    if (docs->EOF_())
+        return refused(bankfiles::kNoRows);
+    const QString today = r.today.toString(QStringLiteral("yyyyMMdd"));
+    QStringList details;
+    for (docs->MoveFirst(); !docs->EOF_(); docs->MoveNext()) {
+        const QString client = textForm(docs->Value(1)), number = docs->Value(0).toString();
+        const QString amount = FormatHashDot00(Money(docs->Value(3)));
+        // A value cut to its field would give another document's reference or amount.
+        if (client.size() > 4 || number.size() > 5 || amount.size() > 10)
+            return refused(QStringLiteral("O documento %1/%2 do cliente %3 não cabe no ficheiro de referências Multibanco "
+                                          "(cliente até 4 algarismos, documento até 5, valor até 10 caracteres).\n\r"
+                                          "O ficheiro não foi criado.")
+                               .arg(docs->Value(4).toString(), number, client));
+        details << QStringLiteral("180") + GetSIBSReferencia(docs->Value(1), docs->Value(0))
+                       + docs->Value(2).toDateTime().date().addDays(180).toString(QStringLiteral("yyyyMMdd"))
+                       + DoFillZeros(amount, 10) + today + DoFillZeros(amount, 10) + QStringLiteral("  ");
+    }
+    RecordsetPtr sibs = c.OpenRecordset(QStringLiteral("SELECT A002, A003, A004, A006, A007, A033 FROM tbSIBS"));
+    if (!sibs)
+        return failed(c.LastErrorText());
+    auto field = [&](int i) { return sibs->EOF_() ? QVariant() : sibs->Value(i); };
+    const QString header = QStringLiteral("0") + DoFillSpaces(field(0), 4) + DoFillSpaces(field(1), 8) + DoFillSpaces(field(2), 8)
+                           + today + QStringLiteral("1") + DoFillSpaces(field(4), 9) + DoFillSpaces(field(5), 5)
+                           + DoFillSpaces(field(3), 3) + QStringLiteral("   ");
+    QString text = header + QStringLiteral("\r\n");
+    for (const QString& d : std::as_const(details))
+        text += d + QStringLiteral("\r\n");
+    text += QStringLiteral("9") + DoFillZeros(QString::number(details.size()), 8) + QString(41, QLatin1Char(' ')) + QStringLiteral("\r\n");
+
+    BankFileResult out;
+    out.file = QDir(r.folder).filePath(QStringLiteral("AEPS%1.txt").arg(r.inicio.date().toString(QStringLiteral("yyyyMM"))));
+    PendingFile file(out.file);
+    qv::db::Transaction tx(c);
+    if (!file.write(Cp1252(text)))
+        return failed(file.file.errorString());
+    if (c.Execute(QStringLiteral("UPDATE tbSIBS SET A007 = ?"), {today + QStringLiteral("1")}) < 0)
+        return failed(c.LastErrorText());
+    if (!file.file.commit())
+        return failed(file.file.errorString());
+    if (!tx.commit())
+        return failed(c.LastErrorText());
+    out.kind = BankFileResult::Done;
+    out.message = bankfiles::kFileDone;
+    out.records = int(details.size());
+    return out;
+}
+
+} // namespace qv::fiscal

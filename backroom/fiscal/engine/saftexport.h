@@ -1,0 +1,57 @@
+#pragma once
+/** @file The SAF-T (PT) 1.01_01 audit file of one warehouse and period: "Zelt_Saft_pt.xml" in the
+ *  desktop folder, Windows-1252, one element a line, CR LF.
+ *
+ *  Before anything is written every exported series is checked from its number 1 (VerifySeries): a
+ *  failure names the InvoiceNo and writes no file. The file is written under a temporary name and put in
+ *  place only when complete, so a failed run leaves the previous file (or none). */
+#include "connection.h"
+#include <QDate>
+#include <QString>
+#include <functional>
+
+namespace qv::fiscal {
+
+inline const QString kSaftFileName = QStringLiteral("Zelt_Saft_pt.xml");
+
+namespace saft {
+inline const QString kQuestion = QStringLiteral("Deseja iniciar o processo de exportação?");
+inline const QString kNoCompany = QStringLiteral("Atenção!: não estão definidas informações sobre a identificação da empresa.");
+inline const QString kNoProducer = QStringLiteral(
+    "Não está definido o número de contribuinte do produtor do programa (ProductCompanyTaxID).\n\r"
+    "A exportação não foi realizada.");
+inline const QString kDone = QStringLiteral("O processo de exportação chegou ao fim com sucesso.");
+} // namespace saft
+
+/** The software producer's identity written in the Header: settings of the main section
+ *  (SAFT_ProductCompanyTaxID, SAFT_Telephone, SAFT_Fax, SAFT_Email). */
+struct SaftProducer {
+    QString taxId, telephone, fax, email;
+    static SaftProducer FromSettings();
+};
+
+struct SaftOptions {
+    int armazem = 0;
+    QDate inicio, fim;
+    QString folder;  ///< where the file goes (the desktop folder)
+    QString keyText; ///< the signing key, whose public half checks the chains
+    SaftProducer producer;
+    QDate created;   ///< DateCreated: the server's date
+    /** Progress: a section begins ("Evolução da Exportação: <Invoice>", its record count), a record done. */
+    std::function<void(const QString& label, int count)> section;
+    std::function<void()> step;
+};
+
+struct SaftResult {
+    enum Kind { Done, Refused, Failed };
+    Kind kind = Failed;
+    QString message; ///< Done/Refused: the message shown; Failed: the error's description
+    QString file;
+};
+
+SaftResult ExportSaft(qv::db::Connection& c, const SaftOptions& options);
+
+/** The plain decimal text of an amount: "12.5", "-3", "0" (no trailing zeros, "." decimal). */
+QString SaftNumber(const QVariant& value);
+
+} // namespace qv::fiscal

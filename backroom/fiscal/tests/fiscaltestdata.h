@@ -1,0 +1,114 @@
+#pragma once
+// What the fiscal tests share: a throwaway signing key made by openssl, openssl's own signature and
+// check of a message, and a series of the tests' own in a warehouse the demonstration rows do not use.
+#include "connection.h"
+#include "currency.h"
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace fiscaltest {
+
+inline constexpr int kWarehouse = 7;
+inline constexpr int kType = 901;
+inline constexpr int kCreditType = 902;
+inline const QString kDocName = QStringLiteral("tst901_no");
+inline const QString kCreditDocName = QStringLiteral("tst902_no");
+
+/** Runs openssl with the arguments and standard input; its standard output, or "" on failure. */
+inline QByteArray openssl(const QStringList& args, const QByteArray& input = {})
+{
+    QProcess p;
+    p.start(QStringLiteral("openssl"), args);
+    if (!p.waitForStarted(10000))
+        return {};
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    return p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
+}
+
+/** A 1024-bit RSA key in PKCS #1 PEM, its file and its public half's file. */
+struct Key {
+    QTemporaryDir dir;
+    QString text, file, publicFile;
+    Key()
+    {
+        file = dir.filePath(QStringLiteral("key.pem"));
+        publicFile = dir.filePath(QStringLiteral("pub.pem"));
+        text = QString::fromLatin1(openssl({QStringLiteral("genrsa"), QStringLiteral("-traditional"), QStringLiteral("1024")}));
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text.toLatin1());
+        f.close();
+        openssl({QStringLiteral("rsa"), QStringLiteral("-in"), file, QStringLiteral("-pubout"), QStringLiteral("-out"), publicFile});
+    }
+    bool ok() const { return text.contains(QLatin1String("BEGIN RSA PRIVATE KEY")) && QFile::exists(publicFile); }
+    /** openssl dgst -sha1 -sign key | base64 -w0, over the Windows-1252 bytes. */
+    QString opensslSignature(const QByteArray& bytes) const
+    {
+        return QString::fromLatin1(openssl({QStringLiteral("dgst"), QStringLiteral("-sha1"), QStringLiteral("-sign"), file}, bytes)
+                                       .toBase64());
+    }
+    /** openssl dgst -sha1 -verify pub -signature sig. */
+    bool opensslVerifies(const QByteArray& bytes, const QString& signature) const
+    {
+        const QString sigFile = dir.filePath(QStringLiteral("sig.bin"));
+        QFile s(sigFile);
+        if (!s.open(QIODevice::WriteOnly))
+            return false;
+        s.write(QByteArray::fromBase64(signature.toLatin1()));
+        s.close();
+        return openssl({QStringLiteral("dgst"), QStringLiteral("-sha1"), QStringLiteral("-verify"), publicFile,
+                        QStringLiteral("-signature"), sigFile},
+                       bytes)
+            .contains("Verified OK");
+    }
+};
+
+inline bool exec(qv::db::Connection& c, const QString& sql, const QVariantList& params = {})
+{
+    if (c.Execute(sql, params) < 0) {
+        qWarning() << sql << c.LastErrorText();
+        return false;
+    }
+    return true;
+}
+
+/** The tests' invoice and credit-note series (FT and NC invoice types), counters from 1. */
+inline bool addSeries(qv::db::Connection& c)
+{
+    return exec(c, QStringLiteral("INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, invoice_type_id, doc_name, "
+                                  "filename, codigo_desconto) VALUES (?, 'Factura de teste', 1, 1, ?, 'Factura.doc', 31)"),
+                {kType, kDocName})
+           && exec(c, QStringLiteral("INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, invoice_type_id, doc_name, "
+                                     "filename) VALUES (?, 'Nota de crédito de teste', -1, 3, ?, 'Factura.doc')"),
+                   {kCreditType, kCreditDocName})
+           && exec(c, QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES (?, 1)"), {kDocName})
+           && exec(c, QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES (?, 1)"), {kCreditDocName});
+}
+
+/** An open or finalised document of the tests' warehouse. */
+inline bool addDocument(qv::db::Connection& c, qint64 id, int type, const QVariant& numero, const QDateTime& data,
+                        const QString& total, bool finalised = true, int armazem = kWarehouse)
+{
+    return exec(c, QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, data, "
+                                  "finalizado, anulado, total) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"),
+                {armazem, id, type, numero, data, finalised ? 1 : 0, QVariant::fromValue(*qv::Currency::parse(total))});
+}
+
+/** A line: price, quantity, discount fraction, VAT fraction. */
+inline bool addLine(qv::db::Connection& c, qint64 doc, int item, const QString& preco, const QString& quantidade,
+                    const QString& taxa, const QString& desconto = QStringLiteral("0"), int armazem = kWarehouse)
+{
+    return exec(c, QStringLiteral("INSERT INTO tbDocumentos_Details (armazem_id, documento_main_id, documento_item_id, codigo, "
+                                  "nome, preco, quantidade, taxa_iva, desconto) VALUES (?, ?, ?, 'SRV', 'Serviço', ?, ?, ?, ?)"),
+                {armazem, doc, item, QVariant::fromValue(*qv::Currency::parse(preco)),
+                 QVariant::fromValue(*qv::Currency::parse(quantidade)), QVariant::fromValue(*qv::Currency::parse(taxa)),
+                 QVariant::fromValue(*qv::Currency::parse(desconto))});
+}
+
+} // namespace fiscaltest

@@ -1,0 +1,301 @@
+// The Multibanco references file, the payroll-deduction file and the members listings on both backends,
+// with the fixed-width fields under Portuguese regional settings.
+#include "bankfiles.h"
+#include "fiscaltestdata.h"
+#include "stringrtf.h"
+#include "testsupport.h"
+#include <QLocale>
+
+using namespace qv::fiscal;
+using namespace fiscaltest;
+
+namespace {
+
+QDateTime at(const char* text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QStringList fileLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray all = f.readAll();
+    if (!all.endsWith("\r\n"))
+        return {QStringLiteral("no final CR LF")};
+    all.chop(2);
+    return QString::fromLatin1(all).split(QStringLiteral("\r\n"));
+}
+
+qint64 idOf(qv::db::Connection& c, const char* table, const char* key, const QString& descrit)
+{
+    return c.Scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE descrit = ?").arg(QLatin1String(key), QLatin1String(table)),
+                    {descrit})
+        .toLongLong();
+}
+
+struct Members {
+    qint64 empresaA = 0, empresaB = 0, modo = 0, outroModo = 0;
+};
+
+/** Three members of two companies (numbers 123, 123 and 7; the third pays another way), their documents. */
+bool members(qv::db::Connection& c, Members* m)
+{
+    bool ok = addSeries(c)
+              && exec(c, QStringLiteral("INSERT INTO tbAssociados_Empresas (descrit) VALUES ('Empresa A & Filhos')"))
+              && exec(c, QStringLiteral("INSERT INTO tbAssociados_Empresas (descrit) VALUES ('Empresa B')"))
+              && exec(c, QStringLiteral("INSERT INTO tbAssociados_Modos_Pagamentos (descrit) VALUES ('Desconto teste')"))
+              && exec(c, QStringLiteral("INSERT INTO tbAssociados_Modos_Pagamentos (descrit) VALUES ('Multibanco teste')"));
+    m->empresaA = idOf(c, "tbAssociados_Empresas", "empresa_id", QStringLiteral("Empresa A & Filhos"));
+    m->empresaB = idOf(c, "tbAssociados_Empresas", "empresa_id", QStringLiteral("Empresa B"));
+    m->modo = idOf(c, "tbAssociados_Modos_Pagamentos", "modo_pagamento_id", QStringLiteral("Desconto teste"));
+    m->outroModo = idOf(c, "tbAssociados_Modos_Pagamentos", "modo_pagamento_id", QStringLiteral("Multibanco teste"));
+    const struct {
+        int id;
+        const char* nome;
+        qint64 empresa;
+        QVariant numero;
+        qint64 modo;
+    } people[] = {{98001, "Ana {Sócia}", m->empresaA, QStringLiteral("123"), m->modo},
+                  {98002, "Bruno Sócio", m->empresaB, QStringLiteral("123"), m->modo},
+                  {98003, "Carla Sócia", m->empresaA, QVariant(), m->outroModo}};
+    for (const auto& p : people)
+        ok = ok && exec(c, QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id) VALUES (?, ?, 1)"),
+                        {p.id, QString::fromUtf8(p.nome)})
+             && exec(c, QStringLiteral("INSERT INTO tbAssociados (contacto_id, empresa_id, no_empresa, modo_pagamento_id) VALUES (?, ?, ?, ?)"),
+                     {p.id, p.empresa, p.numero, p.modo});
+    // Ana: 40 + 5.5 in May; Bruno: 1234.5; Carla: 10; an open one, a cancelled one, one of June.
+    const struct {
+        int id, contacto;
+        const char* total;
+        const char* data;
+        bool finalised;
+        int anulado;
+    } docs[] = {{98101, 98001, "40", "2010-05-03 10:00:00", true, 0}, {98102, 98001, "5.5", "2010-05-20 10:00:00", true, 0},
+                {98103, 98002, "1234.5", "2010-05-04 10:00:00", true, 0}, {98104, 98003, "10", "2010-05-05 10:00:00", true, 0},
+                {98105, 98001, "99", "2010-05-06 10:00:00", false, 0}, {98106, 98001, "77", "2010-05-07 10:00:00", true, 1},
+                {98107, 98001, "66", "2010-06-01 10:00:00", true, 0}};
+    int n = 0;
+    for (const auto& d : docs)
+        ok = ok && addDocument(c, d.id, kType, QString::number(++n), at(d.data), QString::fromLatin1(d.total), d.finalised)
+             && exec(c, QStringLiteral("UPDATE tbDocumentos SET contacto_id = ?, anulado = ? WHERE documento_main_id = ?"),
+                     {d.contacto, d.anulado, d.id});
+    return ok;
+}
+
+PayrollRequest payroll(const Members& m, const QString& folder)
+{
+    PayrollRequest r;
+    r.modoPagamentoId = m.modo;
+    r.tipoDocId = kType;
+    r.tipoText = QStringLiteral("Quotas");
+    r.empresas = {int(m.empresaA), int(m.empresaB)};
+    r.inicio = at("2010-05-01 00:00:00");
+    r.fim = at("2010-05-31 23:59:59");
+    r.folder = folder;
+    return r;
+}
+
+} // namespace
+
+class TstFiscalBankFiles : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal)); }
+    void fields_data();
+    void fields();
+    void aeps_data() { qv::test::AddBackendRows(); }
+    void aeps();
+    void payrollFile_data() { qv::test::AddBackendRows(); }
+    void payrollFile();
+    void listings_data() { qv::test::AddBackendRows(); }
+    void listings();
+};
+
+void TstFiscalBankFiles::fields_data()
+{
+    QTest::addColumn<QString>("got");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("spaces") << DoFillSpaces(QStringLiteral("AB"), 4) << "  AB";
+    QTest::newRow("spaces null") << DoFillSpaces(QVariant(), 5) << "     ";
+    QTest::newRow("spaces cut") << DoFillSpaces(QStringLiteral("0123456789"), 8) << "01234567";
+    QTest::newRow("zeros") << DoFillZeros(7, 2) << "07";
+    QTest::newRow("zeros exact") << DoFillZeros(2010, 4) << "2010";
+    QTest::newRow("zeros null") << DoFillZeros(QVariant(), 8) << "00000000";
+    QTest::newRow("zeros cut") << DoFillZeros(123456, 5) << "12345";
+    QTest::newRow("zeros minus") << DoFillZeros(-5, 4) << "00-5";
+    QTest::newRow("zeros comma") << DoFillZeros(QStringLiteral("12,50"), 10) << "0000012,50";
+    QTest::newRow("zeros blank kept") << DoFillZeros(QStringLiteral(" 1"), 3) << "0 1";
+    QTest::newRow("reference") << GetSIBSReferencia(12, 345) << "001200345";
+    QTest::newRow("reference null") << GetSIBSReferencia(QVariant(), QVariant()) << "000000000";
+    QTest::newRow("#.00") << FormatHashDot00(*qv::Currency::parse(QStringLiteral("12.5"))) << "12,50";
+    QTest::newRow("#.00 below 1") << FormatHashDot00(*qv::Currency::parse(QStringLiteral("0.5"))) << ",50";
+    QTest::newRow("#.00 zero") << FormatHashDot00(qv::Currency()) << ",00";
+    QTest::newRow("#.00 half") << FormatHashDot00(*qv::Currency::parse(QStringLiteral("0.125"))) << ",13";
+    QTest::newRow("0.00 negative") << ZeroPadded(Format0Dot00(*qv::Currency::parse(QStringLiteral("-12.5"))), 18) << "000000000000-12,50";
+    QTest::newRow("0.00 long kept") << ZeroPadded(QStringLiteral("1234567890123456789,00"), 18) << "1234567890123456789,00";
+    const QString sep = QLocale().groupSeparator();
+    QTest::newRow("#,##0.00") << FormatGrouped(*qv::Currency::parse(QStringLiteral("1234567.891")))
+                              << QStringLiteral("1") + sep + QStringLiteral("234") + sep + QStringLiteral("567,89");
+}
+
+void TstFiscalBankFiles::fields()
+{
+    QFETCH(QString, got);
+    QFETCH(QString, expected);
+    QCOMPARE(got, expected);
+}
+
+void TstFiscalBankFiles::aeps()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    Members m;
+    QVERIFY(members(c, &m));
+    QVERIFY(exec(c, QStringLiteral("DELETE FROM tbSIBS")));
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbSIBS (A002, A003, A004, A006, A007, A033) VALUES ('12', 'ABCDEFGHIJ', NULL, '978', NULL, '5')")));
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbSIBS (A002) VALUES ('second')")));
+    QTemporaryDir out;
+    AepsRequest r;
+    r.tipoDocId = kType;
+    r.inicio = at("2010-05-15 00:00:00");
+    r.fim = at("2010-05-31 23:59:59");
+    r.folder = out.path();
+    r.today = QDate(2010, 6, 2);
+    // A client number of five digits would be cut into another client's reference: refused, no file.
+    BankFileResult res = ExportAeps(c, r);
+    QVERIFY(res.kind == BankFileResult::Refused);
+    QVERIFY2(res.message.contains(QStringLiteral("98001")), qPrintable(res.message));
+    QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbSIBS WHERE A007 IS NOT NULL")).toInt(), 0);
+
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET contacto_id = 7 WHERE documento_main_id BETWEEN 98101 AND 98107")));
+    res = ExportAeps(c, r);
+    QVERIFY2(res.kind == BankFileResult::Done, qPrintable(res.message));
+    QCOMPARE(res.file, out.filePath(QStringLiteral("AEPS201005.txt")));
+    QCOMPARE(res.message, bankfiles::kFileDone);
+    const QStringList lines = fileLines(res.file);
+    QCOMPARE(lines.size(), 3);
+    for (const QString& l : lines)
+        QCOMPARE(l.size(), 50);
+    QCOMPARE(lines[0], QStringLiteral("0  12ABCDEFGH") + QString(8, QLatin1Char(' ')) + QStringLiteral("201006021")
+                           + QString(13, QLatin1Char(' ')) + QStringLiteral("5978   "));
+    // Document 2 of client 7, dated 20 May: reference 000700002, 180 days later 16 November.
+    QCOMPARE(lines[1], QStringLiteral("180") + QStringLiteral("000700002") + QStringLiteral("20101116") + QStringLiteral("0000005,50")
+                           + QStringLiteral("20100602") + QStringLiteral("0000005,50") + QStringLiteral("  "));
+    QCOMPARE(lines[2], QStringLiteral("900000001") + QString(41, QLatin1Char(' ')));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbSIBS WHERE A007 = '201006021'")).toInt(), 2);
+
+    // The next file's header repeats the previous mark.
+    r.inicio = at("2010-05-01 00:00:00");
+    r.today = QDate(2010, 6, 3);
+    res = ExportAeps(c, r);
+    QVERIFY2(res.kind == BankFileResult::Done, qPrintable(res.message));
+    const QStringList again = fileLines(res.file);
+    QCOMPARE(again.size(), 2 + 4);
+    QCOMPARE(again[0].mid(21, 18), QStringLiteral("201006031201006021"));
+
+    r.tipoDocId = QVariant();
+    QCOMPARE(ExportAeps(c, r).message, bankfiles::kNoType);
+    r.tipoDocId = kType;
+    r.fim = r.inicio.addSecs(-1);
+    QCOMPARE(ExportAeps(c, r).message, bankfiles::kNoRows);
+}
+
+void TstFiscalBankFiles::payrollFile()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    Members m;
+    QVERIFY(members(c, &m));
+    QTemporaryDir out;
+    auto marked = [&] {
+        return c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE bloqueado = 1")).toInt();
+    };
+    PayrollRequest r = payroll(m, out.path());
+    const struct {
+        void (*change)(PayrollRequest&);
+        QString message;
+    } checks[] = {{[](PayrollRequest& x) { x.modoPagamentoId = QVariant(); }, bankfiles::kNoMode},
+                  {[](PayrollRequest& x) { x.tipoDocId = QVariant(); }, bankfiles::kNoType},
+                  {[](PayrollRequest& x) { x.empresas.clear(); }, bankfiles::kNoCompany}};
+    for (const auto& k : checks) {
+        PayrollRequest x = r;
+        k.change(x);
+        QCOMPARE(ExportPayroll(c, x).message, k.message);
+    }
+    // A run that cannot write its file marks nothing.
+    PayrollRequest broken = r;
+    broken.folder = out.filePath(QStringLiteral("no/such/folder"));
+    QCOMPARE(int(ExportPayroll(c, broken).kind), int(BankFileResult::Failed));
+    QCOMPARE(marked(), 0);
+
+    const BankFileResult res = ExportPayroll(c, r);
+    QVERIFY2(res.kind == BankFileResult::Done, qPrintable(res.message));
+    QCOMPARE(res.file, out.filePath(QStringLiteral("Quotas_201005_31.txt")));
+    const QStringList lines = fileLines(res.file);
+    QCOMPARE(lines, (QStringList{QStringLiteral("0001232010050131") + QString(13, QLatin1Char('0')) + QStringLiteral("45,50"),
+                                 QStringLiteral("0001232010050131") + QString(11, QLatin1Char('0')) + QStringLiteral("1234,50")}));
+    QCOMPARE(marked(), 3); // exactly the three documents the two lines add up
+    QCOMPARE(ExportPayroll(c, r).message, bankfiles::kNoRows);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 1);
+
+    r.tipoText = QStringLiteral("../Quotas");
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET bloqueado = 0")));
+    QCOMPARE(int(ExportPayroll(c, r).kind), int(BankFileResult::Failed));
+    QCOMPARE(marked(), 0);
+}
+
+void TstFiscalBankFiles::listings()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    Members m;
+    QVERIFY(members(c, &m));
+    QTemporaryDir out;
+    const QString templates = QStringLiteral(QV_FISCAL_TEMPLATES);
+    const PayrollRequest r = payroll(m, out.path());
+    auto listing = [&](ListingKind kind, const PayrollRequest& req) {
+        const BankFileResult res = WriteListing(c, kind, req, templates);
+        QFile f(res.file);
+        return res.kind == BankFileResult::Done && f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : res.message;
+    };
+    const QString list = listing(ListingKind::Payroll, r);
+    QVERIFY2(list.contains(QStringLiteral("Ana \\{S\\'f3cia\\}")), qPrintable(list));
+    QVERIFY(list.contains(QStringLiteral("Bruno")));
+    QVERIFY(!list.contains(QStringLiteral("Carla")));
+    QVERIFY(list.contains(QStringLiteral("N.\\'ba de registos: 2,00")));
+    QVERIFY(list.contains(QStringLiteral("Total: ") + qv::rtf::StringRTF(FormatGrouped(qv::Currency::fromUnits(1280)))));
+    QVERIFY(list.contains(QStringLiteral("Per\\'edodo: 01-05-2010 a 31-05-2010")));
+    QVERIFY(list.endsWith(QStringLiteral("}\r\n")));
+
+    const QString check = listing(ListingKind::CheckUp, r);
+    QVERIFY(check.contains(QStringLiteral("Carla")));
+    QVERIFY(!check.contains(QStringLiteral("Bruno")));
+    QVERIFY(check.contains(QStringLiteral("  \\cell"))); // no member number: two blanks
+
+    PayrollRequest aeps = r;
+    aeps.empresas.clear();
+    aeps.modoPagamentoId = QVariant();
+    const QString open = listing(ListingKind::Aeps, aeps);
+    QVERIFY(open.contains(QStringLiteral("N.\\'ba de registos: 3,00"))); // open documents count too
+    QCOMPARE(listing(ListingKind::Payroll, aeps), bankfiles::kNoCompany);
+    QCOMPARE(WriteListing(c, ListingKind::Payroll, r, QString()).message, bankfiles::kNoTemplates);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE bloqueado = 1")).toInt(), 0);
+}
+
+QTEST_GUILESS_MAIN(TstFiscalBankFiles)
+#include "tst_fiscalbankfiles.moc"

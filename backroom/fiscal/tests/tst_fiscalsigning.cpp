@@ -1,0 +1,380 @@
+// The signer against openssl, signing at finalisation (eight clients at once) and the re-signing of a
+// series, on both backends.
+#include "fiscaltestdata.h"
+#include "progressrecorder.h"
+#include "signer.h"
+#include "signingchain.h"
+#include "testsupport.h"
+#include <QSemaphore>
+#include <QStringEncoder>
+#include <QThread>
+
+using namespace qv::fiscal;
+using namespace fiscaltest;
+
+namespace {
+
+QByteArray cp1252(const QString& s)
+{
+    QStringEncoder enc("windows-1252");
+    return enc.encode(s);
+}
+
+QDateTime at(const char* text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+class Finaliser : public QThread {
+public:
+    qv::db::ConnectionValues values;
+    QSemaphore* go = nullptr;
+    QList<qint64> ids;
+    QString key;
+    QStringList errors;
+    void run() override
+    {
+        qv::db::Connection c;
+        if (!c.Open(values)) {
+            errors << c.LastErrorText();
+            return;
+        }
+        go->acquire();
+        for (qint64 id : ids) {
+            const FinaliseResult r = FinaliseDocument(c, kWarehouse, id, key);
+            if (!r.ok)
+                errors << r.error;
+        }
+    }
+};
+
+/** Every finalised document of the tests' series checks with openssl, its hash_in is the message
+ *  rebuilt from its row and the number before, and the counter row holds the last signature. */
+void checkSeries(qv::db::Connection& c, const Key& key, qint64 expectedCount)
+{
+    auto rs = c.OpenRecordset(QStringLiteral("SELECT documento_no, data, total, hash, hash_in FROM tbDocumentos "
+                                             "WHERE tipo_doc_id = ? AND armazem_id = ? AND finalizado = 1"),
+                              {kType, kWarehouse});
+    QVERIFY(rs);
+    QMap<qint64, int> rowOf;
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+        rowOf.insert(rs->Value(0).toString().toLongLong(), rs->AbsolutePosition());
+    QCOMPARE(qint64(rowOf.size()), expectedCount);
+    QCOMPARE(rowOf.firstKey(), qint64(1));
+    QCOMPARE(rowOf.lastKey(), expectedCount); // 1..N: no gap, no repeat
+    QString previous;
+    for (auto it = rowOf.cbegin(); it != rowOf.cend(); ++it) {
+        rs->SetAbsolutePosition(it.value());
+        const QString message = SigningMessage(rs->Value(1).toDateTime(), kDocName, kWarehouse, it.key(),
+                                               *qv::Currency::fromVariant(rs->Value(2)), previous);
+        QCOMPARE(rs->Value(4).toString(), message);
+        QVERIFY2(key.opensslVerifies(cp1252(message), rs->Value(3).toString()), qPrintable(message));
+        previous = rs->Value(3).toString();
+    }
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT hash FROM tbContadores WHERE nome = ?"), {kDocName}).toString(), previous);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT hash_inprogress FROM tbContadores WHERE nome = ?"), {kDocName}).toInt(), 0);
+    DocumentType t = ReadDocumentType(c, kType);
+    QVERIFY(VerifySeries(c, kWarehouse, t, key.text).ok);
+}
+
+} // namespace
+
+class TstFiscalSigning : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_key.ok(), "openssl genrsa failed"); }
+    void message_data();
+    void message();
+    void signer();
+    void keyFile();
+    void finalise_data() { qv::test::AddBackendRows(); }
+    void finalise();
+    void concurrentFinalise_data() { qv::test::AddBackendRows(); }
+    void concurrentFinalise();
+    void rebuild_data() { qv::test::AddBackendRows(); }
+    void rebuild();
+    void rebuildRefusals_data() { qv::test::AddBackendRows(); }
+    void rebuildRefusals();
+
+private:
+    Key m_key;
+};
+
+void TstFiscalSigning::message_data()
+{
+    QTest::addColumn<QDateTime>("data");
+    QTest::addColumn<QString>("docName");
+    QTest::addColumn<int>("armazem");
+    QTest::addColumn<int>("numero");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first invoice") << at("2008-03-10 15:58:00") << "FT" << 1 << 1 << "28.07"
+                                   << "2008-03-10;2008-03-10T15:58:00;FT 1/1;28.07;";
+    QTest::newRow("morning") << at("2010-01-02 09:05:03") << "10123_no" << 12 << 7 << "0"
+                             << "2010-01-02;2010-01-02T09:05:03;10123_no 12/7;0.00;";
+    QTest::newRow("no separator") << at("2010-01-02 23:00:00") << "FT" << 1 << 2 << "1234.5"
+                                  << "2010-01-02;2010-01-02T23:00:00;FT 1/2;1234.50;";
+    QTest::newRow("negative") << at("2010-01-02 23:00:00") << "FT" << 1 << 2 << "-12.5"
+                              << "2010-01-02;2010-01-02T23:00:00;FT 1/2;-12.50;";
+    QTest::newRow("half away") << at("2010-01-02 23:00:00") << "FT" << 1 << 2 << "0.125"
+                               << "2010-01-02;2010-01-02T23:00:00;FT 1/2;0.13;";
+    QTest::newRow("negative half away") << at("2010-01-02 23:00:00") << "FT" << 1 << 2 << "-0.125"
+                                        << "2010-01-02;2010-01-02T23:00:00;FT 1/2;-0.13;";
+    QTest::newRow("large") << at("2010-01-02 23:00:00") << "FT" << 1 << 2 << "150000.01"
+                           << "2010-01-02;2010-01-02T23:00:00;FT 1/2;150000.01;";
+}
+
+void TstFiscalSigning::message()
+{
+    QFETCH(QDateTime, data);
+    QFETCH(QString, docName);
+    QFETCH(int, armazem);
+    QFETCH(int, numero);
+    QFETCH(QString, total);
+    QFETCH(QString, expected);
+    QCOMPARE(SigningMessage(data, docName, armazem, numero, *qv::Currency::parse(total), QString()), expected);
+}
+
+void TstFiscalSigning::signer()
+{
+    const QString message = QStringLiteral("2008-03-10;2008-03-10T15:58:00;FT 1/1;28.07;");
+    const QString sig = AssinarMensagem(message, m_key.text);
+    QCOMPARE(sig.size(), 172);
+    QVERIFY(sig.endsWith(QLatin1Char('=')));
+    QCOMPARE(sig, m_key.opensslSignature(cp1252(message)));
+    QCOMPARE(AssinarMensagem(message, m_key.text), sig); // deterministic
+    QVERIFY(m_key.opensslVerifies(cp1252(message), sig));
+    QVERIFY(VerificarAssinatura(message, sig, m_key.text));
+    QVERIFY(!VerificarAssinatura(message + QLatin1Char('x'), sig, m_key.text));
+
+    // Accented text is signed as its Windows-1252 bytes.
+    const QString accented = QStringLiteral("2008-03-10;2008-03-10T15:58:00;Fact_ção 1/1;1.00;") + sig;
+    QCOMPARE(AssinarMensagem(accented, m_key.text), m_key.opensslSignature(cp1252(accented)));
+
+    // The one-line form: markers and body joined without line breaks (872 characters for most keys; the
+    // body's length follows the key's encoded size).
+    QString oneLine = m_key.text;
+    oneLine.remove(QLatin1Char('\n'));
+    QVERIFY(oneLine.startsWith(QLatin1String("-----BEGIN RSA PRIVATE KEY-----MII")) && !oneLine.contains(QLatin1Char('\r')));
+    QCOMPARE(AssinarMensagem(message, oneLine), sig);
+
+    const QString bad[] = {QString(), QStringLiteral("   "), QStringLiteral("-----BEGIN RSA PRIVATE KEY-----abc-----END RSA PRIVATE KEY-----"),
+                           m_key.text.left(200)};
+    for (const QString& k : bad)
+        QCOMPARE(AssinarMensagem(message, k), kKeyError);
+}
+
+void TstFiscalSigning::keyFile()
+{
+    qv::test::SandboxDirs dirs;
+    QString error;
+    QVERIFY(!StoreSigningKey(QStringLiteral("not a key"), &error));
+    QCOMPARE(error, kKeyError);
+    QVERIFY(SigningKeyText().isEmpty());
+    QCOMPARE(AssinarDocumento(QStringLiteral("x")), kKeyError);
+    QVERIFY2(StoreSigningKey(m_key.text, &error), qPrintable(error));
+    QFileInfo info(SigningKeyFile());
+    QVERIFY(info.exists());
+    QCOMPARE(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+    QCOMPARE(AssinarDocumento(QStringLiteral("x")), AssinarMensagem(QStringLiteral("x"), m_key.text));
+}
+
+void TstFiscalSigning::finalise()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    QVERIFY(addSeries(c));
+    QVERIFY(addDocument(c, 90001, kType, QVariant(), at("2024-02-01 10:00:00"), QStringLiteral("28.07"), false));
+    QVERIFY(addDocument(c, 90002, kType, QVariant(), at("2024-02-01 11:00:00"), QStringLiteral("-3.5"), false));
+    FinaliseResult r = FinaliseDocument(c, kWarehouse, 90001, m_key.text);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.numero, qint64(1));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT hash_in FROM tbDocumentos WHERE documento_main_id = 90001")).toString(),
+             QStringLiteral("2024-02-01;2024-02-01T10:00:00;tst901_no 7/1;28.07;"));
+    QCOMPARE(FinaliseDocument(c, kWarehouse, 90001, m_key.text).error, QStringLiteral("O documento já está finalizado."));
+
+    // A bad key stores nothing: the number is given back, the document stays open.
+    r = FinaliseDocument(c, kWarehouse, 90002, QString());
+    QCOMPARE(r.error, kKeyError);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT finalizado FROM tbDocumentos WHERE documento_main_id = 90002")).toInt(), 0);
+    QVERIFY(c.Scalar(QStringLiteral("SELECT hash FROM tbDocumentos WHERE documento_main_id = 90002")).isNull());
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = ?"), {kDocName}).toInt(), 2);
+
+    r = FinaliseDocument(c, kWarehouse, 90002, m_key.text);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.numero, qint64(2));
+    checkSeries(c, m_key, 2);
+}
+
+void TstFiscalSigning::concurrentFinalise()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    QVERIFY(addSeries(c));
+    constexpr int clients = 8, each = 5;
+    for (int i = 0; i < clients * each; ++i)
+        QVERIFY(addDocument(c, 91000 + i, kType, QVariant(), at("2024-03-01 09:00:00").addSecs(i * 60),
+                            QStringLiteral("%1.25").arg(i), false));
+    QSemaphore go;
+    std::vector<std::unique_ptr<Finaliser>> threads;
+    for (int t = 0; t < clients; ++t) {
+        auto f = std::make_unique<Finaliser>();
+        f->values = db.values();
+        f->go = &go;
+        f->key = m_key.text;
+        for (int i = 0; i < each; ++i)
+            f->ids << 91000 + t * each + i;
+        f->start();
+        threads.push_back(std::move(f));
+    }
+    go.release(clients);
+    for (auto& f : threads) {
+        QVERIFY(f->wait(300000));
+        QVERIFY2(f->errors.isEmpty(), qPrintable(f->errors.join(QLatin1Char('\n'))));
+    }
+    checkSeries(c, m_key, clients * each);
+}
+
+void TstFiscalSigning::rebuild()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    QVERIFY(addSeries(c));
+    // Numbers 1, 2, 5: fillers 3 and 4 take the date of number 2.
+    QVERIFY(addDocument(c, 92001, kType, QStringLiteral("1"), at("2024-01-05 09:05:03"), QStringLiteral("0")));
+    QVERIFY(addDocument(c, 92002, kType, QStringLiteral("2"), at("2024-01-06 15:58:00"), QStringLiteral("0")));
+    QVERIFY(addDocument(c, 92005, kType, QStringLiteral("5"), at("2024-02-07 10:00:00"), QStringLiteral("0")));
+    // Lines adding up to 10.1249 give valor 10.13; VAT 2.00 less a quarter and a discount of 1.00.
+    QVERIFY(addLine(c, 92001, 1, QStringLiteral("10.1249"), QStringLiteral("1"), QStringLiteral("0")));
+    QVERIFY(addLine(c, 92002, 1, QStringLiteral("10.13"), QStringLiteral("1"), QStringLiteral("0")));
+    QVERIFY(addLine(c, 92002, 2, QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0")));
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbDocumentos_Details (armazem_id, documento_main_id, documento_item_id, "
+                                   "codigo, nome, preco, quantidade, taxa_iva) VALUES (7, 92005, 1, 'A', 'A', 1, 1, 0.25)")));
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET desconto_perc = 0.25, desconto = 1 WHERE documento_main_id = 92002")));
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET desconto_perc = 0.5 WHERE documento_main_id = 92005")));
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos_Details SET taxa_iva = 0.19743337 WHERE documento_main_id = 92002 "
+                                   "AND documento_item_id = 1")));
+    // Another warehouse's document of the type: totals recomputed, not signed.
+    QVERIFY(addDocument(c, 92100, kType, QStringLiteral("1"), at("2024-01-05 09:00:00"), QStringLiteral("0"), true, 8));
+    QVERIFY(addLine(c, 92100, 1, QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("0.23"), QStringLiteral("0"), 8));
+
+    qv::test::ProgressRecorder progress;
+    RebuildResult r = RebuildSeries(c, kWarehouse, kType, m_key.text);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(r.message, rebuild::kDone);
+    QCOMPARE(r.fillers, 2);
+    QCOMPARE(r.signedCount, 5);
+    QCOMPARE(progress.runs().size(), 1);
+    QCOMPARE(progress.runs()[0].starts, 2);
+    QCOMPARE(progress.runs()[0].title, rebuild::kTitle);
+
+    auto money = [&](const char* column, int id) {
+        return qv::Currency::fromVariant(c.Scalar(QStringLiteral("SELECT %1 FROM tbDocumentos WHERE documento_main_id = ?")
+                                                      .arg(QLatin1String(column)),
+                                                  {id}))
+            ->toString();
+    };
+    QCOMPARE(money("valor", 92001), QStringLiteral("10.1300"));
+    QCOMPARE(money("total", 92001), QStringLiteral("10.1300"));
+    // 10.13 × 0.19743337 = 2.0000 VAT; × 0.75 = 1.50; 10.13 + 1.50 − 1.00.
+    QCOMPARE(money("iva", 92002), QStringLiteral("1.5000"));
+    QCOMPARE(money("total", 92002), QStringLiteral("10.6300"));
+    // VAT 0.25 halved: 0.125 goes to the even 0.12.
+    QCOMPARE(money("iva", 92005), QStringLiteral("0.1200"));
+    QCOMPARE(money("total", 92100), QStringLiteral("9.8400"));
+    QVERIFY(c.Scalar(QStringLiteral("SELECT hash FROM tbDocumentos WHERE documento_main_id = 92100")).isNull());
+
+    auto fillers = c.OpenRecordset(QStringLiteral("SELECT documento_no, data, anulado, finalizado, total, hash_in FROM tbDocumentos "
+                                                  "WHERE tipo_doc_id = ? AND armazem_id = ? AND documento_main_id NOT IN (92001, 92002, 92005) "
+                                                  "ORDER BY documento_no"),
+                                   {kType, kWarehouse});
+    QVERIFY(fillers);
+    QCOMPARE(fillers->RecordCount(), 2);
+    QCOMPARE(fillers->Value(0).toString(), QStringLiteral("3"));
+    QCOMPARE(fillers->Value(1).toDateTime(), at("2024-01-06 15:58:00"));
+    QCOMPARE(fillers->Value(2).toInt(), 1);
+    QVERIFY(fillers->Value(5).toString().startsWith(QStringLiteral("2024-01-06;2024-01-06T15:58:00;tst901_no 7/3;0.00;")));
+    checkSeries(c, m_key, 5);
+
+    // A second run gives the same signatures and adds no filler.
+    const QString tip = c.Scalar(QStringLiteral("SELECT hash FROM tbContadores WHERE nome = ?"), {kDocName}).toString();
+    r = RebuildSeries(c, kWarehouse, kType, m_key.text);
+    QVERIFY(r.ok);
+    QCOMPARE(r.fillers, 0);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT hash FROM tbContadores WHERE nome = ?"), {kDocName}).toString(), tip);
+
+    // A total changed after signing breaks the chain check at that document.
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET total = 11 WHERE documento_main_id = 92002")));
+    const ChainCheck check = VerifySeries(c, kWarehouse, ReadDocumentType(c, kType), m_key.text);
+    QVERIFY(!check.ok);
+    QCOMPARE(check.invoiceNo, QStringLiteral("tst901_no 7/2"));
+}
+
+void TstFiscalSigning::rebuildRefusals()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    QVERIFY(addSeries(c));
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name) VALUES (903, 'Sem tipo', 1, 'tst903_no')")));
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, invoice_type_id) VALUES (904, 'Sem contador', 1, 1)")));
+    QVERIFY(addDocument(c, 93001, kType, QStringLiteral("1"), at("2024-01-05 09:00:00"), QStringLiteral("1")));
+    QVERIFY(addDocument(c, 93002, kType, QStringLiteral("2"), at("2024-01-05 10:00:00"), QStringLiteral("1")));
+    QVERIFY(addDocument(c, 93003, kType, QVariant(), at("2024-01-05 11:00:00"), QStringLiteral("1"), false));
+    // An open document in another warehouse does not block.
+    QVERIFY(addDocument(c, 93100, kCreditType, QVariant(), at("2024-01-05 11:00:00"), QStringLiteral("1"), false, 8));
+    QVERIFY(addDocument(c, 93101, kCreditType, QStringLiteral("1"), at("2024-01-05 11:00:00"), QStringLiteral("1")));
+
+    auto unchanged = [&] {
+        return c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE tipo_doc_id IN (901, 902) AND (hash IS NOT NULL OR valor IS NOT NULL)")).toInt() == 0
+               && c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE tipo_doc_id = ?"), {kType}).toInt() == 3;
+    };
+    struct Case {
+        int type;
+        QString key;
+        QString message;
+    };
+    const Case cases[] = {{kType, m_key.text, rebuild::kOpenDocuments},
+                          {903, m_key.text, rebuild::kNoInvoiceType},
+                          {904, m_key.text, rebuild::kNoDocName},
+                          {0, m_key.text, rebuild::kNoDocName},
+                          {kCreditType, QString(), kKeyError}};
+    for (const Case& k : cases) {
+        const RebuildResult r = RebuildSeries(c, kWarehouse, k.type, k.key);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, k.message);
+        QVERIFY(unchanged());
+    }
+    // Duplicate and non-whole numbers are refused before any write, named.
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET finalizado = 1, documento_no = '2' WHERE documento_main_id = 93003")));
+    RebuildResult r = RebuildSeries(c, kWarehouse, kType, m_key.text);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.message.contains(QStringLiteral("números repetidos: 2.")), qPrintable(r.message));
+    QVERIFY(unchanged());
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET documento_no = '3a' WHERE documento_main_id = 93003")));
+    r = RebuildSeries(c, kWarehouse, kType, m_key.text);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.message.contains(QStringLiteral("\"3a\"")), qPrintable(r.message));
+    QVERIFY(unchanged());
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET documento_no = '3' WHERE documento_main_id = 93003")));
+    QVERIFY(RebuildSeries(c, kWarehouse, kType, m_key.text).ok);
+}
+
+QTEST_GUILESS_MAIN(TstFiscalSigning)
+#include "tst_fiscalsigning.moc"
