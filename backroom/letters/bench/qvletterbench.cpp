@@ -2,11 +2,13 @@
 // field, on SQLite, against writing the same bytes through the same writer in the same run. Prints
 // R = merge time / write time for both sizes (linear when R(1000) <= 1.3 x R(100)) and the resident
 // memory at each advance of the progress window (flat when the loop grows it by less than 4 MB).
+// Then the same for mailing batches: grouped letters of three receipts each, published (mailingbench.cpp).
 // Usage: QvLetterBench [small large]
 #include "components.h"
 #include "documentwriter.h"
 #include "letterfields.h"
 #include "letterrun.h"
+#include "mailingbench.h"
 #include "iprogresswindow.h"
 #include "testsupport.h"
 #include <QCoreApplication>
@@ -34,7 +36,11 @@ class SamplingProgress : public QObject {
 public:
     static inline QList<qint64> samples;
     Q_INVOKABLE void Start(qint32, const QString&, const QString&, qint32) { samples.clear(); }
-    Q_INVOKABLE void Advance(qint32) { samples << residentKb(); }
+    Q_INVOKABLE void Advance(qint32)
+    {
+        samples << residentKb();
+        MailingSamples() << samples.last();
+    }
     Q_INVOKABLE void Close() {}
 };
 
@@ -169,7 +175,7 @@ int main(int argc, char** argv)
                .arg(l.growthKb)
                .arg(l.growthKb < 4096 ? QStringLiteral("flat") : QStringLiteral("NOT flat"))
         << Qt::endl;
-    return 0;
+    return RunMailingBench(small, large, out, err) ? 0 : 1;
 }
 
 #include "qvletterbench.moc"
