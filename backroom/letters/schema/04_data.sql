@@ -156,3 +156,92 @@ INSERT INTO tbClientes_Pagamentos (apolice_id, contacto_id, tipo, doc_no, data, 
 SELECT a.apolice_id, a.contacto_id, 'Indemnização', 'S-2026/077', {{TODAY(0,09:00)}}, {{TODAY(0,16:00)}}, 850, 0, 850, 'Transferência Bancária'
 FROM tbClientes_Apolices a WHERE a.apolice_no = 'AT-2026-0101'
 GO
+-- The searches the mailing types list their notices with ("Listar registos que vão ser incluídos neste lote").
+INSERT INTO tbPesquisas (pesquisa_id, chave, use_defaults, primary_key, print_caption, title, logica, tabela, campo, opcoes, AutoSize)
+SELECT COALESCE(MAX(pesquisa_id), 0) + 1, 'MAILLING_RECIBOS', 0, 'recibo_id', 'Recibos dos Mailings', 'Recibos dos Mailings', 'Igual', 'vwClientes_Recibos', 'Qualquer Parte', 1, 1 FROM tbPesquisas
+WHERE NOT EXISTS (SELECT 1 FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS')
+GO
+INSERT INTO tbPesquisas_Tables (pesquisa_id, id, name, sql_descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 1, 'vwClientes_Recibos', 'SELECT * FROM vwClientes_Recibos'
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 1, 'recibo_no', 0, 'Recibo', NULL, 'Text', 1400, 1400
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 2, 'apolice_no', 0, 'Apólice', NULL, 'Text', 1400, 1400
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 3, 'cliente', 0, 'Cliente', NULL, 'Text', 3200, 3200
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 4, 'data_vencimento', 0, 'Vencimento', NULL, 'Date', 1200, 1200
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 5, 'premio_total', 1, 'Prémio', NULL, 'Number', 1300, 1300
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 1, 'cliente'
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 2, 'recibo_no'
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 0, 'recibo_no'
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 0, 'recibo_no'
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 1, 'apolice_no'
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 1, 'apolice_no'
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 2, 'cliente'
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 2, 'cliente'
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 3, 'data_vencimento'
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 3, 'data_vencimento'
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 4, 'premio_total'
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 4, 'premio_total'
+GO
+INSERT INTO tbPesquisas_List_Order (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 1, 'recibo_id'
+GO
+INSERT INTO tbPesquisas_Print_Order (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_RECIBOS'), 1, 'recibo_id'
+GO
+INSERT INTO tbPesquisas (pesquisa_id, chave, use_defaults, primary_key, print_caption, title, logica, tabela, campo, opcoes, AutoSize)
+SELECT COALESCE(MAX(pesquisa_id), 0) + 1, 'MAILLING_PAGAMENTOS', 0, 'p_pagamento_id', 'Pagamentos dos Mailings', 'Pagamentos dos Mailings', 'Igual', 'vwClientes_Pagamentos', 'Qualquer Parte', 1, 1 FROM tbPesquisas
+WHERE NOT EXISTS (SELECT 1 FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS')
+GO
+INSERT INTO tbPesquisas_Tables (pesquisa_id, id, name, sql_descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 1, 'vwClientes_Pagamentos', 'SELECT * FROM vwClientes_Pagamentos'
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 1, 'doc_no', 0, 'Documento', NULL, 'Text', 1400, 1400
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 2, 'apolice_no', 0, 'Apólice', NULL, 'Text', 1400, 1400
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 3, 'cliente', 0, 'Cliente', NULL, 'Text', 3200, 3200
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 4, 'data_pag', 0, 'Data', NULL, 'Date', 1200, 1200
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 5, 'pago', 1, 'Pago', NULL, 'Number', 1300, 1300
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 1, 'cliente'
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 2, 'doc_no'
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 0, 'doc_no'
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 0, 'doc_no'
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 1, 'apolice_no'
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 1, 'apolice_no'
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 2, 'cliente'
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 2, 'cliente'
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 3, 'data_pag'
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 3, 'data_pag'
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 4, 'pago'
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 4, 'pago'
+GO
+INSERT INTO tbPesquisas_List_Order (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 1, 'p_pagamento_id'
+GO
+INSERT INTO tbPesquisas_Print_Order (pesquisa_id, id, descrit) SELECT (SELECT pesquisa_id FROM tbPesquisas WHERE chave = 'MAILLING_PAGAMENTOS'), 1, 'p_pagamento_id'
+GO
