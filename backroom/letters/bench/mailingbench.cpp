@@ -38,7 +38,7 @@ bool seed(qv::db::Connection& c, int n)
     return c.CommitTrans();
 }
 
-bool measure(int letters, MailingMeasure* m, QTextStream& err)
+bool measure(int letters, BenchMeasure* m, QTextStream& err)
 {
     qv::test::TestDatabase db(QStringLiteral("sqlite"));
     if (!db.ok() || !seed(db.connection(), letters)) {
@@ -70,7 +70,7 @@ bool measure(int letters, MailingMeasure* m, QTextStream& err)
     QElapsedTimer t;
     t.start();
     const letters::PublishResult r = letters::Abrir_Lote(c, p);
-    m->publishMs = t.nsecsElapsed() / 1e6;
+    m->runMs = t.nsecsElapsed() / 1e6;
     if (r.outcome != letters::PublishResult::Written || r.letters != letters) {
         err << "publish failed (" << r.letters << " letters)" << Qt::endl;
         return false;
@@ -112,14 +112,22 @@ bool RunMailingBench(int small, int large, QTextStream& out, QTextStream& err)
     qv::test::ScopedPrompter quiet;
     modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"), QStringLiteral("Templates"),
                                     QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
-    MailingMeasure s, l;
+    BenchMeasure s, l;
     if (!measure(small, &s, err) || !measure(large, &l, err))
         return false;
     out << "Mailing batches: grouped letters of 3 receipts each, template Aviso_Recibos.doc, SQLite" << Qt::endl;
-    for (const auto& [n, m] : {std::pair<int, const MailingMeasure&>{small, s}, std::pair<int, const MailingMeasure&>{large, l}})
-        out << QStringLiteral("%1 letters: publish %2 ms, write %3 ms, R = %4; resident memory over the loop %5 -> %6 kB (growth %7 kB)")
+    PrintBench(out, QStringLiteral("letters"), QStringLiteral("publish"), small, s, large, l);
+    return true;
+}
+
+void PrintBench(QTextStream& out, const QString& unit, const QString& run, int small, const BenchMeasure& s, int large,
+                const BenchMeasure& l)
+{
+    for (const auto& [n, m] : {std::pair<int, const BenchMeasure&>{small, s}, std::pair<int, const BenchMeasure&>{large, l}})
+        out << QStringLiteral("%1 %2: %3 %4 ms, write %5 ms, R = %6; resident memory over the loop %7 -> %8 kB (growth %9 kB)")
                    .arg(n)
-                   .arg(m.publishMs, 0, 'f', 1)
+                   .arg(unit, run)
+                   .arg(m.runMs, 0, 'f', 1)
                    .arg(m.writeMs, 0, 'f', 1)
                    .arg(m.ratio(), 0, 'f', 2)
                    .arg(m.samples.value(0))
@@ -133,10 +141,10 @@ bool RunMailingBench(int small, int large, QTextStream& out, QTextStream& err)
                .arg(linear, 0, 'f', 2)
                .arg(linear <= 1.3 ? QStringLiteral("linear") : QStringLiteral("NOT linear"))
         << Qt::endl;
-    out << QStringLiteral("loop growth at %1 letters = %2 kB (limit 4096 kB): %3")
+    out << QStringLiteral("loop growth at %1 %2 = %3 kB (limit 4096 kB): %4")
                .arg(large)
+               .arg(unit)
                .arg(l.growthKb)
                .arg(l.growthKb < 4096 ? QStringLiteral("flat") : QStringLiteral("NOT flat"))
         << Qt::endl;
-    return true;
 }

@@ -198,12 +198,6 @@ QString serverDateText(qv::db::Connection& c)
     return qv::Format(now, QStringLiteral("dd mmmm")) + u' ' + qv::Format(now, QStringLiteral("yyyy"));
 }
 
-bool isPlainFileName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != QLatin1String(".")
-        && name != QLatin1String("..");
-}
-
 PublishResult refused(const QString& text, int icon, const QString& title)
 {
     qv::MsgBox(text, icon, title);
@@ -238,7 +232,7 @@ PublishResult failure(qv::ProgressRun* progress, const QString& description)
  *  counts as missing. */
 FileError readTemplate(const QString& folder, const QString& name, qv::rtf::TemplateParts* parts)
 {
-    if (!isPlainFileName(name))
+    if (!IsPlainFileName(name))
         return {qv::rtf::ErrFileNotFound, QString()};
     QString text;
     if (FileError e = qv::rtf::ReadTemplate(folder + u'/' + name, &text))
