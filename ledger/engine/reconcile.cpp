@@ -20,16 +20,6 @@ QVariantList keyValues(const ReconcileTable& t, qint64 armazem, qint64 doc)
     return t.byWarehouse ? QVariantList{armazem, doc} : QVariantList{doc};
 }
 
-QDateTime storedDate(const QVariant& v)
-{
-    if (qv::IsEmptyOrNull(v))
-        return QDateTime();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    const QDateTime dt = QDateTime::fromString(v.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return dt.isValid() ? dt : qv::ToDate(v);
-}
-
 } // namespace
 
 std::optional<ReconcileTable> ReconcileTableOf(int origin)

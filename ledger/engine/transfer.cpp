@@ -7,16 +7,6 @@ namespace qv::ledger {
 
 namespace {
 
-QDateTime storedDate(const QVariant& v)
-{
-    if (qv::IsEmptyOrNull(v))
-        return QDateTime();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    const QDateTime dt = QDateTime::fromString(v.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return dt.isValid() ? dt : qv::ToDate(v);
-}
-
 /** A picker's value for the database: day, hour and minute with zero seconds; null for the empty date. */
 QVariant dateParam(const QDateTime& dt)
 {
