@@ -2,11 +2,13 @@
 // field, on SQLite, against writing the same bytes through the same writer in the same run. Prints
 // R = merge time / write time for both sizes (linear when R(1000) <= 1.3 x R(100)) and the resident
 // memory at each advance of the progress window (flat when the loop grows it by less than 4 MB).
+// Then the same for mailing batches: grouped letters of three receipts each, published (mailingbench.cpp).
 // Usage: QvLetterBench [small large]
 #include "components.h"
 #include "documentwriter.h"
 #include "letterfields.h"
 #include "letterrun.h"
+#include "mailingbench.h"
 #include "iprogresswindow.h"
 #include "testsupport.h"
 #include <QCoreApplication>
@@ -34,7 +36,11 @@ class SamplingProgress : public QObject {
 public:
     static inline QList<qint64> samples;
     Q_INVOKABLE void Start(qint32, const QString&, const QString&, qint32) { samples.clear(); }
-    Q_INVOKABLE void Advance(qint32) { samples << residentKb(); }
+    Q_INVOKABLE void Advance(qint32)
+    {
+        samples << residentKb();
+        MailingSamples() << samples.last();
+    }
     Q_INVOKABLE void Close() {}
 };
 
@@ -71,14 +77,7 @@ bool seed(qv::db::Connection& c, int n, qint64* first)
     return c.CommitTrans();
 }
 
-struct Measure {
-    double mergeMs = 0, writeMs = 0;
-    qint64 growthKb = 0;
-    QList<qint64> samples;
-    double ratio() const { return writeMs > 0 ? mergeMs / writeMs : 0; }
-};
-
-bool measure(const QString& folder, int recipients, Measure* m, QTextStream& err)
+bool measure(const QString& folder, int recipients, BenchMeasure* m, QTextStream& err)
 {
     qv::test::TestDatabase db(QStringLiteral("sqlite"));
     if (!db.ok()) {
@@ -98,7 +97,7 @@ bool measure(const QString& folder, int recipients, Measure* m, QTextStream& err
     QElapsedTimer t;
     t.start();
     const letters::LetterResult result = letters::Abrir_Personalizado(c, r);
-    m->mergeMs = t.nsecsElapsed() / 1e6;
+    m->runMs = t.nsecsElapsed() / 1e6;
     if (result.outcome != letters::LetterResult::Written || result.letters != recipients) {
         err << "merge failed" << Qt::endl;
         return false;
@@ -146,30 +145,11 @@ int main(int argc, char** argv)
     t.write(bytes);
     t.close();
     out << "QvLetterBench: template " << bytes.size() << " bytes, every field, SQLite" << Qt::endl;
-    Measure s, l;
+    BenchMeasure s, l;
     if (!measure(folder, small, &s, err) || !measure(folder, large, &l, err))
         return 1;
-    for (const auto& [n, m] : {std::pair<int, const Measure&>{small, s}, std::pair<int, const Measure&>{large, l}}) {
-        out << QStringLiteral("%1 recipients: merge %2 ms, write %3 ms, R = %4; resident memory over the loop %5 -> %6 kB (growth %7 kB)")
-                   .arg(n)
-                   .arg(m.mergeMs, 0, 'f', 1)
-                   .arg(m.writeMs, 0, 'f', 1)
-                   .arg(m.ratio(), 0, 'f', 2)
-                   .arg(m.samples.value(0))
-                   .arg(m.samples.isEmpty() ? 0 : m.samples.last())
-                   .arg(m.growthKb)
-            << Qt::endl;
-    }
-    const double linear = s.ratio() > 0 ? l.ratio() / s.ratio() : 0;
-    out << QStringLiteral("R(%1) / R(%2) = %3 (limit 1.30): %4").arg(large).arg(small).arg(linear, 0, 'f', 2)
-               .arg(linear <= 1.3 ? QStringLiteral("linear") : QStringLiteral("NOT linear"))
-        << Qt::endl;
-    out << QStringLiteral("loop growth at %1 recipients = %2 kB (limit 4096 kB): %3")
-               .arg(large)
-               .arg(l.growthKb)
-               .arg(l.growthKb < 4096 ? QStringLiteral("flat") : QStringLiteral("NOT flat"))
-        << Qt::endl;
-    return 0;
+    PrintBench(out, QStringLiteral("recipients"), QStringLiteral("merge"), small, s, large, l);
+    return RunMailingBench(small, large, out, err) ? 0 : 1;
 }
 
 #include "qvletterbench.moc"

@@ -54,13 +54,6 @@ LetterResult refused(const QString& text, const QString& title)
     return r;
 }
 
-/** One plain file name: what the template list offers. */
-bool isPlainFileName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != QLatin1String(".")
-        && name != QLatin1String("..");
-}
-
 QString quotedView(const qv::db::Connection& c, const QString& view)
 {
     // PostgreSQL keeps unquoted names in lower case; SQLite compares them without case.
@@ -173,6 +166,12 @@ bool CategoryStatement(const qv::db::Connection& c, const QString& view, const Q
     return true;
 }
 
+bool IsPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != QLatin1String(".")
+        && name != QLatin1String("..");
+}
+
 QString ReportsFolder()
 {
     return modDirectorios::GetSpecialFolder(modDirectorios::CSIDL_DESKTOP) + QStringLiteral("/Reports");
@@ -182,7 +181,7 @@ LetterResult Abrir_Personalizado(qv::db::Connection& c, const LetterRequest& r)
 {
     const QString reports = ReportsFolder();
     QDir().mkpath(reports); // a failure shows when the document is opened
-    if (!isPlainFileName(r.strFile))
+    if (!IsPlainFileName(r.strFile))
         return fileFailure({qv::rtf::ErrFileNotFound, QString()});
     QString text;
     if (const FileError e = qv::rtf::ReadTemplate(r.strPath + u'/' + r.strFile, &text))

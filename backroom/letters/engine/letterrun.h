@@ -45,6 +45,9 @@ struct LetterResult {
     int letters = 0;
 };
 
+/** A template name is one plain file name (no separator, not "." or ".."); anything else counts as missing. */
+bool IsPlainFileName(const QString& name);
+
 /** The desktop's "Reports" folder (GetSpecialFolder(0) + "/Reports"). */
 QString ReportsFolder();
 

@@ -7,6 +7,8 @@
 #include "modregistry.h"
 #include "testsupport.h"
 #include <QAction>
+#include <QDateEdit>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -43,6 +45,28 @@ public:
     }
 };
 
+class SearchServerDouble : public QObject {
+    Q_OBJECT
+public:
+    static inline QStringList calls;
+    Q_INVOKABLE bool Login(const QString& user, const QString&)
+    {
+        calls << QStringLiteral("Login ") + user;
+        return false; // not looked at
+    }
+    Q_INVOKABLE QVariant AppShow(const QVariant& key, const QVariant& open, const QVariant&, const QVariant& table, const QVariant& where,
+                                 const QVariant& hide, const QVariant& expand)
+    {
+        calls << QStringLiteral("AppShow %1 %2 %3 [%4] %5 %6")
+                     .arg(key.toString())
+                     .arg(open.toBool())
+                     .arg(table.toString(), where.toString())
+                     .arg(hide.toBool())
+                     .arg(expand.toBool());
+        return QVariant();
+    }
+};
+
 template <class T>
 T* child(QWidget* w, const char* name)
 {
@@ -67,8 +91,10 @@ private Q_SLOTS:
         CaptureReporter::install();
         qv::Components::RegisterClass(QStringLiteral("QvPeoplePicker.General"), [] { return new PickerDouble; });
         qv::Components::RegisterClass(QStringLiteral("QvFinder.General"), [] { return new FinderDouble; });
+        qv::Components::RegisterClass(QStringLiteral("QvSearchServer.General"), [] { return new SearchServerDouble; });
     }
     void pages();
+    void batchPages();
     void pickerFlag_data()
     {
         QTest::addColumn<QString>("view");
@@ -156,6 +182,81 @@ void TstFrmMaillings::pages()
     QCOMPARE(list->count(), 0);
     QVERIFY(!child<QAction>(&w, "abrir")->isEnabled() && !child<QAction>(&w, "apagar")->isEnabled());
     QVERIFY(child<QAction>(&w, "criar")->isEnabled());
+    w.close();
+    Data::SetSqlServer(nullptr);
+}
+
+void TstFrmMaillings::batchPages()
+{
+    qv::test::TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    Data::SetSqlServer(&c);
+    qv::test::ScopedPrompter sp;
+    QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbMailling_Tipos")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbMailling_Tipos (tipo_id, descrit, data, tabela, strwhere, working_view, p_registry) "
+                                     "VALUES (1, 'Recibos', 'data_vencimento', 'vwClientes_Recibos', 'activado <> 0', 'vwClientes_Recibos', 'REC')"))
+            == 1);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbMailling_Tipos (tipo_id, descrit) VALUES (2, NULL)")) == 1); // not offered
+    const QDate today = QDate::currentDate();
+
+    frmMaillings w;
+    w.show();
+    const auto page = [&w](const char* name) { return child<QWidget>(&w, name)->isVisible(); };
+    child<QRadioButton>(&w, "FXWelcomeBatch")->click();
+    child<QPushButton>(&w, "Command2")->click();
+    QVERIFY(page("Frame2n"));
+    QCOMPARE(states(&w), QStringLiteral("110"));
+    auto* types = child<QTreeWidget>(&w, "ListView1");
+    QCOMPARE(types->topLevelItemCount(), 1);
+    QCOMPARE(types->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("#1"));
+    QCOMPARE(types->topLevelItem(0)->text(4), QStringLiteral("vwClientes_Recibos"));
+    child<QPushButton>(&w, "Command2")->click();
+    QVERIFY(page("Frame3n"));
+    QCOMPARE(child<QRadioButton>(&w, "Option5")->text(), QStringLiteral("Selecionar todos os registos compreendidos entre: (data_vencimento)"));
+    QCOMPARE(child<QDateEdit>(&w, "FXData_Fim")->date(), today);
+    child<QDateEdit>(&w, "FXData_Inicio")->setDate(QDate(2030, 1, 2));
+    child<QPushButton>(&w, "Command2")->click();
+    QVERIFY(page("Frame4n"));
+    QCOMPARE(states(&w), QStringLiteral("101"));
+
+    // The listing: the type's search, table and restriction; the login's answer not looked at.
+    SearchServerDouble::calls.clear();
+    child<QAction>(&w, "Listar")->trigger();
+    QCOMPARE(SearchServerDouble::calls.size(), 2);
+    QCOMPARE(SearchServerDouble::calls[1],
+             QStringLiteral("AppShow REC 0 vwClientes_Recibos [activado <> 0 AND vwClientes_Recibos.data_vencimento >= '2030-01-02 00:00:00' "
+                            "AND vwClientes_Recibos.data_vencimento < '%1 00:00:00'] 1 1")
+                 .arg(today.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))));
+
+    // Back: "&Finalizar" off again; the user's date and the type list survive a round trip (read once).
+    child<QPushButton>(&w, "Command1")->click();
+    QCOMPARE(states(&w), QStringLiteral("110"));
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbMailling_Tipos (tipo_id, descrit) VALUES (3, 'Depois')")) == 1);
+    child<QPushButton>(&w, "Command1")->click();
+    QVERIFY(page("Frame2n"));
+    QCOMPARE(types->topLevelItemCount(), 1);
+    child<QPushButton>(&w, "Command2")->click();
+    QCOMPARE(child<QDateEdit>(&w, "FXData_Inicio")->date(), QDate(2030, 1, 2));
+    child<QPushButton>(&w, "Command1")->click();
+    child<QPushButton>(&w, "Command1")->click();
+    QVERIFY(page("Frame1"));
+    QCOMPARE(states(&w), QStringLiteral("010"));
+
+    // The last batches: newest first, "&Finalizar" on; back to the welcome page.
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbMailling (tipo_id, created_date, created_by) VALUES (1, '2030-01-02 09:05:07', 'ana')")) == 1);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbMailling (tipo_id, created_date, created_by) VALUES (1, '2030-01-03 10:00:00', 'rui')")) == 1);
+    child<QRadioButton>(&w, "FXWelcomeLastBatches")->click();
+    child<QPushButton>(&w, "Command2")->click();
+    QVERIFY(page("Frame2a"));
+    QCOMPARE(states(&w), QStringLiteral("101"));
+    auto* batches = child<QTreeWidget>(&w, "ListView2");
+    QCOMPARE(batches->topLevelItemCount(), 2);
+    QCOMPARE(batches->topLevelItem(1)->text(0), QStringLiteral("02-01-2030 09:05:07"));
+    QCOMPARE(batches->topLevelItem(0)->text(3), QStringLiteral("rui"));
+    child<QPushButton>(&w, "Command1")->click();
+    QVERIFY(page("Frame1"));
+    QCOMPARE(states(&w), QStringLiteral("010"));
     w.close();
     Data::SetSqlServer(nullptr);
 }

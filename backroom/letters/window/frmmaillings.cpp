@@ -76,16 +76,21 @@ frmMaillings::~frmMaillings()
 
 void frmMaillings::buildUi()
 {
-    auto* banner = new QLabel(QStringLiteral("Mailings (Cartas)"), this);
+    auto* banner = new QLabel(QStringLiteral("Construção de Mailings (Cartas)"), this);
     QFont f = banner->font();
     f.setBold(true);
     f.setPointSize(f.pointSize() + 4);
     banner->setFont(f);
+    auto* subtitle = new QLabel(QStringLiteral("Construção de Cartas Personalizadas e de Avisos do Sistema"), this);
 
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(buildWelcomePage());
     m_pages->addWidget(buildTemplatePage());
     m_pages->addWidget(buildRecipientPage());
+    m_pages->addWidget(buildTypePage());
+    m_pages->addWidget(buildRangePage());
+    m_pages->addWidget(buildSummaryPage());
+    m_pages->addWidget(buildLastBatchesPage());
 
     Command3 = button(this, "Command3", QStringLiteral("&Sair"));
     Command1 = button(this, "Command1", QStringLiteral("&Retroceder"));
@@ -99,13 +104,17 @@ void frmMaillings::buildUi()
     buttons->addWidget(Command9);
     auto* l = new QVBoxLayout(this);
     l->addWidget(banner);
+    l->addWidget(subtitle);
     l->addWidget(m_pages, 1);
     l->addLayout(buttons);
 
     connect(Command1, &QPushButton::clicked, this, &frmMaillings::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmMaillings::Command2_Click);
     connect(Command9, &QPushButton::clicked, this, &frmMaillings::Command9_Click);
-    connect(Command3, &QPushButton::clicked, this, &QDialog::close);
+    connect(Command3, &QPushButton::clicked, this, &frmMaillings::Command3_Click);
+    setTabOrder(Command9, Command1);
+    setTabOrder(Command1, Command2);
+    setTabOrder(Command2, Command3);
     showPage(WelcomePage);
     Command1->setEnabled(false);
     Command2->setEnabled(true);
@@ -117,8 +126,17 @@ QWidget* frmMaillings::buildWelcomePage()
 {
     auto* page = named(new QWidget, "Frame1");
     auto* l = new QVBoxLayout(page);
-    l->addWidget(new QLabel(QStringLiteral("Bem-vindo ao assistente de construção de cartas personalizadas."), page));
-    l->addWidget(new QLabel(QStringLiteral("Clique em \"Seguinte\" para escolher o documento e os destinatários."), page));
+    l->addWidget(new QLabel(QStringLiteral("Este assistente vai ajuda-lo a produzir os mailings que necessita."), page));
+    l->addWidget(new QLabel(QStringLiteral("Esta ferramenta serve para criar cartas personalizadas."), page));
+    // The way into each road: "&Seguinte" follows the choice.
+    FXWelcomeLetters = named(new QRadioButton(QStringLiteral("Criar cartas personalizadas;"), page), "FXWelcomeLetters");
+    FXWelcomeBatch = named(new QRadioButton(QStringLiteral("Construir um novo lote de avisos do sistema;"), page), "FXWelcomeBatch");
+    FXWelcomeLastBatches = named(new QRadioButton(QStringLiteral("Abrir um dos últimos lotes criados."), page), "FXWelcomeLastBatches");
+    FXWelcomeLetters->setChecked(true);
+    l->addWidget(FXWelcomeLetters);
+    l->addWidget(FXWelcomeBatch);
+    l->addWidget(FXWelcomeLastBatches);
+    l->addWidget(new QLabel(QStringLiteral("Clique em 'Seguinte'' para iniciar o processo de criação de mailings (cartas)."), page));
     l->addStretch();
     return page;
 }
@@ -379,7 +397,11 @@ void frmMaillings::Toolbar5_ButtonClick()
 
 void frmMaillings::Command2_Click()
 {
-    if (page() == WelcomePage) {
+    if (page() == WelcomePage && !FXWelcomeLetters->isChecked()) {
+        batchNext();
+    } else if (page() == TypePage || page() == RangePage) {
+        batchNext();
+    } else if (page() == WelcomePage) {
         showPage(TemplatePage);
         Command1->setEnabled(true);
         Command2->setEnabled(true);
@@ -406,7 +428,9 @@ void frmMaillings::Command2_Click()
 
 void frmMaillings::Command1_Click()
 {
-    if (page() == TemplatePage) {
+    if (page() == SummaryPage || page() == RangePage || page() == TypePage || page() == LastBatchesPage) {
+        batchBack();
+    } else if (page() == TemplatePage) {
         showPage(WelcomePage);
         Command1->setEnabled(false);
         Command2->setEnabled(true);
@@ -422,7 +446,11 @@ void frmMaillings::Command1_Click()
 
 void frmMaillings::Command9_Click()
 {
-    if (page() == RecipientPage) {
+    if (page() == SummaryPage) {
+        finishNewBatch();
+    } else if (page() == LastBatchesPage) {
+        finishLastBatch();
+    } else if (page() == RecipientPage) {
         if (FXOptionSQL->isChecked() && FXSQL->toPlainText().trimmed().isEmpty()) {
             qv::MsgBox(QStringLiteral("Tem de indicar o comando SQL!"), qv::Mb::Information, windowTitle());
             return;
@@ -494,6 +522,8 @@ void frmMaillings::closeEvent(QCloseEvent* e)
     Command2->setEnabled(true);
     Command9->setEnabled(false);
     File1->clear();
+    FXWelcomeLetters->setChecked(true);
+    resetBatchPages();
     FXOptionSelect->setChecked(true);
     FXMgs->clear();
     FXMgs->setProperty("Tag", QString());

@@ -1,6 +1,7 @@
 #pragma once
-/** @file frmMaillings, "Mailings (Cartas)": the personalised-letter road of the mailing wizard (welcome,
- *  template and recipient pages). The window wires its controls to the letters engine and works on the
+/** @file frmMaillings, "Mailings (Cartas)": the mailing wizard. The welcome page's choice leads to the
+ *  personalised letters (template and recipient pages), to a new batch of system notices (type, date range
+ *  and summary pages; frmmaillings_batch.cpp) or to the last batches. The window wires its controls to the letters engine and works on the
  *  library connection Data::SqlServer(). A window opened for one contact (Contacto_ID not 0) starts on
  *  the template page and leaves the document's path in the back office's LastPersonalisedDocument. */
 #include <QDialog>
@@ -8,6 +9,7 @@
 
 class QAction;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -16,6 +18,7 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QToolBar;
+class QTreeWidget;
 
 namespace letters {
 
@@ -41,6 +44,14 @@ public:
     void Command1_Click();
     void Command2_Click();
     void Command9_Click();
+    void Command3_Click() { close(); }
+
+    /** Batch pages: the type list (read once), the date range, the last batches. */
+    void Show_Frame2n();
+    void Show_Frame3n();
+    void Show_Frame2a();
+    /** The summary's listing of the records the batch will hold (the older search server). */
+    void Toolbar3_ButtonClick();
 
     /** The template list's folder and chosen file (File1.Path, File1.FileName). */
     QString templateFolder() const { return m_folder; }
@@ -53,11 +64,21 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    enum Page { WelcomePage, TemplatePage, RecipientPage };
+    enum Page { WelcomePage, TemplatePage, RecipientPage, TypePage, RangePage, SummaryPage, LastBatchesPage };
     void buildUi();
     QWidget* buildWelcomePage();
     QWidget* buildTemplatePage();
     QWidget* buildRecipientPage();
+    QWidget* buildTypePage();
+    QWidget* buildRangePage();
+    QWidget* buildSummaryPage();
+    QWidget* buildLastBatchesPage();
+    void setButtons(bool back, bool next, bool finish);
+    void finishNewBatch();
+    void finishLastBatch();
+    void batchNext();
+    void batchBack();
+    void resetBatchPages();
     void showPage(Page page);
     Page page() const;
     void SetDocumentoStatus();
@@ -73,6 +94,13 @@ private:
     QComboBox* FXEvento_ID = nullptr;
     QLabel* FXEvento_ID_Label = nullptr;
     QPlainTextEdit* FXSQL = nullptr;
+    QRadioButton *FXWelcomeLetters = nullptr, *FXWelcomeBatch = nullptr, *FXWelcomeLastBatches = nullptr;
+    QRadioButton *Option3 = nullptr, *Option4 = nullptr, *Option5 = nullptr, *Option6 = nullptr, *Option7 = nullptr,
+                 *Option8 = nullptr;
+    QTreeWidget *ListView1 = nullptr, *ListView2 = nullptr;
+    QDateEdit *FXData_Inicio = nullptr, *FXData_Fim = nullptr;
+    QPlainTextEdit* FXResumo = nullptr;
+    QToolBar* Toolbar3 = nullptr;
     QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command9 = nullptr, *Command3 = nullptr;
     QPointer<QObject> Picker;
     QString m_folder;

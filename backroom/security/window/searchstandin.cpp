@@ -29,6 +29,20 @@ QVariant SearchServerStandIn::Pesquisar(const QVariant& Key, const QVariant& Ope
     return ok ? id : 0;
 }
 
+QVariant SearchServerStandIn::AppShow(const QVariant& Key, const QVariant& Open, const QVariant& Class, const QVariant& Table,
+                                      const QVariant& StrWhere, const QVariant& HideMenus, const QVariant& Expandir)
+{
+    std::unique_ptr<QObject> finder(qv::Components::CreateObject(QStringLiteral("QvFinder.General")));
+    if (!finder)
+        return QVariant();
+    QVariantList login{m_user, m_password};
+    qv::CallByName(finder.get(), QStringLiteral("Login"), login);
+    QVariantList args{Key, Open.toBool(), Class, Table, StrWhere, HideMenus.toBool(), Expandir.toBool()};
+    QVariant result;
+    qv::CallByName(finder.get(), QStringLiteral("AppShow"), args, &result);
+    return result;
+}
+
 void RegisterSearchStandIn()
 {
     if (!qv::Components::RegisteredFactory(QStringLiteral("QvSearchServer.General")))

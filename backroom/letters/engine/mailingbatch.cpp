@@ -1,0 +1,276 @@
+#include "mailingbatch.h"
+#include "faultlog.h"
+#include "progressrun.h"
+#include "prompter.h"
+#include "recordset.h"
+
+#include <QRegularExpression>
+
+namespace letters {
+
+namespace {
+
+const QString kModule = QStringLiteral("frmMaillings");
+
+QString text(const qv::db::Recordset& rs, const char* column)
+{
+    const QVariant v = rs.Value(QLatin1String(column));
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint64 whole(const QVariant& v)
+{
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+/** Names the type gives for its source, date and key columns: plain identifiers only. */
+bool plainIdentifier(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+/** "FROM view WHERE (strwhere) AND data >= ? AND data < ?", the condition left out when empty. */
+QString sourceClause(const MailingType& t)
+{
+    QString sql = QStringLiteral(" FROM ") + t.workingView + QStringLiteral(" WHERE ");
+    if (!t.strwhere.trimmed().isEmpty())
+        sql += u'(' + t.strwhere + QStringLiteral(") AND ");
+    return sql + t.data + QStringLiteral(" >= ? AND ") + t.data + QStringLiteral(" < ?");
+}
+
+/** The counter rows locked for this transaction: the greatest last number (Null counts as 1), 0 and
+ *  *rows false when the table is empty. */
+std::optional<qint64> lockCounter(qv::db::Connection& c, bool* rows)
+{
+    const QString lock = c.backend() == qv::db::Backend::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
+    const auto rs = c.OpenRecordset(QStringLiteral("SELECT mailling_no FROM tbContadores") + lock);
+    if (!rs)
+        return std::nullopt;
+    *rows = rs->RecordCount() > 0;
+    qint64 last = 0;
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
+        const QVariant v = rs->Value(0);
+        last = std::max(last, v.isNull() ? qint64(1) : v.toLongLong());
+    }
+    return last;
+}
+
+/** Recipient of one source row: the policy's mailing contact and address, else the row's contact (type 7:
+ *  the insurer); the address, when still 0, the contact's default or any. */
+std::optional<Recipient> recipientOf(qv::db::Connection& c, int tipo, const qv::db::Recordset& row)
+{
+    Recipient r;
+    bool ok = true;
+    if (tipo == 7) {
+        r.contactId = whole(row.Value(QStringLiteral("seguradora_id")));
+    } else {
+        const auto policy = c.OpenRecordset(QStringLiteral("SELECT envio_contacto_id, envio_morada_id FROM tbClientes_Apolices "
+                                                           "WHERE apolice_id = ?"),
+                                            {row.Value(QStringLiteral("apolice_id"))});
+        if (!policy)
+            return std::nullopt;
+        if (!policy->EOF_()) {
+            r.contactId = whole(policy->Value(0));
+            r.moradaId = whole(policy->Value(1));
+        }
+        if (r.contactId == 0)
+            r.contactId = whole(row.Value(QStringLiteral("contacto_id")));
+    }
+    if (r.moradaId == 0 && r.contactId != 0)
+        r.moradaId = AddressOf(c, r.contactId, &ok);
+    if (!ok)
+        return std::nullopt;
+    return r;
+}
+
+BuildResult fail(qv::db::Connection& c, qv::ProgressRun* progress, qv::db::Transaction* tx, const QString& description)
+{
+    if (progress)
+        progress->Close();
+    if (tx)
+        tx->rollback();
+    BuildResult r;
+    r.error = description.isEmpty() ? QStringLiteral("Erro na base de dados.") : description;
+    qv::ReportErrorText(kModule, QStringLiteral("Command9_Click"), r.error);
+    Q_UNUSED(c);
+    return r;
+}
+
+} // namespace
+
+bool ReadMailingTypes(qv::db::Connection& c, QList<MailingType>* types, QString* error)
+{
+    types->clear();
+    const auto rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbMailling_Tipos WHERE descrit is not null ORDER BY descrit"));
+    if (!rs) {
+        *error = c.LastErrorText();
+        return false;
+    }
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
+        MailingType t;
+        t.key = u'#' + text(*rs, "tipo_id");
+        t.descrit = text(*rs, "descrit");
+        t.data = text(*rs, "data");
+        t.tabela = text(*rs, "tabela");
+        t.strwhere = text(*rs, "strwhere");
+        t.workingView = text(*rs, "working_view");
+        t.doc = text(*rs, "doc");
+        t.pRegistry = text(*rs, "p_registry");
+        t.agruparId = text(*rs, "agrupar_id");
+        t.rootField = text(*rs, "root_field");
+        t.relatedId = text(*rs, "related_id");
+        t.agrupar2Id = text(*rs, "agrupar2_id");
+        types->append(t);
+    }
+    return true;
+}
+
+bool ReadLastBatches(qv::db::Connection& c, QList<BatchListRow>* rows, QString* error)
+{
+    rows->clear();
+    const auto rs = c.OpenRecordset(QStringLiteral("SELECT tbMailling.*, tbMailling_Tipos.descrit as tipo FROM tbMailling, tbMailling_Tipos "
+                                                   "WHERE tbMailling.tipo_id = tbMailling_Tipos.tipo_id ORDER BY lote_id DESC"));
+    if (!rs) {
+        *error = c.LastErrorText();
+        return false;
+    }
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+        rows->append({rs->Value(QStringLiteral("lote_id")).toLongLong(), rs->Value(QStringLiteral("created_date")).toDateTime(),
+                      text(*rs, "tipo"), text(*rs, "created_by")});
+    return true;
+}
+
+std::optional<int> BuildableType(const QString& key)
+{
+    static const QRegularExpression re(QStringLiteral("^#([1-9]|1[0-2])$"));
+    const auto m = re.match(key);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toInt();
+}
+
+QString SummaryRestriction(const qv::db::Dialect& d, const MailingType& t, QDate from, QDate to)
+{
+    const QString column = t.workingView + u'.' + t.data;
+    QString sql = t.strwhere.trimmed().isEmpty() ? QString() : t.strwhere + QStringLiteral(" AND ");
+    if (d.backend() == qv::db::Backend::TSql)
+        return sql + column + QStringLiteral(" >= CONVERT(DATETIME,' ") + from.toString(QStringLiteral("yyyy-MM-dd"))
+            + QStringLiteral(" 0:00:00',102) AND ") + column + QStringLiteral(" <= CONVERT(DATETIME,' ")
+            + to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59',102)");
+    return sql + column + QStringLiteral(" >= ") + d.DayLiteral(from) + QStringLiteral(" AND ") + column + QStringLiteral(" < ")
+        + d.DayLiteral(to.addDays(1));
+}
+
+QList<qint64> NumberLetters(const QList<QPair<qint64, qint64>>& pairs, qint64 last, bool grouped)
+{
+    QList<qint64> numbers;
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        if (!grouped || i == 0 || pairs.at(i) != pairs.at(i - 1))
+            ++last;
+        numbers << last;
+    }
+    return numbers;
+}
+
+qint64 AddressOf(qv::db::Connection& c, qint64 contactId, bool* ok)
+{
+    bool good = true;
+    QVariant v = c.Scalar(QStringLiteral("SELECT morada_id FROM tbContactos_Moradas WHERE contacto_id = ? AND morada_default <> 0"),
+                          {contactId}, &good);
+    if (good && whole(v) == 0)
+        v = c.Scalar(QStringLiteral("SELECT morada_id FROM tbContactos_Moradas WHERE contacto_id = ?"), {contactId}, &good);
+    if (!good)
+        *ok = false;
+    return whole(v);
+}
+
+BuildResult BuildBatch(qv::db::Connection& c, const BuildRequest& r)
+{
+    const std::optional<int> tipo = BuildableType(r.type.key);
+    const MailingType& t = r.type;
+    if (!tipo || !plainIdentifier(t.workingView) || !plainIdentifier(t.data) || !plainIdentifier(t.relatedId))
+        return fail(c, nullptr, nullptr, QStringLiteral("O tipo de mailling não indica a origem, a data ou a chave dos registos."));
+    const QVariantList range{QDateTime(r.from, QTime(0, 0)), QDateTime(r.to.addDays(1), QTime(0, 0))};
+
+    bool ok = true;
+    const qint64 count = c.Scalar(QStringLiteral("SELECT COUNT(*)") + sourceClause(t), range, &ok).toLongLong();
+    if (!ok)
+        return fail(c, nullptr, nullptr, c.LastErrorText());
+    if (count == 0) {
+        qv::MsgBox(QStringLiteral("Não é possível processar o lote porque não existem registos para as restrições indicadas."),
+                   qv::Mb::Information, QString());
+        BuildResult none;
+        none.outcome = BuildResult::NoRows;
+        return none;
+    }
+    qv::ProgressRun progress;
+    if (progress.error())
+        return fail(c, nullptr, nullptr, progress.error().description);
+    progress.Start(int(count), QStringLiteral("Construindo registos de Maillings ..."), QStringLiteral("Maillings"), 0);
+    qv::db::Transaction tx(c);
+
+    // The counter first: a second builder waits here until this batch is committed.
+    bool counterRows = false;
+    const std::optional<qint64> last = lockCounter(c, &counterRows);
+    if (!last)
+        return fail(c, &progress, &tx, c.LastErrorText());
+    if (c.Execute(QStringLiteral("INSERT INTO tbMailling (tipo_id, created_date, created_by) VALUES (?, ") + c.dialect().Now()
+                      + QStringLiteral(", ?)"),
+                  {*tipo, r.user})
+        != 1)
+        return fail(c, &progress, &tx, c.LastErrorText());
+    const qint64 lote = c.Scalar(c.dialect().LastIdentitySql(QStringLiteral("tbMailling"), QStringLiteral("lote_id"))).toLongLong();
+    if (lote <= 0) {
+        // No id: the build ends quietly, nothing kept.
+        progress.Close();
+        tx.rollback();
+        return {};
+    }
+    const auto rows = c.OpenRecordset(QStringLiteral("SELECT *") + sourceClause(t) + QStringLiteral(" ORDER BY ") + t.relatedId, range);
+    if (!rows)
+        return fail(c, &progress, &tx, c.LastErrorText());
+    const QString insert = QStringLiteral("INSERT INTO tbMailling_Details (lote_id, tipo_id, related_id, mailling_no, contacto_id, morada_id) "
+                                          "VALUES (?, ?, ?, NULL, ?, ?)");
+    int details = 0;
+    for (rows->MoveFirst(); !rows->EOF_(); rows->MoveNext()) {
+        const std::optional<Recipient> to = recipientOf(c, *tipo, *rows);
+        if (!to || c.Execute(insert, {lote, *tipo, rows->Value(t.relatedId), to->contactId, to->moradaId}) != 1)
+            return fail(c, &progress, &tx, c.LastErrorText());
+        ++details;
+        progress.Advance(1);
+    }
+
+    const auto order = c.OpenRecordset(QStringLiteral("SELECT mailling_id, contacto_id, morada_id FROM tbMailling_Details "
+                                                      "WHERE lote_id = ? ORDER BY contacto_id, morada_id, mailling_id"),
+                                       {lote});
+    if (!order)
+        return fail(c, &progress, &tx, c.LastErrorText());
+    QList<QPair<qint64, qint64>> pairs;
+    QList<qint64> ids;
+    for (order->MoveFirst(); !order->EOF_(); order->MoveNext()) {
+        ids << order->Value(0).toLongLong();
+        pairs << qMakePair(whole(order->Value(1)), whole(order->Value(2)));
+    }
+    const QList<qint64> numbers = NumberLetters(pairs, *last, r.grouped);
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        if (c.Execute(QStringLiteral("UPDATE tbMailling_Details SET mailling_no = ? WHERE mailling_id = ?"), {numbers.at(i), ids.at(i)}) != 1)
+            return fail(c, &progress, &tx, c.LastErrorText());
+    const qint64 highest = numbers.isEmpty() ? *last : numbers.last();
+    if (counterRows && c.Execute(QStringLiteral("UPDATE tbContadores SET mailling_no = ?"), {highest}) < 0)
+        return fail(c, &progress, &tx, c.LastErrorText());
+    progress.Close();
+    if (!tx.commit())
+        return fail(c, nullptr, &tx, c.LastErrorText());
+    qv::MsgBox(QStringLiteral("Lote construído com sucesso."), qv::Mb::Information, QStringLiteral("Maillings"));
+
+    BuildResult done;
+    done.outcome = BuildResult::Built;
+    done.loteId = lote;
+    done.details = details;
+    done.firstNumber = numbers.isEmpty() ? 0 : numbers.first();
+    done.lastNumber = highest;
+    return done;
+}
+
+} // namespace letters

@@ -1,0 +1,318 @@
+// Letter mailings as a new user meets them, on each backend: the demonstration database, the back office
+// (the real QvBackroom plugin) logged in as a new administrator, "Criar Mailings (Cartas)" → "Clientes",
+// a new batch of a receipts type for this month, "&Finalizar"; the batch in the database and the document
+// read back; a credit batch on its negative body; an earlier batch published again, separately, after a
+// policy's mailing contact changed; the build refused without its right.
+#include "capturereporter.h"
+#include "components.h"
+#include "logins.h"
+#include "modencriptserial.h"
+#include "modregistry.h"
+#include "progressrecorder.h"
+#include "rtfreader.h"
+#include "schema.h"
+#include "testsupport.h"
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
+
+QWidget* visibleWindow(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+template <class T>
+T* child(QWidget* w, const char* name)
+{
+    T* c = w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
+    if (!c)
+        qWarning() << "no" << name;
+    return c;
+}
+
+void click(QWidget* w, const char* button)
+{
+    if (auto* b = child<QPushButton>(w, button))
+        QTest::mouseClick(b, Qt::LeftButton);
+}
+
+bool pick(QTreeWidget* list, int column, const QString& text)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(column) == text) {
+            list->setCurrentItem(list->topLevelItem(i));
+            return true;
+        }
+    return false;
+}
+
+/** Plain text of each letter of a document. */
+QStringList letterTexts(const QByteArray& bytes)
+{
+    QStringList letters;
+    // Unescaped amounts hold the code page's "€" as a raw byte.
+    QStringDecoder cp1252("windows-1252");
+    for (const QString& page : QString(cp1252(bytes)).split(QStringLiteral("\\page")))
+        letters << qv::rtf::FragmentToPlainText(page);
+    return letters;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+/** Starts "{\rtf1", braces balance and the root closes only at the last "}". */
+bool wellFormed(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("{\\rtf1"))
+        return false;
+    int depth = 0;
+    for (int i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\\') {
+            ++i;
+            continue;
+        }
+        depth += bytes[i] == '{' ? 1 : bytes[i] == '}' ? -1 : 0;
+        if (depth == 0 && i < bytes.size() - 3)
+            return false;
+    }
+    return depth == 0;
+}
+
+} // namespace
+
+class TstMailingsRoad : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { CaptureReporter::install(); }
+    void road_data() { qv::test::AddBackendRows(); }
+    void road();
+};
+
+void TstMailingsRoad::road()
+{
+    QFETCH(QString, backend);
+    const bool pg = backend == QLatin1String("postgres");
+    if (pg && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    // The plugin keeps its connection for the life of the process: each backend runs in a process of its own.
+    if (qEnvironmentVariableIsEmpty("QV_MAILINGS_ROAD_CHILD")) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QV_MAILINGS_ROAD_CHILD"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("road:") + backend});
+        QVERIFY(child.waitForFinished(600000));
+        QCOMPARE(child.exitCode(), 0);
+        return;
+    }
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter sp;
+    qv::test::ProgressRecorder progress;
+
+    // The demonstration database and a new administrator.
+    qv::db::ConnectionValues app;
+    QString carla = QStringLiteral("carla");
+    if (pg) {
+        app = qv::test::PostgresAdmin();
+        app.initialCatalog = qv::test::UniqueName(QStringLiteral("qvmailings"));
+        carla = qv::test::UniqueName(QStringLiteral("carla"));
+    } else {
+        app.dataSource = QStringLiteral("sqlite:") + dirs.dataRoot() + QStringLiteral("/mailings.qvdb");
+        app.initialCatalog = QStringLiteral("mailings");
+        app.user = QStringLiteral("qvapp");
+        app.password = QStringLiteral("app-secret");
+        app.securityInfo = QStringLiteral("True");
+    }
+    const qv::db::SchemaResult built = qv::db::SchemaRunner::CreateDatabase(app, pg ? qv::test::PostgresAdmin() : app);
+    QVERIFY2(built.ok, qPrintable(built.error));
+    qv::db::Connection c;
+    QVERIFY2(c.Open(app), qPrintable(c.LastErrorText()));
+    QVERIFY(qv::db::Logins::Create(c, carla, QStringLiteral("carla-secret")));
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0201', ?)"), {carla}) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id) SELECT u.user_id, g.group_id "
+                                     "FROM tbUsers u, tbGroups g WHERE u.code = '&0201' AND g.code = '$0001'")) >= 0);
+    modRegistry::DefinirValorString(kKey, QStringLiteral("dtSecurityInfo"), QStringLiteral("True"));
+    modRegistry::DefinirValorString(kKey, QStringLiteral("dtUser"), app.user);
+    modRegistry::DefinirValorString(kKey, QStringLiteral("dtPassword"), modEncriptSerial::EncriptSerial(app.password));
+    modRegistry::DefinirValorString(kKey, QStringLiteral("dtInitialCatalog"), app.initialCatalog);
+    modRegistry::DefinirValorString(kKey, QStringLiteral("dtDataSource"), app.dataSource);
+    modRegistry::DefinirValorString(kKey, QStringLiteral("Templates"), QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
+
+    // The fixture: a company and a person, the person's policy writing to the company, receipts and a
+    // credit of this month, and two mailing types of its own over them.
+    const QDate today = QDate::currentDate();
+    const qint64 company = c.Scalar(QStringLiteral("SELECT MAX(contacto_id) + 100 FROM tbContactos")).toLongLong(), person = company + 1;
+    const QString contact = QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, chave, no_contribuinte, created_by, "
+                                           "modified_by) VALUES (?, ?, ?, ?, ?, 'sa', 'sa')");
+    QVERIFY(c.Execute(contact, {company, u"Oficina Ramalho, Lda."_qs, 2, "OR", "509000001"}) == 1);
+    QVERIFY(c.Execute(contact, {person, u"Inês Tavares"_qs, 1, "IT", "209000002"}) == 1);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbContactos_Moradas_Cpostais (codigo, localidade) VALUES ('3000-100', 'Coimbra')")) == 1);
+    const QVariant coimbra = c.Scalar(QStringLiteral("SELECT MAX(cpostal_id) FROM tbContactos_Moradas_Cpostais"));
+    const QString address = QStringLiteral("INSERT INTO tbContactos_Moradas (contacto_id, morada, cpostal_id, cpostal, localidade_descrit, "
+                                           "morada_default) VALUES (?, ?, ?, ?, ?, 1)");
+    QVERIFY(c.Execute(address, {company, u"Rua da Sofia, 12"_qs, coimbra, QVariant(), QVariant()}) == 1);
+    QVERIFY(c.Execute(address, {person, u"Rua Direita, 5"_qs, QVariant(), "4700-001", "Braga"}) == 1);
+    const qint64 policy = c.Scalar(QStringLiteral("SELECT COALESCE(MAX(apolice_id), 0) + 1 FROM tbClientes_Apolices")).toLongLong();
+    const QString pol = QStringLiteral("INSERT INTO tbClientes_Apolices (apolice_id, contacto_id, apolice_no, envio_contacto_id) VALUES (?, ?, ?, ?)");
+    QVERIFY(c.Execute(pol, {policy, company, "PR-1", QVariant()}) == 1);
+    QVERIFY(c.Execute(pol, {policy + 1, person, "PR-2", company}) == 1);
+    const QString receipt = QStringLiteral("INSERT INTO tbClientes_Recibos (apolice_id, contacto_id, tipo_id, recibo_no, data_emissao, data_vencimento, "
+                                           "premio_total, total_divida) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    const QDateTime due(today, QTime(10, 0));
+    QVERIFY(c.Execute(receipt, {policy, company, 1, "RT-1", due, due, 100, 100}) == 1);
+    QVERIFY(c.Execute(receipt, {policy + 1, person, 1, "RT-2", due, due, 50, 50}) == 1);
+    QVERIFY(c.Execute(receipt, {policy, company, 1, "RT-3", due, due, 30, 30}) == 1);
+    QVERIFY(c.Execute(receipt, {policy, company, 3, "ET-1", due, QVariant(), 40, 0}) == 1);
+    QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbMailling_Tipos")) >= 0);
+    const QString type = QStringLiteral("INSERT INTO tbMailling_Tipos (tipo_id, descrit, data, tabela, strwhere, working_view, doc, doc_negativo, "
+                                        "related_id) VALUES (?, ?, ?, 'vwClientes_Recibos', ?, 'vwClientes_Recibos', 'Aviso_Recibos.doc', ?, 'recibo_id')");
+    QVERIFY(c.Execute(type, {1, "Recibos do ensaio", "data_vencimento", "recibo_no LIKE 'RT-%'", QVariant()}) == 1);
+    QVERIFY(c.Execute(type, {3, "Estornos do ensaio", "data_emissao", "recibo_no LIKE 'ET-%'", "Aviso_Estornos.doc"}) == 1);
+    // The last number given: the greatest, a Null counting as 1.
+    const qint64 counter = c.Scalar(QStringLiteral("SELECT MAX(COALESCE(mailling_no, 1)) FROM tbContadores")).toLongLong();
+    const QString document = dirs.desktop() + QStringLiteral("/Reports/Aviso_Recibos.doc");
+
+    // The back office, logged in, shows its console: "Criar Mailings (Cartas)" → "Clientes".
+    qv::ComponentError err;
+    std::unique_ptr<QObject> backroom(qv::Components::CreateObject(QStringLiteral("QvBackroom.General"), &err));
+    QVERIFY2(backroom, qPrintable(err.description));
+    QVariantList login{carla, modEncriptSerial::EncriptSerial(QStringLiteral("carla-secret"))};
+    QVariant ok;
+    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Login"), login, &ok));
+    QVERIFY(ok.toBool());
+    QVariantList none;
+    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Show"), none));
+    QWidget* console = visibleWindow(QStringLiteral("frmAdmin"));
+    QVERIFY(console);
+    const auto openWizard = [&] {
+        console->findChild<QAction*>(QStringLiteral("mnMailingsClientes"))->trigger();
+        return visibleWindow(QStringLiteral("frmMaillings"));
+    };
+    const auto newBatch = [&](QWidget* w, const QString& typeName) {
+        child<QRadioButton>(w, "FXWelcomeBatch")->click();
+        click(w, "Command2");
+        QVERIFY(child<QWidget>(w, "Frame2n")->isVisible());
+        QVERIFY(pick(child<QTreeWidget>(w, "ListView1"), 0, typeName));
+        click(w, "Command2");
+        // The server's date preset in both pickers; the range set to this month.
+        QCOMPARE(child<QDateEdit>(w, "FXData_Fim")->date(), today);
+        QCOMPARE(child<QDateEdit>(w, "FXData_Inicio")->date(), today);
+        child<QDateEdit>(w, "FXData_Inicio")->setDate(QDate(today.year(), today.month(), 1));
+        child<QDateEdit>(w, "FXData_Fim")->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
+        click(w, "Command2");
+        QVERIFY(child<QWidget>(w, "Frame4n")->isVisible());
+        QVERIFY(child<QPushButton>(w, "Command9")->isEnabled());
+    };
+
+    QWidget* w = openWizard();
+    QVERIFY(w);
+    newBatch(w, QStringLiteral("Recibos do ensaio"));
+    sp.p.clear();
+    CaptureReporter::reports().clear();
+    click(w, "Command9");
+    QVERIFY2(CaptureReporter::reports().isEmpty(), qPrintable(CaptureReporter::reports().value(0).join(u'|')));
+    QCOMPARE(sp.p.messages(), QStringList{QStringLiteral("Lote construído com sucesso.")});
+    QCOMPARE(sp.p.shown.last().kind, QStringLiteral("Open"));
+    QCOMPARE(sp.p.shown.last().text, document);
+    QTRY_VERIFY(!visibleWindow(QStringLiteral("frmMaillings")));
+
+    // The batch: its user, every notice at the policy's mailing contact or its own, the default address,
+    // one number per addressee continuing the counter.
+    const qint64 lote = c.Scalar(QStringLiteral("SELECT MAX(lote_id) FROM tbMailling")).toLongLong();
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT created_by FROM tbMailling WHERE lote_id = ?"), {lote}).toString(), carla);
+    const auto rows = c.OpenRecordset(QStringLiteral("SELECT r.recibo_no, d.contacto_id, d.mailling_no, m.morada FROM tbMailling_Details d "
+                                                     "JOIN tbClientes_Recibos r ON r.recibo_id = d.related_id "
+                                                     "JOIN tbContactos_Moradas m ON m.morada_id = d.morada_id WHERE d.lote_id = ? ORDER BY r.recibo_no"),
+                                      {lote});
+    QCOMPARE(rows->RecordCount(), 3);
+    for (rows->MoveFirst(); !rows->EOF_(); rows->MoveNext()) {
+        QCOMPARE(rows->Value(1).toLongLong(), company);
+        QCOMPARE(rows->Value(2).toLongLong(), counter + 1);
+        QCOMPARE(rows->Value(3).toString(), u"Rua da Sofia, 12"_qs);
+    }
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT MAX(mailling_no) FROM tbContadores")).toLongLong(), counter + 1);
+
+    // The document: one letter, the company's, its receipts in order and their total.
+    QByteArray bytes = readAll(document);
+    QVERIFY(wellFormed(bytes));
+    QCOMPARE(bytes.count("\\page"), 0);
+    QString letter = letterTexts(bytes).value(0);
+    for (const QString& part : {u"Exmos Senhores"_qs, u"Oficina Ramalho, Lda."_qs, u"3000-100 Coimbra"_qs, u"€ 180,00"_qs,
+                                u"Quorvel Demonstração, Lda."_qs})
+        QVERIFY2(letter.contains(part), qPrintable(part + u'\n' + letter));
+    QVERIFY2(letter.indexOf(QStringLiteral("RT-1")) < letter.indexOf(QStringLiteral("RT-2"))
+                 && letter.indexOf(QStringLiteral("RT-2")) < letter.indexOf(QStringLiteral("RT-3")),
+             qPrintable(letter));
+
+    // A credit: the negative body.
+    w = openWizard();
+    newBatch(w, QStringLiteral("Estornos do ensaio"));
+    click(w, "Command9");
+    QTRY_VERIFY(!visibleWindow(QStringLiteral("frmMaillings")));
+    letter = letterTexts(readAll(document)).value(0);
+    QVERIFY2(letter.contains(u"foram emitidos a seu favor"_qs) && letter.contains(u"€ - 40,00"_qs), qPrintable(letter));
+
+    // The first batch again, separately, after the person's policy names her as its mailing contact.
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbClientes_Apolices SET envio_contacto_id = ? WHERE apolice_id = ?"), {person, policy + 1}) == 1);
+    w = openWizard();
+    child<QRadioButton>(w, "FXWelcomeLastBatches")->click();
+    click(w, "Command2");
+    auto* batches = child<QTreeWidget>(w, "ListView2");
+    QCOMPARE(batches->topLevelItem(0)->text(2), QStringLiteral("Estornos do ensaio")); // newest first
+    QVERIFY(pick(batches, 1, QString::number(lote)));
+    QCOMPARE(batches->currentItem()->text(3), carla);
+    child<QRadioButton>(w, "Option8")->click();
+    sp.p.clear();
+    click(w, "Command9");
+    QCOMPARE(sp.p.shown.last().kind, QStringLiteral("Open"));
+    QVERIFY(visibleWindow(QStringLiteral("frmMaillings"))); // stays open
+    bytes = readAll(document);
+    QVERIFY(wellFormed(bytes));
+    const QStringList letters = letterTexts(bytes);
+    QCOMPARE(letters.size(), 3);
+    QVERIFY2(letters[1].contains(u"Inês Tavares"_qs) && letters[1].contains(u"4700-001 Braga"_qs) && letters[1].contains(QStringLiteral("RT-2")),
+             qPrintable(letters[1]));
+    click(w, "Command3");
+    QTRY_VERIFY(!visibleWindow(QStringLiteral("frmMaillings")));
+
+    // Without the right to build: the message, nothing written, the wizard open.
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbSecurityPolicies SET users_groups = '' WHERE code = '#0005'")) == 1);
+    const qint64 before = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbMailling")).toLongLong();
+    w = openWizard();
+    newBatch(w, QStringLiteral("Recibos do ensaio"));
+    sp.p.clear();
+    click(w, "Command9");
+    QVERIFY(sp.p.messages().value(0).startsWith(QStringLiteral("Não tem permissões para produzir lotes de cartas")));
+    QCOMPARE(sp.p.shown[0].title, QStringLiteral("Sistema de Segurança"));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbMailling")).toLongLong(), before);
+    QVERIFY(visibleWindow(QStringLiteral("frmMaillings")));
+    click(w, "Command3");
+
+    backroom.reset();
+    c.Close();
+    if (pg) {
+        qv::db::Connection admin;
+        if (admin.Open(qv::test::PostgresAdmin()))
+            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(app.initialCatalog));
+    }
+}
+
+QTEST_MAIN(TstMailingsRoad)
+#include "tst_mailings_road.moc"
