@@ -127,6 +127,16 @@ QDateTime ZeroDate()
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
 }
 
+QDateTime StoredDate(const QVariant& v)
+{
+    if (qv::IsEmptyOrNull(v))
+        return QDateTime();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    const QDateTime dt = QDateTime::fromString(v.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return dt.isValid() ? dt : qv::ToDate(v);
+}
+
 namespace StatementSql {
 
 QString AccountId(const QVariant& accountId)

@@ -30,6 +30,8 @@ enum class StatementOrigin : int {
 
 /** The zero date of the runtime, 30-12-1899 00:00: the balance date of an account without one. */
 QDateTime ZeroDate();
+/** A date column as read from either backend (a date, or its "yyyy-MM-dd hh:mm:ss" text); invalid for Null. */
+QDateTime StoredDate(const QVariant& v);
 
 /** What a fill asks for: the account (Null for none) and the pickers' values. */
 struct StatementQuery {
