@@ -102,7 +102,7 @@ QString boxName(const QString& column)
 
 // ------------------------------------------------------------------ frmCobertura
 
-frmCobertura::frmCobertura(QWidget* parent) : QDialog(parent)
+frmCobertura::frmCobertura(QWidget* parent) : CatalogueEditor(parent)
 {
     setObjectName(QStringLiteral("frmCobertura"));
     setWindowTitle(Caption);
@@ -169,15 +169,6 @@ frmCobertura::frmCobertura(QWidget* parent) : QDialog(parent)
     sg->addWidget(m_view);
     g->addWidget(subs, 4, 0, 1, 4);
     buttons(this, g, 5, 2, [this] { Command2_Click(); });
-}
-
-void frmCobertura::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
 }
 
 void frmCobertura::Form_Load()
@@ -260,7 +251,7 @@ void frmCobertura::Toolbar1_ButtonClick(const QString& key)
 
 // ------------------------------------------------------------------ frmCobertura_Sub
 
-frmCobertura_Sub::frmCobertura_Sub(QWidget* parent) : QDialog(parent)
+frmCobertura_Sub::frmCobertura_Sub(QWidget* parent) : CatalogueEditor(parent)
 {
     setObjectName(QStringLiteral("frmCobertura_Sub"));
     setWindowTitle(Caption);
@@ -298,15 +289,6 @@ frmCobertura_Sub::frmCobertura_Sub(QWidget* parent) : QDialog(parent)
     AddField(eg, 8, QStringLiteral("Familiar:"), by[QStringLiteral("franquia_familiar_lan")]);
     g->addWidget(entry, 3, 2, 1, 2);
     buttons(this, g, 4, 2, [this] { Command2_Click(); });
-}
-
-void frmCobertura_Sub::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
 }
 
 void frmCobertura_Sub::Form_Load()
