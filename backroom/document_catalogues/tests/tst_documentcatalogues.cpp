@@ -39,6 +39,18 @@ QWidget* window(const QString& name)
     return nullptr;
 }
 
+/** Loads and shows the console with the list of the node key. */
+bool showConsoleAt(qv::backroom::frmAdmin& a, const QString& key)
+{
+    a.Load();
+    a.show();
+    if (!QTest::qWaitForWindowExposed(&a))
+        return false;
+    a.TreeView1()->setCurrentIndex(a.console().tree().IndexOf(key));
+    a.Fill_List(key);
+    return true;
+}
+
 class RateAdder : public QThread {
 public:
     qv::db::ConnectionValues values;
@@ -86,6 +98,14 @@ DocumentType newType(const QString& descrit, const QString& counter)
 }
 } // namespace
 
+// The demonstration database of the row's backend as db (the row skipped without a PostgreSQL cluster).
+#define OPEN_DATABASE()                                                                                                \
+    QFETCH(QString, backend);                                                                                          \
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())                                        \
+        QSKIP("PostgreSQL not available");                                                                             \
+    qv::test::TestDatabase db(backend);                                                                                \
+    QVERIFY2(db.ok(), qPrintable(db.error()))
+
 class TstDocumentCatalogues : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -127,11 +147,7 @@ private Q_SLOTS:
 
 void TstDocumentCatalogues::vatRates()
 {
-    QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    OPEN_DATABASE();
     qv::db::Connection& c = db.connection();
     QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbTaxas_Iva WHERE iva_id > 2")) >= 0);
     QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbTaxas_Iva (iva_id, tx, codigo, descrit) VALUES (9, 0.23, 'NOR', 'Normal')")) >= 0);
@@ -177,11 +193,7 @@ void TstDocumentCatalogues::vatRates()
 
 void TstDocumentCatalogues::costDocTypes()
 {
-    QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    OPEN_DATABASE();
     qv::db::Connection& c = db.connection();
     QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbCustos_Tipos_Documentos (doc_tipo_id, descrit, peso) VALUES (7, 'Recibo', 1)")) >= 0);
     Outcome o = SaveCostDocType(c, 0, QStringLiteral("  "), QVariant());
@@ -202,11 +214,7 @@ void TstDocumentCatalogues::vatEditor()
     qv::test::ScopedPrompter sp;
     {
         qv::backroom::frmAdmin a;
-        a.Load();
-        a.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&a));
-        a.TreeView1()->setCurrentIndex(a.console().tree().IndexOf(QStringLiteral("t_iva")));
-        a.Fill_List(QStringLiteral("t_iva"));
+        QVERIFY(showConsoleAt(a, QStringLiteral("t_iva")));
         QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesNovo")));
         QWidget* e = window(QStringLiteral("frmIVA"));
         QVERIFY(e);
@@ -266,11 +274,7 @@ void TstDocumentCatalogues::counterNames()
 
 void TstDocumentCatalogues::documentTypes()
 {
-    QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    OPEN_DATABASE();
     qv::db::Connection& c = db.connection();
     const auto exec = [&c](const QString& sql, const QVariantList& p = {}) { return c.Execute(sql, p) >= 0; };
     QVERIFY(exec(QStringLiteral("DELETE FROM tbDocumentos_Tipos WHERE tipo_doc_id > 2")));
@@ -394,21 +398,13 @@ void TstDocumentCatalogues::concurrentDocumentTypes()
 
 void TstDocumentCatalogues::documentTypesConsole()
 {
-    QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    OPEN_DATABASE();
     qv::db::Connection& c = db.connection();
     Data::SetSqlServer(&c);
     qv::test::ScopedPrompter sp;
     {
         qv::backroom::frmAdmin a;
-        a.Load();
-        a.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&a));
-        a.TreeView1()->setCurrentIndex(a.console().tree().IndexOf(QStringLiteral("t_tipos_documentos")));
-        a.Fill_List(QStringLiteral("t_tipos_documentos"));
+        QVERIFY(showConsoleAt(a, QStringLiteral("t_tipos_documentos")));
         const int types = a.console().list().Count();
         QCOMPARE(a.console().list().Columns().at(2).caption, QStringLiteral("Nº Cópias"));
 
@@ -474,11 +470,7 @@ void TstDocumentCatalogues::documentTypesConsole()
 
 void TstDocumentCatalogues::costCentres()
 {
-    QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    OPEN_DATABASE();
     qv::db::Connection& c = db.connection();
     // The date checks, in order; blanks stored as Null.
     const QDateTime day(QDate(2024, 1, 1), QTime(0, 0));
@@ -496,11 +488,7 @@ void TstDocumentCatalogues::costCentres()
     qv::test::ScopedPrompter sp;
     {
         qv::backroom::frmAdmin a;
-        a.Load();
-        a.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&a));
-        a.TreeView1()->setCurrentIndex(a.console().tree().IndexOf(QStringLiteral("t_centros_custo")));
-        a.Fill_List(QStringLiteral("t_centros_custo"));
+        QVERIFY(showConsoleAt(a, QStringLiteral("t_centros_custo")));
         QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesNovo")));
         QWidget* e = window(QStringLiteral("frmCentroCusto"));
         QVERIFY(e);
@@ -522,11 +510,7 @@ void TstDocumentCatalogues::costCentres()
 
 void TstDocumentCatalogues::records()
 {
-    QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    OPEN_DATABASE();
     qv::db::Connection& c = db.connection();
     // Hospitals: texts trimmed, blanks stored as Null, leading zeros kept.
     Outcome o = SaveHospital(c, 0, {QStringLiteral(" 007 "), QStringLiteral("Hospital Novo"), QStringLiteral("  ")});
@@ -580,11 +564,7 @@ void TstDocumentCatalogues::templateBrowse()
 
 void TstDocumentCatalogues::supplierTypes()
 {
-    QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    OPEN_DATABASE();
     qv::db::Connection& c = db.connection();
     DocumentType t;
     t.side = DocumentSide::Supplier;
@@ -630,11 +610,7 @@ void TstDocumentCatalogues::supplierTypes()
 
 void TstDocumentCatalogues::coverages()
 {
-    QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    OPEN_DATABASE();
     qv::db::Connection& c = db.connection();
     const auto count = [&c](const QString& sql, const QVariantList& p = {}) { return c.Scalar(sql, p).toLongLong(); };
     const qint64 rows = count(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds"));
@@ -722,21 +698,13 @@ void TstDocumentCatalogues::coverages()
 
 void TstDocumentCatalogues::coverageEditors()
 {
-    QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    OPEN_DATABASE();
     qv::db::Connection& c = db.connection();
     Data::SetSqlServer(&c);
     qv::test::ScopedPrompter sp;
     {
         qv::backroom::frmAdmin a;
-        a.Load();
-        a.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&a));
-        a.TreeView1()->setCurrentIndex(a.console().tree().IndexOf(QStringLiteral("t_saude_plafonds")));
-        a.Fill_List(QStringLiteral("t_saude_plafonds"));
+        QVERIFY(showConsoleAt(a, QStringLiteral("t_saude_plafonds")));
 
         // A new coverage: the toolbar refuses until saved; "12a" refused; OK selects the new row.
         QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesNovo")));
