@@ -20,6 +20,7 @@
 #include "vbruntime.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSemaphore>
@@ -143,6 +144,8 @@ private Q_SLOTS:
     void coverages();
     void coverageEditors_data() { qv::test::AddBackendRows(); }
     void coverageEditors();
+    void invoiceTypeList_data() { qv::test::AddBackendRows(); }
+    void invoiceTypeList();
 };
 
 void TstDocumentCatalogues::vatRates()
@@ -790,6 +793,37 @@ void TstDocumentCatalogues::coverageEditors()
         QCOMPARE(e->list().Count(), 0);
         QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}).toInt(), 0);
         e->close();
+    }
+    Data::SetSqlServer(nullptr);
+    QVERIFY(CaptureReporter::reports().isEmpty());
+}
+
+void TstDocumentCatalogues::invoiceTypeList()
+{
+    OPEN_DATABASE();
+    qv::db::Connection& c = db.connection();
+    // The SAF-T invoice types belong to the fiscal documents; where their table is not there yet the test
+    // makes its own, with its own rows either way.
+    bool ok = false;
+    if (c.Scalar(c.dialect().TableExistsSql(), {QStringLiteral("tbDocumentos_Tipos_InvoiceTypes")}, &ok).isNull())
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE tbDocumentos_Tipos_InvoiceTypes (invoice_type_id INTEGER NOT NULL PRIMARY KEY, "
+                                         "codigo VARCHAR(10), descrit VARCHAR(60))"))
+                >= 0);
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbDocumentos_Tipos SET invoice_type_id = NULL")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbDocumentos_Tipos_InvoiceTypes")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbDocumentos_Tipos_InvoiceTypes (invoice_type_id, codigo, descrit) VALUES (3, 'NC', 'Nota de crédito')")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbDocumentos_Tipos_InvoiceTypes (invoice_type_id, codigo, descrit) VALUES (1, 'FT', 'Factura')")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbDocumentos_Tipos SET invoice_type_id = 3 WHERE tipo_doc_id = 2")) >= 0);
+    Data::SetSqlServer(&c);
+    {
+        frmDocumentosTipos e;
+        e.setProperty("Tipo_Doc_ID", 2);
+        e.show();
+        auto* list = e.findChild<QComboBox*>(QStringLiteral("FXInvoice_Type_ID"));
+        QVERIFY(list);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(0), QStringLiteral("FT - Factura"));
+        QCOMPARE(list->currentText(), QStringLiteral("NC - Nota de crédito"));
     }
     Data::SetSqlServer(nullptr);
     QVERIFY(CaptureReporter::reports().isEmpty());
