@@ -5,6 +5,7 @@
 #include "frmcontacto.h"
 #include "frmnovo.h"
 #include "modparentsform.h"
+#include "modtestconnection.h"
 #include "qvvariant.h"
 #include <QPointer>
 
@@ -33,7 +34,7 @@ QWidget* General::lastWindow() const
 
 bool General::Login(QVariant& User, QVariant& Password)
 {
-    return modLibraryLogin::Login(ContactsLibrary::instance(), User, Password);
+    return modLibraryLogin::Login(ContactsLibrary::instance(), User, Password, QString(), &modTestConnection::AskRetry);
 }
 
 void General::open(const QVariant& rs, const QVariant& key, QObject* caller, qint32 index, qint32 instance, qint32 listId)

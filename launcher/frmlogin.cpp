@@ -1,6 +1,7 @@
 // frmLogin: the login form, the login itself and the version check timers.
 #include "frmlogin.h"
 #include "frmdefinicoes.h"
+#include "loginflow.h"
 #include "general.h"
 #include "launchersettings.h"
 #include "modgeneral.h"
@@ -60,18 +61,6 @@ QRegion CreateRoundedRegion(int width, int height)
     return r;
 }
 
-// The search keys whose connection values point at the main section.
-const char* const kSearchKeys[27] = {
-    "ENT01", "OUT01", "OSR01", "CLB01", "CCC01", "COM01",
-    "CONTABILIDADE_CLIENTES", "CONTABILIDADE_CONTAGENS", "CONTABILIDADE_CUSTOS",
-    "CONTABILIDADE_CUSTOS_PAGAMENTOS", "CONTABILIDADE_CUSTOS_RECIBOS", "CONTABILIDADE_DOCUMENTOS",
-    "CONTABILIDADE_DOCUMENTOS_FORNEC", "CONTABILIDADE_ENCOMENDAS", "CONTABILIDADE_ENCOMENDAS_DETAILS",
-    "CONTABILIDADE_ENCOMENDAS_FORNEC", "CONTABILIDADE_FORNECEDORES", "CONTABILIDADE_PAGAMENTOS",
-    "CONTABILIDADE_PRODUTOS", "CONTABILIDADE_PROJECTOS", "CONTABILIDADE_PROJECTOS_CUSTOS",
-    "CONTABILIDADE_PROJECTOS_DOCUMENTOS", "CONTABILIDADE_PROJECTOS_DOCUMENTOS_FORNEC",
-    "CONTABILIDADE_PROJECTOS_ENCOMENDAS", "CONTABILIDADE_RECIBOS", "CONTABILIDADE_RECIBOS_FORNEC",
-    "CONTABILIDADE_TRANSFER",
-};
 
 } // namespace
 
@@ -316,85 +305,20 @@ void FrmLogin::Command9_Click()
     } reset{m_loggingIn};
 
     setInputsEnabled(false);
-    const QString user = Text1->text();
-    const QString password = Text2->text();
-    const QString entry = FXServidor->currentText();
-    const bool profileInUse = !entry.startsWith(QStringLiteral("(Usar"));
-    SessionValues& s = Session();
-    if (!profileInUse) {
-        auto load = [](const char* name, QString& target, bool pw) {
-            const QVariant v = ReadSetting(kMainKey, QString::fromLatin1(name));
-            if (!qv::IsNull(v))
-                target = pw ? Dencript(v.toString()) : v.toString();
-        };
-        load("dtSecurityInfo", s.securityInfo, false);
-        load("dtUser", s.user, false);
-        load("dtPassword", s.password, true);
-        load("dtInitialCatalog", s.database, false);
-        load("dtDataSource", s.server, false);
-    } else {
-        ReadProfileIntoSession(entry);
-    }
-
-    // Prove the typed credentials as a database login.
-    OpenOutcome outcome;
-    {
-        qv::db::Connection test;
-        outcome = OpenClassified(test, BuildConnString(user, password, 30));
-        if (outcome == OpenOutcome::Unreachable) {
-            // The server may still be starting: one more try after a pause.
-            LauncherWait(8);
-            test.Close();
-            outcome = OpenClassified(test, BuildConnString(user, password, 15));
-        }
-        test.Close();
-    }
-    if (outcome == OpenOutcome::Refused) {
-        refuse(QStringLiteral("O nome do utilizador ou a palavra passe são inválidos, tem de indicar um utilizador "
-                              "registado."),
-               true);
-        return;
-    }
-    if (outcome != OpenOutcome::Opened) {
-        refuse(QStringLiteral("Erro de acesso à base de dados."), true);
-        return;
-    }
-    if (NotLoading) {
-        tmpUsername = user;
-        tmpPassword = Encript(password);
+    LoginFlow flow(Text1->text(), Text2->text(), FXServidor->currentText());
+    flow.LoadSession();
+    LoginRefusal no = flow.ProveCredentials();
+    if (!no.refused() && NotLoading) {
+        tmpUsername = flow.user();
+        tmpPassword = Encript(flow.password());
         Text2->clear();
         hide();
         return;
     }
-
-    // The application's own login must work too.
-    {
-        qv::db::Connection app;
-        if (!app.Open(AppConnString(15))) {
-            refuse(QStringLiteral("Erro nas definições de acesso à base de dados."), false);
-            return;
-        }
-        app.Close();
-    }
-    qv::db::Connection& shared = DataSqlServer();
-    if (shared.State() != 0)
-        shared.Close();
-    // Errors of an earlier attempt would make the reconnect guard rebuild this connection.
-    shared.ClearErrors();
-    if (!shared.Open(AppConnString(15))) {
-        refuse(QStringLiteral("Erro nas definições de acesso à base de dados."), false);
-        return;
-    }
-    qv::db::RecordsetPtr rs = shared.OpenRecordset(QStringLiteral("SELECT user_id FROM tbUsers WHERE descrit = ?"), {user});
-    if (!rs) {
-        // A failed look-up never lets the login through.
-        shared.ClearErrors();
-        refuse(QStringLiteral("Erro de acesso à base de dados."), true);
-        return;
-    }
-    if (rs->AtEnd()) {
-        rs->Close();
-        refuse(QStringLiteral("O nome do utilizador não está registado no sistema."), true);
+    if (!no.refused())
+        no = flow.OpenSession();
+    if (no.refused()) {
+        refuse(no.message, no.clearPassword);
         return;
     }
 
@@ -405,25 +329,12 @@ void FrmLogin::Command9_Click()
     SetTimerInterval(Timer2, 1);
     DoEvents();
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
-
-    WriteSetting(kMainKey, QStringLiteral("LastLogon"), user);
-    if (profileInUse) {
-        QString error;
-        if (!ApplyProfile(entry, false, &error)) {
-            qv::ReportError(QStringLiteral("frmLogin"), QStringLiteral("Command9_Click"), 53, error);
-            SetTimerInterval(Timer1, 400);
-            return;
-        }
-        SetTrueLoginValues();
-        WriteSetting(kMainKey, QStringLiteral("dtFriendlyName"), entry);
-    } else {
-        WriteSetting(kMainKey, QStringLiteral("dtFriendlyName"), QString());
+    QString error;
+    if (!flow.Record(&error)) {
+        qv::ReportError(QStringLiteral("frmLogin"), QStringLiteral("Command9_Click"), 53, error);
+        SetTimerInterval(Timer1, 400);
+        return;
     }
-    writeSharedPointers();
-    // The settings store reads an empty text as no value: both get the program's templates.
-    if (ReadText(kMainKey, QStringLiteral("Templates")).isEmpty())
-        WriteSetting(kMainKey, QStringLiteral("Templates"), qv::ProgramDir() + QStringLiteral("/Templates"));
-
     DoEvents();
     const QVariant dialer = ReadDword(kMainKey + QStringLiteral("\\MEN"), QStringLiteral("LoadQvDialer"));
     if (!qv::IsEmptyOrNull(dialer) && dialer.toString().trimmed() == QLatin1String("1")) {
@@ -431,40 +342,27 @@ void FrmLogin::Command9_Click()
                    qv::Mb::Information, windowTitle());
     }
     ProgressBar1->setValue(ProgressBar1->value() + 1);
+    handOver(flow);
+}
 
-    // Hand the session over to the desktop.
+void FrmLogin::handOver(const LoginFlow& flow)
+{
     qv::ComponentError err;
     QObject* desktop = qv::Components::CreateObject(QStringLiteral("QvWorkbench.General"), &err);
     if (!desktop) {
         qv::ReportError(QStringLiteral("frmLogin"), QStringLiteral("Command9_Click"), err.number, err.description);
-        rs->Close();
         SetTimerInterval(Timer1, 400);
         return;
     }
     if (m_desktop)
         m_desktop->deleteLater();
     m_desktop = desktop;
-    QVariantList args = {AppConnString(15), s.database, user, Encript(password), QVariant::fromValue<QObject*>(this),
-                         QStringLiteral("CONTABILIDADE")};
+    QVariantList args = {AppConnString(15), Session().database, flow.user(), Encript(flow.password()),
+                         QVariant::fromValue<QObject*>(this), QStringLiteral("CONTABILIDADE")};
     const qv::ComponentError showErr = qv::CallByName(desktop, QStringLiteral("Show"), args);
     if (showErr)
         qv::ReportError(QStringLiteral("frmLogin"), QStringLiteral("Command9_Click"), showErr.number, showErr.description);
     hide();
-    rs->Close();
-}
-
-void FrmLogin::writeSharedPointers()
-{
-    const QString contab = QStringLiteral("Contabilidade");
-    for (const char* code : {"EMP", "OUT", "OSR", "CLB", "ucQvLinkline"})
-        WriteSetting(kSharedKey + QLatin1Char('\\') + QString::fromLatin1(code), QStringLiteral("DataServer"), contab);
-    const QString ref = QStringLiteral("SREF=") + kMainKey;
-    for (const char* key : kSearchKeys) {
-        const QString path = kSharedKey + QStringLiteral("\\FND\\") + QString::fromLatin1(key);
-        for (const char* name : {"dtDataSource", "dtInitialCatalog", "dtPassword", "dtSecurityInfo", "dtUser"})
-            WriteSetting(path, QString::fromLatin1(name), ref);
-    }
-    WriteSetting(kSharedKey + QStringLiteral("\\FND"), QStringLiteral("DataServer"), contab);
 }
 
 void FrmLogin::timer1Timer()

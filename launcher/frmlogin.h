@@ -16,6 +16,8 @@ class QTimer;
 
 namespace launcher {
 
+class LoginFlow;
+
 class FrmLogin : public QWidget {
     Q_OBJECT
 public:
@@ -57,7 +59,7 @@ private:
     void formUnload();
     void setInputsEnabled(bool on);
     void refuse(const QString& text, bool clearPassword);
-    void writeSharedPointers();
+    void handOver(const LoginFlow& flow);
     void timer1Timer();
     void timer2Timer();
     void timer3Timer();
@@ -94,7 +96,7 @@ public:
     QTimer* Timer4 = nullptr;
 };
 
-/** Arms a form timer as the original did: interval 0 stops it. */
+/** Arms a form timer: a positive interval (re)starts it, 0 stops it. */
 void SetTimerInterval(QTimer* t, int ms);
 
 } // namespace launcher

@@ -25,7 +25,7 @@ bool ApplyProfile(const QString& name, bool includeFriendlyName, QString* error 
 /** Writes the profile's twenty lines; nothing for an empty name. False with *error on failure. */
 bool WriteProfile(const ProfileValues& v, QString* error = nullptr);
 
-/** The session connection values the profile names (login step 2): only the five connection keys,
+/** The session connection values the profile names (read when a login chooses it): only the five connection keys,
  *  the password unscrambled; keys it lacks are left as they are. */
 void ReadProfileIntoSession(const QString& name);
 

@@ -5,13 +5,32 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QV_BUILD_DIR:-$root/build}
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+# Warnings are errors here, so new code is held to it.
+QV_WERROR=1 "$root/scripts/build.sh"
 
+# The cluster listens on a socket folder of its own, on a port no other server of this machine holds
+# (several developers run this command at once); a start that fails all the same tries another port.
+port_taken() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null || [ -e "/tmp/.s.PGSQL.$1" ] || [ -e "/var/run/postgresql/.s.PGSQL.$1" ]
+}
 pgdir=$(mktemp -d /tmp/qvtest-pg.XXXXXX)
-port=$((20000 + RANDOM % 20000))
 cleanup() { "$root/scripts/pgcluster.sh" stop "$pgdir" >/dev/null 2>&1 || true; rm -rf "$pgdir"; }
 trap cleanup EXIT
-pw=$("$root/scripts/pgcluster.sh" start "$pgdir" "$port")
+pw=
+for attempt in 1 2 3 4 5; do
+  port=$((20000 + RANDOM % 20000))
+  port_taken "$port" && continue
+  if pw=$("$root/scripts/pgcluster.sh" start "$pgdir" "$port"); then
+    break
+  fi
+  cleanup
+  pw=
+  pgdir=$(mktemp -d /tmp/qvtest-pg.XXXXXX)
+done
+if [ -z "$pw" ]; then
+  echo "Não foi possível iniciar o servidor PostgreSQL de teste." >&2
+  exit 1
+fi
 export QV_TEST_PG_HOST="$pgdir/sock" QV_TEST_PG_PORT="$port" QV_TEST_PG_USER=postgres QV_TEST_PG_PASSWORD="$pw"
 export QT_QPA_PLATFORM=offscreen TZ=Europe/Lisbon LANG=C.UTF-8
 jobs=${QV_JOBS:-$(( $(nproc) > 2 ? $(nproc) : 2 ))}

@@ -31,21 +31,12 @@ bool stop(LoadedDefinition& d, qv::db::Connection& c, const QString& what = QStr
     d.error = what.isEmpty() ? c.LastErrorText() : what;
     return false;
 }
-} // namespace
-
-LoadedDefinition LoadDefinition(qv::db::Connection& c, const QString& key, const QString& user, int currentId,
-                                const PolicyCheck& holds)
+/** The definition's own row: id, key field, titles, sums. */
+bool readSearchRow(qv::db::Connection& c, const QString& key, LoadedDefinition& d)
 {
-    LoadedDefinition d;
-    d.pesquisaId = currentId;
-    if (key.isEmpty())
-        return d;
-    const QString u = qv::VbTrim(user);
-
     auto def = c.OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas WHERE chave = ?"), {key});
     if (!def) {
-        stop(d, c);
-        return d;
+        return stop(d, c);
     }
     if (!def->AtEnd()) {
         d.found = true;
@@ -68,14 +59,17 @@ LoadedDefinition LoadDefinition(qv::db::Connection& c, const QString& key, const
         }
         d.autoSize = def->Value(QStringLiteral("AutoSize"));
     }
-    def.reset();
+    return true;
+}
 
+/** The search fields: the user's own list, else the definition's; fields the rights withhold are left out. */
+bool readFields(qv::db::Connection& c, const QString& u, const PolicyCheck& holds, LoadedDefinition& d)
+{
     auto mine = c.OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas_Parametros_UserDefaults WHERE "
                                                "pesquisa_id = ? AND user_descrit = ?"),
                                 {d.pesquisaId, u});
     if (!mine) {
-        stop(d, c);
-        return d;
+        return stop(d, c);
     }
     const bool userRows = !mine->AtEnd();
     const QString t = userRows ? QStringLiteral("tbPesquisas_Parametros_UserDefaults")
@@ -94,8 +88,7 @@ LoadedDefinition LoadDefinition(qv::db::Connection& c, const QString& key, const
     sql += QStringLiteral(" ORDER BY %1.id").arg(t);
     auto fields = c.OpenRecordset(sql, params);
     if (!fields) {
-        stop(d, c);
-        return d;
+        return stop(d, c);
     }
     for (; !fields->AtEnd(); fields->MoveNext()) {
         const QVariant descrit = fields->Value(QStringLiteral("descrit"));
@@ -114,12 +107,15 @@ LoadedDefinition LoadDefinition(qv::db::Connection& c, const QString& key, const
         f.format = listField(*fields, "format");
         d.fields.append(f);
     }
+    return true;
+}
 
+bool readTables(qv::db::Connection& c, LoadedDefinition& d)
+{
     auto tables = c.OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas_Tables WHERE pesquisa_id = ? ORDER BY id"),
                                   {d.pesquisaId});
     if (!tables) {
-        stop(d, c);
-        return d;
+        return stop(d, c);
     }
     for (; !tables->AtEnd(); tables->MoveNext()) {
         const QVariant name = tables->Value(QStringLiteral("name"));
@@ -132,12 +128,15 @@ LoadedDefinition LoadDefinition(qv::db::Connection& c, const QString& key, const
         st.sql = ConvertNullToString(tables->Value(QStringLiteral("sql_descrit")));
         d.tables.append(st);
     }
+    return true;
+}
 
+bool readImages(qv::db::Connection& c, LoadedDefinition& d)
+{
     auto images = c.OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas_Images WHERE pesquisa_id = ? ORDER BY id"),
                                   {d.pesquisaId});
     if (!images) {
-        stop(d, c);
-        return d;
+        return stop(d, c);
     }
     for (; !images->AtEnd(); images->MoveNext()) {
         const QVariant name = images->Value(QStringLiteral("descrit"));
@@ -146,16 +145,19 @@ LoadedDefinition LoadDefinition(qv::db::Connection& c, const QString& key, const
         // Pictures named in the database open only from the program's Media folder.
         const QString path = ProgramFile(QStringLiteral("Media"), name.toString());
         if (path.isEmpty()) {
-            stop(d, c, QStringLiteral("Bad file name or number"));
-            return d;
+            return stop(d, c, QStringLiteral("Bad file name or number"));
         }
         if (!QFile::exists(path)) {
-            stop(d, c, QStringLiteral("File not found: ") + name.toString());
-            return d;
+            return stop(d, c, QStringLiteral("File not found: ") + name.toString());
         }
         d.imageFiles << path;
     }
+    return true;
+}
 
+/** Placement and options: the user's row, else the definition's. */
+bool readDefaults(qv::db::Connection& c, const QString& u, LoadedDefinition& d)
+{
     auto row = c.OpenRecordset(
         QStringLiteral("SELECT * FROM tbPesquisas_UserDefaults WHERE pesquisa_id = ? AND user_descrit = ?"),
         {d.pesquisaId, u});
@@ -165,8 +167,7 @@ LoadedDefinition LoadDefinition(qv::db::Connection& c, const QString& key, const
         row = c.OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas WHERE pesquisa_id = ?"), {d.pesquisaId});
     }
     if (!row) {
-        stop(d, c);
-        return d;
+        return stop(d, c);
     }
     if (!row->AtEnd()) {
         DefaultsRow r;
@@ -186,6 +187,21 @@ LoadedDefinition LoadDefinition(qv::db::Connection& c, const QString& key, const
         r.autolimpar = flagOr(row->Value(QStringLiteral("autolimpar")), false);
         d.defaults = r;
     }
+    return true;
+}
+
+} // namespace
+
+LoadedDefinition LoadDefinition(qv::db::Connection& c, const QString& key, const QString& user, int currentId,
+                                const PolicyCheck& holds)
+{
+    LoadedDefinition d;
+    d.pesquisaId = currentId;
+    if (key.isEmpty())
+        return d;
+    const QString u = qv::VbTrim(user);
+    if (readSearchRow(c, key, d) && readFields(c, u, holds, d) && readTables(c, d) && readImages(c, d))
+        readDefaults(c, u, d);
     return d;
 }
 

@@ -1,12 +1,10 @@
 #include "finderdata.h"
 #include "dataenv.h"
 #include "faultlog.h"
-#include "frmsqlserver.h"
 #include "isearchwindow.h"
 #include "modencriptserial.h"
 #include "modregistry.h"
 #include "qvvariant.h"
-#include <QPointer>
 
 namespace qv::finder {
 
@@ -22,17 +20,10 @@ QString adoValue(const QString& v)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-/** The retry dialog: true when the user pressed "&Ligar ao servidor SQL". */
-bool retryDialog()
+FinderData::RetryPrompt& defaultRetry()
 {
-    QPointer<frmSQLServer> dlg = new frmSQLServer;
-    dlg->show();
-    dlg->WaitHidden();
-    if (!dlg)
-        return false;
-    const bool again = dlg->TryAgain;
-    dlg->Unload();
-    return again;
+    static FinderData::RetryPrompt prompt;
+    return prompt;
 }
 
 QString firstWindowKey()
@@ -75,13 +66,18 @@ bool ReadConnectionSettings(const QString& keyPath, StoredConnection* out)
 }
 
 FinderData::FinderData()
-    : m_sql(new qv::db::Connection), m_prints(new qv::db::Connection), m_retry(&retryDialog),
+    : m_sql(new qv::db::Connection), m_prints(new qv::db::Connection),
       m_keySource(&firstWindowKey)
 {
     m_sql->SetBeforeCommand([this](qv::db::Connection& c) { guard(c); });
     m_prints->SetBeforeCommand([this](qv::db::Connection& c) { guard(c); });
     // The common helpers (rights check, ControlFill) run on the library's main connection.
     Data::SetSqlServer(m_sql);
+}
+
+void FinderData::SetDefaultRetryPrompt(RetryPrompt p)
+{
+    defaultRetry() = std::move(p);
 }
 
 FinderData& FinderData::instance()
@@ -125,7 +121,8 @@ void FinderData::guard(qv::db::Connection& c)
         v.dataSource = values.dataSource;
         if (c.Open(v))
             return;
-        if (!m_retry || !m_retry())
+        const RetryPrompt& ask = m_retry ? m_retry : defaultRetry();
+        if (!ask || !ask())
             return;
     }
 }

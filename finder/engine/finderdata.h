@@ -30,9 +30,11 @@ public:
     qv::db::Connection& SqlServer_Prints();
 
     /** Asked when a reopen fails: true = try again ("&Ligar ao servidor SQL"), false = give up.
-     *  Default: the retry dialog. Tests install a scripted one. */
+     *  Default: the library-wide prompt (the retry dialog, which the window side registers with
+     *  SetDefaultRetryPrompt); without one the guard gives up. Tests install a scripted one. */
     using RetryPrompt = std::function<bool()>;
     void SetRetryPrompt(RetryPrompt p) { m_retry = std::move(p); }
+    static void SetDefaultRetryPrompt(RetryPrompt p);
     /** Where the guard finds the search key (default: the first open search window's prpRegEntry). */
     using KeySource = std::function<QString()>;
     void SetKeySource(KeySource k) { m_keySource = std::move(k); }

@@ -17,8 +17,9 @@
 #include "searchstate.h"
 #include <QString>
 #include <QVariant>
-#include <QWidget>
 #include <functional>
+
+class QWidget;
 
 namespace qv::finder {
 

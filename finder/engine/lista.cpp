@@ -6,7 +6,6 @@
 #include "vbruntime.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHeaderView>
 
 namespace qv::finder {
 
@@ -218,19 +217,6 @@ Lista::Lista(QObject* parent) : QObject(parent), m_model(new ListaModel(this)) {
 
 Lista::~Lista() = default;
 
-void Lista::SetList(QTreeView* view)
-{
-    m_view = view;
-    if (view && view->model() != m_model) {
-        view->setModel(m_model);
-        view->setRootIsDecorated(false);
-        view->setUniformRowHeights(true); // keeps large lists fast
-        view->setAllColumnsShowFocus(true);
-        view->setSelectionMode(QAbstractItemView::SingleSelection);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    }
-}
-
 void Lista::SetIList(const QList<QIcon>* images)
 {
     m_images = images;
@@ -305,7 +291,7 @@ bool Lista::addColumns()
         if (!m_model->addColumn({h.field, h.caption, h.width, h.align}))
             return false;
         if (m_view)
-            m_view->header()->resizeSection(i, qv::TwipsToPixels(h.width));
+            m_view->setColumnPixels(i, qv::TwipsToPixels(h.width));
     }
     return true;
 }
@@ -330,7 +316,7 @@ void Lista::Fill_Headers()
 void Lista::setToolTip()
 {
     if (m_view)
-        m_view->setToolTip(QStringLiteral("Estão listados %1 registos.").arg(m_model->rowCount()));
+        m_view->setCountText(QStringLiteral("Estão listados %1 registos.").arg(m_model->rowCount()));
 }
 
 void Lista::Fill(qv::db::RecordsetPtr rs, bool refresh)
@@ -608,12 +594,10 @@ QVariant Lista::Return_FieldValue(const QString& key, const QString& field)
 
 QString Lista::SelectedKey() const
 {
-    if (!m_view)
+    const int row = m_view ? m_view->currentRow() : -1;
+    if (row < 0 || row >= m_model->rowCount())
         return QString();
-    const QModelIndex i = m_view->currentIndex();
-    if (!i.isValid())
-        return QString();
-    return m_model->data(m_model->index(i.row(), 0), ListaModel::KeyRole).toString();
+    return m_model->data(m_model->index(row, 0), ListaModel::KeyRole).toString();
 }
 
 bool Lista::SelectKey(const QString& key)
@@ -621,9 +605,7 @@ bool Lista::SelectKey(const QString& key)
     const int row = m_model->findKey(key);
     if (row < 0 || !m_view)
         return false;
-    const QModelIndex i = m_model->index(row, 0);
-    m_view->setCurrentIndex(i);
-    m_view->scrollTo(i);
+    m_view->setCurrentRow(row);
     return true;
 }
 
@@ -632,7 +614,7 @@ double Lista::ColumnWidthTwips(int i) const
     if (!m_view || i < 0 || i >= m_model->columnCount())
         return 0;
     // A column the user has not resized keeps its width in twips exactly.
-    const int px = m_view->header()->sectionSize(i);
+    const int px = m_view->columnPixels(i);
     const int twips = m_model->columns()[i].widthTwips;
     if (px == qv::TwipsToPixels(twips))
         return twips;

@@ -1,10 +1,12 @@
 #pragma once
-/** @file The list class: fills a list view from a record set through a header table (100 positions: field,
+/** @file The list class: fills a list from a record set through a header table (100 positions: field,
  *  caption, width in twips, alignment 0 left / 1 right / 2 centre, format) and a condition table (100 row
- *  icons). Item keys are the key field's value followed by "#". The view is a QTreeView over ListaModel,
- *  which keeps the rows' values and formats a cell when it is shown, so 100,000 rows fill in about the time
- *  it takes to copy their values. The search window and the desktop's list area share this class. */
+ *  icons). Item keys are the key field's value followed by "#". The rows live in ListaModel, which keeps the
+ *  rows' values and formats a cell when it is shown, so 100,000 rows fill in about the time it takes to copy
+ *  their values. The list needs a view (ListaView): a QTreeView through SetList (listatreeview.h) in a
+ *  window, a plain ListaView without one. The search window and the desktop's list area share this class. */
 #include "connection.h"
+#include "listaview.h"
 #include "recordset.h"
 #include <QAbstractTableModel>
 #include <QHash>
@@ -14,7 +16,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTreeView>
 #include <QVariant>
 #include <QVector>
 #include <array>
@@ -81,9 +82,9 @@ public:
     ~Lista() override;
 
     // Public fields of the class.
-    /** The view to fill; the object installs its model on it. */
-    void SetList(QTreeView* view);
-    QTreeView* List() const { return m_view; }
+    /** The view that shows the list (not owned; forgotten when destroyed). */
+    void SetView(ListaView* view) { m_view = view; }
+    ListaView* View() const { return m_view; }
     /** Row-icon images (not owned); nullptr: no icons. */
     void SetIList(const QList<QIcon>* images);
     const QList<QIcon>* IList() const { return m_images; }
@@ -99,7 +100,7 @@ public:
     void SetConnection(qv::db::Connection* c) { m_conn = c; }
     ListaModel* model() const { return m_model; }
 
-    // Operations, in the order of the class.
+    // Operations.
     QString GetField_Headers(int index);
     void Clear();
     QString TransEmpty(const QVariant& valor);
@@ -153,7 +154,7 @@ private:
     void emptyView(bool iconView);
     void setToolTip();
 
-    QPointer<QTreeView> m_view;
+    QPointer<ListaView> m_view;
     ListaModel* m_model = nullptr;
     const QList<QIcon>* m_images = nullptr;
     qv::db::RecordsetPtr m_rs;

@@ -48,14 +48,10 @@ FinderLibrary& FinderLibrary::instance()
     return lib;
 }
 
-QWidget* FinderLibrary::ParentForm()
+QObject* FinderLibrary::ParentForm()
 {
-    if (!m_parentForm) {
-        m_parentForm = new QWidget(nullptr, Qt::Tool);
-        m_parentForm->setObjectName(QStringLiteral("frmMainChilds"));
-        m_parentForm->setWindowTitle(QStringLiteral("Form1"));
-        m_parentForm->setAttribute(Qt::WA_DontShowOnScreen, false);
-    }
+    if (!m_parentForm && m_parentFormMaker)
+        m_parentForm = m_parentFormMaker();
     return m_parentForm;
 }
 

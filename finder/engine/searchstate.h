@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-#include <QWidget>
+#include <functional>
 
 namespace qv::finder {
 
@@ -59,13 +59,16 @@ public:
     QString CurrentPassword; ///< scrambled, as given to Login
     QString HelpFile;        ///< tbPesquisas.help_file of the last loaded definition
     qint64 CallerWindow = 0;
-    /** The hidden owner of every search window (created on first use). */
-    QWidget* ParentForm();
+    /** The hidden owner of every search window, made on first use by the maker the window side registers;
+     *  nullptr while none is registered. */
+    QObject* ParentForm();
+    void SetParentFormMaker(std::function<QObject*()> maker) { m_parentFormMaker = std::move(maker); }
     /** CurrentUser trimmed: the user_descrit of every per-user row. */
     QString userDescrit() const;
 
 private:
-    QPointer<QWidget> m_parentForm;
+    QPointer<QObject> m_parentForm;
+    std::function<QObject*()> m_parentFormMaker;
 };
 
 } // namespace qv::finder

@@ -307,15 +307,15 @@ QVariant General::OpenSearch(QVariant& RegistryEntry, QVariant& overRegisto, QVa
     auto& lib = FinderLibrary::instance();
     if (QWidget* cw = callerWindow(Caller)) {
         lib.CallerWindow = qint64(cw->winId());
-        QWidget* parentForm = lib.ParentForm();
-        if (parentForm->parentWidget() != cw)
+        auto* parentForm = qobject_cast<QWidget*>(lib.ParentForm());
+        if (parentForm && parentForm->parentWidget() != cw)
             parentForm->setParent(cw, parentForm->windowFlags());
     }
     if (s.PViewType != 0) {
-        w->ShowWindow(lib.ParentForm());
+        w->ShowWindow(qobject_cast<QWidget*>(lib.ParentForm()));
         w->ExpandirListagem(true);
     }
-    w->ShowWindow(lib.ParentForm());
+    w->ShowWindow(qobject_cast<QWidget*>(lib.ParentForm()));
     if (w->ListRowCount() > 0)
         w->EnableClearRefresh(true);
     w->RestoreIfMinimized();

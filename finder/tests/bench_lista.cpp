@@ -1,5 +1,5 @@
 // QvFinderBench: fills Lista from 100,000 rows and compares with reading the same rows.
-#include "lista.h"
+#include "listatreeview.h"
 #include "testsupport.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     view.show();
     qv::finder::Lista l;
     QList<QIcon> icons{QIcon(), QIcon()};
-    l.SetList(&view);
+    SetList(l, &view);
     l.SetIList(&icons);
     l.Key_Field = "user_id";
     l.AddCondition("disabled", 1, 2);

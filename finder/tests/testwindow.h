@@ -4,7 +4,7 @@
 #include "classpool.h"
 #include "finderdata.h"
 #include "isearchwindow.h"
-#include "lista.h"
+#include "listatreeview.h"
 #include "listquery.h"
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -19,7 +19,7 @@ public:
         view = new QTreeView(this);
         view->setObjectName("ListView1");
         l->addWidget(view);
-        list.SetList(view);
+        SetList(list, view);
         list.SetConnection(&qv::finder::FinderData::instance().SqlServer());
     }
     qv::finder::SearchState& state() override { return s; }

@@ -1,5 +1,5 @@
 // The list class over a real view: headers, keys, icons, refreshes and failures.
-#include "lista.h"
+#include "listatreeview.h"
 #include "qvvariant.h"
 #include "testsupport.h"
 #include <QSignalSpy>
@@ -13,6 +13,7 @@ class TestLista : public QObject {
 private slots:
     void headers();
     void fillRows();
+    void fillWithoutWindow();
     void conditionsAndIcons();
     void emptyAndFailures();
     void repeatedColumn();
@@ -60,7 +61,7 @@ void TestLista::headers()
     // A header keeps its caption when given an empty one; ClearHeaders empties it.
     QVERIFY(l.EditHeader(2, "outro", "", 0, 0, ""));
     QTreeView view;
-    l.SetList(&view);
+    SetList(l, &view);
     l.Key_Field = "f0";
     l.Fill(Recordset::FromRows({"f0", "f1", "outro", "f3", "f4", "f5"}, {{1, 2, 3.5, 4, 5, 6}}), false);
     QCOMPARE(l.model()->headerData(2, Qt::Horizontal).toString(), QString("Outro"));
@@ -78,12 +79,31 @@ void TestLista::headers()
     QCOMPARE(l.ErrorNumber(), 9);
 }
 
+void TestLista::fillWithoutWindow()
+{
+    // The plain view keeps the selection, the widths and the count in memory.
+    ListaView view;
+    Lista l;
+    l.Key_Field = "id";
+    l.EditHeader(0, "nome", "Nome", 2000, 0, QString());
+    l.SetView(&view);
+    l.Fill(sample(), false);
+    QCOMPARE(l.ItemsCount(), 3);
+    QCOMPARE(view.countText(), QString("Estão listados 3 registos."));
+    QCOMPARE(l.SelectedKey(), QString());
+    QVERIFY(l.SelectKey("7#"));
+    QCOMPARE(l.SelectedKey(), QString("7#"));
+    QCOMPARE(qRound(l.ColumnWidthTwips(0)), 2000);
+    view.setColumnPixels(0, 100); // dragged: whole pixels in twips
+    QCOMPARE(qRound(l.ColumnWidthTwips(0)), 1500);
+}
+
 void TestLista::fillRows()
 {
     QTreeView view;
     Lista l;
     QSignalSpy fim(&l, &Lista::Fim);
-    l.SetList(&view);
+    SetList(l, &view);
     l.Key_Field = "id";
     l.EditHeader(0, "nome", "Nome", 2000, 0, QString());
     l.EditHeader(1, "valor", "Valor", 1200, 1, "#,##0.00");
@@ -115,7 +135,7 @@ void TestLista::conditionsAndIcons()
     QTreeView view;
     Lista l;
     QList<QIcon> icons{QIcon(), QIcon(), QIcon(), QIcon()};
-    l.SetList(&view);
+    SetList(l, &view);
     l.SetIList(&icons);
     l.Key_Field = "id";
     l.EditHeader(0, "nome", "", 0, 0, QString());
@@ -143,7 +163,7 @@ void TestLista::emptyAndFailures()
     QTreeView view;
     Lista l;
     QSignalSpy erro(&l, &Lista::Erro);
-    l.SetList(&view);
+    SetList(l, &view);
     l.EditHeader(0, "nome", "", 0, 0, QString());
     l.Fill(sample(), false);
     QCOMPARE(l.ErrorNumber(), 1);
@@ -173,7 +193,7 @@ void TestLista::repeatedColumn()
     Lista l;
     QSignalSpy fim(&l, &Lista::Fim);
     QSignalSpy erro(&l, &Lista::Erro);
-    l.SetList(&view);
+    SetList(l, &view);
     l.Key_Field = "id";
     l.EditHeader(0, "nome", "", 0, 0, QString());
     l.Fill(sample(), false);
@@ -201,7 +221,7 @@ void TestLista::refreshOneRecord()
     QTreeView view;
     Lista l;
     l.SetConnection(&c);
-    l.SetList(&view);
+    SetList(l, &view);
     l.Key_Field = "user_id";
     l.EditHeader(0, "descrit", "Nome", 0, 0, QString());
     l.Fill(c.OpenRecordset("SELECT user_id, descrit FROM tbUsers ORDER BY user_id"), false);

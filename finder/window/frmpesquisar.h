@@ -196,6 +196,7 @@ protected:
 private:
     void buildSkin();
     void buildEditors();
+    void buildCriterionFrames();
     void buildList();
     void wireSkin();
     void Form_Load();

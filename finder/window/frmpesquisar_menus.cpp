@@ -12,66 +12,66 @@ frmPesquisar_Menus::frmPesquisar_Menus(QWidget* parent)
 
     mnFicheiro = new QMenu(QStringLiteral("&Opções de Ficheiro"), this);
     mnFicheiro->setObjectName(QStringLiteral("mnFicheiro"));
-    add(mnFicheiro, QStringLiteral("mnRegisto"), QStringLiteral("&Abrir"), QStringLiteral("mnRegisto_Click"), QStringLiteral("Ctrl+A"));
-    add(mnFicheiro, QStringLiteral("mnNovoRegisto"), QStringLiteral("&Novo"), QStringLiteral("mnNovoRegisto_Click"), QStringLiteral("Ctrl+N"));
+    add(mnFicheiro, QStringLiteral("mnRegisto"), QStringLiteral("&Abrir"), &frmPesquisar::mnRegisto_Click, QStringLiteral("Ctrl+A"));
+    add(mnFicheiro, QStringLiteral("mnNovoRegisto"), QStringLiteral("&Novo"), &frmPesquisar::mnNovoRegisto_Click, QStringLiteral("Ctrl+N"));
     separator(mnFicheiro, QStringLiteral("mnt2"));
-    add(mnFicheiro, QStringLiteral("mnRestringuir"), QStringLiteral("&Pesquisar"), QStringLiteral("mnRestringuir_Click"), QStringLiteral("Ctrl+S"));
-    add(mnFicheiro, QStringLiteral("mnLimpar"), QStringLiteral("&Limpar Pesquisa"), QStringLiteral("mnLimpar_Click"), QStringLiteral("Ctrl+L"));
+    add(mnFicheiro, QStringLiteral("mnRestringuir"), QStringLiteral("&Pesquisar"), &frmPesquisar::mnRestringuir_Click, QStringLiteral("Ctrl+S"));
+    add(mnFicheiro, QStringLiteral("mnLimpar"), QStringLiteral("&Limpar Pesquisa"), &frmPesquisar::mnLimpar_Click, QStringLiteral("Ctrl+L"));
     setItemEnabled(QStringLiteral("mnLimpar"), false);
-    add(mnFicheiro, QStringLiteral("mnRefrescar"), QStringLiteral("&Refrescar"), QStringLiteral("mnRefrescar_Click"));
+    add(mnFicheiro, QStringLiteral("mnRefrescar"), QStringLiteral("&Refrescar"), &frmPesquisar::mnRefrescar_Click);
     setItemEnabled(QStringLiteral("mnRefrescar"), false);
     separator(mnFicheiro);
-    add(mnFicheiro, QStringLiteral("mnImprimir"), QStringLiteral("&Imprimir"), QStringLiteral("mnImprimir_Click"), QStringLiteral("Ctrl+P"));
-    add(mnFicheiro, QStringLiteral("mnVisualizar"), QStringLiteral("&Ver Impressão"), QStringLiteral("mnVisualizar_Click"));
+    add(mnFicheiro, QStringLiteral("mnImprimir"), QStringLiteral("&Imprimir"), &frmPesquisar::mnImprimir_Click, QStringLiteral("Ctrl+P"));
+    add(mnFicheiro, QStringLiteral("mnVisualizar"), QStringLiteral("&Ver Impressão"), &frmPesquisar::mnVisualizar_Click);
     separator(mnFicheiro);
-    add(mnFicheiro, QStringLiteral("mnSair"), QStringLiteral("&Sair"), QStringLiteral("mnSair_Click"), QStringLiteral("Ctrl+Q"));
+    add(mnFicheiro, QStringLiteral("mnSair"), QStringLiteral("&Sair"), &frmPesquisar::mnSair_Click, QStringLiteral("Ctrl+Q"));
 
     mnO = new QMenu(QStringLiteral("&Opções de Pesquisa"), this);
     mnO->setObjectName(QStringLiteral("mnO"));
     m_items.insert(QStringLiteral("mnO"), mnO->menuAction());
     QMenu* logica = sub(mnO, QStringLiteral("mnLógica"), QStringLiteral("&Lógica"));
-    add(logica, QStringLiteral("mnIgual"), QStringLiteral("&Igual"), QStringLiteral("mnIgual_Click"), {}, true);
-    add(logica, QStringLiteral("mnDiferente"), QStringLiteral("&Diferente"), QStringLiteral("mnDiferente_Click"), {}, true);
+    add(logica, QStringLiteral("mnIgual"), QStringLiteral("&Igual"), &frmPesquisar::mnIgual_Click, {}, true);
+    add(logica, QStringLiteral("mnDiferente"), QStringLiteral("&Diferente"), &frmPesquisar::mnDiferente_Click, {}, true);
     QMenu* grupos = sub(mnO, QStringLiteral("mnGrupos"), QStringLiteral("&Grupos"));
-    add(grupos, QStringLiteral("mnE"), QStringLiteral("&e"), QStringLiteral("mne_Click"), {}, true);
-    add(grupos, QStringLiteral("mnou"), QStringLiteral("&ou"), QStringLiteral("mnou_Click"), {}, true);
+    add(grupos, QStringLiteral("mnE"), QStringLiteral("&e"), &frmPesquisar::mne_Click, {}, true);
+    add(grupos, QStringLiteral("mnou"), QStringLiteral("&ou"), &frmPesquisar::mnou_Click, {}, true);
     QMenu* campo = sub(mnO, QStringLiteral("mnCampo"), QStringLiteral("&Campo"));
-    add(campo, QStringLiteral("mnParte_Inicial"), QStringLiteral("Parte &Inicial"), QStringLiteral("mnParte_Inicial_Click"), {}, true);
-    add(campo, QStringLiteral("mnParte_Final"), QStringLiteral("Parte &Final"), QStringLiteral("mnParte_Final_Click"), {}, true);
-    add(campo, QStringLiteral("mnQualquer_Parte"), QStringLiteral("&Qualquer Parte"), QStringLiteral("mnQualquer_Parte_Click"), {}, true);
-    add(campo, QStringLiteral("mnInteiro"), QStringLiteral("In&teiro"), QStringLiteral("mnInteiro_Click"), {}, true);
+    add(campo, QStringLiteral("mnParte_Inicial"), QStringLiteral("Parte &Inicial"), &frmPesquisar::mnParte_Inicial_Click, {}, true);
+    add(campo, QStringLiteral("mnParte_Final"), QStringLiteral("Parte &Final"), &frmPesquisar::mnParte_Final_Click, {}, true);
+    add(campo, QStringLiteral("mnQualquer_Parte"), QStringLiteral("&Qualquer Parte"), &frmPesquisar::mnQualquer_Parte_Click, {}, true);
+    add(campo, QStringLiteral("mnInteiro"), QStringLiteral("In&teiro"), &frmPesquisar::mnInteiro_Click, {}, true);
     separator(mnO);
-    QAction* opcoes = add(mnO, QStringLiteral("mnOpcoesPesquisa"), QStringLiteral("Ver &Opções de Pesquisa"), QString(), {}, true);
+    QAction* opcoes = add(mnO, QStringLiteral("mnOpcoesPesquisa"), QStringLiteral("Ver &Opções de Pesquisa"), nullptr, {}, true);
     opcoes->setChecked(true);
     opcoes->setVisible(false);
-    add(mnO, QStringLiteral("mnIgnorar"), QStringLiteral("&Ignorar espaços entre palavras"), QStringLiteral("mnIgnorar_Click"), {}, true)->setChecked(true);
-    add(mnO, QStringLiteral("mnSelect"), QStringLiteral("Pesquisar após primir &ENTER"), QStringLiteral("mnSelect_Click"), {}, true)->setChecked(true);
-    add(mnO, QStringLiteral("mnLimparAuto"), QStringLiteral("&Limpar Pesquisa Automaticamente"), QStringLiteral("mnLimparAuto_Click"), {}, true);
+    add(mnO, QStringLiteral("mnIgnorar"), QStringLiteral("&Ignorar espaços entre palavras"), &frmPesquisar::mnIgnorar_Click, {}, true)->setChecked(true);
+    add(mnO, QStringLiteral("mnSelect"), QStringLiteral("Pesquisar após primir &ENTER"), &frmPesquisar::mnSelect_Click, {}, true)->setChecked(true);
+    add(mnO, QStringLiteral("mnLimparAuto"), QStringLiteral("&Limpar Pesquisa Automaticamente"), &frmPesquisar::mnLimparAuto_Click, {}, true);
     separator(mnO);
-    add(mnO, QStringLiteral("mnExpandirListagem"), QStringLiteral("&Expandir Listagem"), QStringLiteral("mnExpandirListagem_Click"), QStringLiteral("Ctrl+E"));
-    add(mnO, QStringLiteral("mnAutoExpandir"), QStringLiteral("&Auto-expandir Listagem"), QStringLiteral("mnAutoExpandir_Click"), {}, true);
+    add(mnO, QStringLiteral("mnExpandirListagem"), QStringLiteral("&Expandir Listagem"), &frmPesquisar::mnExpandirListagem_Click, QStringLiteral("Ctrl+E"));
+    add(mnO, QStringLiteral("mnAutoExpandir"), QStringLiteral("&Auto-expandir Listagem"), &frmPesquisar::mnAutoExpandir_Click, {}, true);
     separator(mnO);
     QMenu* listagem = sub(mnO, QStringLiteral("mnListagem"), QStringLiteral("&Editar Layout"));
-    add(listagem, QStringLiteral("mnParametros"), QStringLiteral("Editar layout dos campos de pesquisa"), QStringLiteral("mnParametros_Click"));
-    add(listagem, QStringLiteral("mnCampos_Listagem"), QStringLiteral("Editar layout das colunas"), QStringLiteral("mnCampos_Listagem_Click"));
-    add(listagem, QStringLiteral("mnEditarImpressao"), QStringLiteral("Editar layout de impressão"), QStringLiteral("mnEditarImpressao_Click"));
+    add(listagem, QStringLiteral("mnParametros"), QStringLiteral("Editar layout dos campos de pesquisa"), &frmPesquisar::mnParametros_Click);
+    add(listagem, QStringLiteral("mnCampos_Listagem"), QStringLiteral("Editar layout das colunas"), &frmPesquisar::mnCampos_Listagem_Click);
+    add(listagem, QStringLiteral("mnEditarImpressao"), QStringLiteral("Editar layout de impressão"), &frmPesquisar::mnEditarImpressao_Click);
     separator(listagem);
-    add(listagem, QStringLiteral("mnDefinir_Campos"), QStringLiteral("&Editar campos e tabelas (largura das colunas de impressão)"), QStringLiteral("mnDefinir_Campos_Click"));
+    add(listagem, QStringLiteral("mnDefinir_Campos"), QStringLiteral("&Editar campos e tabelas (largura das colunas de impressão)"), &frmPesquisar::mnDefinir_Campos_Click);
     separator(listagem);
-    add(listagem, QStringLiteral("mnRepor"), QStringLiteral("Repor predefinições iniciais"), QStringLiteral("mnRepor_Click"));
+    add(listagem, QStringLiteral("mnRepor"), QStringLiteral("Repor predefinições iniciais"), &frmPesquisar::mnRepor_Click);
 
     mnColunas = new QMenu(QStringLiteral("Colunas"), this);
     mnColunas->setObjectName(QStringLiteral("mnColunas"));
-    add(mnColunas, QStringLiteral("mnColunasEditar"), QStringLiteral("Editar layout das colunas"), QStringLiteral("mnCampos_Listagem_Click"));
-    add(mnColunas, QStringLiteral("mnRepor1"), QStringLiteral("Repor predefinições iniciais"), QStringLiteral("mnRepor_Click"));
+    add(mnColunas, QStringLiteral("mnColunasEditar"), QStringLiteral("Editar layout das colunas"), &frmPesquisar::mnCampos_Listagem_Click);
+    add(mnColunas, QStringLiteral("mnRepor1"), QStringLiteral("Repor predefinições iniciais"), &frmPesquisar::mnRepor_Click);
 
     mnCampos = new QMenu(QStringLiteral("Campos"), this);
     mnCampos->setObjectName(QStringLiteral("mnCampos"));
-    add(mnCampos, QStringLiteral("mnCamposEditar"), QStringLiteral("Editar layout dos campos de pesquisa"), QStringLiteral("mnParametros_Click"));
-    add(mnCampos, QStringLiteral("mnRepor2"), QStringLiteral("Repor predefinições iniciais"), QStringLiteral("mnRepor_Click"));
+    add(mnCampos, QStringLiteral("mnCamposEditar"), QStringLiteral("Editar layout dos campos de pesquisa"), &frmPesquisar::mnParametros_Click);
+    add(mnCampos, QStringLiteral("mnRepor2"), QStringLiteral("Repor predefinições iniciais"), &frmPesquisar::mnRepor_Click);
 }
 
-QAction* frmPesquisar_Menus::add(QMenu* menu, const QString& name, const QString& caption, const QString& member,
+QAction* frmPesquisar_Menus::add(QMenu* menu, const QString& name, const QString& caption, Handler member,
                                  const QString& shortcut, bool checkable)
 {
     auto* a = new QAction(caption, menu);
@@ -84,12 +84,12 @@ QAction* frmPesquisar_Menus::add(QMenu* menu, const QString& name, const QString
     }
     menu->addAction(a);
     m_items.insert(name, a);
-    if (!member.isEmpty()) {
+    if (member) {
         connect(a, &QAction::triggered, this, [this, a, member](bool on) {
             if (a->isCheckable())
                 a->setChecked(!on); // ticks are set by the window, never by the click itself
             if (MainForm)
-                QMetaObject::invokeMethod(MainForm, member.toLatin1().constData(), Qt::DirectConnection);
+                (MainForm->*member)();
         });
     }
     return a;

@@ -1,6 +1,7 @@
 #pragma once
 /** @file `frmPesquisar_Menus`: the hidden holder of the search window's four pop-up menus. Every item
  *  runs the window member of its own name with "_Click" (a few share a member). */
+#include "frmpesquisar.h"
 #include <QHash>
 #include <QMenu>
 #include <QPointer>
@@ -14,7 +15,7 @@ public:
     explicit frmPesquisar_Menus(QWidget* parent = nullptr);
 
     /** The window this holder serves; an item click does nothing while it is not set. */
-    QPointer<QObject> MainForm;
+    QPointer<frmPesquisar> MainForm;
 
     QMenu* mnFicheiro;
     QMenu* mnO;
@@ -31,7 +32,8 @@ public:
     bool itemVisible(const QString& name) const;
 
 private:
-    QAction* add(QMenu* menu, const QString& name, const QString& caption, const QString& member,
+    using Handler = void (frmPesquisar::*)();
+    QAction* add(QMenu* menu, const QString& name, const QString& caption, Handler member,
                  const QString& shortcut = QString(), bool checkable = false);
     QMenu* sub(QMenu* menu, const QString& name, const QString& caption);
     QAction* separator(QMenu* menu, const QString& name = QString());

@@ -3,6 +3,7 @@
  *  band), one detail line per record, page footer (printed-on line, "Processado por Computador", page X / Y)
  *  and report footer (record count and up to three sums). Measures in twips; printable width 10545. */
 #include "recordset.h"
+#include "reportquery.h"
 #include <QString>
 #include <QVector>
 #include <array>
@@ -12,20 +13,9 @@ class QPainter;
 
 namespace qv::finder {
 
-/** One printed column: the page-header label and detail field number k (1-based). */
-struct ReportColumn {
-    int k = 0;
-    QString caption;
-    int left = 0;   ///< twips from the left edge
-    int width = 0;  ///< twips
-    int align = 0;  ///< 0 left, 1 right, 2 centre
-    QString field;  ///< record-set field
-    QString format; ///< display format, "" for none
-};
-
 struct ListReport {
     /** Page-header labels in the design. */
-    static constexpr int MaxColumns = 14;
+    static constexpr int MaxColumns = ReportMaxColumns;
     /** Designed printable width. */
     static constexpr int PrintableWidth = 10545;
 

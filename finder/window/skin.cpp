@@ -100,13 +100,12 @@ void pictureButton(QPainter& p, const QRectF& r, Pic pic)
 
 QColor SkinBlue() { return QColor(86, 111, 151); }
 
-void PaintPicture(QPainter& p, Pic pic, const QRectF& r)
+namespace {
+
+/** The window frame: title, borders, emblem, title-button hovers and separators. False for a picture of another group. */
+bool paintFrame(QPainter& p, Pic pic, const QRectF& r)
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
     switch (pic) {
-    case Pic::None:
-        break;
     case Pic::Top:
         titleGradient(p, r);
         break;
@@ -180,6 +179,16 @@ void PaintPicture(QPainter& p, Pic pic, const QRectF& r)
         p.fillRect(QRectF(r.left() + half, r.top(), r.width() - half, r.height()), kTopHigh.darker(115));
         break;
     }
+    default:
+        return false;
+    }
+    return true;
+}
+
+/** The link icons and the two drawn buttons. False for a picture of another group. */
+bool paintIcon(QPainter& p, Pic pic, const QRectF& r)
+{
+    switch (pic) {
     case Pic::IconSair: { // a red round switch
         const QRectF c = r.adjusted(1.5, 1.5, -1.5, -1.5);
         p.setBrush(QColor(200, 40, 40));
@@ -230,6 +239,16 @@ void PaintPicture(QPainter& p, Pic pic, const QRectF& r)
     case Pic::Limpar2Click:
         pictureButton(p, r, pic);
         break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+/** The list area: bars, divider, column header parts and the sort mark. False for a picture of another group. */
+bool paintList(QPainter& p, Pic pic, const QRectF& r)
+{
+    switch (pic) {
     case Pic::CurrentItem:
     case Pic::TopBar: {
         QLinearGradient g(r.topLeft(), r.bottomLeft());
@@ -296,7 +315,20 @@ void PaintPicture(QPainter& p, Pic pic, const QRectF& r)
         p.drawPath(t);
         break;
     }
+    default:
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+void PaintPicture(QPainter& p, Pic pic, const QRectF& r)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    if (pic != Pic::None && !paintFrame(p, pic, r) && !paintIcon(p, pic, r))
+        paintList(p, pic, r);
     p.restore();
 }
 

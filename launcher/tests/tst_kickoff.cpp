@@ -84,10 +84,10 @@ void TstKickoff::launcherMissingShowsTheDescription()
     kickoff.setProcessEnvironment(env);
     kickoff.start(qv::ProgramDir() + QStringLiteral("/QvKickoff"), {});
     QVERIFY(kickoff.waitForStarted());
-    // The description comes first on the error stream; the message box then waits for OK.
+    // The description goes to the error stream (after any of Qt's own warnings); the message box then waits
+    // for OK.
     QByteArray err;
     QDeadlineTimer deadline(20000);
-    // (Qt may write its own warnings first: read on until the description comes or the time is up.)
     while (!err.contains("QvLauncher") && !deadline.hasExpired()) {
         kickoff.waitForReadyRead(200);
         err += kickoff.readAllStandardError();

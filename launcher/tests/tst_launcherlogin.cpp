@@ -5,6 +5,8 @@
 #include "frmlogin.h"
 #include "general.h"
 #include "launchersettings.h"
+#include "loginflow.h"
+#include "logins.h"
 #include "modgeneral.h"
 #include "modprofiles.h"
 #include "upgradestandins.h"
@@ -114,6 +116,8 @@ private Q_SLOTS:
         m_dirs.reset();
     }
 
+    void loginFlow_data();
+    void loginFlow();
     void applicationLoginRefused();
     void lookupFailureRefuses();
     void profileChosenAtLogin();
@@ -130,6 +134,61 @@ private:
     std::unique_ptr<qv::test::ScopedPrompter> m_prompter;
     int m_ended = 0;
 };
+
+void TstLauncherLogin::loginFlow_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("clearPassword");
+    QTest::newRow("registered user") << "sa" << kPassword << QString() << false;
+    QTest::newRow("wrong password") << "sa" << "errada"
+                                    << "O nome do utilizador ou a palavra passe são inválidos, tem de indicar um "
+                                       "utilizador registado."
+                                    << true;
+    QTest::newRow("login not in tbUsers") << "eva" << "da-eva" << "O nome do utilizador não está registado no sistema."
+                                          << true;
+}
+
+// The login's steps without the form: each refusal, and what a login that passes writes.
+void TstLauncherLogin::loginFlow()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, refusal);
+    QFETCH(bool, clearPassword);
+    {
+        qv::db::Connection c;
+        qv::db::ConnectionValues v;
+        v.dataSource = QStringLiteral("(local)");
+        v.initialCatalog = kCatalog;
+        v.user = QStringLiteral("sa");
+        v.password = kPassword;
+        QVERIFY(c.Open(v));
+        QVERIFY(qv::db::Logins::Create(c, QStringLiteral("eva"), QStringLiteral("da-eva")));
+    }
+    StoreSettings(QStringLiteral("sa"), kPassword);
+    LoginFlow flow(user, password, kUseCurrent);
+    flow.LoadSession();
+    QCOMPARE(Session().database, kCatalog);
+    LoginRefusal no = flow.ProveCredentials();
+    if (!no.refused())
+        no = flow.OpenSession();
+    QCOMPARE(no.message, refusal);
+    QCOMPARE(no.clearPassword, clearPassword);
+    if (no.refused()) {
+        QVERIFY(ReadText(kMainKey, QStringLiteral("LastLogon")).isEmpty());
+        return;
+    }
+    QCOMPARE(DataSqlServer().State(), 1);
+    QString error;
+    QVERIFY(flow.Record(&error));
+    QCOMPARE(ReadText(kMainKey, QStringLiteral("LastLogon")), user);
+    QCOMPARE(ReadText(kSharedKey + QStringLiteral("\\FND"), QStringLiteral("DataServer")), QStringLiteral("Contabilidade"));
+    QCOMPARE(ReadSetting(kSharedKey + QStringLiteral("\\FND\\ENT01"), QStringLiteral("dtInitialCatalog")).toString(), kCatalog);
+    QCOMPARE(ReadText(kMainKey, QStringLiteral("Templates")), qv::ProgramDir() + QStringLiteral("/Templates"));
+    QVERIFY(m_prompter->p.messages().isEmpty());
+}
 
 void TstLauncherLogin::applicationLoginRefused()
 {

@@ -5,6 +5,7 @@
 #include "general.h"
 #include "launchersettings.h"
 #include "modgeneral.h"
+#include "roadsupport.h"
 #include "components.h"
 #include "logins.h"
 #include "testsupport.h"
@@ -49,24 +50,9 @@ public:
     }
 };
 
-template <class T>
-T* TopLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == name && w->isVisible())
-            return qobject_cast<T*>(w);
-    }
-    return nullptr;
-}
-
-void DropDemoDatabase()
-{
-    qv::db::Connection a;
-    if (a.Open(qv::test::PostgresAdmin()))
-        a.Execute(QStringLiteral("DROP DATABASE IF EXISTS contabilidade_qv_demo WITH (FORCE)"));
-}
-
 } // namespace
+
+using namespace roadtest;
 
 class TstLauncherRoad : public QObject {
     Q_OBJECT
@@ -110,17 +96,11 @@ void TstLauncherRoad::wholeRoad()
     QVERIFY(wizard);
     QVERIFY(!FrmLogin::Loaded());
 
-    QString user = QStringLiteral("sa");
-    QString password = Deploy().demoPassword;
+    const DemoLogin admin = DemoAdministrator(pg);
+    const QString user = admin.user;
+    const QString password = admin.password;
     QVERIFY(!password.isEmpty());
-    if (pg) {
-        const qv::db::ConnectionValues admin = qv::test::PostgresAdmin();
-        wizard->FXServidor->setText(admin.dataSource);
-        user = admin.user;
-        password = admin.password;
-        wizard->FXUtilizador->setText(user);
-        wizard->FXPassword->setText(password);
-    }
+    FillDemoServer(wizard, pg, admin);
     QTest::mouseClick(wizard->Command1, Qt::LeftButton);
     QVERIFY2(sp.p.messages().contains(QStringLiteral("Base de dados criada com sucesso!")),
              qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
@@ -130,13 +110,8 @@ void TstLauncherRoad::wholeRoad()
 
     // The database was built from the scripts: the demo data is there.
     {
-        qv::db::ConnectionValues v;
-        v.dataSource = pg ? qv::test::PostgresAdmin().dataSource : QStringLiteral("(local)");
-        v.initialCatalog = FrmInstallDemo::DemoCatalog();
-        v.user = user;
-        v.password = password;
         qv::db::Connection c;
-        QVERIFY2(c.Open(v), qPrintable(c.LastErrorText()));
+        QVERIFY2(c.Open(DemoDatabase(pg, admin)), qPrintable(c.LastErrorText()));
         QCOMPARE(c.Scalar(QStringLiteral("SELECT versao FROM tbVersao")).toInt(), 1);
         QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbUsers WHERE descrit = ?"), {user}).toInt(), 1);
         // The demonstration contact's documents, filed under the default storage root.
@@ -249,12 +224,7 @@ void TstLauncherRoad::unknownUserIsRefused()
     QVERIFY(login);
     {
         qv::db::Connection c;
-        qv::db::ConnectionValues v;
-        v.dataSource = QStringLiteral("(local)");
-        v.initialCatalog = FrmInstallDemo::DemoCatalog();
-        v.user = QStringLiteral("sa");
-        v.password = Deploy().demoPassword;
-        QVERIFY(c.Open(v));
+        QVERIFY(c.Open(DemoDatabase(false, DemoAdministrator(false))));
         QVERIFY(qv::db::Logins::Create(c, QStringLiteral("ze"), QStringLiteral("segredo;=\"x")));
     }
     sp.p.clear();

@@ -5,7 +5,7 @@
 #include "modencriptserial.h"
 #include "moderrors.h"
 #include "modregistry.h"
-#include "modtestconnection.h"
+#include "connectionsettings.h"
 #include "qvvariant.h"
 
 namespace qv::ledger {
@@ -14,35 +14,7 @@ namespace {
 
 const QString kModule = QStringLiteral("General");
 
-bool readSection(const QString& keyPath, SectionValues* out)
-{
-    QString* targets[5] = {&out->securityInfo, &out->user, &out->password, &out->catalog, &out->dataSource};
-    const char* names[5] = {"dtSecurityInfo", "dtUser", "dtPassword", "dtInitialCatalog", "dtDataSource"};
-    for (int i = 0; i < 5; ++i) {
-        const QVariant v = modRegistry::ObterValorString(keyPath, QLatin1String(names[i]), qv::Null());
-        if (qv::IsEmptyOrNull(v))
-            return false;
-        QString text = v.toString();
-        // A stored password that does not unscramble here is never used.
-        if (i == 2 && !modEncriptSerial::TryDencriptSerial(v.toString(), &text))
-            return false;
-        *targets[i] = text;
-    }
-    return true;
-}
-
 } // namespace
-
-qv::db::ConnectionValues SectionValues::For(const QString& login, const QString& plainPassword) const
-{
-    qv::db::ConnectionValues v;
-    v.securityInfo = securityInfo;
-    v.user = login;
-    v.password = plainPassword;
-    v.initialCatalog = catalog;
-    v.dataSource = dataSource;
-    return v;
-}
 
 LedgerLibrary& LedgerLibrary::instance()
 {
@@ -67,7 +39,7 @@ bool LedgerLibrary::Login(const QString& user, const QString& scrambledPassword,
     if (qv::IsEmptyOrNull(section))
         return false;
     m_section = section.toString();
-    if (!readSection(settingsKey(), &v))
+    if (!modLogin::ReadLoginValues(settingsKey(), &v))
         return false;
 
     // An empty user would be the system user to the server: refused before anything is tried.
@@ -90,7 +62,7 @@ bool LedgerLibrary::Login(const QString& user, const QString& scrambledPassword,
         return false;
     }
     if (!m_guarded) {
-        modTestConnection::InstallReconnectGuard(c, settingsKey());
+        modTestConnection::InstallReconnectGuard(c, settingsKey(), {}, [this] { return m_retry && m_retry(); });
         m_guarded = true;
     }
     m_loggedIn = true;

@@ -3,7 +3,9 @@
  *  and the one library connection (Data::SqlServer of the library's copy of the common library), on which
  *  every window of the library works. */
 #include "connection.h"
+#include "modlogin.h"
 #include <QString>
+#include <functional>
 
 namespace qv::ledger {
 
@@ -13,11 +15,7 @@ inline const QString kSharedOutKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWAR
 
 /** The five connection values of the settings section, read in their order; the password in clear text
  *  (memory only). */
-struct SectionValues {
-    QString securityInfo, user, password, catalog, dataSource;
-    /** Connection values for another login on the same server and database. */
-    qv::db::ConnectionValues For(const QString& login, const QString& plainPassword) const;
-};
+using SectionValues = modLogin::LoginValues;
 
 class LedgerLibrary {
 public:
@@ -48,6 +46,10 @@ public:
      *  user has no tbUsers row. */
     QVariant UserContactName() const;
 
+    /** What the reconnect guard asks while a reopen fails (true: try again). The window side sets the retry
+     *  dialog; without one the guard gives up and the command goes ahead. */
+    void SetRetryPrompt(std::function<bool()> prompt) { m_retry = std::move(prompt); }
+
     /** Tests: the settings section without a login. */
     void SetSection(const QString& section) { m_section = section; }
     /** Tests: forgets the login (the connection stays as it is). */
@@ -58,6 +60,7 @@ private:
     bool m_loggedIn = false;
     bool m_guarded = false;
     QString m_user, m_password, m_section;
+    std::function<bool()> m_retry;
 };
 
 } // namespace qv::ledger

@@ -64,7 +64,7 @@ QDateTime ClosingLimit(qv::db::Connection& c, const QVariant& accountId, bool* o
     }
     if (rs->EOF_())
         return ZeroDate();
-    const QDateTime closed = StoredDate(rs->Value(0));
+    const QDateTime closed = storedDate(rs->Value(0));
     return closed.isValid() ? closed : ZeroDate();
 }
 
@@ -112,7 +112,7 @@ bool UntickMovement(qv::db::Connection& c, int origin, qint64 armazem, qint64 do
     auto rs = c.OpenRecordset(QStringLiteral("SELECT ") + t->debitColumn + QStringLiteral(" FROM ") + t->table + where, key);
     if (!rs)
         return failed();
-    const QDateTime stored = rs->EOF_() ? QDateTime() : StoredDate(rs->Value(0));
+    const QDateTime stored = rs->EOF_() ? QDateTime() : storedDate(rs->Value(0));
     if (stored.isValid() && stored < limit) {
         const QString keep = QStringLiteral("UPDATE ") + t->table + QStringLiteral(" SET ") + t->ownDateColumn
             + QStringLiteral(" = ") + t->debitColumn + where;

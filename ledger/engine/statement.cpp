@@ -127,7 +127,7 @@ QDateTime ZeroDate()
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
 }
 
-QDateTime StoredDate(const QVariant& v)
+QDateTime storedDate(const QVariant& v)
 {
     if (qv::IsEmptyOrNull(v))
         return QDateTime();

@@ -30,8 +30,9 @@ enum class StatementOrigin : int {
 
 /** The zero date of the runtime, 30-12-1899 00:00: the balance date of an account without one. */
 QDateTime ZeroDate();
-/** A date column as read from either backend (a date, or its "yyyy-MM-dd hh:mm:ss" text); invalid for Null. */
-QDateTime StoredDate(const QVariant& v);
+
+/** A date column's value as read back from either backend (a date-time, or its text); invalid for Null. */
+QDateTime storedDate(const QVariant& v);
 
 /** What a fill asks for: the account (Null for none) and the pickers' values. */
 struct StatementQuery {

@@ -56,8 +56,8 @@ AccountLimits ReadAccountLimits(qv::db::Connection& c, const QVariant& contaId, 
     if (rs->EOF_())
         return a;
     a.exists = true;
-    a.saldoData = StoredDate(rs->Value(0));
-    a.dataClosed = StoredDate(rs->Value(1));
+    a.saldoData = storedDate(rs->Value(0));
+    a.dataClosed = storedDate(rs->Value(1));
     return a;
 }
 
@@ -92,10 +92,10 @@ std::optional<TransferRecord> LoadTransfer(qv::db::Connection& c, qint64 trfId, 
         return std::nullopt;
     TransferRecord t;
     t.trfId = trfId;
-    t.data = StoredDate(rs->Value(QStringLiteral("data")));
-    t.dataDebito = StoredDate(rs->Value(QStringLiteral("data_debito")));
-    t.dataDestino = StoredDate(rs->Value(QStringLiteral("data_destino")));
-    t.dataDebitoDestino = StoredDate(rs->Value(QStringLiteral("data_debito_destino")));
+    t.data = storedDate(rs->Value(QStringLiteral("data")));
+    t.dataDebito = storedDate(rs->Value(QStringLiteral("data_debito")));
+    t.dataDestino = storedDate(rs->Value(QStringLiteral("data_destino")));
+    t.dataDebitoDestino = storedDate(rs->Value(QStringLiteral("data_debito_destino")));
     t.origemId = rs->Value(QStringLiteral("origem_id"));
     t.destinoId = rs->Value(QStringLiteral("destino_id"));
     const std::optional<Currency> v = Currency::fromVariant(rs->Value(QStringLiteral("valor")));

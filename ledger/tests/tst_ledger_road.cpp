@@ -141,7 +141,9 @@ private:
 QWidget* TstLedgerRoad::waitFor(const QString& name)
 {
     QWidget* w = nullptr;
-    QTest::qWaitFor([&] { return (w = VisibleWindow(name)) != nullptr; }, 5000);
+    // No window in time leaves w null, which the caller checks.
+    if (!QTest::qWaitFor([&] { return (w = VisibleWindow(name)) != nullptr; }, 5000))
+        return nullptr;
     return w;
 }
 

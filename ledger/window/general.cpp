@@ -1,6 +1,7 @@
 #include "general.h"
 #include "frmmain.h"
 #include "ledgerlibrary.h"
+#include "modtestconnection.h"
 #include "prompter.h"
 #include "standins.h"
 
@@ -10,6 +11,7 @@ General::General(QObject* parent)
     : QObject(parent)
 {
     RegisterOutsideEditors();
+    LedgerLibrary::instance().SetRetryPrompt(&modTestConnection::AskRetry);
     m_window = new FrmMain;
 }
 

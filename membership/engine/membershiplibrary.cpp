@@ -2,7 +2,7 @@
 #include "connection.h"
 #include "dataenv.h"
 #include "modregistry.h"
-#include "modtestconnection.h"
+#include "connectionsettings.h"
 #include "qvvariant.h"
 
 namespace qv::membership {
@@ -34,11 +34,23 @@ QString guardKey()
     return modTestConnection::SectionKey(section.toString().trimmed());
 }
 
+std::function<bool()>& retryPrompt()
+{
+    static std::function<bool()> prompt;
+    return prompt;
+}
+
 } // namespace
+
+void SetRetryPrompt(std::function<bool()> prompt)
+{
+    retryPrompt() = std::move(prompt);
+}
 
 bool LibraryLogin(const QVariant& user, const QVariant& password)
 {
-    return modLibraryLogin::Login(MembershipLibrary::instance(), user, password, guardKey());
+    return modLibraryLogin::Login(MembershipLibrary::instance(), user, password, guardKey(),
+                                  [] { return retryPrompt() && retryPrompt()(); });
 }
 
 } // namespace qv::membership

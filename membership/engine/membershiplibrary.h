@@ -6,6 +6,7 @@
 #include "modlibrarylogin.h"
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace qv::db {
 class Connection;
@@ -31,5 +32,9 @@ qv::db::Connection& LibraryConnection();
 
 /** Login of General and Quotas (see the file comment). */
 bool LibraryLogin(const QVariant& user, const QVariant& password);
+
+/** What the reconnect guard asks while a reopen fails (true: try again). The window side sets the retry
+ *  dialog; without one the guard gives up and the command goes ahead. */
+void SetRetryPrompt(std::function<bool()> prompt);
 
 } // namespace qv::membership

@@ -3,6 +3,7 @@
 #include "frminicial.h"
 #include "membershiplibrary.h"
 #include "moderrors.h"
+#include "modtestconnection.h"
 #include "modparentsform.h"
 #include "prompter.h"
 #include "qvvariant.h"
@@ -34,6 +35,7 @@ QString textOf(const QVariant& v) { return qv::IsEmptyOrNull(v) ? QString() : v.
 General::General(QObject* parent) : QObject(parent)
 {
     RegisterStandIns();
+    SetRetryPrompt(&modTestConnection::AskRetry);
 }
 
 frmInicial* General::lastForm() const

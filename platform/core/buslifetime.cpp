@@ -163,7 +163,9 @@ bool EndProgram(const QString& className)
     if (::kill(pid_t(pid), SIGTERM) != 0)
         return false;
     QDeadlineTimer deadline(3000);
-    while (!deadline.hasExpired() && ::kill(pid_t(pid), 0) == 0 && iface->isServiceRegistered(service).value())
+    // Ended once the bus has dropped its name: a program that has exited (even one not yet reaped) loses it
+    // when the bus sees its connection close.
+    while (!deadline.hasExpired() && iface->isServiceRegistered(service).value())
         QThread::msleep(20);
     if (!deadline.hasExpired())
         return true;

@@ -7,7 +7,7 @@
  *  - Program deliverables publish their classes on the D-Bus session bus as service
  *    "org.quorvel.<Deliverable>", object path "/<Class>"; creating such a class starts the program
  *    when the name is not on the bus and returns a RemoteObject that forwards calls.
- *  Errors follow the original runtime: 429 cannot create, 438 no such member, 450 wrong argument count. */
+ *  Errors carry the runtime's numbers: 429 cannot create, 438 no such member, 450 wrong argument count. */
 #include <QObject>
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
-/** @file Exact money: a fixed-point value with 4 decimals (the Currency of the original
- *  runtime). Never use float or double for money. */
+/** @file Exact money: a fixed-point value with 4 decimals (the runtime's Currency type).
+ *  Never use float or double for money. */
 #include <QMetaType>
 #include <QString>
 #include <QVariant>

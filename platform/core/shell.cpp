@@ -72,7 +72,9 @@ QString withoutExe(const QString& name)
     return name.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive) ? name.chopped(4) : name;
 }
 
-bool alive(qint64 pid)
+} // namespace
+
+bool ProcessAlive(qint64 pid)
 {
     if (::kill(pid_t(pid), 0) != 0)
         return false;
@@ -86,8 +88,6 @@ bool alive(qint64 pid)
     }
     return true;
 }
-
-} // namespace
 
 QString CommonAppDataPath()
 {
@@ -191,14 +191,14 @@ int KillProcessesByName(const QString& name, bool includeSelf)
         ::kill(pid_t(pid), SIGTERM);
     // Give each a moment to end on its own, then end it for good.
     for (qint64 pid : targets) {
-        for (int k = 0; k < 40 && alive(pid); ++k)
+        for (int k = 0; k < 40 && ProcessAlive(pid); ++k)
             QThread::msleep(25);
-        if (alive(pid)) {
+        if (ProcessAlive(pid)) {
             ::kill(pid_t(pid), SIGKILL);
-            for (int k = 0; k < 40 && alive(pid); ++k)
+            for (int k = 0; k < 40 && ProcessAlive(pid); ++k)
                 QThread::msleep(25);
         }
-        if (!alive(pid))
+        if (!ProcessAlive(pid))
             ++ended;
     }
     if (killSelf) {

@@ -26,6 +26,8 @@ struct ProcessInfo {
     QString name; ///< executable file name without folder, e.g. "QvLauncher"
 };
 
+/** True while the process runs (a zombie nobody has reaped yet counts as ended). */
+bool ProcessAlive(qint64 pid);
 /** Processes of the current user only, from /proc. */
 QList<ProcessInfo> ListProcesses();
 /** Ends the current user's processes whose program name equals name exactly (a ".exe" suffix on

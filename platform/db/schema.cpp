@@ -65,8 +65,8 @@ QString SchemaRunner::Expand(const QString& sql, Backend b)
     // of the month n months from the one the script runs in (monthly demonstration rows).
     static const QRegularExpression month(QStringLiteral("\\{\\{MONTH(START|YEAR|NO)\\(\\s*([+-]?\\d+)\\s*\\)\\}\\}"));
     for (QRegularExpressionMatch m = month.match(s); m.hasMatch(); m = month.match(s, m.capturedStart())) {
-        const QDate today = QDate::currentDate();
-        const QDate first = QDate(today.year(), today.month(), 1).addMonths(m.captured(2).toInt());
+        const QDate now = QDate::currentDate();
+        const QDate first = QDate(now.year(), now.month(), 1).addMonths(m.captured(2).toInt());
         const QString what = m.captured(1);
         s.replace(m.capturedStart(), m.capturedLength(),
                   what == QLatin1String("START") ? dia.DateLiteral(QDateTime(first, QTime(0, 0)))

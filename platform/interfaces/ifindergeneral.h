@@ -2,13 +2,14 @@
 /** @file QvFinder.General, early binding: the search library's public class. Members in the order callers
  *  rely on. Arguments that the class writes back are references; a left-out optional argument is an
  *  Empty QVariant (or 0 / "" for the typed ones). */
+#include "qvpublished.h"
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
 namespace qv {
 
-class IFinderGeneral {
+class QV_PUBLISHED IFinderGeneral {
 public:
     virtual ~IFinderGeneral() = default;
     /** 1. Opens a search as a window of its own; pick mode returns the picked key. */

@@ -1,13 +1,14 @@
 #pragma once
 /** @file Early-binding interface of "QvLauncher.General", the launcher's public class.
  *  Members in their fixed order; callers that bind early call them by position. */
+#include "qvpublished.h"
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
 namespace qv {
 
-class ILauncherGeneral {
+class QV_PUBLISHED ILauncherGeneral {
 public:
     virtual ~ILauncherGeneral() = default;
     /** 1. Asks for credentials without starting a session. On true Username holds the typed name and

@@ -1,11 +1,12 @@
 #pragma once
 /** @file Early-bound interface of "QvWorkbench.General", the desktop's public class. */
+#include "qvpublished.h"
 #include <QObject>
 #include <QString>
 
 namespace qv {
 
-class IWorkbenchGeneral {
+class QV_PUBLISHED IWorkbenchGeneral {
 public:
     virtual ~IWorkbenchGeneral() = default;
     /** Receives the session from the launcher: opens the desktop's connection with ConnString and puts up
@@ -17,7 +18,7 @@ public:
 };
 
 /** Early-bound interface of "QvWorkbench.OwnerForm". */
-class IWorkbenchOwnerForm {
+class QV_PUBLISHED IWorkbenchOwnerForm {
 public:
     virtual ~IWorkbenchOwnerForm() = default;
     /** The desktop's main window once it has finished loading; nullptr before. */

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 #include "schema.h"
+#include "shell.h"
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
@@ -284,7 +285,7 @@ void endChild(qint64 pid, bool child)
         return;
     ::kill(pid_t(pid), SIGTERM);
     for (int i = 0; i < 100; ++i) {
-        if (child ? ::waitpid(pid_t(pid), nullptr, WNOHANG) != 0 : ::kill(pid_t(pid), 0) != 0)
+        if (child ? ::waitpid(pid_t(pid), nullptr, WNOHANG) != 0 : !qv::ProcessAlive(pid))
             return;
         QThread::msleep(20);
     }

@@ -1,17 +1,13 @@
 #pragma once
-// What the road tests share: finding windows, clicking tree nodes, typing into fields as the user does, the
-// tool strip, counting rows, and the first start on a fresh data root up to the desktop.
-#include "connection.h"
-#include "frminstalldemo.h"
+// What the road tests of the suite share, on top of the launcher's road set-up (roadsupport.h): clicking tree
+// nodes, typing into fields as the user does, the tool strip, counting rows, and the first start on a fresh
+// data root up to the desktop.
 #include "frmlogin.h"
 #include "general.h"
 #include "launchersettings.h"
-#include "modgeneral.h"
 #include "prompter.h"
-#include "testsupport.h"
+#include "roadsupport.h"
 #include <QAction>
-#include <QApplication>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -20,25 +16,17 @@
 
 namespace roadkit {
 
+using roadtest::DropDemoDatabase;
+
 inline QWidget* VisibleWindow(const QString& name)
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
+    return roadtest::TopLevel(name);
 }
 
 template <class T>
 T* Visible(const QString& name)
 {
-    return qobject_cast<T*>(VisibleWindow(name));
-}
-
-inline void DropDemoDatabase()
-{
-    qv::db::Connection a;
-    if (a.Open(qv::test::PostgresAdmin()))
-        a.Execute(QStringLiteral("DROP DATABASE IF EXISTS contabilidade_qv_demo WITH (FORCE)"));
+    return roadtest::TopLevel<T>(name);
 }
 
 /** Clicks a tree node of the desktop by its key ("#SQL1"). */
@@ -112,16 +100,10 @@ inline void StartAndLogIn(launcher::General& g, qv::test::ScopedPrompter& sp, bo
     g.Start();
     auto* wizard = Visible<FrmInstallDemo>(QStringLiteral("frmInstallDemo"));
     QVERIFY(wizard);
-    s->user = QStringLiteral("sa");
-    s->password = Deploy().demoPassword;
-    if (pg) {
-        const qv::db::ConnectionValues admin = qv::test::PostgresAdmin();
-        s->user = admin.user;
-        s->password = admin.password;
-        wizard->FXServidor->setText(admin.dataSource);
-        wizard->FXUtilizador->setText(s->user);
-        wizard->FXPassword->setText(s->password);
-    }
+    const roadtest::DemoLogin admin = roadtest::DemoAdministrator(pg);
+    s->user = admin.user;
+    s->password = admin.password;
+    roadtest::FillDemoServer(wizard, pg, admin);
     QTest::mouseClick(wizard->Command1, Qt::LeftButton);
     QVERIFY2(sp.p.messages().contains(QStringLiteral("Base de dados criada com sucesso!")), qPrintable(Messages(sp)));
     QTest::mouseClick(wizard->Command2, Qt::LeftButton);
@@ -141,12 +123,7 @@ inline void StartAndLogIn(launcher::General& g, qv::test::ScopedPrompter& sp, bo
 /** The test's own look at the demonstration database, as the administrator who built it. */
 inline qv::db::ConnectionValues DemoValues(bool pg, const RoadSession& s)
 {
-    qv::db::ConnectionValues v;
-    v.dataSource = pg ? qv::test::PostgresAdmin().dataSource : QStringLiteral("(local)");
-    v.initialCatalog = launcher::FrmInstallDemo::DemoCatalog();
-    v.user = s.user;
-    v.password = s.password;
-    return v;
+    return roadtest::DemoDatabase(pg, {s.user, s.password});
 }
 
 /** After leaving: the launcher's own windows go (the desktop and the libraries' windows are theirs). */

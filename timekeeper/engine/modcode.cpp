@@ -5,7 +5,7 @@
 #include "modencriptserial.h"
 #include "moderrors.h"
 #include "modregistry.h"
-#include "modtestconnection.h"
+#include "connectionsettings.h"
 #include "qvvariant.h"
 #include "registrystore.h"
 #include <QSet>

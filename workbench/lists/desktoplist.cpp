@@ -2,7 +2,7 @@
 #include "connection.h"
 #include "currency.h"
 #include "faultlog.h"
-#include "lista.h"
+#include "listatreeview.h"
 #include "listsql.h"
 #include "modcheckpermissions.h"
 #include "modregistry.h"
@@ -85,18 +85,11 @@ struct DesktopList::Private {
     QFrame* fimBorder = nullptr;
     QLabel* sumLabel[3] = {nullptr, nullptr, nullptr};
     QFrame* sumSeparator[3] = {nullptr, nullptr, nullptr};
-    QString sumField[3];
-    QString sumFormat[3];
-    QVector<QIcon> icons;
-    QString keyField;
-    QString mediaFolder;
-    QString sqlCommand; // of the list shown, for the one-row refresh
     bool ownLayout = true;
 };
 
 DesktopList::DesktopList(QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Private>()), m_rsList(std::make_shared<qv::db::Recordset>()),
-      m_tlista(std::make_unique<Lista>())
+    : QWidget(parent), d(std::make_unique<Private>()), m_tlista(std::make_unique<Lista>()), m_fill(*m_tlista)
 {
     m_tlista->SetDefaultImage(0);        // a row no condition matches shows no picture
     m_tlista->SetRequeryOnRefresh(false); // FillList runs the list's statement itself
@@ -116,8 +109,8 @@ DesktopList::DesktopList(QWidget* parent)
     d->own.mnRepor = make("mnRepor", QStringLiteral("Repor layout original"));
     d->own.mnRepor->setEnabled(true);
     d->cmd = d->own;
-    d->mediaFolder = qv::ProgramDir() + QStringLiteral("/Media");
-    m_tlista->SetList(m_listView);
+    m_fill.SetMediaFolder(qv::ProgramDir() + QStringLiteral("/Media"));
+    qv::finder::SetList(*m_tlista, m_listView);
 }
 
 DesktopList::~DesktopList()
@@ -230,11 +223,13 @@ void DesktopList::SetConnection(qv::db::Connection* connection)
 {
     m_conn = connection;
     m_tlista->SetConnection(connection);
+    m_fill.SetConnection(connection);
 }
 
 void DesktopList::SetUser(const QString& cuser)
 {
     m_user = cuser;
+    m_fill.SetUser(cuser);
 }
 
 void DesktopList::SetCallbacks(const ListCallbacks& callbacks)
@@ -268,7 +263,7 @@ void DesktopList::SetOwnLayout(bool own)
 
 void DesktopList::SetMediaFolder(const QString& folder)
 {
-    d->mediaFolder = folder;
+    m_fill.SetMediaFolder(folder);
 }
 
 QLabel* DesktopList::DSUM_Label(int n) const
@@ -350,12 +345,8 @@ void DesktopList::ArmFind()
 
 void DesktopList::Unload()
 {
-    if (m_rsList->IsOpen())
-        m_rsList->Close();
-    for (int n = 0; n < 3; ++n) {
-        d->sumField[n].clear();
-        d->sumFormat[n].clear();
-    }
+    if (m_fill.rsList()->IsOpen())
+        m_fill.rsList()->Close();
     m_lastListId = 0;
     m_lastXiId = QStringLiteral("0");
     m_itemClicked = false;
@@ -363,213 +354,30 @@ void DesktopList::Unload()
 
 // ---- Filling --------------------------------------------------------------------------------------------
 
-void DesktopList::setupTotals(const qv::db::RecordsetPtr& search)
+void DesktopList::showTotalCaptions(const ListFillResult& r)
 {
     for (int n = 0; n < 3; ++n) {
-        d->sumField[n].clear();
-        d->sumFormat[n].clear();
-    }
-    if (!search || search->RecordCount() == 0)
-        return;
-    search->MoveFirst();
-    for (int n = 0; n < 3; ++n) {
-        const QString col = QStringLiteral("dsum%1").arg(n + 1);
-        const QVariant caption = search->Value(col);
-        if (qv::IsEmptyOrNull(caption))
+        const ListTotal& t = r.totals[size_t(n)];
+        if (t.caption.isEmpty())
             continue;
-        d->sumField[n] = Text(search->Value(col + QStringLiteral("_field")));
-        d->sumFormat[n] = Text(search->Value(col + QStringLiteral("_format")));
-        d->sumLabel[n]->setProperty(kTag, caption.toString());
-        d->sumLabel[n]->setText(caption.toString() + QLatin1Char(' ') + qv::Format(0, d->sumFormat[n]));
+        d->sumLabel[n]->setProperty(kTag, t.caption);
+        d->sumLabel[n]->setText(t.caption + QLatin1Char(' ') + qv::Format(0, t.format));
         d->sumLabel[n]->show();
         d->sumSeparator[n]->show();
     }
 }
 
-void DesktopList::computeTotals()
+void DesktopList::showTotals(const ListFillResult& r)
 {
-    auto hideAll = [this] {
-        for (int n = 0; n < 3; ++n) {
-            d->sumLabel[n]->hide();
-            d->sumSeparator[n]->hide();
-        }
-    };
-    const qv::db::RecordsetPtr& rs = m_rsList;
-    if (!rs->IsOpen() || rs->RecordCount() == 0
-        || (d->sumField[0].isEmpty() && d->sumField[1].isEmpty() && d->sumField[2].isEmpty())) {
-        hideAll();
-        return;
-    }
-    // A second cursor: the sums walk every row and leave rsList where it was.
-    qv::db::RecordsetPtr walk = rs->Clone();
     for (int n = 0; n < 3; ++n) {
-        if (d->sumField[n].isEmpty()) {
+        const ListTotal& t = r.totals[size_t(n)];
+        if (r.totalsSummed && t.field.isEmpty())
             d->sumLabel[n]->clear();
-            d->sumLabel[n]->hide();
-            d->sumSeparator[n]->hide();
-            continue;
-        }
-        const int col = walk->FieldIndex(d->sumField[n]);
-        qv::Currency sum;
-        if (col >= 0)
-            for (walk->MoveFirst(); !walk->AtEnd(); walk->MoveNext()) {
-                const QVariant v = walk->Value(col);
-                if (qv::IsEmptyOrNull(v))
-                    continue;
-                if (const auto c = qv::Currency::fromVariant(v))
-                    sum = sum + *c;
-            }
-        d->sumLabel[n]->setText(d->sumLabel[n]->property(kTag).toString() + QStringLiteral(":  ")
-                                + qv::Format(sum.toDouble(), d->sumFormat[n]));
-        d->sumLabel[n]->show();
-        d->sumSeparator[n]->show();
-    }
-    rs->MoveFirst();
-}
-
-bool DesktopList::loadIcons(QString* error)
-{
-    d->icons.clear();
-    auto rs = m_conn->OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas_Images WHERE pesquisa_id = ? ORDER BY id"),
-                                    {qlonglong(m_pesquisaId)});
-    if (!rs) {
-        *error = m_conn->LastErrorText();
-        return false;
-    }
-    for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext()) {
-        const QVariant file = rs->Value(QStringLiteral("descrit"));
-        if (qv::IsEmptyOrNull(file))
-            continue;
-        const QString path = d->mediaFolder + QLatin1Char('/') + file.toString();
-        if (!QFile::exists(path)) {
-            *error = QStringLiteral("Não foi possível carregar a imagem \"%1\".").arg(path);
-            return false;
-        }
-        d->icons.push_back(QIcon(path));
-    }
-    return true;
-}
-
-bool DesktopList::loadConditions(QString* error)
-{
-    m_tlista->ClearConditions();
-    auto rs = m_conn->OpenRecordset(
-        QStringLiteral("SELECT * FROM tbPesquisas_Conditions WHERE pesquisa_id = ? ORDER BY image_id"),
-        {qlonglong(m_pesquisaId)});
-    if (!rs) {
-        *error = m_conn->LastErrorText();
-        return false;
-    }
-    for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext()) {
-        const QString type = Text(rs->Value(QStringLiteral("type")));
-        QVariant value = rs->Value(QStringLiteral("valor"));
-        if (type == QLatin1String("Long"))
-            value = qlonglong(qv::ToLongHalfEven(qv::ToDouble(value)));
-        else if (type == QLatin1String("String"))
-            value = Text(value);
-        else if (type == QLatin1String("Date"))
-            value = qv::ToDate(value);
-        else if (type == QLatin1String("Single"))
-            value = double(float(qv::ToDouble(value)));
-        m_tlista->AddCondition(Text(rs->Value(QStringLiteral("field"))), value,
-                               rs->Value(QStringLiteral("image_id")).toInt());
-    }
-    return true;
-}
-
-bool DesktopList::setupColumns(long listId, bool* none, QString* error)
-{
-    *none = false;
-    m_tlista->ClearHeaders();
-    const QString base = QStringLiteral(
-        "SELECT c.id, c.descrit, f.caption, f.align, f.format, f.width, u.width AS width_user FROM %1 c "
-        "INNER JOIN tbMenu_Main_Items i ON i.list_id = c.list_id AND i.pesquisa_id = ? "
-        "INNER JOIN tbPesquisas_Fields f ON f.pesquisa_id = ? AND f.name = c.descrit "
-        "LEFT JOIN tbPesquisas_Fields_UserDefaults u ON u.pesquisa_id = ? AND u.name = c.descrit "
-        "AND u.user_descrit = ? WHERE c.list_id = ?%2 ORDER BY c.id");
-    const qlonglong pid = m_pesquisaId;
-    auto rs = m_conn->OpenRecordset(base.arg(QStringLiteral("tbMenu_Main_Items_Fields_UserDefaults"),
-                                             QStringLiteral(" AND c.user_descrit = ?")),
-                                    {pid, pid, pid, m_user, qlonglong(listId), m_user});
-    if (rs && rs->RecordCount() == 0)
-        rs = m_conn->OpenRecordset(base.arg(QStringLiteral("tbMenu_Main_Items_Fields"), QString()),
-                                   {pid, pid, pid, m_user, qlonglong(listId)});
-    if (!rs) {
-        *error = m_conn->LastErrorText();
-        return false;
-    }
-    if (rs->RecordCount() == 0) {
-        *none = true;
-        return true;
-    }
-    static const QList<std::pair<QStringList, QString>> commission = {
-        {{QStringLiteral("comissao"), QStringLiteral("comissao_perc")}, QStringLiteral("#0063")},
-        {{QStringLiteral("comissao_m"), QStringLiteral("comissao_m_perc")}, QStringLiteral("#0060")},
-        {{QStringLiteral("comissao_c"), QStringLiteral("comissao_c_perc")}, QStringLiteral("#0061")},
-        {{QStringLiteral("comissao_cr"), QStringLiteral("comissao_cr_perc")}, QStringLiteral("#0062")},
-    };
-    for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext()) {
-        const QVariant field = rs->Value(QStringLiteral("descrit"));
-        if (qv::IsEmptyOrNull(field))
-            continue;
-        bool withheld = false;
-        for (const auto& [names, policy] : commission)
-            if (names.contains(field.toString()) && modCheckPermissions::CheckSecurityPolicy(*m_conn, m_user, policy))
-                withheld = true;
-        if (withheld)
-            continue;
-        const QVariant widthUser = rs->Value(QStringLiteral("width_user"));
-        const QVariant width = qv::IsEmptyOrNull(widthUser) ? rs->Value(QStringLiteral("width")) : widthUser;
-        m_tlista->EditHeader(rs->Value(QStringLiteral("id")).toInt(), field.toString(),
-                             Text(rs->Value(QStringLiteral("caption"))),
-                             qv::IsEmptyOrNull(width) ? 0 : int(qv::ToDouble(width)),
-                             qv::IsEmptyOrNull(rs->Value(QStringLiteral("align"))) ? 0
-                                 : rs->Value(QStringLiteral("align")).toInt(),
-                             Text(rs->Value(QStringLiteral("format"))));
-    }
-    return true;
-}
-
-void DesktopList::saveColumnWidths(long pesquisaId)
-{
-    // A width counts as changed when it differs on screen: twips do not survive whole pixels exactly.
-    QHeaderView* h = m_listView->header();
-    const int columns = m_tlista->model()->columnCount();
-    for (int i = 0; i < columns; ++i) {
-        const QString field = m_tlista->GetField_Headers(i);
-        if (field.trimmed().isEmpty())
-            continue;
-        auto f = m_conn->OpenRecordset(
-            QStringLiteral("SELECT width, width_print FROM tbPesquisas_Fields WHERE pesquisa_id = ? AND name = ?"),
-            {qlonglong(pesquisaId), field});
-        if (!f || f->RecordCount() == 0)
-            continue;
-        f->MoveFirst();
-        const QVariant fieldWidth = f->Value(0);
-        if (qv::IsEmptyOrNull(fieldWidth))
-            continue;
-        const int px = h->sectionSize(i);
-        if (qv::TwipsToPixels(fieldWidth.toDouble()) == px)
-            continue;
-        const int twips = qv::PixelsToTwips(px);
-        auto u = m_conn->OpenRecordset(QStringLiteral("SELECT width FROM tbPesquisas_Fields_UserDefaults "
-                                                      "WHERE pesquisa_id = ? AND user_descrit = ? AND name = ?"),
-                                       {qlonglong(pesquisaId), m_user, field});
-        if (!u)
-            continue;
-        if (u->RecordCount() > 0) {
-            u->MoveFirst();
-            const QVariant w = u->Value(0);
-            if (!qv::IsEmptyOrNull(w) && qv::TwipsToPixels(w.toDouble()) == px)
-                continue;
-            m_conn->Execute(QStringLiteral("UPDATE tbPesquisas_Fields_UserDefaults SET width = ? "
-                                           "WHERE pesquisa_id = ? AND user_descrit = ? AND name = ?"),
-                            {twips, qlonglong(pesquisaId), m_user, field});
-        } else {
-            m_conn->Execute(QStringLiteral("INSERT INTO tbPesquisas_Fields_UserDefaults "
-                                           "(pesquisa_id, user_descrit, name, width, width_print) VALUES (?, ?, ?, ?, ?)"),
-                            {qlonglong(pesquisaId), m_user, field, twips, f->Value(1)});
-        }
+        const bool shown = r.totalsSummed && !t.field.isEmpty();
+        if (shown)
+            d->sumLabel[n]->setText(t.caption + QStringLiteral(":  ") + qv::Format(t.sum.toDouble(), t.format));
+        d->sumLabel[n]->setVisible(shown);
+        d->sumSeparator[n]->setVisible(shown);
     }
 }
 
@@ -592,6 +400,7 @@ void DesktopList::applyCommandFlags(const listsql::ListDefinition& def)
 void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhere, const QString& PForcedOrder,
                            const QString& Xi, long ID)
 {
+    using Stop = ListFillResult::Stop;
     WaitCursor wait;
     bool setRefilling = false;
     auto stop = [&] {
@@ -608,11 +417,8 @@ void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhe
         fail(QStringLiteral("Sem ligação à base de dados."));
         return;
     }
-    const long startPesquisaId = m_pesquisaId;
-
-    // 2. the selected row, to select it again
+    // The selected row is selected again after the fill.
     const QString rememberedKey = RowCount() > 0 ? SelectedKey() : QString();
-    // 3, 4
     if (!Refresh) {
         if (d->cb.clearForm)
             d->cb.clearForm();
@@ -623,164 +429,57 @@ void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhe
         m_refilling = true;
         setRefilling = true;
     }
-    // 5. totals reset
-    for (int n = 0; n < 3; ++n) {
-        d->sumField[n].clear();
-        d->sumFormat[n].clear();
-    }
-    // 6. the definition
-    bool ok = false;
-    QString error;
-    const listsql::ListDefinition def = listsql::ReadListDefinition(*m_conn, List_ID, &ok, &error);
-    if (!ok) {
-        fail(error);
-        return;
-    }
-    QString where;
-    if (def.found) {
-        // A definition without a search runs with none, never with the previous list's.
-        m_pesquisaId = qv::IsEmptyOrNull(def.pesquisaId) ? 0 : long(def.pesquisaId.toLongLong());
-        if (!def.sqlWhereNull) {
-            where = listsql::ResolveXi(def.sqlWhere, Xi);
-            const listsql::SettingReader read = [](const QString& key, const QString& name) {
-                return modRegistry::ObterValorString(key, name);
-            };
-            if (!listsql::ResolveReg(where, read, &error)) {
-                fail(error);
-                return;
-            }
-        }
-        applyCommandFlags(def);
-    }
-    const QString startText = m_refilling ? m_dataInicio->text() : def.dataInicio;
-    const QString endText = m_refilling ? m_dataFim->text() : def.dataFim;
-    // 7
+    const ListFillResult r = m_fill.Fill({List_ID, Refresh, PForcedWhere, PForcedOrder, Xi, ID, m_refilling,
+                                          m_dataInicio->text(), m_dataFim->text()});
+    if (r.stop == Stop::Definition)
+        return fail(r.error);
+    if (r.definition.found)
+        applyCommandFlags(r.definition);
     if (!Refresh)
         ArmFind();
-    // 8. the search definition
-    QString keyField;
-    {
-        auto search = m_conn->OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas WHERE pesquisa_id = ?"),
-                                            {qlonglong(m_pesquisaId)});
-        if (!search) {
-            fail(m_conn->LastErrorText());
-            return;
-        }
-        if (search->RecordCount() > 0) {
-            search->MoveFirst();
-            keyField = Text(search->Value(QStringLiteral("primary_key")));
-        }
-        setupTotals(search);
-    }
-    // 9
-    if (m_pesquisaId == 0 || def.sqlCommand.isEmpty() || keyField.isEmpty()) {
-        stop();
-        return;
-    }
-    // 10, 11
+    if (r.stop == Stop::Search)
+        return fail(r.error);
+    showTotalCaptions(r);
+    if (r.stop == Stop::NoList)
+        return stop();
     if (!Refresh) {
         m_lastListId = List_ID;
         m_lastXiId = Xi;
         m_lastListIdSel = 0;
-        setupDateBoxes(startText, endText);
+        setupDateBoxes(r);
     }
-    // 12. caption
-    if (!def.obs.isEmpty()) {
-        m_caption->setText(def.obs);
-        m_caption->show();
-    } else {
-        m_caption->clear();
-        m_caption->hide();
-    }
-    if (!Xi.isEmpty() && d->cb.treeNodeCount && d->cb.treeNodeCount() > 1 && d->cb.selectedNodeText) {
-        m_caption->setText(d->cb.selectedNodeText());
-        m_caption->show();
-    }
-    // 13. row icons
-    if (!Refresh && !loadIcons(&error)) {
-        fail(error);
+    showCaption(r.definition.obs, Xi);
+    if (r.stop == Stop::Statement)
+        return fail(r.error);
+    showTotals(r);
+    if (r.stop == Stop::Columns) {
+        if (!r.error.isEmpty())
+            return fail(r.error);
+        stop();
+        qv::MsgBox(QStringLiteral("Erro: não foram defenidos campos para construir esta listagem."),
+                   qv::Mb::Information, messageTitle());
         return;
     }
-    // 14. sort text
-    const QStringList keys = listsql::ReadSortKeys(*m_conn, List_ID, m_user, def.sqlCommand, &ok, &error);
-    if (!ok) {
-        fail(error);
-        return;
-    }
-    const QString sort = listsql::BuildSortText(keys, def.sqlOrder, PForcedOrder);
-    // 15. condition, date range, "[CurrentUser]"
-    const QString rights = def.hasSecurity
-        ? modCheckPermissions::ReadPermitionsDef(*m_conn, m_user, QString(), true, QString(), QString())
-        : QString();
-    QString condition = listsql::BuildCondition(where, PForcedWhere, def.hasSecurity, rights);
-    if (!listsql::AddDateRange(condition, def.dataField, startText.isEmpty() ? QString() : m_dataInicio->text(),
-                               endText.isEmpty() ? QString() : m_dataFim->text(), m_conn->backend(), &error)) {
-        fail(error);
-        return;
-    }
-    condition = listsql::ResolveCurrentUser(condition, m_user);
-    // 16. the one record set of the list
-    const QString statement = qv::finder::GetValid(def.sqlCommand, QLatin1Char(' ') + condition) + sort;
-    qv::db::RecordsetPtr fresh = m_conn->OpenRecordset(statement);
-    if (!fresh) {
-        fail(m_conn->LastErrorText());
-        return;
-    }
-    if (m_rsList->IsOpen())
-        m_rsList->Close();
-    *m_rsList = *fresh; // the same object: modules holding rsList see the new rows
-    d->sqlCommand = def.sqlCommand;
-    // 17. totals
-    computeTotals();
-    // 18. widths of the columns on screen, for the search they belong to
-    if (m_tlista->model()->columnCount() > 0)
-        saveColumnWidths(startPesquisaId);
-    // 19, 20
-    if (!Refresh) {
-        d->keyField = keyField;
-        m_tlista->SetRecordset(m_rsList);
-        m_tlista->SetList(m_listView);
-        m_tlista->SetIList(&d->icons);
-        m_tlista->Key_Field = keyField;
-        if (!loadConditions(&error)) {
-            fail(error);
-            return;
-        }
-    }
-    // 21
-    if (m_rsList->RecordCount() > 0)
-        m_rsList->MoveFirst();
-    // 22. columns
-    if (!Refresh) {
-        bool none = false;
-        if (!setupColumns(List_ID, &none, &error)) {
-            fail(error);
-            return;
-        }
-        if (none) {
-            stop();
-            qv::MsgBox(QStringLiteral("Erro: não foram defenidos campos para construir esta listagem."),
-                       qv::Mb::Information, messageTitle());
-            return;
-        }
-    }
-    // 23. the rows
-    if (!Refresh) {
-        m_tlista->Fill(nullptr, false);
-    } else if (ID != 0) {
-        const QString one = qv::finder::GetValid(def.sqlCommand, QStringLiteral(" WHERE ") + m_tlista->Key_Field
-                                                                     + QStringLiteral("=") + QString::number(ID));
-        m_tlista->Refresh(int(ID), one, QString::number(ID));
-    } else {
-        m_tlista->Refresh(0, QString(), QString());
-    }
-    // 24
     if (Refresh && setRefilling) {
         m_refilling = false;
         setRefilling = false;
     }
-    // 25. counter
-    const int items = RowCount();
+    showRows(r.rows, rememberedKey);
+    stop();
+}
+
+void DesktopList::showCaption(const QString& obs, const QString& xi)
+{
+    m_caption->setText(obs);
+    m_caption->setVisible(!obs.isEmpty());
+    if (!xi.isEmpty() && d->cb.treeNodeCount && d->cb.treeNodeCount() > 1 && d->cb.selectedNodeText) {
+        m_caption->setText(d->cb.selectedNodeText());
+        m_caption->show();
+    }
+}
+
+void DesktopList::showRows(int items, const QString& rememberedKey)
+{
     if (items == 1) {
         m_counter->setText(QStringLiteral("(1 Registo)"));
         m_counter->show();
@@ -788,8 +487,6 @@ void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhe
         m_counter->setText(QStringLiteral("(%1 Registos)").arg(items));
         m_counter->show();
     }
-    // 26, 27
-    stop();
     if (items > 0) {
         if (!rememberedKey.isEmpty())
             SelectKey(rememberedKey);
@@ -800,19 +497,18 @@ void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhe
         for (QAction* a : {d->cmd.mnAbrir, d->cmd.mnApagar, d->cmd.mnImprimir})
             SetEnabled(a, false);
     }
-    // 28
     m_listView->viewport()->update();
 }
 
-void DesktopList::setupDateBoxes(const QString& startText, const QString& endText)
+void DesktopList::setupDateBoxes(const ListFillResult& r)
 {
-    auto one = [this](QLineEdit* box, QLabel* label, QFrame* border, const QString& text) {
-        if (!text.isEmpty()) {
+    auto one = [this](QLineEdit* box, QLabel* label, QFrame* border, bool shown, const QString& text) {
+        if (shown) {
             box->show();
             label->show();
             border->show();
             if (!m_refilling)
-                box->setText(listsql::EvaluateDateDefault(*m_conn, text));
+                box->setText(text);
         } else {
             box->hide();
             label->hide();
@@ -820,8 +516,8 @@ void DesktopList::setupDateBoxes(const QString& startText, const QString& endTex
             box->clear();
         }
     };
-    one(m_dataInicio, d->inicioLabel, d->inicioBorder, startText);
-    one(m_dataFim, d->fimLabel, d->fimBorder, endText);
+    one(m_dataInicio, d->inicioLabel, d->inicioBorder, r.startShown, r.startText);
+    one(m_dataFim, d->fimLabel, d->fimBorder, r.endShown, r.endText);
 }
 
 void DesktopList::RecordChanged(long key)

@@ -28,6 +28,7 @@
  *    Without SetCommands the widget keeps its own actions (tests).
  *  - What the list area needs back from the main window is in ListCallbacks; every member may be left
  *    empty (the matching behaviour is then skipped). */
+#include "listfill.h"
 #include "recordset.h"
 #include <QPointer>
 #include <QString>
@@ -52,9 +53,6 @@ class Lista;
 namespace qv::workbench {
 
 using qv::finder::Lista; // the list class of the search library
-namespace listsql {
-struct ListDefinition;
-}
 
 /** The main window's side of the list area. */
 struct ListCallbacks {
@@ -128,13 +126,13 @@ public:
     void SetLast_Xi_ID(const QString& xi) { m_lastXiId = xi; }
     long Last_List_ID_Sel() const { return m_lastListIdSel; }
     void SetLast_List_ID_Sel(long id) { m_lastListIdSel = id; }
-    long Pesquisa_ID() const { return m_pesquisaId; }
+    long Pesquisa_ID() const { return m_fill.PesquisaId(); }
     bool Refilling() const { return m_refilling; }
     void SetRefilling(bool on) { m_refilling = on; }
     /** The current list item: Last_List_ID_Sel when not 0, else Last_List_ID. */
     long CurrentListItem() const { return m_lastListIdSel != 0 ? m_lastListIdSel : m_lastListId; }
     /** The list's record set (never null; closed before the first fill). */
-    qv::db::RecordsetPtr rsList() const { return m_rsList; }
+    qv::db::RecordsetPtr rsList() const { return m_fill.rsList(); }
     Lista* Tlista() const { return m_tlista.get(); }
 
     // Entry points
@@ -199,10 +197,9 @@ private:
     long m_lastListId = 0;
     QString m_lastXiId = QStringLiteral("0");
     long m_lastListIdSel = 0;
-    long m_pesquisaId = 0;
     bool m_refilling = false;
-    qv::db::RecordsetPtr m_rsList;
     std::unique_ptr<Lista> m_tlista;
+    ListFill m_fill; // after m_tlista, which it fills
     QTreeView* m_listView = nullptr;
     QLineEdit* m_find = nullptr;
     QLineEdit* m_dataInicio = nullptr;
@@ -215,14 +212,12 @@ private:
 
     void buildControls();
     QString messageTitle() const;
-    void setupTotals(const qv::db::RecordsetPtr& search);
-    void computeTotals();
-    bool loadIcons(QString* error);
-    bool loadConditions(QString* error);
-    bool setupColumns(long listId, bool* none, QString* error);
-    void saveColumnWidths(long pesquisaId);
+    void showTotalCaptions(const ListFillResult& r);
+    void showTotals(const ListFillResult& r);
+    void showCaption(const QString& obs, const QString& xi);
+    void showRows(int items, const QString& rememberedKey);
     void applyCommandFlags(const listsql::ListDefinition& def);
-    void setupDateBoxes(const QString& startText, const QString& endText);
+    void setupDateBoxes(const ListFillResult& r);
 };
 
 } // namespace qv::workbench

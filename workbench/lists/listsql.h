@@ -48,7 +48,8 @@ QString BuildSortText(const QStringList& keyExpressions, const QString& sqlOrder
 /** What no row meets: the rights condition of a user without any group link. */
 QString NoRowCondition();
 
-/** The condition of W, F and the rights condition R (has_security); see the table of the list fill. */
+/** The list's condition: W (the definition's) and F (forced by the caller) in brackets, joined by AND when
+ *  both are there; with has_security, AND the rights condition R (one that admits nothing when R is blank). */
 QString BuildCondition(const QString& W, const QString& F, bool hasSecurity, const QString& R);
 
 /** Adds the date range over field D with the box texts start/end ("dd-mm-yyyy"), then " WHERE ".

@@ -34,15 +34,9 @@ QString buttonText(const QString& name)
     return QString();
 }
 
-} // namespace
-
-QPixmap DrawPicture(const QString& name, const QSize& size)
+/** The window frame and the toolbar band. False for a picture of another group. */
+bool drawFrame(QPainter& p, const QString& name, const QRect& r)
 {
-    QPixmap pm(size.isEmpty() ? QSize(1, 1) : size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRect r = pm.rect();
     if (name.startsWith(QLatin1String("ImageTop")) && !name.startsWith(QLatin1String("ImageTopBar"))) {
         vgrad(p, r, NavyLight, Navy);
         if (name == QLatin1String("ImageTopRight")) {
@@ -86,7 +80,16 @@ QPixmap DrawPicture(const QString& name, const QSize& size)
         p.fillRect(r, QColor(190, 198, 210));
     } else if (name == QLatin1String("ImageCurrent_Item")) {
         vgrad(p, r, QColor(92, 128, 176), NavyLight);
-    } else if (name == QLatin1String("Item_Fundo")) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+/** The entries of the main menu, the arrows and the bordered boxes. False for a picture of another group. */
+bool drawMenuPiece(QPainter& p, const QString& name, const QRect& r)
+{
+    if (name == QLatin1String("Item_Fundo")) {
         vgrad(p, r, QColor(252, 252, 253), QColor(218, 225, 235));
         p.setPen(QColor(172, 184, 200));
         p.drawRect(r.adjusted(0, 0, -1, -1));
@@ -110,7 +113,16 @@ QPixmap DrawPicture(const QString& name, const QSize& size)
         p.setPen(QColor(150, 164, 184));
         p.setBrush(Qt::white);
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-    } else if (name.endsWith(QLatin1String("_Over")) && !buttonText(name).isEmpty()) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+/** The toolbar buttons' faces, the caption buttons' hovers and the separators. False for a picture of another group. */
+bool drawButton(QPainter& p, const QString& name, const QRect& r)
+{
+    if (name.endsWith(QLatin1String("_Over")) && !buttonText(name).isEmpty()) {
         p.setPen(QColor(214, 160, 60));
         p.setBrush(QColor(255, 236, 180));
         p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 4, 4);
@@ -141,7 +153,16 @@ QPixmap DrawPicture(const QString& name, const QSize& size)
         }
     } else if (name == QLatin1String("Image_Separator1") || name == QLatin1String("Image_Separator2")) {
         p.fillRect(QRect(r.width() / 2, 0, 1, r.height()), QColor(255, 255, 255, 120));
-    } else if (name == QLatin1String("FXSair_Icon")) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+/** The link icons, the logo and the loading picture. False for a picture of another group. */
+bool drawEmblem(QPainter& p, const QString& name, const QRect& r)
+{
+    if (name == QLatin1String("FXSair_Icon")) {
         p.setPen(QPen(Qt::white, 1.5));
         p.drawRect(r.adjusted(2, 1, -6, -2));
         p.drawLine(QPointF(r.width() / 2.0, r.height() / 2.0), QPointF(r.width() - 1, r.height() / 2.0));
@@ -171,7 +192,23 @@ QPixmap DrawPicture(const QString& name, const QSize& size)
         f.setPixelSize(18);
         p.setFont(f);
         p.drawText(QRect(42, 130, r.width() - 80, 40), Qt::AlignLeft, QStringLiteral("Gestão"));
+    } else {
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+QPixmap DrawPicture(const QString& name, const QSize& size)
+{
+    QPixmap pm(size.isEmpty() ? QSize(1, 1) : size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect r = pm.rect();
+    if (!drawFrame(p, name, r) && !drawMenuPiece(p, name, r) && !drawButton(p, name, r))
+        drawEmblem(p, name, r);
     return pm;
 }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QLabel;
+class QMouseEvent;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -144,6 +145,13 @@ private:
     QPointer<QLabel> m_fxCurrentLabel;
 
     void buildControls();
+    void buildFrame();
+    void buildListArea();
+    void buildLeftPanel();
+    void buildHeader();
+    void buildToolbar();
+    void buildCaptionButtons();
+    void wireListArea();
     QWidget* add(QWidget* w, const QString& name, int l, int t, int wd, int h);
     Picture* picture(const QString& name, int l, int t, int wd, int h, bool visible = true);
     QLabel* hot(const QString& name, int l, int t, int wd, int h, const QString& tip = QString());
@@ -161,6 +169,8 @@ private:
     void setCover(const QString& button, bool visible);
     void updateListMask();
     bool actionEnabled(const QString& name) const;
+    void hoverOver(QWidget* w, const QString& name);
+    bool releasedOn(QWidget* w, const QString& name, QMouseEvent* me);
     QString caption() const;
 };
 

@@ -1,7 +1,6 @@
 #include "frmmainmenus.h"
 #include <QAction>
 #include <QMenu>
-#include <QMetaObject>
 
 namespace qv::workbench {
 
@@ -38,11 +37,6 @@ QAction* FrmMainMenus::add(QMenu* menu, const QString& name, const QString& capt
         a = menu->addSeparator();
     } else {
         a = menu->addAction(caption);
-        const QByteArray member = (name + QStringLiteral("_Click")).toLatin1();
-        connect(a, &QAction::triggered, this, [this, member] {
-            if (m_mainFrm)
-                QMetaObject::invokeMethod(m_mainFrm, member.constData());
-        });
     }
     a->setObjectName(name);
     a->setProperty("Tag", QString());

@@ -9,7 +9,7 @@
 
 namespace qv::workbench {
 
-/** Class names under which RegisterStandIns registers them (in place of the original class identities). */
+/** Class names under which RegisterStandIns registers them (the notice pop-up and the communication record). */
 inline const QString NotifyPopupClass = QStringLiteral("QvNotify.General");
 inline const QString CommRecordClass = QStringLiteral("QvComunicacoes.General");
 

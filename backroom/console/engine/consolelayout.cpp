@@ -31,7 +31,7 @@ int ClampHeight(int height) { return height <= MinHeight ? MinHeight : height; }
 
 bool ConsoleLayout(ConsoleControls& controls, int dW, int dH, QString* error)
 {
-    using Op = ProportionalResize::Op;
+    using Op = modResize::Op;
     struct Step {
         Op op;
         TwipsRect* rect;
@@ -47,7 +47,7 @@ bool ConsoleLayout(ConsoleControls& controls, int dW, int dH, QString* error)
     };
     for (const Step& s : steps) {
         qint32 order = s.order, taxa = s.taxa;
-        if (!ProportionalResize::Apply(s.op, *s.rect, order, taxa, 0, 0, dW, dH, error))
+        if (!modResize::Apply(s.op, *s.rect, order, taxa, 0, 0, dW, dH, error))
             return false;
     }
     return true;

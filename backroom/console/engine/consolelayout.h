@@ -2,7 +2,7 @@
 /** @file The console window's geometry in twips: its placement by the screen size when it loads, its
  *  minimum size, and the layout rule that shares a change of the window's size between the tree (one
  *  third of the width) and the list (two thirds), through the common proportional helpers. */
-#include "modresize.h"
+#include "twipsresize.h"
 
 namespace qv::console {
 

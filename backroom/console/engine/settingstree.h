@@ -91,15 +91,15 @@ std::optional<bool> ModuleProbe(qv::db::Connection& c, const QString& name);
 
 /** What the build found, for the tool menus. Unset (nullopt) when the build stopped before the probe. */
 struct ToolVisibility {
-    bool healthPlanHidden = false;        ///< step 5 began: the health-plan menus were hidden
+    bool healthPlanHidden = false;        ///< the health-plan probe began: its menus were hidden
     std::optional<bool> healthPlan;       ///< tbPlano_Saude_Movimentos
-    std::optional<bool> members;          ///< tbAssociados (the second probe, step 8)
+    std::optional<bool> members;          ///< tbAssociados (the second probe)
     std::optional<bool> lawClients;       ///< tbClientes_Advogados
-    bool complete = false;                ///< every step ran
+    bool complete = false;                ///< the whole build ran
     QString error;                        ///< the failure that stopped the build
 };
 
-/** Fill_Tree's steps 2 to 9 on an empty model: nodes, expansion, probes. A failing probe stops the build
+/** Fill_Tree's work on an empty model: nodes, expansion, probes. A failing probe stops the build
  *  where it happened (the nodes added so far stay) and gives its error. */
 ToolVisibility BuildSettingsTree(SettingsTreeModel& tree, const std::function<std::optional<bool>(const QString&)>& probe);
 

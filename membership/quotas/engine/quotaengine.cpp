@@ -127,7 +127,7 @@ struct QuotaType {
 
 class Engine {
 public:
-    Engine(qv::db::Connection& c, const QString& user) : c(c), user(user) {}
+    Engine(qv::db::Connection& connection, const QString& userName) : c(connection), user(userName) {}
     QString run(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID, qv::Currency& QuotaValor, qint32& QuotaAno,
                 qint32& QuotaMes, QObject* Frm, qv::Currency& QuotaTaxa, qv::Currency& Rend1, qv::Currency& Rend2,
                 qint32& Repetir, QDateTime& RepetirData, bool& Silent, bool& AllowZero, bool& IgnorePagamentos,

@@ -114,9 +114,9 @@ void frmQuota::build()
         return e;
     };
     label("Label1", "Processamento:", 585, 945);
-    auto* data = edit("FXData", 2025, 900, Qt::AlignCenter);
-    data->setReadOnly(true);
-    data->setStyleSheet(QStringLiteral("background: palette(button);"));
+    auto* dateBox = edit("FXData", 2025, 900, Qt::AlignCenter);
+    dateBox->setReadOnly(true);
+    dateBox->setStyleSheet(QStringLiteral("background: palette(button);"));
     label("Label4", "Tipo:", 585, 1650);
     auto* tipo = new QComboBox(frame2);
     add(tipo, "FXTipo_ID", 2025, 1605 - 800, 1950, 315);

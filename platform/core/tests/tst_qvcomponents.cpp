@@ -88,15 +88,7 @@ void TstQvComponents::stopServer()
         r.call(QStringLiteral("Quit"), none, nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(!bus->isServiceRegistered(service), 5000);
         // Ended: gone, or a zombie waiting for its reaper.
-        auto ended = [pid] {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                return true;
-            const QByteArray st = stat.readAll();
-            const qsizetype close = st.lastIndexOf(')');
-            return close > 0 && close + 2 < st.size() && st[close + 2] == 'Z';
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(ended(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!qv::ProcessAlive(pid), 5000);
     }
 }
 

@@ -571,6 +571,11 @@ void TstDesktopShell::startAndLeave()
     QCOMPARE(m_prompter->p.messages(), QStringList({QStringLiteral("Deseja mesmo sair da aplicação?")}));
     QCOMPARE(m_prompter->p.shown.last().style, int(qv::Mb::YesNo) | int(qv::Mb::Question));
     QCOMPARE(m_prompter->p.shown.last().title, f->windowTitle());
+    // The menu entries reach the window's members: "Sair da aplicação" asks the same.
+    m_prompter->p.answer(qv::Mb::No);
+    f->Menus()->Entry(QStringLiteral("mnSair2"))->trigger();
+    QCOMPARE(m_prompter->p.messages().size(), 2);
+    QVERIFY(f->isVisible());
     m_prompter->p.answer(qv::Mb::Yes);
     QPointer<FrmMain> guard(f);
     f->mnSair_Click();

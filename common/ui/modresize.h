@@ -4,15 +4,11 @@
  *  "TwipsLeft", "TwipsTop", "TwipsWidth", "TwipsHeight" so repeated resizes do not drift.
  *  Shares are change / Taxa rounded half to even. Usage in a window's resizeEvent:
  *    Order = 1; Taxa = 3; W = 0; H = 0; m_rpl.Rpl_Expand_Along(tree, Order, Taxa, W, H); ... m_rpl.Remember(); */
+#include "twipsresize.h"
 #include <QRect>
 #include <QString>
 
 class QWidget;
-
-/** A control's geometry in twips. */
-struct TwipsRect {
-    qint32 Left = 0, Top = 0, Width = 0, Height = 0;
-};
 
 class ProportionalResize {
 public:
@@ -32,13 +28,12 @@ public:
     void Rpl_Move_Along(QWidget* Ctrl, qint32& Order, qint32& Taxa, qint32& W_Size, qint32& H_Size);
     void Rpl_Move_Bottom(QWidget* Ctrl, qint32& Order, qint32& Taxa, qint32& W_Size, qint32& H_Size);
 
-    enum class Op { ExpandAlong, ExpandBottom, MoveAlong, MoveBottom };
-    /** The arithmetic on a twips rectangle; widthChange/heightChange are the window's own change.
-     *  False (Order/Taxa not reset) when the result would be a negative size or overflow 32 bits. */
+    /** The arithmetic on a twips rectangle (twipsresize.h). */
+    using Op = modResize::Op;
     static bool Apply(Op op, TwipsRect& r, qint32& Order, qint32& Taxa, qint32 W_Size, qint32 H_Size,
-                      qint32 widthChange, qint32 heightChange, QString* error = nullptr);
-    /** change / taxa rounded half to even. */
-    static qint32 Share(qint32 change, qint32 taxa);
+                      qint32 widthChange, qint32 heightChange, QString* error = nullptr)
+    { return modResize::Apply(op, r, Order, Taxa, W_Size, H_Size, widthChange, heightChange, error); }
+    static qint32 Share(qint32 change, qint32 taxa) { return modResize::Share(change, taxa); }
 
     /** A widget's geometry in twips (from the Twips* properties when set) and back. */
     static TwipsRect Geometry(const QWidget* w);

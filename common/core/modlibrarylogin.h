@@ -3,14 +3,17 @@
  *  library), on the deliverable's shared connection Data::SqlServer().
  *
  *  Login(state, user, scrambled password, guard key): True at once while the connection is open and a login
- *  succeeded, unless the settings now name another database (a later session of the same process), whose
- *  login is then proved afresh. Otherwise it reads dtSecurityInfo, dtUser, dtPassword, dtInitialCatalog,
- *  dtDataSource under "HKEY_LOCAL_MACHINE\SOFTWARE\Quorvel\Contabilidade" (a missing one gives False),
+ *  succeeded, unless the settings now name another database (a later session of the same process) or are
+ *  no longer complete, when the login is proved afresh. Otherwise it reads the section's values with
+ *  modLogin::ReadLoginValues under "HKEY_LOCAL_MACHINE\SOFTWARE\Quorvel\Contabilidade" (a missing one gives False),
  *  proves the given user and unscrambled password on a temporary connection (refused: False, silently),
  *  keeps the user and the still-scrambled password in the state, and opens the shared connection as the
- *  stored application login with the reconnect guard on guardKey (the main key when empty). */
+ *  stored application login with the reconnect guard on guardKey (the main key when empty). While the
+ *  guard's reopen fails it asks retry (the window side passes the retry dialog, modTestConnection::AskRetry);
+ *  without one the guard gives up and the command goes ahead. */
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace modLibraryLogin {
 
@@ -21,6 +24,7 @@ struct State {
     QString CurrentPassword; ///< scrambled, as received
 };
 
-bool Login(State& state, const QVariant& user, const QVariant& password, const QString& guardKey = QString());
+bool Login(State& state, const QVariant& user, const QVariant& password, const QString& guardKey = QString(),
+           std::function<bool()> retry = {});
 
 } // namespace modLibraryLogin

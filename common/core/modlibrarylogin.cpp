@@ -1,0 +1,41 @@
+#include "modlibrarylogin.h"
+#include "dataenv.h"
+#include "modlogin.h"
+#include "connectionsettings.h"
+#include "qvvariant.h"
+
+namespace modLibraryLogin {
+
+bool Login(State& state, const QVariant& user, const QVariant& password, const QString& guardKey,
+           std::function<bool()> retry)
+{
+    const QString mainKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
+    qv::db::Connection& data = Data::SqlServer();
+    modLogin::LoginValues values;
+    const bool complete = modLogin::ReadLoginValues(mainKey, &values);
+    if (data.State() == 1 && state.LoggedIn) {
+        const qv::db::ConnectionValues open = data.Values();
+        if (complete && open.dataSource.compare(values.dataSource, Qt::CaseInsensitive) == 0
+            && open.initialCatalog.compare(values.catalog, Qt::CaseInsensitive) == 0)
+            return true;
+        data.Close();
+        state = State();
+    }
+    if (!complete)
+        return false;
+    const QString userName = qv::IsEmptyOrNull(user) ? QString() : user.toString();
+    const QString scrambled = qv::IsEmptyOrNull(password) ? QString() : password.toString();
+    if (!modLogin::ProveUser(values, userName, scrambled))
+        return false; // refused silently
+    state.CurrentUser = userName;
+    state.CurrentPassword = scrambled;
+    if (data.State() != 1) {
+        if (!data.Open(values.Application()))
+            return false;
+        modTestConnection::InstallReconnectGuard(data, guardKey.isEmpty() ? mainKey : guardKey, {}, std::move(retry));
+    }
+    state.LoggedIn = true;
+    return true;
+}
+
+} // namespace modLibraryLogin

@@ -1,0 +1,301 @@
+#include "listfill.h"
+#include "lista.h"
+#include "modcheckpermissions.h"
+#include "modregistry.h"
+#include "qvvariant.h"
+#include "sqltext.h"
+#include "userdefaults.h"
+#include "faultlog.h"
+#include "vbruntime.h"
+#include <QFile>
+
+namespace qv::workbench {
+
+namespace {
+
+QString Text(const QVariant& v)
+{
+    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
+}
+
+} // namespace
+
+ListFill::ListFill(qv::finder::Lista& list)
+    : m_list(list), m_rsList(std::make_shared<qv::db::Recordset>())
+{
+}
+
+ListFillResult ListFill::Fill(const ListFillRequest& q)
+{
+    using Stop = ListFillResult::Stop;
+    ListFillResult r;
+    if (!m_conn) {
+        r.error = QStringLiteral("Sem ligação à base de dados.");
+        return r;
+    }
+    const long startPesquisaId = m_pesquisaId;
+    bool ok = false;
+    r.definition = listsql::ReadListDefinition(*m_conn, q.listId, &ok, &r.error);
+    if (!ok)
+        return r;
+    const listsql::ListDefinition& def = r.definition;
+    QString where;
+    if (def.found) {
+        // A definition without a search runs with none, never with the previous list's.
+        m_pesquisaId = qv::IsEmptyOrNull(def.pesquisaId) ? 0 : long(def.pesquisaId.toLongLong());
+        if (!def.sqlWhereNull) {
+            where = listsql::ResolveXi(def.sqlWhere, q.xi);
+            const listsql::SettingReader read = [](const QString& key, const QString& name) {
+                return modRegistry::ObterValorString(key, name);
+            };
+            if (!listsql::ResolveReg(where, read, &r.error))
+                return r;
+        }
+    }
+    r.stop = Stop::Search;
+    if (!readSearch(r))
+        return r;
+    r.stop = Stop::NoList;
+    if (m_pesquisaId == 0 || def.sqlCommand.isEmpty() || r.keyField.isEmpty())
+        return r;
+
+    // The boxes show the definition's dates, or keep what the user typed while the list fills again.
+    const QString start = q.refilling ? q.typedStart : def.dataInicio;
+    const QString end = q.refilling ? q.typedEnd : def.dataFim;
+    r.startShown = !start.isEmpty();
+    r.endShown = !end.isEmpty();
+    r.startText = !r.startShown ? QString() : q.refilling ? q.typedStart : listsql::EvaluateDateDefault(*m_conn, start);
+    r.endText = !r.endShown ? QString() : q.refilling ? q.typedEnd : listsql::EvaluateDateDefault(*m_conn, end);
+
+    r.stop = Stop::Statement;
+    if (!q.refresh && !loadIcons(&r.error))
+        return r;
+    if (!openStatement(q, where, r))
+        return r;
+    sumTotals(r);
+    // Widths of the columns on screen, for the search they belong to.
+    if (m_list.model()->columnCount() > 0)
+        saveColumnWidths(startPesquisaId);
+
+    r.stop = Stop::Columns;
+    if (!q.refresh) {
+        m_list.SetRecordset(m_rsList);
+        m_list.SetIList(&m_icons);
+        m_list.Key_Field = r.keyField;
+        if (!loadConditions(&r.error))
+            return r;
+    }
+    if (m_rsList->RecordCount() > 0)
+        m_rsList->MoveFirst();
+    if (!q.refresh) {
+        bool none = false;
+        if (!setupColumns(q.listId, &none, &r.error) || none)
+            return r;
+    }
+    fillRows(q, r);
+    r.rows = m_list.model()->rowCount();
+    r.stop = Stop::Done;
+    return r;
+}
+
+bool ListFill::readSearch(ListFillResult& r)
+{
+    auto search = m_conn->OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas WHERE pesquisa_id = ?"),
+                                       {qlonglong(m_pesquisaId)});
+    if (!search) {
+        r.error = m_conn->LastErrorText();
+        return false;
+    }
+    if (search->RecordCount() == 0)
+        return true;
+    search->MoveFirst();
+    r.keyField = Text(search->Value(QStringLiteral("primary_key")));
+    for (int n = 0; n < 3; ++n) {
+        const QString col = QStringLiteral("dsum%1").arg(n + 1);
+        const QVariant caption = search->Value(col);
+        if (qv::IsEmptyOrNull(caption))
+            continue;
+        r.totals[size_t(n)].caption = caption.toString();
+        r.totals[size_t(n)].field = Text(search->Value(col + QStringLiteral("_field")));
+        r.totals[size_t(n)].format = Text(search->Value(col + QStringLiteral("_format")));
+    }
+    return true;
+}
+
+bool ListFill::openStatement(const ListFillRequest& q, const QString& where, ListFillResult& r)
+{
+    const listsql::ListDefinition& def = r.definition;
+    bool ok = false;
+    const QStringList keys = listsql::ReadSortKeys(*m_conn, q.listId, m_user, def.sqlCommand, &ok, &r.error);
+    if (!ok)
+        return false;
+    const QString sort = listsql::BuildSortText(keys, def.sqlOrder, q.forcedOrder);
+    const QString rights = def.hasSecurity
+        ? modCheckPermissions::ReadPermitionsDef(*m_conn, m_user, QString(), true, QString(), QString())
+        : QString();
+    QString condition = listsql::BuildCondition(where, q.forcedWhere, def.hasSecurity, rights);
+    if (!listsql::AddDateRange(condition, def.dataField, r.startText, r.endText, m_conn->backend(), &r.error))
+        return false;
+    condition = listsql::ResolveCurrentUser(condition, m_user);
+    r.statement = qv::finder::GetValid(def.sqlCommand, QLatin1Char(' ') + condition) + sort;
+    qv::db::RecordsetPtr fresh = m_conn->OpenRecordset(r.statement);
+    if (!fresh) {
+        r.error = m_conn->LastErrorText();
+        return false;
+    }
+    if (m_rsList->IsOpen())
+        m_rsList->Close();
+    *m_rsList = *fresh; // the same object: modules holding rsList see the new rows
+    return true;
+}
+
+void ListFill::sumTotals(ListFillResult& r)
+{
+    const qv::db::RecordsetPtr& rs = m_rsList;
+    const bool anyField = !r.totals[0].field.isEmpty() || !r.totals[1].field.isEmpty() || !r.totals[2].field.isEmpty();
+    if (!rs->IsOpen() || rs->RecordCount() == 0 || !anyField)
+        return;
+    // A second cursor: the sums walk every row and leave rsList where it was.
+    qv::db::RecordsetPtr walk = rs->Clone();
+    for (ListTotal& t : r.totals) {
+        const int col = t.field.isEmpty() ? -1 : walk->FieldIndex(t.field);
+        if (col < 0)
+            continue;
+        for (walk->MoveFirst(); !walk->AtEnd(); walk->MoveNext()) {
+            const QVariant v = walk->Value(col);
+            if (qv::IsEmptyOrNull(v))
+                continue;
+            if (const auto c = qv::Currency::fromVariant(v))
+                t.sum += *c;
+        }
+    }
+    r.totalsSummed = true;
+    rs->MoveFirst();
+}
+
+void ListFill::saveColumnWidths(long pesquisaId)
+{
+    QVector<qv::finder::ColumnWidth> widths;
+    for (int i = 0; i < m_list.model()->columnCount(); ++i)
+        widths.append({m_list.GetField_Headers(i), m_list.ColumnWidthTwips(i)});
+    QString error;
+    if (!qv::finder::SaveDefaults_ColumnsWidth(*m_conn, int(pesquisaId), m_user, widths, &error))
+        qv::ReportErrorText(QStringLiteral("FrmMain"), QStringLiteral("SaveDefaults_ColumnsWidth"), error);
+}
+
+bool ListFill::loadIcons(QString* error)
+{
+    m_icons.clear();
+    auto rs = m_conn->OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas_Images WHERE pesquisa_id = ? ORDER BY id"),
+                                   {qlonglong(m_pesquisaId)});
+    if (!rs) {
+        *error = m_conn->LastErrorText();
+        return false;
+    }
+    for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext()) {
+        const QVariant file = rs->Value(QStringLiteral("descrit"));
+        if (qv::IsEmptyOrNull(file))
+            continue;
+        const QString path = m_mediaFolder + QLatin1Char('/') + file.toString();
+        if (!QFile::exists(path)) {
+            *error = QStringLiteral("Não foi possível carregar a imagem \"%1\".").arg(path);
+            return false;
+        }
+        m_icons.push_back(QIcon(path));
+    }
+    return true;
+}
+
+bool ListFill::loadConditions(QString* error)
+{
+    m_list.ClearConditions();
+    auto rs = m_conn->OpenRecordset(
+        QStringLiteral("SELECT * FROM tbPesquisas_Conditions WHERE pesquisa_id = ? ORDER BY image_id"),
+        {qlonglong(m_pesquisaId)});
+    if (!rs) {
+        *error = m_conn->LastErrorText();
+        return false;
+    }
+    for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext()) {
+        const QString type = Text(rs->Value(QStringLiteral("type")));
+        QVariant value = rs->Value(QStringLiteral("valor"));
+        if (type == QLatin1String("Long"))
+            value = qlonglong(qv::ToLongHalfEven(qv::ToDouble(value)));
+        else if (type == QLatin1String("String"))
+            value = Text(value);
+        else if (type == QLatin1String("Date"))
+            value = qv::ToDate(value);
+        else if (type == QLatin1String("Single"))
+            value = double(float(qv::ToDouble(value)));
+        m_list.AddCondition(Text(rs->Value(QStringLiteral("field"))), value, rs->Value(QStringLiteral("image_id")).toInt());
+    }
+    return true;
+}
+
+bool ListFill::setupColumns(long listId, bool* none, QString* error)
+{
+    *none = false;
+    m_list.ClearHeaders();
+    const QString base = QStringLiteral(
+        "SELECT c.id, c.descrit, f.caption, f.align, f.format, f.width, u.width AS width_user FROM %1 c "
+        "INNER JOIN tbMenu_Main_Items i ON i.list_id = c.list_id AND i.pesquisa_id = ? "
+        "INNER JOIN tbPesquisas_Fields f ON f.pesquisa_id = ? AND f.name = c.descrit "
+        "LEFT JOIN tbPesquisas_Fields_UserDefaults u ON u.pesquisa_id = ? AND u.name = c.descrit "
+        "AND u.user_descrit = ? WHERE c.list_id = ?%2 ORDER BY c.id");
+    const qlonglong pid = m_pesquisaId;
+    auto rs = m_conn->OpenRecordset(base.arg(QStringLiteral("tbMenu_Main_Items_Fields_UserDefaults"),
+                                             QStringLiteral(" AND c.user_descrit = ?")),
+                                    {pid, pid, pid, m_user, qlonglong(listId), m_user});
+    if (rs && rs->RecordCount() == 0)
+        rs = m_conn->OpenRecordset(base.arg(QStringLiteral("tbMenu_Main_Items_Fields"), QString()),
+                                   {pid, pid, pid, m_user, qlonglong(listId)});
+    if (!rs) {
+        *error = m_conn->LastErrorText();
+        return false;
+    }
+    if (rs->RecordCount() == 0) {
+        *none = true;
+        return true;
+    }
+    static const QList<std::pair<QStringList, QString>> commission = {
+        {{QStringLiteral("comissao"), QStringLiteral("comissao_perc")}, QStringLiteral("#0063")},
+        {{QStringLiteral("comissao_m"), QStringLiteral("comissao_m_perc")}, QStringLiteral("#0060")},
+        {{QStringLiteral("comissao_c"), QStringLiteral("comissao_c_perc")}, QStringLiteral("#0061")},
+        {{QStringLiteral("comissao_cr"), QStringLiteral("comissao_cr_perc")}, QStringLiteral("#0062")},
+    };
+    for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext()) {
+        const QVariant field = rs->Value(QStringLiteral("descrit"));
+        if (qv::IsEmptyOrNull(field))
+            continue;
+        bool withheld = false;
+        for (const auto& [names, policy] : commission)
+            if (names.contains(field.toString()) && modCheckPermissions::CheckSecurityPolicy(*m_conn, m_user, policy))
+                withheld = true;
+        if (withheld)
+            continue;
+        const QVariant widthUser = rs->Value(QStringLiteral("width_user"));
+        const QVariant width = qv::IsEmptyOrNull(widthUser) ? rs->Value(QStringLiteral("width")) : widthUser;
+        m_list.EditHeader(rs->Value(QStringLiteral("id")).toInt(), field.toString(),
+                             Text(rs->Value(QStringLiteral("caption"))),
+                             qv::IsEmptyOrNull(width) ? 0 : int(qv::ToDouble(width)),
+                             qv::IsEmptyOrNull(rs->Value(QStringLiteral("align"))) ? 0
+                                 : rs->Value(QStringLiteral("align")).toInt(),
+                             Text(rs->Value(QStringLiteral("format"))));
+    }
+    return true;
+}
+
+void ListFill::fillRows(const ListFillRequest& q, const ListFillResult& r)
+{
+    if (!q.refresh) {
+        m_list.Fill(nullptr, false);
+    } else if (q.id != 0) {
+        const QString one = qv::finder::GetValid(r.definition.sqlCommand, QStringLiteral(" WHERE ") + m_list.Key_Field
+                                                                               + QStringLiteral("=") + QString::number(q.id));
+        m_list.Refresh(int(q.id), one, QString::number(q.id));
+    } else {
+        m_list.Refresh(0, QString(), QString());
+    }
+}
+
+} // namespace qv::workbench

@@ -1,0 +1,173 @@
+// The desktop's list fill without a window, on both backends: what a fill returns, where it stops, and the
+// column widths kept in the search library's per-user store.
+#include "dataenv.h"
+#include "faultlog.h"
+#include "lista.h"
+#include "listfill.h"
+#include "listfixture.h"
+#include "testsupport.h"
+#include <QFile>
+#include <QtTest>
+
+using qv::workbench::ListFill;
+using qv::workbench::ListFillRequest;
+using qv::workbench::ListFillResult;
+using Stop = ListFillResult::Stop;
+
+namespace {
+
+/** One database, one list with its plain view, one fill. */
+struct Bench {
+    explicit Bench(const QString& backend) : db(backend), fill(list)
+    {
+        if (!db.ok())
+            return;
+        Data::SetSqlServer(&db.connection());
+        seeded = listtest::Seed(db.connection());
+        list.SetView(&view);
+        list.SetConnection(&db.connection());
+        fill.SetConnection(&db.connection());
+        fill.SetUser(QStringLiteral("ana"));
+    }
+    ~Bench() { Data::SetSqlServer(nullptr); }
+    bool ready() const { return db.ok() && seeded; }
+    qv::db::Connection& c() { return db.connection(); }
+    ListFillResult run(long listId, bool refresh = false, long id = 0)
+    {
+        ListFillRequest q;
+        q.listId = listId;
+        q.refresh = refresh;
+        q.refilling = refresh;
+        q.id = id;
+        return fill.Fill(q);
+    }
+
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter prompter;
+    qv::test::TestDatabase db;
+    bool seeded = false;
+    qv::finder::ListaView view;
+    qv::finder::Lista list;
+    ListFill fill;
+};
+
+#define BENCH(name)                                                                                                   \
+    QFETCH(QString, backend);                                                                                        \
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())                                      \
+        QSKIP("PostgreSQL not available");                                                                           \
+    Bench name(backend);                                                                                             \
+    QVERIFY2(name.ready(), qPrintable(name.db.error()));
+
+QString faultLog()
+{
+    QFile f(qv::FaultLogPath());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+class TestListFill : public QObject {
+    Q_OBJECT
+private slots:
+    void fillReturnsTheList_data() { qv::test::AddBackendRows(); }
+    void fillReturnsTheList()
+    {
+        BENCH(b);
+        const ListFillResult r = b.run(1);
+        QCOMPARE(int(r.stop), int(Stop::Done));
+        QVERIFY(r.error.isEmpty());
+        QCOMPARE(r.keyField, QStringLiteral("contacto_id"));
+        QVERIFY2(r.statement.startsWith(QStringLiteral("SELECT contacto_id, nome_union, chave, created_date FROM tbContactos")),
+                 qPrintable(r.statement));
+        QVERIFY2(r.statement.endsWith(QStringLiteral(" ORDER BY nome_union")), qPrintable(r.statement));
+        QCOMPARE(r.rows, 5);
+        QCOMPARE(b.fill.PesquisaId(), 1L);
+        // Columns from the list definition with the search's captions and widths.
+        const auto& cols = b.list.model()->columns();
+        QCOMPARE(cols.size(), 3);
+        QCOMPARE(cols[1].caption, QStringLiteral("Nome"));
+        QCOMPARE(cols[1].widthTwips, 3000);
+        QCOMPARE(b.list.model()->cellText(0, 1), QStringLiteral("Ana Maria Silva"));
+        // Total 1 sums contacto_id; total 2 has a caption and no field.
+        QVERIFY(r.totalsSummed);
+        QCOMPARE(r.totals[0].caption, QStringLiteral("Soma"));
+        QCOMPARE(r.totals[0].sum.toDouble(), 15.0);
+        QCOMPARE(r.totals[1].caption, QStringLiteral("Sem campo"));
+        QVERIFY(r.totals[1].field.isEmpty());
+        QVERIFY(r.definition.found);
+        // One record set from fill to fill; a refresh of one row keeps the columns.
+        const auto rs = b.fill.rsList();
+        QCOMPARE(rs->RecordCount(), 5);
+        QVERIFY(b.c().Execute(QStringLiteral("UPDATE tbContactos SET nome_union = 'Ana Silva Lopes' WHERE contacto_id = 1")) == 1);
+        const ListFillResult again = b.run(1, true, 1);
+        QCOMPARE(int(again.stop), int(Stop::Done));
+        QCOMPARE(b.fill.rsList().get(), rs.get());
+        QCOMPARE(b.list.model()->cellText(b.list.model()->findKey(QStringLiteral("1#")), 1), QStringLiteral("Ana Silva Lopes"));
+        QCOMPARE(again.rows, 5);
+    }
+
+    void stops_data() { qv::test::AddBackendRows(); }
+    void stops()
+    {
+        BENCH(b);
+        // A definition without a search: nothing to list, the previous search is not kept.
+        b.run(1);
+        ListFillResult r = b.run(3);
+        QCOMPARE(int(r.stop), int(Stop::NoList));
+        QCOMPARE(b.fill.PesquisaId(), 0L);
+        // No columns: the fill stops without an error (the window says so).
+        r = b.run(8);
+        QCOMPARE(int(r.stop), int(Stop::Columns));
+        QVERIFY(r.error.isEmpty());
+        // A setting the definition names is missing.
+        r = b.run(7);
+        QCOMPARE(int(r.stop), int(Stop::Definition));
+        QVERIFY(!r.error.isEmpty());
+        // A statement the server refuses: the record set keeps its rows.
+        QVERIFY(b.c().Execute(QStringLiteral("UPDATE tbMenu_Main_Items SET sql_command = 'SELECT nada FROM tbNada' "
+                                             "WHERE list_id = 2")) == 1);
+        b.run(1);
+        r = b.run(2);
+        QCOMPARE(int(r.stop), int(Stop::Statement));
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(b.fill.rsList()->RecordCount(), 5);
+        // Without a connection nothing is read.
+        ListFill none(b.list);
+        QCOMPARE(int(none.Fill(ListFillRequest{}).stop), int(Stop::Definition));
+    }
+
+    void columnWidths_data() { qv::test::AddBackendRows(); }
+    void columnWidths()
+    {
+        BENCH(b);
+        auto stored = [&b](const QString& name) {
+            return b.c().Scalar(QStringLiteral("SELECT width FROM tbPesquisas_Fields_UserDefaults WHERE pesquisa_id = 1 "
+                                               "AND user_descrit = 'ana' AND name = ?"),
+                                {name});
+        };
+        b.run(1);
+        // Widths as the definition gives them leave nothing of the user's.
+        b.run(1);
+        QCOMPARE(b.c().Scalar(QStringLiteral("SELECT COUNT(*) FROM tbPesquisas_Fields_UserDefaults")).toInt(), 0);
+        // A dragged column is kept in twips for the search, and shown at that width next time.
+        b.view.setColumnPixels(1, 250);
+        b.run(1);
+        QCOMPARE(stored(QStringLiteral("nome_union")).toInt(), 3750);
+        QCOMPARE(b.list.model()->columns()[1].widthTwips, 3750);
+        QVERIFY(stored(QStringLiteral("chave")).isNull());
+        // Dragged back to the definition's width: the user's row follows.
+        b.view.setColumnPixels(1, 200);
+        b.run(1);
+        QCOMPARE(stored(QStringLiteral("nome_union")).toInt(), 3000);
+        // A store that fails is reported, and the fill goes on.
+        QVERIFY(b.c().Execute(QStringLiteral("DROP TABLE tbPesquisas_Fields_UserDefaults")) >= 0);
+        b.view.setColumnPixels(1, 300);
+        const ListFillResult r = b.run(1);
+        QVERIFY(faultLog().contains(QStringLiteral("SaveDefaults_ColumnsWidth")));
+        QCOMPARE(int(r.stop), int(Stop::Columns)); // the columns read the user's widths from that table too
+        QVERIFY(!r.error.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestListFill)
+#include "tst_listfill.moc"
