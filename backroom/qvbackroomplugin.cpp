@@ -9,6 +9,7 @@
 #include "documentconsole.h"
 #include "fiscalforms.h"
 #include "frmcentrocusto.h"
+#include "frmcobertura.h"
 #include "frmdocumentostipos.h"
 #include "frmemailscontactos.h"
 #include "frmiva.h"
@@ -37,6 +38,7 @@ public:
         qv::catalogs::RegisterDocumentTypeForms();
         qv::catalogs::RegisterCostCentreForms();
         qv::catalogs::RegisterRecordForms();
+        qv::catalogs::RegisterCoverageForms();
         // The back-office windows of the subsystems built into this library.
         qv::backroom::BackroomForms::Register(QStringLiteral("frmMaillings"), [] { return new letters::frmMaillings; });
         qv::backroom::BackroomForms::Register(QStringLiteral("frmEmailsContactos"), [] {

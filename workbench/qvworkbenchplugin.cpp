@@ -1,6 +1,7 @@
 // The QvWorkbench library deliverable: the factory the component registry loads.
 #include "components.h"
 #include "general.h"
+#include "usergrouppicker.h"
 #include <QObject>
 
 class QvWorkbenchPlugin : public QObject, public qv::IComponentFactory {
@@ -8,6 +9,8 @@ class QvWorkbenchPlugin : public QObject, public qv::IComponentFactory {
     Q_PLUGIN_METADATA(IID QvComponentFactory_iid)
     Q_INTERFACES(qv::IComponentFactory)
 public:
+    // The menu administration's access editor creates the user and group picker by its identity.
+    QvWorkbenchPlugin() { qv::security::RegisterUserGroupPicker(); }
     QStringList ClassNames() const override
     {
         return {QStringLiteral("QvWorkbench.General"), QStringLiteral("QvWorkbench.OwnerForm")};

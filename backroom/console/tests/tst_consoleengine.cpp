@@ -449,6 +449,7 @@ void TstConsoleEngine::transactions()
     del.def.DeleteProcedure = QStringLiteral("tst_marca");
     del.filler = QStringLiteral("Fill_Opcoes");
     DispatchTable::Register(del);
+    QVERIFY(f.exec(QStringLiteral("DELETE FROM tbValidadores"))); // the demonstration's validators are not this test's
     QVERIFY(f.exec(QStringLiteral("INSERT INTO tbValidadores (contacto_id, level_id) VALUES (1, 1)")));
     f.select(del.key);
     QCOMPARE(f.console.list().Count(), 1);
@@ -603,18 +604,20 @@ void TstConsoleEngine::apagarSpecialRules()
 {
     FIXTURE();
     // Authorised users: the policy "#7600" first, then the authorisations, then the question "Remover".
+    QVERIFY(f.exec(QStringLiteral("DELETE FROM tbValidadores")));
     QVERIFY(f.exec(QStringLiteral("INSERT INTO tbValidadores (contacto_id, level_id) VALUES (1, 1)")));
     BackroomSession::instance().CurrentUser = QStringLiteral("ninguem");
     f.select(QStringLiteral("t_validadores"));
     QCOMPARE(f.column(1), QStringList{"Ana Maria Silva"});
     QCOMPARE(f.column(2), QStringList{"Nível 1"});
-    f.pick(QStringLiteral("1"));
+    const QString validator = f.scalar(QStringLiteral("SELECT validador_id FROM tbValidadores")).toString();
+    f.pick(validator);
     f.console.Apagar();
     QCOMPARE(sp.p.shown.constFirst().title, QStringLiteral("Políticas de Segurança"));
     BackroomSession::instance().CurrentUser = QStringLiteral("sa");
     QVERIFY(f.exec(QStringLiteral("DROP TABLE IF EXISTS tbCustos_Recibos_Autorizacoes") + dropCascade));
     QVERIFY(f.exec(QStringLiteral("CREATE TABLE tbCustos_Recibos_Autorizacoes (autorizacao_id INTEGER, validador_id INTEGER)")));
-    QVERIFY(f.exec(QStringLiteral("INSERT INTO tbCustos_Recibos_Autorizacoes VALUES (1, 1)")));
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO tbCustos_Recibos_Autorizacoes VALUES (1, ?)"), {validator.toInt()}));
     sp.p.clear();
     f.console.Apagar();
     QCOMPARE(sp.p.messages(), QStringList{"Não é possivel apagar o registo porque este utilizador tem autorizações efectuadas."});

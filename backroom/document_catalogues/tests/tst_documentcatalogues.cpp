@@ -4,6 +4,8 @@
 #include "capturereporter.h"
 #include "dataenv.h"
 #include "costcentres.h"
+#include "coverages.h"
+#include "frmcobertura.h"
 #include "documentconsole.h"
 #include "frmcentrocusto.h"
 #include "documenttypes.h"
@@ -18,10 +20,12 @@
 #include "vbruntime.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QThread>
+#include <QToolBar>
 #include <QTreeView>
 #include <QtTest>
 
@@ -34,6 +38,18 @@ QWidget* window(const QString& name)
         if (w->objectName() == name && w->isWindow() && w->isVisible())
             return w;
     return nullptr;
+}
+
+/** Loads and shows the console with the list of the node key. */
+bool showConsoleAt(qv::backroom::frmAdmin& a, const QString& key)
+{
+    a.Load();
+    a.show();
+    if (!QTest::qWaitForWindowExposed(&a))
+        return false;
+    a.TreeView1()->setCurrentIndex(a.console().tree().IndexOf(key));
+    a.Fill_List(key);
+    return true;
 }
 
 class RateAdder : public QThread {
@@ -83,6 +99,14 @@ DocumentType newType(const QString& descrit, const QString& counter)
 }
 } // namespace
 
+// The demonstration database of the row's backend as db (the row skipped without a PostgreSQL cluster).
+#define OPEN_DATABASE()                                                                                                \
+    QFETCH(QString, backend);                                                                                          \
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())                                        \
+        QSKIP("PostgreSQL not available");                                                                             \
+    qv::test::TestDatabase db(backend);                                                                                \
+    QVERIFY2(db.ok(), qPrintable(db.error()))
+
 class TstDocumentCatalogues : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -95,6 +119,7 @@ private Q_SLOTS:
         RegisterDocumentTypeForms();
         RegisterCostCentreForms();
         RegisterRecordForms();
+        RegisterCoverageForms();
     }
     void vatRates_data() { qv::test::AddBackendRows(); }
     void vatRates();
@@ -115,15 +140,17 @@ private Q_SLOTS:
     void records_data() { qv::test::AddBackendRows(); }
     void records();
     void templateBrowse();
+    void coverages_data() { qv::test::AddBackendRows(); }
+    void coverages();
+    void coverageEditors_data() { qv::test::AddBackendRows(); }
+    void coverageEditors();
+    void invoiceTypeList_data() { qv::test::AddBackendRows(); }
+    void invoiceTypeList();
 };
 
 void TstDocumentCatalogues::vatRates()
 {
-    QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    OPEN_DATABASE();
     qv::db::Connection& c = db.connection();
     QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbTaxas_Iva WHERE iva_id > 2")) >= 0);
     QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbTaxas_Iva (iva_id, tx, codigo, descrit) VALUES (9, 0.23, 'NOR', 'Normal')")) >= 0);
@@ -169,11 +196,7 @@ void TstDocumentCatalogues::vatRates()
 
 void TstDocumentCatalogues::costDocTypes()
 {
-    QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    OPEN_DATABASE();
     qv::db::Connection& c = db.connection();
     QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbCustos_Tipos_Documentos (doc_tipo_id, descrit, peso) VALUES (7, 'Recibo', 1)")) >= 0);
     Outcome o = SaveCostDocType(c, 0, QStringLiteral("  "), QVariant());
@@ -194,11 +217,7 @@ void TstDocumentCatalogues::vatEditor()
     qv::test::ScopedPrompter sp;
     {
         qv::backroom::frmAdmin a;
-        a.Load();
-        a.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&a));
-        a.TreeView1()->setCurrentIndex(a.console().tree().IndexOf(QStringLiteral("t_iva")));
-        a.Fill_List(QStringLiteral("t_iva"));
+        QVERIFY(showConsoleAt(a, QStringLiteral("t_iva")));
         QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesNovo")));
         QWidget* e = window(QStringLiteral("frmIVA"));
         QVERIFY(e);
@@ -258,11 +277,7 @@ void TstDocumentCatalogues::counterNames()
 
 void TstDocumentCatalogues::documentTypes()
 {
-    QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    OPEN_DATABASE();
     qv::db::Connection& c = db.connection();
     const auto exec = [&c](const QString& sql, const QVariantList& p = {}) { return c.Execute(sql, p) >= 0; };
     QVERIFY(exec(QStringLiteral("DELETE FROM tbDocumentos_Tipos WHERE tipo_doc_id > 2")));
@@ -386,21 +401,13 @@ void TstDocumentCatalogues::concurrentDocumentTypes()
 
 void TstDocumentCatalogues::documentTypesConsole()
 {
-    QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    OPEN_DATABASE();
     qv::db::Connection& c = db.connection();
     Data::SetSqlServer(&c);
     qv::test::ScopedPrompter sp;
     {
         qv::backroom::frmAdmin a;
-        a.Load();
-        a.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&a));
-        a.TreeView1()->setCurrentIndex(a.console().tree().IndexOf(QStringLiteral("t_tipos_documentos")));
-        a.Fill_List(QStringLiteral("t_tipos_documentos"));
+        QVERIFY(showConsoleAt(a, QStringLiteral("t_tipos_documentos")));
         const int types = a.console().list().Count();
         QCOMPARE(a.console().list().Columns().at(2).caption, QStringLiteral("Nº Cópias"));
 
@@ -466,11 +473,7 @@ void TstDocumentCatalogues::documentTypesConsole()
 
 void TstDocumentCatalogues::costCentres()
 {
-    QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    OPEN_DATABASE();
     qv::db::Connection& c = db.connection();
     // The date checks, in order; blanks stored as Null.
     const QDateTime day(QDate(2024, 1, 1), QTime(0, 0));
@@ -488,11 +491,7 @@ void TstDocumentCatalogues::costCentres()
     qv::test::ScopedPrompter sp;
     {
         qv::backroom::frmAdmin a;
-        a.Load();
-        a.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&a));
-        a.TreeView1()->setCurrentIndex(a.console().tree().IndexOf(QStringLiteral("t_centros_custo")));
-        a.Fill_List(QStringLiteral("t_centros_custo"));
+        QVERIFY(showConsoleAt(a, QStringLiteral("t_centros_custo")));
         QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesNovo")));
         QWidget* e = window(QStringLiteral("frmCentroCusto"));
         QVERIFY(e);
@@ -514,11 +513,7 @@ void TstDocumentCatalogues::costCentres()
 
 void TstDocumentCatalogues::records()
 {
-    QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    OPEN_DATABASE();
     qv::db::Connection& c = db.connection();
     // Hospitals: texts trimmed, blanks stored as Null, leading zeros kept.
     Outcome o = SaveHospital(c, 0, {QStringLiteral(" 007 "), QStringLiteral("Hospital Novo"), QStringLiteral("  ")});
@@ -572,11 +567,7 @@ void TstDocumentCatalogues::templateBrowse()
 
 void TstDocumentCatalogues::supplierTypes()
 {
-    QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    OPEN_DATABASE();
     qv::db::Connection& c = db.connection();
     DocumentType t;
     t.side = DocumentSide::Supplier;
@@ -618,6 +609,224 @@ void TstDocumentCatalogues::supplierTypes()
     QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbDocumentos_Fornec WHERE tipo_doc_id = ?"), {o.id}) >= 0);
     QVERIFY(RemoveDocumentType(c, DocumentSide::Supplier, qint32(o.id)).ok);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome = 'Forn_no'")).toInt(), 1);
+}
+
+void TstDocumentCatalogues::coverages()
+{
+    OPEN_DATABASE();
+    qv::db::Connection& c = db.connection();
+    const auto count = [&c](const QString& sql, const QVariantList& p = {}) { return c.Scalar(sql, p).toLongLong(); };
+    const qint64 rows = count(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds"));
+
+    // The main coverage's checks in order, each naming its field.
+    struct Check {
+        QStringList kept;
+        QString message, field;
+    };
+    const Check checks[] = {
+        {{QString(), QStringLiteral("x")}, QStringLiteral("Tem de indicar um valor para o campo código."), QStringLiteral("FXCode")},
+        {{QStringLiteral("12a"), QStringLiteral("x")}, QStringLiteral("O valor indicado para o campo código tem de ser numérico."), QStringLiteral("FXCode")},
+        {{QStringLiteral("12"), QStringLiteral("  ")}, QStringLiteral("Tem de indicar um valor para o campo Rubrica."), QStringLiteral("FXDescrit")},
+    };
+    for (const Check& k : checks) {
+        const Outcome o = SaveCoverage(c, 0, k.kept);
+        QCOMPARE(o.message, k.message);
+        QCOMPARE(o.field, k.field);
+    }
+    QCOMPARE(count(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds")), rows);
+
+    // A new main coverage: empty limits stored as Null, amounts exact.
+    Outcome o = SaveCoverage(c, 0, {QStringLiteral("12"), QStringLiteral("Estomatologia"), QStringLiteral("1234,5678"), QString()});
+    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    const qint64 main = o.id;
+    QVERIFY(main > 0);
+    QVERIFY(c.Scalar(QStringLiteral("SELECT rubrica_id_main FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {main}).isNull());
+    QCOMPARE(qv::Currency::fromVariant(c.Scalar(QStringLiteral("SELECT agregado FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {main}))->toString(),
+             QStringLiteral("1234.5678"));
+    QVERIFY(c.Scalar(QStringLiteral("SELECT socio FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {main}).isNull());
+
+    // Sub-coverages: every box empty still makes the row under its parent; the share kept as a fraction,
+    // the receipt counts as whole numbers.
+    o = SaveSubCoverage(c, 0, qint32(main), {});
+    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    const qint64 empty = o.id;
+    QCOMPARE(count(QStringLiteral("SELECT rubrica_id_main FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {empty}), main);
+    for (const QString& col : SubCoverageColumns())
+        QVERIFY2(c.Scalar(QStringLiteral("SELECT %1 FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?").arg(col), {empty}).isNull(), qPrintable(col));
+    QStringList kept(SubCoverageColumns().size());
+    kept[0] = QStringLiteral("12.1");
+    kept[1] = QStringLiteral("Próteses");
+    kept[2] = QStringLiteral("0,8");
+    kept[5] = QStringLiteral("3");
+    kept[15] = QStringLiteral("7,5");
+    o = SaveSubCoverage(c, 0, qint32(main), kept);
+    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    const qint64 sub = o.id;
+    QCOMPARE(qv::Currency::fromVariant(c.Scalar(QStringLiteral("SELECT percent FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}))->toString(),
+             QStringLiteral("0.8000"));
+    QCOMPARE(count(QStringLiteral("SELECT nomax_recibos_socio FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}), 3);
+    QCOMPARE(qv::Currency::fromVariant(c.Scalar(QStringLiteral("SELECT franquia_familiar_lan FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}))
+                 ->toString(),
+             QStringLiteral("7.5000"));
+    // The update rewrites the sixteen columns and leaves the parent.
+    kept[2] = QString();
+    QVERIFY(SaveSubCoverage(c, qint32(sub), 0, kept).ok);
+    QVERIFY(c.Scalar(QStringLiteral("SELECT percent FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}).isNull());
+    QCOMPARE(count(QStringLiteral("SELECT rubrica_id_main FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}), main);
+
+    QList<qv::console::ListRow> list;
+    QString error;
+    QVERIFY(ReadSubCoverages(c, qint32(main), &list, &error));
+    QCOMPARE(list.size(), 2);
+
+    // Refusals that write nothing: no parent, a parent or a row removed meanwhile.
+    const qint64 before = count(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds"));
+    QCOMPARE(SaveSubCoverage(c, 0, 0, kept).message, QStringLiteral("Não é possivel gravar este registo, não foi definido o parametro de 'Rubrica_ID_Main'"));
+    QCOMPARE(SaveSubCoverage(c, 0, 999999, kept).message, RemovedMeanwhile());
+    QCOMPARE(SaveSubCoverage(c, 999999, qint32(main), kept).message, RemovedMeanwhile());
+    QCOMPARE(SaveCoverage(c, 999999, {QStringLiteral("1"), QStringLiteral("x")}).message, RemovedMeanwhile());
+    QCOMPARE(count(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds")), before);
+
+    // Removal: a movement in any of the three tables keeps the row; a free one goes.
+    for (const char* table : {"tbPlano_Saude_Movimentos", "tbPlano_Saude_Movimentos_Historico", "tbPlano_Saude_Movimentos_Inactivos"}) {
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO %1 (rubrica_id) VALUES (?)").arg(QLatin1String(table)), {sub}) >= 0);
+        QCOMPARE(RemoveSubCoverage(c, qint32(sub)).message, QStringLiteral("Não é possivel apagar o registo porque existem lançamentos dependentes."));
+        QVERIFY(c.Execute(QStringLiteral("DELETE FROM %1 WHERE rubrica_id = ?").arg(QLatin1String(table)), {sub}) >= 0);
+    }
+    QCOMPARE(count(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}), 1);
+    QVERIFY(RemoveSubCoverage(c, qint32(sub)).ok);
+    QCOMPARE(count(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}), 0);
+    QVERIFY(!c.InTransaction());
+}
+
+void TstDocumentCatalogues::coverageEditors()
+{
+    OPEN_DATABASE();
+    qv::db::Connection& c = db.connection();
+    Data::SetSqlServer(&c);
+    qv::test::ScopedPrompter sp;
+    {
+        qv::backroom::frmAdmin a;
+        QVERIFY(showConsoleAt(a, QStringLiteral("t_saude_plafonds")));
+
+        // A new coverage: the toolbar refuses until saved; "12a" refused; OK selects the new row.
+        QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesNovo")));
+        auto* e = qobject_cast<frmCobertura*>(window(QStringLiteral("frmCobertura")));
+        QVERIFY(e);
+        QCOMPARE(e->list().Count(), 0);
+        for (const char* key : {"adicionar", "abrir", "remover"})
+            e->Toolbar1_ButtonClick(QLatin1String(key));
+        QCOMPARE(sp.p.messages(), QStringList(3, QStringLiteral("Tem de primeiro gravar a rubrica principal. Clique em OK.")));
+        e->findChild<QLineEdit*>(QStringLiteral("FXCode"))->setText(QStringLiteral("12a"));
+        e->findChild<QLineEdit*>(QStringLiteral("FXDescrit"))->setText(QStringLiteral("Estomatologia"));
+        e->Command2_Click();
+        QCOMPARE(sp.p.messages().last(), QStringLiteral("O valor indicado para o campo código tem de ser numérico."));
+        QVERIFY(e->isVisible());
+        e->findChild<QLineEdit*>(QStringLiteral("FXCode"))->setText(QStringLiteral("12"));
+        e->Command2_Click();
+        QTRY_VERIFY(!window(QStringLiteral("frmCobertura")));
+        const QString key = a.console().list().Row(a.console().list().CurrentRow()).key;
+        const qint32 main = key.mid(1).toInt();
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT descrit FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {main}).toString(),
+                 QStringLiteral("Estomatologia"));
+
+        // Reopened: "adicionar" opens a sub-coverage owned by the editor; 80 typed is kept as 0.8 and the
+        // editor's list shows the new row selected.
+        QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesAlterar")));
+        e = qobject_cast<frmCobertura*>(window(QStringLiteral("frmCobertura")));
+        QVERIFY(e);
+        QCOMPARE(e->findChild<QLineEdit*>(QStringLiteral("FXCode"))->text(), QStringLiteral("12"));
+        e->Toolbar1_ButtonClick(QStringLiteral("adicionar"));
+        auto* s = qobject_cast<frmCobertura_Sub*>(window(QStringLiteral("frmCobertura_Sub")));
+        QVERIFY(s && s->parent() == e);
+        QApplication::setActiveWindow(s);
+        auto* percent = s->findChild<QLineEdit*>(QStringLiteral("FXPercent"));
+        percent->setFocus();
+        QTRY_VERIFY(percent->hasFocus());
+        percent->setText(QStringLiteral("80"));
+        s->findChild<QLineEdit*>(QStringLiteral("FXDescrit"))->setFocus();
+        QTRY_COMPARE(percent->text(), QStringLiteral("80,00 %"));
+        s->findChild<QLineEdit*>(QStringLiteral("FXCode"))->setText(QStringLiteral("12.1"));
+        s->findChild<QLineEdit*>(QStringLiteral("FXnomax_recibos_socio"))->setText(QStringLiteral("3"));
+        s->Command2_Click();
+        QTRY_VERIFY(!window(QStringLiteral("frmCobertura_Sub")));
+        QCOMPARE(e->list().Count(), 1);
+        QCOMPARE(e->list().CurrentRow(), 0);
+        const qint32 sub = e->list().Row(0).key.mid(1).toInt();
+        QCOMPARE(e->list().Cell(0, 2), QStringLiteral("80,00 %"));
+        QCOMPARE(qv::Currency::fromVariant(c.Scalar(QStringLiteral("SELECT percent FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}))->toString(),
+                 QStringLiteral("0.8000"));
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT nomax_recibos_socio FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}).toInt(), 3);
+
+        // "abrir" loads it again (the share offered as 80 when entered).
+        e->Toolbar1_ButtonClick(QStringLiteral("abrir"));
+        s = qobject_cast<frmCobertura_Sub*>(window(QStringLiteral("frmCobertura_Sub")));
+        QVERIFY(s);
+        QCOMPARE(s->findChild<QLineEdit*>(QStringLiteral("FXDescrit"))->text(), QString());
+        QCOMPARE(s->findChild<QLineEdit*>(QStringLiteral("FXCode"))->text(), QStringLiteral("12.1"));
+        QCOMPARE(s->findChild<QLineEdit*>(QStringLiteral("FXPercent"))->text(), QStringLiteral("80,00 %"));
+        s->close();
+        QTRY_VERIFY(!window(QStringLiteral("frmCobertura_Sub")));
+
+        // A sub-coverage whose parent was never saved: the message, nothing written, the window stays.
+        frmCobertura_Sub orphan;
+        orphan.show();
+        const qint64 rows = c.Scalar(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds")).toLongLong();
+        orphan.Command2_Click();
+        QCOMPARE(sp.p.messages().last(), QStringLiteral("Não é possivel gravar este registo, não foi definido o parametro de 'Rubrica_ID_Main'"));
+        QVERIFY(orphan.isVisible());
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds")).toLongLong(), rows);
+
+        // "remover": No keeps it; an inactive member's movement refuses; Yes on a free row removes it at once.
+        sp.p.clear();
+        sp.p.answer(int(qv::Mb::No));
+        e->Toolbar1_ButtonClick(QStringLiteral("remover"));
+        QCOMPARE(e->list().Count(), 1);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbPlano_Saude_Movimentos_Inactivos (rubrica_id) VALUES (?)"), {sub}) >= 0);
+        sp.p.answer(int(qv::Mb::Yes));
+        e->Toolbar1_ButtonClick(QStringLiteral("remover"));
+        QCOMPARE(sp.p.messages().last(), QStringLiteral("Não é possivel apagar o registo porque existem lançamentos dependentes."));
+        QCOMPARE(e->list().Count(), 1);
+        QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbPlano_Saude_Movimentos_Inactivos WHERE rubrica_id = ?"), {sub}) >= 0);
+        sp.p.answer(int(qv::Mb::Yes));
+        e->Toolbar1_ButtonClick(QStringLiteral("remover"));
+        QCOMPARE(e->list().Count(), 0);
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}).toInt(), 0);
+        e->close();
+    }
+    Data::SetSqlServer(nullptr);
+    QVERIFY(CaptureReporter::reports().isEmpty());
+}
+
+void TstDocumentCatalogues::invoiceTypeList()
+{
+    OPEN_DATABASE();
+    qv::db::Connection& c = db.connection();
+    // The SAF-T invoice types belong to the fiscal documents; where their table is not there yet the test
+    // makes its own, with its own rows either way.
+    bool ok = false;
+    if (c.Scalar(c.dialect().TableExistsSql(), {QStringLiteral("tbDocumentos_Tipos_InvoiceTypes")}, &ok).isNull())
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE tbDocumentos_Tipos_InvoiceTypes (invoice_type_id INTEGER NOT NULL PRIMARY KEY, "
+                                         "codigo VARCHAR(10), descrit VARCHAR(60))"))
+                >= 0);
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbDocumentos_Tipos SET invoice_type_id = NULL")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbDocumentos_Tipos_InvoiceTypes")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbDocumentos_Tipos_InvoiceTypes (invoice_type_id, codigo, descrit) VALUES (3, 'NC', 'Nota de crédito')")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbDocumentos_Tipos_InvoiceTypes (invoice_type_id, codigo, descrit) VALUES (1, 'FT', 'Factura')")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbDocumentos_Tipos SET invoice_type_id = 3 WHERE tipo_doc_id = 2")) >= 0);
+    Data::SetSqlServer(&c);
+    {
+        frmDocumentosTipos e;
+        e.setProperty("Tipo_Doc_ID", 2);
+        e.show();
+        auto* list = e.findChild<QComboBox*>(QStringLiteral("FXInvoice_Type_ID"));
+        QVERIFY(list);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(0), QStringLiteral("FT - Factura"));
+        QCOMPARE(list->currentText(), QStringLiteral("NC - Nota de crédito"));
+    }
+    Data::SetSqlServer(nullptr);
+    QVERIFY(CaptureReporter::reports().isEmpty());
 }
 
 QTEST_MAIN(TstDocumentCatalogues)

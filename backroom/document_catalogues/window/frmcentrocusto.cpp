@@ -55,7 +55,7 @@ QString text(const qv::db::RecordsetPtr& rs, const char* f)
 }
 } // namespace
 
-frmCentroCusto::frmCentroCusto(QWidget* parent) : QDialog(parent)
+frmCentroCusto::frmCentroCusto(QWidget* parent) : CatalogueEditor(parent)
 {
     setObjectName(QStringLiteral("frmCentroCusto"));
     setWindowTitle(QStringLiteral("Centro de Custo"));
@@ -76,15 +76,6 @@ frmCentroCusto::frmCentroCusto(QWidget* parent) : QDialog(parent)
     AddField(vg, 1, QStringLiteral("Fim:"), m_fim);
     g->addWidget(validity, 3, 0, 1, 3);
     buttons(this, g, 4, [this] { Command2_Click(); });
-}
-
-void frmCentroCusto::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
 }
 
 void frmCentroCusto::Form_Load()
@@ -129,7 +120,7 @@ bool frmCentroCusto::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
-frmCentroCustoGrupo::frmCentroCustoGrupo(QWidget* parent) : QDialog(parent)
+frmCentroCustoGrupo::frmCentroCustoGrupo(QWidget* parent) : CatalogueEditor(parent)
 {
     setObjectName(QStringLiteral("frmCentroCustoGrupo"));
     setWindowTitle(QStringLiteral("Centro de Custo (Grupo)"));
@@ -139,15 +130,6 @@ frmCentroCustoGrupo::frmCentroCustoGrupo(QWidget* parent) : QDialog(parent)
     AddField(g, 0, QStringLiteral("Referência:"), m_codigo);
     AddField(g, 1, QStringLiteral("Descrição:"), m_descrit, 2);
     buttons(this, g, 2, [this] { Command2_Click(); });
-}
-
-void frmCentroCustoGrupo::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
 }
 
 void frmCentroCustoGrupo::Form_Load()

@@ -35,7 +35,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, i
 
 // ------------------------------------------------------------------ frmIVA
 
-frmIVA::frmIVA(QWidget* parent) : QDialog(parent)
+frmIVA::frmIVA(QWidget* parent) : CatalogueEditor(parent)
 {
     setObjectName(QStringLiteral("frmIVA"));
     setWindowTitle(QStringLiteral("Taxa de IVA"));
@@ -53,15 +53,6 @@ frmIVA::frmIVA(QWidget* parent) : QDialog(parent)
     g->addWidget(cancel, 3, 2);
     connect(ok, &QPushButton::clicked, this, [this] { Command1_Click(1); });
     connect(cancel, &QPushButton::clicked, this, [this] { Command1_Click(0); });
-}
-
-void frmIVA::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
 }
 
 void frmIVA::Form_Load()
@@ -118,7 +109,7 @@ void frmIVA::Command1_Click(qint32 Index)
 
 // ------------------------------------------------------------------ frmTipoCustoDocs
 
-frmTipoCustoDocs::frmTipoCustoDocs(QWidget* parent) : QDialog(parent)
+frmTipoCustoDocs::frmTipoCustoDocs(QWidget* parent) : CatalogueEditor(parent)
 {
     setObjectName(QStringLiteral("frmTipoCustoDocs"));
     setWindowTitle(QStringLiteral("Tipos de Documentos (Custos do Exercício)"));
@@ -136,15 +127,6 @@ frmTipoCustoDocs::frmTipoCustoDocs(QWidget* parent) : QDialog(parent)
     g->addWidget(cancel, 2, 2);
     connect(ok, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(cancel, &QPushButton::clicked, this, [this] { Command1_Click(); });
-}
-
-void frmTipoCustoDocs::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
 }
 
 void frmTipoCustoDocs::Form_Load()

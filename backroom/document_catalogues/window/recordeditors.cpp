@@ -56,20 +56,11 @@ qv::db::RecordsetPtr readRow(QWidget* editor, const QString& sql, qint32 id)
     }
     return rs->AtEnd() ? nullptr : rs;
 }
-
-template <class Editor>
-void loadOnFirstShow(Editor* e, bool& loaded)
-{
-    if (!loaded) {
-        loaded = true;
-        e->Form_Load();
-    }
-}
 } // namespace
 
 // ------------------------------------------------------------------ frmHospital
 
-frmHospital::frmHospital(QWidget* parent) : QDialog(parent)
+frmHospital::frmHospital(QWidget* parent) : CatalogueEditor(parent)
 {
     setObjectName(QStringLiteral("frmHospital"));
     setWindowTitle(QStringLiteral("Hospital"));
@@ -89,12 +80,6 @@ frmHospital::frmHospital(QWidget* parent) : QDialog(parent)
     AddField(g, 5, QStringLiteral("Telefone 2:"), m_fields[6]);
     AddField(g, 6, QStringLiteral("Fax:"), m_fields[7]);
     buttons(this, g, 7, QStringLiteral("&OK"), QStringLiteral("&Cancelar"), [this] { Command2_Click(); });
-}
-
-void frmHospital::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    loadOnFirstShow(this, m_loaded);
 }
 
 void frmHospital::Form_Load()
@@ -121,7 +106,7 @@ void frmHospital::Command2_Click()
 
 // ------------------------------------------------------------------ frmTemplatesClientes
 
-frmTemplatesClientes::frmTemplatesClientes(QWidget* parent) : QDialog(parent)
+frmTemplatesClientes::frmTemplatesClientes(QWidget* parent) : CatalogueEditor(parent)
 {
     setObjectName(QStringLiteral("frmTemplatesClientes"));
     setWindowTitle(QStringLiteral("Modelos de Impressão (Templates)"));
@@ -135,12 +120,6 @@ frmTemplatesClientes::frmTemplatesClientes(QWidget* parent) : QDialog(parent)
     AddField(g, 1, QStringLiteral("Caminho:"), m_path, 2);
     g->addWidget(browse, 1, 3);
     buttons(this, g, 2, QStringLiteral("OK"), QStringLiteral("Cancelar"), [this] { Command2_Click(); });
-}
-
-void frmTemplatesClientes::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    loadOnFirstShow(this, m_loaded);
 }
 
 void frmTemplatesClientes::Form_Load()
@@ -177,7 +156,7 @@ void frmTemplatesClientes::Command2_Click()
 
 // ------------------------------------------------------------------ frmValidadores
 
-frmValidadores::frmValidadores(QWidget* parent) : QDialog(parent)
+frmValidadores::frmValidadores(QWidget* parent) : CatalogueEditor(parent)
 {
     setObjectName(QStringLiteral("frmValidadores"));
     setWindowTitle(QStringLiteral("Utilizadores Autorizados"));
@@ -190,12 +169,6 @@ frmValidadores::frmValidadores(QWidget* parent) : QDialog(parent)
     AddField(g, 1, QStringLiteral("Utilizador:"), m_contacto, 3);
     AddField(g, 2, QStringLiteral("Nível:"), m_level, 3);
     buttons(this, g, 3, QStringLiteral("&OK"), QStringLiteral("&Cancelar"), [this] { Command2_Click(); });
-}
-
-void frmValidadores::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    loadOnFirstShow(this, m_loaded);
 }
 
 void frmValidadores::Form_Load()

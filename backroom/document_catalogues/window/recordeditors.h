@@ -3,36 +3,26 @@
  *  frmTemplatesClientes ("Modelos de Impressão (Templates)", either template table) and frmValidadores
  *  ("Utilizadores Autorizados"). Each saves through recordcatalogues.h and refills the console's list when
  *  it still shows the editor's node. */
-#include <QDialog>
-#include <QPointer>
+#include "catalogueeditor.h"
 
 class QComboBox;
 class QLineEdit;
 
 namespace qv::catalogs {
 
-class frmHospital : public QDialog {
+class frmHospital : public CatalogueEditor {
     Q_OBJECT
-    Q_PROPERTY(QObject* Main READ main WRITE setMain)
     Q_PROPERTY(qint32 Hospital_ID MEMBER m_id)
 public:
     explicit frmHospital(QWidget* parent = nullptr);
-    QObject* main() const { return m_main; }
-    void setMain(QObject* o) { m_main = o; }
-    Q_INVOKABLE void Form_Load();
+    Q_INVOKABLE void Form_Load() override;
     Q_INVOKABLE void Command2_Click();
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
-    QPointer<QObject> m_main;
-    qint32 m_id = 0;
-    bool m_loaded = false;
     QList<QLineEdit*> m_fields; ///< in HospitalColumns() order
 };
 
-class frmTemplatesClientes : public QDialog {
+class frmTemplatesClientes : public CatalogueEditor {
     Q_OBJECT
     Q_PROPERTY(QObject* MainForm READ mainForm WRITE setMainForm)
     Q_PROPERTY(QString strTable MEMBER m_table)
@@ -41,40 +31,25 @@ public:
     explicit frmTemplatesClientes(QWidget* parent = nullptr);
     QObject* mainForm() const { return m_main; }
     void setMainForm(QObject* o) { m_main = o; }
-    Q_INVOKABLE void Form_Load();
+    Q_INVOKABLE void Form_Load() override;
     /** "Procurar": the open-file dialog, starting at the setting Templates; writes no setting. */
     Q_INVOKABLE void Command3_Click();
     Q_INVOKABLE void Command2_Click();
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
-    QPointer<QObject> m_main;
     QString m_table;
-    qint32 m_id = 0;
-    bool m_loaded = false;
     QLineEdit *m_descrit, *m_path;
 };
 
-class frmValidadores : public QDialog {
+class frmValidadores : public CatalogueEditor {
     Q_OBJECT
-    Q_PROPERTY(QObject* Main READ main WRITE setMain)
     Q_PROPERTY(qint32 Validador_ID MEMBER m_id)
 public:
     explicit frmValidadores(QWidget* parent = nullptr);
-    QObject* main() const { return m_main; }
-    void setMain(QObject* o) { m_main = o; }
-    Q_INVOKABLE void Form_Load();
+    Q_INVOKABLE void Form_Load() override;
     Q_INVOKABLE void Command2_Click();
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
-    QPointer<QObject> m_main;
-    qint32 m_id = 0;
-    bool m_loaded = false;
     QComboBox *m_contacto, *m_level;
 };
 

@@ -46,8 +46,8 @@ public:
         static QStringList n;
         return n;
     }
-    Q_INVOKABLE QStringList ChooseUsers(QObject*) { return next(); }
-    Q_INVOKABLE QStringList ChooseGroups(QObject*) { return next(); }
+    Q_INVOKABLE QStringList PickUsers(QObject*) { return next(); }
+    Q_INVOKABLE QStringList PickGroups(QObject*) { return next(); }
 };
 
 QWidget* shown(const QString& name)

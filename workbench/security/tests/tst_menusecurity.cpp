@@ -31,13 +31,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDialog>
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QTimer>
 #include <QtTest>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -69,6 +72,28 @@ private:
         return answer;
     }
 };
+
+// Answers the real picker's window once it shows: chooses the rows with these texts and confirms.
+void answerPicker(const QStringList& texts)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, texts] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QDialog*>(w);
+            if (!d || d->objectName() != QLatin1String("frmPickUsersGroups") || !d->isVisible())
+                continue;
+            timer->stop();
+            timer->deleteLater();
+            auto* list = d->findChild<QListWidget*>(QStringLiteral("List1"));
+            for (int i = 0; i < list->count(); ++i)
+                list->item(i)->setSelected(texts.contains(list->item(i)->text().trimmed()));
+            d->accept();
+            return;
+        }
+    });
+    timer->start();
+}
 
 void flush()
 {
@@ -182,6 +207,8 @@ private slots:
     void searchImport_data();
     void searchImport();
     void newItemsAtOnce();
+    void realPicker_data() { qv::test::AddBackendRows(); }
+    void realPicker();
 
 private:
     struct Road {
@@ -771,6 +798,47 @@ void TstMenuSecurity::newItemsAtOnce()
     QCOMPARE(scalar(c, QStringLiteral("SELECT descrit FROM tbMenu_Main_Items WHERE list_id = ?"), {next + 1}).toString(),
              QStringLiteral("Deste administrador"));
     QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbMenu_Main_Items_Fields WHERE list_id = ?"), {next + 1}), 1);
+}
+
+void TstMenuSecurity::realPicker()
+{
+    OPEN_OR_SKIP(QStringLiteral("sa"));
+    // The desktop's deliverable registers the one picker when it loads (once a process); the double steps
+    // aside meanwhile.
+    static std::function<QObject*()> real;
+    qv::Components::UnregisterClass(qv::UserGroupPickerClassId);
+    qv::ComponentError ce;
+    if (!real) {
+        delete qv::Components::CreateObject(QStringLiteral("QvWorkbench.OwnerForm"), &ce);
+        QVERIFY2(!ce, qPrintable(ce.description));
+        real = qv::Components::RegisteredFactory(qv::UserGroupPickerClassId);
+    } else {
+        qv::Components::RegisterClass(qv::UserGroupPickerClassId, real);
+    }
+    std::unique_ptr<QObject> probe(qv::Components::CreateObject(qv::UserGroupPickerClassId, &ce));
+    QVERIFY2(probe && qobject_cast<qv::IUserGroupPicker*>(probe.get()), qPrintable(ce.description));
+    for (const QString& name : {qv::UserGroupPickerClassName, QStringLiteral("{DC02166D-3535-465C-A218-5425ECCC27FE}")})
+        QVERIFY2(std::unique_ptr<QObject>(qv::Components::CreateObject(name)), qPrintable(name));
+
+    auto main = std::make_unique<FrmMain>();
+    main->mnSeguranca_Click();
+    FrmSecurity* sec = shown<FrmSecurity>(main.get()).value(0);
+    QVERIFY(sec);
+    const QString key = treeKeys(sec->TreeView1()).value(0);
+    FrmSecurityAttributes* access = editAccess(sec, key);
+    QVERIFY(access);
+    access->Option2()->click();
+    answerPicker({QStringLiteral("ana")});
+    access->Toolbar2_ButtonClick(QStringLiteral("AdicionarUser"));
+    answerPicker({QStringLiteral("Relatórios")});
+    access->Toolbar2_ButtonClick(QStringLiteral("AdicionarGrupo"));
+    QCOMPARE(access->Codes(), (QStringList{"&0002", "$0002"}));
+    access->Command1_Click();
+    const NodeKey node = ParseNodeKey(key);
+    const MenuTable t = TableOf(node.kind);
+    QCOMPARE(scalar(c, QStringLiteral("SELECT users_groups FROM %1 WHERE %2 = ?").arg(t.table, t.keyColumn), {node.id}).toString(),
+             QStringLiteral("&0002$0002"));
+    qv::Components::RegisterClass(qv::UserGroupPickerClassId, [] { return new PickerDouble; });
 }
 
 QTEST_MAIN(TstMenuSecurity)

@@ -1,0 +1,75 @@
+#include "usergrouppicker.h"
+#include "components.h"
+#include "connection.h"
+#include "qvvariant.h"
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace qv::security {
+
+namespace {
+QStringList choose(QObject* connection, bool users)
+{
+    FrmPickUsersGroups f(connection, users);
+    return f.exec() == QDialog::Accepted ? f.Chosen() : QStringList();
+}
+
+/** A user as the security lists show it: "login (contact)", or "login " without a contact. */
+QString userText(const QVariant& login, const QVariant& contact)
+{
+    const QString l = qv::IsEmptyOrNull(login) ? QString() : login.toString();
+    const QString n = qv::IsEmptyOrNull(contact) ? QString() : contact.toString();
+    return n.isEmpty() ? l + QLatin1Char(' ') : l + QStringLiteral(" (") + n + QLatin1Char(')');
+}
+} // namespace
+
+QStringList UserGroupPicker::PickUsers(QObject* connection) { return choose(connection, true); }
+QStringList UserGroupPicker::PickGroups(QObject* connection) { return choose(connection, false); }
+
+FrmPickUsersGroups::FrmPickUsersGroups(QObject* connection, bool users, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmPickUsersGroups"));
+    setWindowTitle(users ? QStringLiteral("Escolher Utilizadores") : QStringLiteral("Escolher Grupos"));
+    auto* top = new QVBoxLayout(this);
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    top->addWidget(List1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    top->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* c = qobject_cast<qv::db::Connection*>(connection);
+    if (!c)
+        return;
+    qv::db::RecordsetPtr rs = c->OpenRecordset(
+        users ? QStringLiteral("SELECT tbUsers.code, tbUsers.descrit, tbContactos.nome_union FROM tbUsers LEFT JOIN tbContactos "
+                               "ON tbUsers.contacto_id = tbContactos.contacto_id ORDER BY tbUsers.descrit")
+              : QStringLiteral("SELECT code, descrit FROM tbGroups ORDER BY descrit"));
+    for (; rs && !rs->AtEnd(); rs->MoveNext()) {
+        const QString code = rs->Value(QStringLiteral("code")).toString();
+        const QString text = users ? userText(rs->Value(QStringLiteral("descrit")), rs->Value(QStringLiteral("nome_union")))
+                                   : rs->Value(QStringLiteral("descrit")).toString();
+        auto* item = new QListWidgetItem(text.trimmed().isEmpty() ? code : text, List1);
+        item->setData(Qt::UserRole, code);
+    }
+}
+
+QStringList FrmPickUsersGroups::Chosen() const
+{
+    QStringList out;
+    for (int i = 0; i < List1->count(); ++i)
+        if (List1->item(i)->isSelected())
+            out << QLatin1Char('#') + List1->item(i)->data(Qt::UserRole).toString();
+    return out;
+}
+
+void RegisterUserGroupPicker()
+{
+    for (const QString& name : {qv::UserGroupPickerClassName, qv::UserGroupPickerClassId, PickerClassId})
+        if (!qv::Components::RegisteredFactory(name))
+            qv::Components::RegisterClass(name, [] { return new UserGroupPicker; });
+}
+
+} // namespace qv::security
