@@ -11,6 +11,7 @@
 #include "twips.h"
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -50,6 +51,8 @@ private slots:
     void editorsAndOptions();
     void listEditorsAndModes_data() { qv::test::AddBackendRows(); }
     void listEditorsAndModes();
+    void reopenedAfterQuickFind_data() { qv::test::AddBackendRows(); }
+    void reopenedAfterQuickFind();
 
 private:
     frmPesquisar* openSearch(qv::test::TestDatabase& db);
@@ -525,6 +528,63 @@ void tst_frmPesquisar::listEditorsAndModes()
     QVERIFY(!w->isVisible());
     QVERIFY(!w->state().Working);
     QCOMPARE(w->state().PickedKey.toString(), QStringLiteral("4")); // Ana Pereira, first by name
+    DestroySearchWindow(w);
+    FinderData::instance().CloseAll();
+}
+
+void tst_frmPesquisar::reopenedAfterQuickFind()
+{
+    QFETCH(QString, backend);
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter prompter;
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    seed(db.connection());
+    frmPesquisar* w = openSearch(db);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+
+    // A quick find: two hits in the expanded list, then the window is closed.
+    w->Text1->setFocus();
+    QTest::keyClicks(w->Text1, QStringLiteral("ana"));
+    QTest::keyClick(w->Text1, Qt::Key_Return);
+    QCOMPARE(rows(w).size(), 2);
+    w->ExpandirListagem(true);
+    QVERIFY(!w->Parametros->isVisible());
+    QTest::mouseClick(w->control(QStringLiteral("ButtonClose")), Qt::LeftButton);
+    QVERIFY(!w->isVisible());
+
+    // Opened again as the public class opens a search: a new window's arrangement, no stale rows.
+    w->state().strWhere.clear();
+    w->state().Working = true;
+    w->EnsureLoaded();
+    w->FillOptionCombos(false);
+    w->PRegistryEntry_FillOptions(true);
+    w->ShowWindow(nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(!w->state().ListExpanded);
+    QVERIFY(w->Parametros->isVisible());
+    QVERIFY(w->List2->isVisible());
+    QCOMPARE(rows(w).size(), 0);
+    QCOMPARE(w->headerBar()->labels().size(), 1); // member 0 only, hidden
+    QVERIFY(!w->headerBar()->labels()[0]->isVisible());
+
+    // Ctrl+E expands and restores; a listing shows its headers.
+    auto ctrlE = [w] {
+        w->ListView1->setFocus();
+        QTest::keyClick(w->ListView1, Qt::Key_E, Qt::ControlModifier);
+    };
+    ctrlE();
+    QVERIFY(w->state().ListExpanded);
+    QVERIFY(!w->Parametros->isVisible());
+    ctrlE();
+    QVERIFY(!w->state().ListExpanded);
+    QVERIFY(w->Parametros->isVisible());
+    w->Listar(false, QString());
+    QCOMPARE(rows(w).size(), 5);
+    QCOMPARE(w->headerBar()->labels().size(), 3);
+
+    w->Unload();
     DestroySearchWindow(w);
     FinderData::instance().CloseAll();
 }
