@@ -53,6 +53,8 @@ private slots:
     void listEditorsAndModes();
     void reopenedAfterQuickFind_data() { qv::test::AddBackendRows(); }
     void reopenedAfterQuickFind();
+    void dragColumnEdge_data() { qv::test::AddBackendRows(); }
+    void dragColumnEdge();
 
 private:
     frmPesquisar* openSearch(qv::test::TestDatabase& db);
@@ -583,6 +585,58 @@ void tst_frmPesquisar::reopenedAfterQuickFind()
     w->Listar(false, QString());
     QCOMPARE(rows(w).size(), 5);
     QCOMPARE(w->headerBar()->labels().size(), 3);
+
+    w->Unload();
+    DestroySearchWindow(w);
+    FinderData::instance().CloseAll();
+}
+
+void tst_frmPesquisar::dragColumnEdge()
+{
+    QFETCH(QString, backend);
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter prompter;
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    seed(db.connection());
+    frmPesquisar* w = openSearch(db);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->Listar(false, QString());
+    QCOMPARE(w->headerBar()->labels().size(), 3);
+
+    // Mouse events through the window, as the display sends them: the pressed handle keeps the mouse.
+    QWindow* win = w->windowHandle();
+    QHeaderView* header = w->ListView1->header();
+    SkinControl* handle = w->headerBar()->handles()[0];
+    SkinControl* separator = w->headerBar()->separators()[0];
+    const int before = header->sectionSize(0);
+    const QPoint start = handle->mapTo(w, handle->rect().center());
+    QTest::mousePress(win, Qt::LeftButton, {}, start);
+    QTest::mouseMove(win, start + QPoint(20, 0));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, start + QPoint(20, 0));
+    QCOMPARE(header->sectionSize(0), before + 20);
+    QCOMPARE(TwLeft(w->headerBar()->labels()[1]), TwLeft(separator) + 38 + 45); // the next caption followed
+
+    // Past the left limit the boundary stops.
+    const int origin = w->headerBar()->origin();
+    const QPoint again = handle->mapTo(w, handle->rect().center());
+    QTest::mousePress(win, Qt::LeftButton, {}, again);
+    for (int step = 1; step <= 40; ++step)
+        QTest::mouseMove(win, again - QPoint(10 * step, 0));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, again - QPoint(400, 0));
+    QVERIFY2(TwLeft(separator) >= origin + 90, qPrintable(QString::number(TwLeft(separator))));
+    QVERIFY(header->sectionSize(0) > 0 && header->sectionSize(0) < before);
+    QCOMPARE(TwLeft(handle), TwLeft(separator)); // the released handle sits on its separator
+
+    // The next listing stores the user's width.
+    const int dragged = header->sectionSize(0);
+    w->Listar(false, QString());
+    const QVariant stored = db.connection().Scalar(
+        QStringLiteral("SELECT width FROM tbPesquisas_Fields_UserDefaults WHERE pesquisa_id = 90 AND name = 'nome_union'"));
+    QVERIFY2(!qv::IsEmptyOrNull(stored), "no width stored");
+    QCOMPARE(TwToPx(stored.toDouble()), dragged);
+    QCOMPARE(header->sectionSize(0), dragged);
 
     w->Unload();
     DestroySearchWindow(w);
