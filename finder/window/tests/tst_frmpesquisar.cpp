@@ -55,6 +55,8 @@ private slots:
     void reopenedAfterQuickFind();
     void dragColumnEdge_data() { qv::test::AddBackendRows(); }
     void dragColumnEdge();
+    void emptySearchListsAgain_data() { qv::test::AddBackendRows(); }
+    void emptySearchListsAgain();
 
 private:
     frmPesquisar* openSearch(qv::test::TestDatabase& db);
@@ -637,6 +639,45 @@ void tst_frmPesquisar::dragColumnEdge()
     QVERIFY2(!qv::IsEmptyOrNull(stored), "no width stored");
     QCOMPARE(TwToPx(stored.toDouble()), dragged);
     QCOMPARE(header->sectionSize(0), dragged);
+
+    w->Unload();
+    DestroySearchWindow(w);
+    FinderData::instance().CloseAll();
+}
+
+void tst_frmPesquisar::emptySearchListsAgain()
+{
+    QFETCH(QString, backend);
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter prompter;
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    seed(db.connection());
+    frmPesquisar* w = openSearch(db);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto search = [w](const QString& text) {
+        w->Text1->setFocus();
+        w->Text1->clear();
+        QTest::keyClicks(w->Text1, text);
+        QTest::keyClick(w->Text1, Qt::Key_Return);
+    };
+
+    // Nothing typed: everything is listed and the list can be cleared and refreshed.
+    search(QStringLiteral("   "));
+    QCOMPARE(rows(w).size(), 5);
+    QCOMPARE(w->List2->count(), 0);
+    QVERIFY(w->control(QStringLiteral("FXLimpar"))->isEnabled());
+    QVERIFY(w->control(QStringLiteral("FXRefrescar"))->isEnabled());
+    QVERIFY(w->Menus()->itemEnabled(QStringLiteral("mnRefrescar")));
+
+    // After a criterion, an empty search lists again with that criterion and adds none.
+    search(QStringLiteral("ana"));
+    QCOMPARE(rows(w).size(), 2);
+    db.connection().Execute(QStringLiteral("UPDATE tbContactos SET nome_union = 'Ana Costa' WHERE contacto_id = 3"));
+    search(QString());
+    QCOMPARE(rows(w), (QStringList{QStringLiteral("Ana Costa"), QStringLiteral("Ana Pereira"), QStringLiteral("Ana Silva")}));
+    QCOMPARE(w->List2->count(), 1);
 
     w->Unload();
     DestroySearchWindow(w);
