@@ -222,6 +222,8 @@ private slots:
     void columnLayoutEditorAndReset();
     void treeByKeyboard_data() { listRowOpensInModule_data(); }
     void treeByKeyboard();
+    void listWithoutColumns_data() { listRowOpensInModule_data(); }
+    void listWithoutColumns();
     void pluginServesBothClasses();
     void demoScreenshot();
 
@@ -742,6 +744,27 @@ void TstDesktopShell::treeByKeyboard()
     QTest::keyClick(tree, Qt::Key_Down);
     QCOMPARE(tree->currentItem()->data(0, Qt::UserRole).toString(), QStringLiteral("#LST101#801"));
     QCOMPARE(f.ListArea()->RowCount(), 0); // its list (no statement) replaced the contacts
+}
+
+void TstDesktopShell::listWithoutColumns()
+{
+    OPEN_OR_SKIP(QStringLiteral("ana"));
+    auto& c = m_db->connection();
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbContactos (contacto_id, chave) VALUES (9071, 'Ana Silva')")));
+    QVERIFY(seedContactList(c));
+    FrmMain f;
+    const QAbstractItemModel* m = f.ListArea()->ListView1()->model();
+    f.NodeClick(QStringLiteral("#SQL100"), 0);
+    QCOMPARE(m->columnCount(), 2);
+    QCOMPARE(m->rowCount(), 1);
+    // A list that names no search and no columns shows nothing of the list before it.
+    f.NodeClick(QStringLiteral("#SQL102"), 0);
+    QCOMPARE(m->columnCount(), 0);
+    QCOMPARE(m->rowCount(), 0);
+    // The list comes back whole.
+    f.NodeClick(QStringLiteral("#SQL100"), 0);
+    QCOMPARE(m->columnCount(), 2);
+    QCOMPARE(m->rowCount(), 1);
 }
 
 void TstDesktopShell::pluginServesBothClasses()
