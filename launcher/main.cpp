@@ -7,6 +7,7 @@
 #include "qtprompter.h"
 #include "composedialog.h"
 #include "modregistry.h"
+#include "programsupport.h"
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +16,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    qv::InstallQtTranslations();
     QApplication::setApplicationName(QStringLiteral("QvLauncher"));
     QApplication::setQuitOnLastWindowClosed(false);
     qv::SetApplicationTitle(launcher::kAppTitle, QStringLiteral("QvLauncher"));

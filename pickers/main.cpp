@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     const pickers::PickerBuild build = pickers::CampaignBuild();
 #endif
     QApplication app(argc, argv);
+    qv::InstallQtTranslations();
     QApplication::setApplicationName(build.deliverable);
     QApplication::setQuitOnLastWindowClosed(false);
     qv::SetApplicationTitle(build.deliverable, build.deliverable);

@@ -9,6 +9,7 @@
 #include "faultlog.h"
 #include "modencriptserial.h"
 #include "qtprompter.h"
+#include "programsupport.h"
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -69,6 +70,7 @@ int askFirstCounter()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    qv::InstallQtTranslations();
     QApplication::setApplicationName(QStringLiteral("QvTimeKeeper"));
     QApplication::setQuitOnLastWindowClosed(false);
     qv::SetApplicationTitle(timekeeper::kAppTitle, timekeeper::kAppLabel);

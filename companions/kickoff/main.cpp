@@ -3,12 +3,14 @@
 #include "faultlog.h"
 #include "prompter.h"
 #include "qtprompter.h"
+#include "programsupport.h"
 #include <QApplication>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    qv::InstallQtTranslations();
     QApplication::setApplicationName(QStringLiteral("QvKickoff"));
     const QString title = QStringLiteral("QvKickoff");
     qv::SetApplicationTitle(title, title);

@@ -12,6 +12,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    qv::InstallQtTranslations();
     QApplication::setApplicationName(QStringLiteral("QvSetupCheck"));
     QApplication::setQuitOnLastWindowClosed(false);
     qv::SetApplicationTitle(QStringLiteral("QvSetupCheck"), QStringLiteral("QvSetupCheck"));

@@ -223,9 +223,7 @@ void ColumnHeaderBar::HandleDown(int /*index*/, int /*button*/, double x)
     for (int c = 1; c <= n; ++c) {
         const int k = c - 1;
         const double w = m_cols.width(c);
-        m_separators[k]->hide();
-        m_labels[k]->hide();
-        m_handles[k]->hide();
+        // Nothing is hidden here: hiding the pressed handle would end its mouse grab.
         placeOnBoundary(m_separators[k], m_origin + s + w);
         placeOnBoundary(m_handles[k], m_origin + s + w);
         if (k >= 1) {
@@ -236,9 +234,6 @@ void ColumnHeaderBar::HandleDown(int /*index*/, int /*button*/, double x)
         setWidthIfChanged(m_labels[k], Rnd(w - 105));
         setWidthIfChanged(m_over[k], Rnd(w - 30));
         setWidthIfChanged(m_click[k], Rnd(w - 30));
-        m_separators[k]->show();
-        m_labels[k]->show();
-        m_handles[k]->show();
         s = Rnd(s + w);
     }
     if (groundZero)

@@ -125,7 +125,13 @@ void frmPesquisar::Form_Load()
     m_menus = new frmPesquisar_Menus(nullptr);
     m_menus->MainForm = this;
     SetPHideMenus(m_st.prpHideMenus);
-    if (!m_lista) {
+    if (m_lista) {
+        // A window loaded again starts as a new one: empty list, restored arrangement.
+        m_lista->model()->clearRows();
+        m_lista->model()->clearColumns();
+        m_lista->ClearHeaders();
+        ExpandirListagem(false);
+    } else {
         m_lista = new Lista(this);
         SetList(*m_lista, ListView1);
         m_lista->SetConnection(&db());
@@ -319,7 +325,7 @@ void frmPesquisar::PRegistryEntry_FillOptions(bool smallWindow)
     if (m_st.prpRegEntry.isEmpty())
         return;
     EnsureLoaded();
-    m_st.ListExpanded = false;
+    ExpandirListagem(false);
     OptionsShown = true;
     m_st.OptionsVisible = true;
     const QString user = FinderLibrary::instance().userDescrit();
@@ -571,8 +577,7 @@ void frmPesquisar::Listar(bool refresh, const QString& orderByCommand)
     else
         m_lista->Fill(nullptr, false);
 
-    if (m_menus && m_menus->checked(QStringLiteral("mnAutoExpandir"))
-        && TwTop(m_bar->strip()) != TwTop(m_skin.value(QStringLiteral("ImageCurrent_Item"))))
+    if (m_menus && m_menus->checked(QStringLiteral("mnAutoExpandir")) && !m_st.ListExpanded)
         mnExpandirListagem_Click();
     ListView1_FillHeaders();
     if (!selected.isEmpty())

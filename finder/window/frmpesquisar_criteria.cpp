@@ -196,12 +196,16 @@ void frmPesquisar::runCriterion(const QString& frame)
     const qv::db::Dialect& d = db().dialect();
     const QString expression = CalcFieldQuiet(f.name, table.sql);
     Criterion c;
+    bool noValue = false;
     if (frame == QLatin1String("FrameCombo")) {
         if (f.type == QLatin1String("ListText")) {
-            if (!DataCombo1->currentText().isEmpty())
+            noValue = DataCombo1->currentText().isEmpty();
+            if (!noValue)
                 c = Sel_ListText(expression, DataCombo1->currentText(), o, d);
         } else if (DataCombo2->currentIndex() >= 0) {
             c = Sel_ListNumber(expression, DataCombo2->currentText(), DataCombo2->currentData().toLongLong(), o, d);
+        } else {
+            noValue = true;
         }
     } else if (frame == QLatin1String("FrameData")) {
         c = Sel_Date(f.name, f.caption, Data_Ini->date(), Data_Fim->date(), o, d);
@@ -212,21 +216,27 @@ void frmPesquisar::runCriterion(const QString& frame)
         }
         c = Sel_Number(expression, f.caption, NumberIniTag, NumberFimTag, NumberIni->text(), NumberFim->text(), f.format, o);
     } else if (frame == QLatin1String("FrameTexto")) {
+        noValue = Text1->text().trimmed().isEmpty();
         c = Sel_Text(expression, Text1->text(), o, d);
     } else if (frame == QLatin1String("FrameYesNo")) {
         c = Sel_Boolean(f.name, Combo1->currentText(), o);
     } else if (frame == QLatin1String("FrameHora")) {
         c = Sel_Hora(f.name, f.caption, Hora_Ini->text(), Hora_Fim->text(), o, d);
     }
-    if (!c.ok)
+    if (!c.ok) {
+        // A search without a value lists again with the criteria already given.
+        if (noValue)
+            afterCriterion(QString());
         return;
+    }
     const QString line = ApplyCriterion(m_st.strWhere, c, f.caption, o.grupo);
     afterCriterion(line);
 }
 
 void frmPesquisar::afterCriterion(const QString& line)
 {
-    List2->addItem(line);
+    if (!line.isNull())
+        List2->addItem(line);
     EnableClearRefresh(true);
     if (isVisible() && (ForceListar || (m_menus && m_menus->checked(QStringLiteral("mnSelect")))))
         Listar(false, QString());

@@ -278,7 +278,7 @@ void frmPesquisar::ExpandirListagem(bool expand)
 
 void frmPesquisar::mnExpandirListagem_Click()
 {
-    ExpandirListagem(TwTop(m_bar->strip()) != TwTop(m_skin.value(QStringLiteral("ImageCurrent_Item"))));
+    ExpandirListagem(!m_st.ListExpanded);
 }
 
 } // namespace qv::finder

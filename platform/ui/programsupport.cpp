@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 namespace qv {
@@ -53,6 +55,21 @@ void InstallProgramPrompter()
         }
     }
     setPrompter(filePrompter);
+}
+
+bool InstallQtTranslations()
+{
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    bool any = false;
+    // Installed last, looked up first: the European texts, then the Brazilian ones.
+    for (const char* name : {"qtbase_pt_BR", "qtbase_pt_PT", "qt_pt_PT"}) {
+        auto* t = new QTranslator(qApp);
+        if (t->load(QString::fromLatin1(name), dir) && QCoreApplication::installTranslator(t))
+            any = true;
+        else
+            delete t;
+    }
+    return any;
 }
 
 bool PublishTestDriver(const QString& deliverable)

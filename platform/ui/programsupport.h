@@ -14,6 +14,10 @@ namespace qv {
 
 /** Installs the prompter described above (call once after QApplication exists). */
 void InstallProgramPrompter();
+/** Loads Qt's own Portuguese texts (standard dialogs, context menus) into the application: the European
+ *  catalogue where it has a text, the Brazilian one for the rest. Call once after QApplication exists;
+ *  false when neither catalogue is installed. */
+bool InstallQtTranslations();
 /** Publishes the test driver when $QV_TEST_DRIVER is set; true when it was published. */
 bool PublishTestDriver(const QString& deliverable);
 /** True while a top-level window of this program is shown. */

@@ -403,10 +403,16 @@ void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhe
     using Stop = ListFillResult::Stop;
     WaitCursor wait;
     bool setRefilling = false;
+    bool rowsShown = false;
     auto stop = [&] {
         wait.restore();
         if (setRefilling)
             m_refilling = false;
+        // A new fill that ends before its rows keeps no columns of the list before it.
+        if (!Refresh && !rowsShown) {
+            m_tlista->model()->clearColumns();
+            m_tlista->ClearHeaders();
+        }
     };
     auto fail = [&](const QString& description) {
         stop();
@@ -464,6 +470,7 @@ void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhe
         m_refilling = false;
         setRefilling = false;
     }
+    rowsShown = true;
     showRows(r.rows, rememberedKey);
     stop();
 }

@@ -762,6 +762,15 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event)
             GroundZero(QString());
         return false;
     }
+    if (w == m_tree && t == QEvent::KeyPress) {
+        // A node reached with the keyboard acts as a click on it.
+        QTreeWidgetItem* before = m_tree->currentItem();
+        static_cast<QObject*>(m_tree)->event(event);
+        QTreeWidgetItem* now = m_tree->currentItem();
+        if (now && now != before)
+            NodeClick(now->data(0, Qt::UserRole).toString(), 0);
+        return true;
+    }
     static const QHash<QString, Qt::Edges> edges = {
         {QStringLiteral("BorderTop"), Qt::TopEdge},
         {QStringLiteral("BorderBottom"), Qt::BottomEdge},

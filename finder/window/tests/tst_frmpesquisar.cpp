@@ -11,6 +11,7 @@
 #include "twips.h"
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -50,6 +51,12 @@ private slots:
     void editorsAndOptions();
     void listEditorsAndModes_data() { qv::test::AddBackendRows(); }
     void listEditorsAndModes();
+    void reopenedAfterQuickFind_data() { qv::test::AddBackendRows(); }
+    void reopenedAfterQuickFind();
+    void dragColumnEdge_data() { qv::test::AddBackendRows(); }
+    void dragColumnEdge();
+    void emptySearchListsAgain_data() { qv::test::AddBackendRows(); }
+    void emptySearchListsAgain();
 
 private:
     frmPesquisar* openSearch(qv::test::TestDatabase& db);
@@ -525,6 +532,154 @@ void tst_frmPesquisar::listEditorsAndModes()
     QVERIFY(!w->isVisible());
     QVERIFY(!w->state().Working);
     QCOMPARE(w->state().PickedKey.toString(), QStringLiteral("4")); // Ana Pereira, first by name
+    DestroySearchWindow(w);
+    FinderData::instance().CloseAll();
+}
+
+void tst_frmPesquisar::reopenedAfterQuickFind()
+{
+    QFETCH(QString, backend);
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter prompter;
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    seed(db.connection());
+    frmPesquisar* w = openSearch(db);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+
+    // A quick find: two hits in the expanded list, then the window is closed.
+    w->Text1->setFocus();
+    QTest::keyClicks(w->Text1, QStringLiteral("ana"));
+    QTest::keyClick(w->Text1, Qt::Key_Return);
+    QCOMPARE(rows(w).size(), 2);
+    w->ExpandirListagem(true);
+    QVERIFY(!w->Parametros->isVisible());
+    QTest::mouseClick(w->control(QStringLiteral("ButtonClose")), Qt::LeftButton);
+    QVERIFY(!w->isVisible());
+
+    // Opened again as the public class opens a search: a new window's arrangement, no stale rows.
+    w->state().strWhere.clear();
+    w->state().Working = true;
+    w->EnsureLoaded();
+    w->FillOptionCombos(false);
+    w->PRegistryEntry_FillOptions(true);
+    w->ShowWindow(nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(!w->state().ListExpanded);
+    QVERIFY(w->Parametros->isVisible());
+    QVERIFY(w->List2->isVisible());
+    QCOMPARE(rows(w).size(), 0);
+    QCOMPARE(w->headerBar()->labels().size(), 1); // member 0 only, hidden
+    QVERIFY(!w->headerBar()->labels()[0]->isVisible());
+
+    // Ctrl+E expands and restores; a listing shows its headers.
+    auto ctrlE = [w] {
+        w->ListView1->setFocus();
+        QTest::keyClick(w->ListView1, Qt::Key_E, Qt::ControlModifier);
+    };
+    ctrlE();
+    QVERIFY(w->state().ListExpanded);
+    QVERIFY(!w->Parametros->isVisible());
+    ctrlE();
+    QVERIFY(!w->state().ListExpanded);
+    QVERIFY(w->Parametros->isVisible());
+    w->Listar(false, QString());
+    QCOMPARE(rows(w).size(), 5);
+    QCOMPARE(w->headerBar()->labels().size(), 3);
+
+    w->Unload();
+    DestroySearchWindow(w);
+    FinderData::instance().CloseAll();
+}
+
+void tst_frmPesquisar::dragColumnEdge()
+{
+    QFETCH(QString, backend);
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter prompter;
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    seed(db.connection());
+    frmPesquisar* w = openSearch(db);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->Listar(false, QString());
+    QCOMPARE(w->headerBar()->labels().size(), 3);
+
+    // Mouse events through the window, as the display sends them: the pressed handle keeps the mouse.
+    QWindow* win = w->windowHandle();
+    QHeaderView* header = w->ListView1->header();
+    SkinControl* handle = w->headerBar()->handles()[0];
+    SkinControl* separator = w->headerBar()->separators()[0];
+    const int before = header->sectionSize(0);
+    const QPoint start = handle->mapTo(w, handle->rect().center());
+    QTest::mousePress(win, Qt::LeftButton, {}, start);
+    QTest::mouseMove(win, start + QPoint(20, 0));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, start + QPoint(20, 0));
+    QCOMPARE(header->sectionSize(0), before + 20);
+    QCOMPARE(TwLeft(w->headerBar()->labels()[1]), TwLeft(separator) + 38 + 45); // the next caption followed
+
+    // Past the left limit the boundary stops.
+    const int origin = w->headerBar()->origin();
+    const QPoint again = handle->mapTo(w, handle->rect().center());
+    QTest::mousePress(win, Qt::LeftButton, {}, again);
+    for (int step = 1; step <= 40; ++step)
+        QTest::mouseMove(win, again - QPoint(10 * step, 0));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, again - QPoint(400, 0));
+    QVERIFY2(TwLeft(separator) >= origin + 90, qPrintable(QString::number(TwLeft(separator))));
+    QVERIFY(header->sectionSize(0) > 0 && header->sectionSize(0) < before);
+    QCOMPARE(TwLeft(handle), TwLeft(separator)); // the released handle sits on its separator
+
+    // The next listing stores the user's width.
+    const int dragged = header->sectionSize(0);
+    w->Listar(false, QString());
+    const QVariant stored = db.connection().Scalar(
+        QStringLiteral("SELECT width FROM tbPesquisas_Fields_UserDefaults WHERE pesquisa_id = 90 AND name = 'nome_union'"));
+    QVERIFY2(!qv::IsEmptyOrNull(stored), "no width stored");
+    QCOMPARE(TwToPx(stored.toDouble()), dragged);
+    QCOMPARE(header->sectionSize(0), dragged);
+
+    w->Unload();
+    DestroySearchWindow(w);
+    FinderData::instance().CloseAll();
+}
+
+void tst_frmPesquisar::emptySearchListsAgain()
+{
+    QFETCH(QString, backend);
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter prompter;
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    seed(db.connection());
+    frmPesquisar* w = openSearch(db);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto search = [w](const QString& text) {
+        w->Text1->setFocus();
+        w->Text1->clear();
+        QTest::keyClicks(w->Text1, text);
+        QTest::keyClick(w->Text1, Qt::Key_Return);
+    };
+
+    // Nothing typed: everything is listed and the list can be cleared and refreshed.
+    search(QStringLiteral("   "));
+    QCOMPARE(rows(w).size(), 5);
+    QCOMPARE(w->List2->count(), 0);
+    QVERIFY(w->control(QStringLiteral("FXLimpar"))->isEnabled());
+    QVERIFY(w->control(QStringLiteral("FXRefrescar"))->isEnabled());
+    QVERIFY(w->Menus()->itemEnabled(QStringLiteral("mnRefrescar")));
+
+    // After a criterion, an empty search lists again with that criterion and adds none.
+    search(QStringLiteral("ana"));
+    QCOMPARE(rows(w).size(), 2);
+    db.connection().Execute(QStringLiteral("UPDATE tbContactos SET nome_union = 'Ana Costa' WHERE contacto_id = 3"));
+    search(QString());
+    QCOMPARE(rows(w), (QStringList{QStringLiteral("Ana Costa"), QStringLiteral("Ana Pereira"), QStringLiteral("Ana Silva")}));
+    QCOMPARE(w->List2->count(), 1);
+
+    w->Unload();
     DestroySearchWindow(w);
     FinderData::instance().CloseAll();
 }

@@ -220,6 +220,10 @@ private slots:
     void listRowOpensInModule();
     void columnLayoutEditorAndReset_data() { listRowOpensInModule_data(); }
     void columnLayoutEditorAndReset();
+    void treeByKeyboard_data() { listRowOpensInModule_data(); }
+    void treeByKeyboard();
+    void listWithoutColumns_data() { listRowOpensInModule_data(); }
+    void listWithoutColumns();
     void pluginServesBothClasses();
     void demoScreenshot();
 
@@ -707,6 +711,60 @@ void TstDesktopShell::columnLayoutEditorAndReset()
     f.mnRepor_Click();
     f.NodeClick(QStringLiteral("#SQL100"), 0);
     QCOMPARE(headers(), QStringList({"Nº", "Chave"}));
+}
+
+void TstDesktopShell::treeByKeyboard()
+{
+    OPEN_OR_SKIP(QStringLiteral("ana"));
+    auto& c = m_db->connection();
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbContactos (contacto_id, chave) VALUES (9071, 'Ana Silva')")));
+    QVERIFY(seedContactList(c));
+    FrmMain f;
+    f.show();
+    QTreeWidget* tree = f.TreeView1();
+    tree->show();
+    tree->expandAll();
+    QTreeWidgetItem* contacts = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == QLatin1String("#SQL100"))
+            contacts = *it;
+    QVERIFY(contacts);
+    tree->setFocus();
+    tree->setCurrentItem(contacts); // chosen by the program: nothing is loaded
+    QCOMPARE(f.ListArea()->Last_List_ID(), 0);
+
+    // Up to the sub-menu node, down to the list node, down to a node of the next list.
+    QTest::keyClick(tree, Qt::Key_Up);
+    QCOMPARE(tree->currentItem()->data(0, Qt::UserRole).toString(), QStringLiteral("#SUB10"));
+    QCOMPARE(f.Last_List_ID_Sel(), 100);
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(tree->currentItem(), contacts);
+    QCOMPARE(f.ListArea()->Last_List_ID(), 100);
+    QCOMPARE(f.ListArea()->RowCount(), 1);
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(tree->currentItem()->data(0, Qt::UserRole).toString(), QStringLiteral("#LST101#801"));
+    QCOMPARE(f.ListArea()->RowCount(), 0); // its list (no statement) replaced the contacts
+}
+
+void TstDesktopShell::listWithoutColumns()
+{
+    OPEN_OR_SKIP(QStringLiteral("ana"));
+    auto& c = m_db->connection();
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbContactos (contacto_id, chave) VALUES (9071, 'Ana Silva')")));
+    QVERIFY(seedContactList(c));
+    FrmMain f;
+    const QAbstractItemModel* m = f.ListArea()->ListView1()->model();
+    f.NodeClick(QStringLiteral("#SQL100"), 0);
+    QCOMPARE(m->columnCount(), 2);
+    QCOMPARE(m->rowCount(), 1);
+    // A list that names no search and no columns shows nothing of the list before it.
+    f.NodeClick(QStringLiteral("#SQL102"), 0);
+    QCOMPARE(m->columnCount(), 0);
+    QCOMPARE(m->rowCount(), 0);
+    // The list comes back whole.
+    f.NodeClick(QStringLiteral("#SQL100"), 0);
+    QCOMPARE(m->columnCount(), 2);
+    QCOMPARE(m->rowCount(), 1);
 }
 
 void TstDesktopShell::pluginServesBothClasses()
