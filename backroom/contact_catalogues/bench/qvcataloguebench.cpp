@@ -74,7 +74,7 @@ bool run(const QString& backend, int rows, QTextStream& out)
     sp.p.handler = [](const qv::PromptRecord&) { return QVariant(int(qv::Mb::Yes)); };
     qv::console::ConsoleListModel list;
     qv::console::SettingsTreeModel tree;
-    qv::console::FillContext ctx{c, list, tree};
+    qv::console::FillContext ctx{c, list, tree, nullptr, {}, {}};
     const qint64 fill = best([&] {
         qv::contactcat::FillCPostais(ctx, 0);
         return list.Count() == rows;

@@ -152,7 +152,7 @@ void TstContactCatalogues::relationRefreshInPlace()
                                   "relate_singulares_institucionais) VALUES (1, 'B', 1, 0, NULL), (2, NULL, 0, 3, 0), (3, 'A', 0, 0, 1)")));
     qv::console::ConsoleListModel list;
     qv::console::SettingsTreeModel tree;
-    qv::console::FillContext ctx{d.c(), list, tree};
+    qv::console::FillContext ctx{d.c(), list, tree, nullptr, {}, {}};
     FillRelacoes(ctx, 0);
     QCOMPARE(list.Count(), 3);
     QCOMPARE(list.Row(0).subItems, (QStringList{"B", "(Sim)", "...", " "}));
@@ -189,7 +189,7 @@ void TstContactCatalogues::expenseList()
     QVERIFY(o.ok);
     qv::console::ConsoleListModel list;
     qv::console::SettingsTreeModel tree;
-    qv::console::FillContext ctx{d.c(), list, tree};
+    qv::console::FillContext ctx{d.c(), list, tree, nullptr, {}, {}};
     FillAdvogadosPrecos(ctx, qint32(o.id));
     QCOMPARE(list.Count(), 2);
     QCOMPARE(list.Row(0).subItems, (QStringList{QStringLiteral("Cópias"), QStringLiteral("€ -1.234,57"), QStringLiteral("Despesas")}));
@@ -213,7 +213,7 @@ void TstContactCatalogues::lawyerList()
     QVERIFY(d.exec(QStringLiteral("INSERT INTO tbAdvogados (contacto_id, activo) VALUES (NULL, 1)")));
     qv::console::ConsoleListModel list;
     qv::console::SettingsTreeModel tree;
-    qv::console::FillContext ctx{d.c(), list, tree};
+    qv::console::FillContext ctx{d.c(), list, tree, nullptr, {}, {}};
     FillAdvogados(ctx, 0);
     QCOMPARE(list.Count(), 1);
     QCOMPARE(list.Row(0).key, QStringLiteral("#%1").arg(a.id));
