@@ -24,7 +24,7 @@ namespace {
 const QString kForm = QStringLiteral("frmAdvogado");
 } // namespace
 
-frmAdvogado::frmAdvogado(QWidget* parent) : QDialog(parent)
+frmAdvogado::frmAdvogado(QWidget* parent) : CatalogueEditor(parent)
 {
     setObjectName(kForm);
     setWindowTitle(QStringLiteral("Definições de Advogado"));
@@ -61,15 +61,6 @@ frmAdvogado::frmAdvogado(QWidget* parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(cancel, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(m_preco, &QLineEdit::textEdited, this, [this] { m_priceTyped = true; });
-}
-
-void frmAdvogado::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
 }
 
 void frmAdvogado::Form_Load()

@@ -19,7 +19,7 @@ namespace {
 const QString kForm = QStringLiteral("frmAdvogadosDespesas");
 }
 
-frmAdvogadosDespesas::frmAdvogadosDespesas(QWidget* parent) : QDialog(parent)
+frmAdvogadosDespesas::frmAdvogadosDespesas(QWidget* parent) : CatalogueEditor(parent)
 {
     setObjectName(kForm);
     setWindowTitle(QStringLiteral("Tipos de Despesas"));
@@ -44,15 +44,6 @@ frmAdvogadosDespesas::frmAdvogadosDespesas(QWidget* parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(cancel, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(m_preco, &QLineEdit::textEdited, this, [this] { m_priceTyped = true; });
-}
-
-void frmAdvogadosDespesas::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
 }
 
 void frmAdvogadosDespesas::Form_Load()

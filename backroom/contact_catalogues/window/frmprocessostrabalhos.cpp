@@ -18,7 +18,7 @@ namespace {
 const QString kForm = QStringLiteral("frmProcessosTrabalhos");
 }
 
-frmProcessosTrabalhos::frmProcessosTrabalhos(QWidget* parent) : QDialog(parent)
+frmProcessosTrabalhos::frmProcessosTrabalhos(QWidget* parent) : CatalogueEditor(parent)
 {
     setObjectName(kForm);
     setWindowTitle(QStringLiteral("Definições de Trabalhos"));
@@ -51,15 +51,6 @@ frmProcessosTrabalhos::frmProcessosTrabalhos(QWidget* parent) : QDialog(parent)
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { List1_Abrir_Click(); });
     connect(ok, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(cancel, &QPushButton::clicked, this, [this] { Command1_Click(); });
-}
-
-void frmProcessosTrabalhos::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!m_loaded) {
-        m_loaded = true;
-        Form_Load();
-    }
 }
 
 void frmProcessosTrabalhos::Form_Load()
