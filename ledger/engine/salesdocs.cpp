@@ -161,6 +161,9 @@ QString MergeSalesCopy(const QString& body, const qv::db::Recordset& h, qv::db::
         {QStringLiteral("<<total>>"), field(h, QStringLiteral("total"), one, number(kGrouped))},
         {QStringLiteral("<<obs>>"), field(h, QStringLiteral("obs"), one, plainObs)},
         {QStringLiteral("<<copia>>"), qv::rtf::StringRTF(CopyLabel(copy))},
+        // Filled by the fiscal copies; this listing leaves them blank.
+        {QStringLiteral("<<extenso>>"), QString()},
+        {QStringLiteral("<<assinatura>>"), QString()},
     });
     qv::rtf::RowSet detail;
     detail.markers = {QStringLiteral("<<descrit>>")};
