@@ -52,8 +52,8 @@ private Q_SLOTS:
     void expenseList();
 };
 
-// Every editor's save of a row that another user removed is refused and writes nothing (the specified
-// update changed no row and the editor closed as saved).
+// Every editor's save of a row that another user removed is refused and writes nothing (a plain update
+// would change no row and the editor would close as saved).
 void TstContactCatalogues::removedMeanwhile()
 {
     DB;

@@ -4,7 +4,7 @@
 
 namespace qv::fiscal {
 
-/** Gives a control its specified name and returns it. */
+/** Gives a control its object name and returns it. */
 template <class W>
 W* named(W* w, const char* name)
 {
