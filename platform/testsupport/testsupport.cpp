@@ -52,6 +52,21 @@ QString UniqueName(const QString& prefix)
         .arg(QRandomGenerator::global()->generate() % 1000000);
 }
 
+bool RunRowInOwnProcess(const QString& testFunction, const QString& row, bool* passed)
+{
+    static const char kChild[] = "QV_TEST_ROW_CHILD";
+    if (!qEnvironmentVariableIsEmpty(kChild))
+        return false;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChild), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {testFunction + QLatin1Char(':') + row});
+    *passed = child.waitForFinished(600000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return true;
+}
+
 TestDatabase::TestDatabase(const QString& backend, bool withSchema) : m_backend(backend)
 {
     if (backend == QLatin1String("sqlite")) {

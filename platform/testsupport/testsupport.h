@@ -18,6 +18,10 @@ bool PostgresAvailable();
 qv::db::ConnectionValues PostgresAdmin();
 /** A name no other test run uses ("<prefix>_<pid>_<n>_<random>", lower case), for databases and roles. */
 QString UniqueName(const QString& prefix);
+/** For tests through a plugin that keeps its first connection for the life of the process: runs the data row
+ *  `row` of `testFunction` again in a child process of this test program. True in the parent, once the child
+ *  has ended (*passed says whether it passed); false in the child, which then runs the row itself. */
+bool RunRowInOwnProcess(const QString& testFunction, const QString& row, bool* passed);
 
 /** A fresh, empty database for one test: a SQLite file in a temporary folder, or a new PostgreSQL
  *  database with a unique name, dropped in the destructor. withSchema builds it from the four scripts. */

@@ -15,7 +15,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
-#include <QProcess>
 #include <QStringDecoder>
 #include <QPushButton>
 #include <QRadioButton>
@@ -111,15 +110,9 @@ void TstMailingsRoad::road()
     if (pg && !qv::test::PostgresAvailable())
         QSKIP("PostgreSQL not available");
     // The plugin keeps its connection for the life of the process: each backend runs in a process of its own.
-    if (qEnvironmentVariableIsEmpty("QV_MAILINGS_ROAD_CHILD")) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QV_MAILINGS_ROAD_CHILD"), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("road:") + backend});
-        QVERIFY(child.waitForFinished(600000));
-        QCOMPARE(child.exitCode(), 0);
+    bool passed = false;
+    if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), backend, &passed)) {
+        QVERIFY(passed);
         return;
     }
     qv::test::SandboxDirs dirs;
