@@ -64,8 +64,7 @@ struct Fixture {
 #define FIXTURE()                                                                                                      \
     QFETCH(QString, backend);                                                                                          \
     Fixture f(backend);                                                                                                \
-    if (!f.db.ok())                                                                                                    \
-        QSKIP(qPrintable(f.db.error()));
+    QV_REQUIRE_DATABASE(f.db);
 } // namespace
 
 void TestFinderDb::criteriaRun_data()
@@ -113,8 +112,7 @@ void TestFinderDb::criteriaRun()
     QFETCH(QString, value);
     QFETCH(QStringList, expected);
     Fixture f(backend);
-    if (!f.db.ok())
-        QSKIP(qPrintable(f.db.error()));
+    QV_REQUIRE_DATABASE(f.db);
     const auto& d = f.c().dialect();
     CriterionOptions o;
     o.logica = logica;

@@ -212,8 +212,7 @@ void TestLista::refreshOneRecord()
 {
     QFETCH(QString, backend);
     qv::test::TestDatabase db(backend);
-    if (!db.ok())
-        QSKIP(qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     auto& c = db.connection();
     c.Execute("DELETE FROM tbUsers");
     for (const char* n : {"Ana", "Rui", "Zé"})

@@ -52,6 +52,11 @@ QString UniqueName(const QString& prefix)
         .arg(QRandomGenerator::global()->generate() % 1000000);
 }
 
+bool DatabaseUnavailable(const TestDatabase& db)
+{
+    return db.backend() == QLatin1String("postgres") && !PostgresAvailable();
+}
+
 bool RunRowInOwnProcess(const QString& testFunction, const QString& row, bool* passed)
 {
     static const char kChild[] = "QV_TEST_ROW_CHILD";

@@ -25,6 +25,21 @@ bool RunRowInOwnProcess(const QString& testFunction, const QString& row, bool* p
 
 /** A fresh, empty database for one test: a SQLite file in a temporary folder, or a new PostgreSQL
  *  database with a unique name, dropped in the destructor. withSchema builds it from the four scripts. */
+class TestDatabase;
+/** Whether a test may go on with db: a PostgreSQL row without the test command's cluster is skipped; any
+ *  other database that could not be built fails the test (see QV_REQUIRE_DATABASE). */
+bool DatabaseUnavailable(const TestDatabase& db);
+
+/** Skips the row when its backend is absent, fails it when its database could not be built. */
+#define QV_REQUIRE_DATABASE(db)                                      \
+    do {                                                             \
+        if (!(db).ok()) {                                            \
+            if (qv::test::DatabaseUnavailable(db))                   \
+                QSKIP("PostgreSQL not available");                   \
+            QFAIL(qPrintable((db).error()));                         \
+        }                                                            \
+    } while (false)
+
 class TestDatabase {
 public:
     TestDatabase(const QString& backend, bool withSchema = true);

@@ -40,7 +40,8 @@ QString xmllint(const QString& schema, const QString& file)
 {
     QProcess p;
     p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, file});
-    p.waitForFinished(60000);
+    if (!p.waitForStarted() || !p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("xmllint did not run: ") + p.errorString();
     return p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAllStandardError());
 }
 

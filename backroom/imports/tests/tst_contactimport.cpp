@@ -118,8 +118,7 @@ void TstContactImport::sample()
 {
     QFETCH(QString, backend);
     Fixture f(backend);
-    if (!f.db.ok())
-        QSKIP(qPrintable(f.db.error()));
+    QV_REQUIRE_DATABASE(f.db);
     const ReadResult read = ReadImportFile(sourceDir() + QStringLiteral("/samples/contactos.csv"));
     QVERIFY2(read.records, qPrintable(read.message()));
     // the demo contact is taken out of the file first: the run gives it the link back, once
@@ -201,8 +200,7 @@ void TstContactImport::otherEncoding()
 {
     QFETCH(QString, backend);
     Fixture f(backend);
-    if (!f.db.ok())
-        QSKIP(qPrintable(f.db.error()));
+    QV_REQUIRE_DATABASE(f.db);
     QTemporaryDir dir;
     // the same first record as the sample, in Windows-1252 with commas: quoted where a comma is data
     QByteArray bytes = kWindowsFile;
@@ -235,8 +233,7 @@ void TstContactImport::failingRecord()
     if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
         QSKIP("no PostgreSQL");
     Fixture f(backend);
-    if (!f.db.ok())
-        QSKIP(qPrintable(f.db.error()));
+    QV_REQUIRE_DATABASE(f.db);
     qv::db::Connection& c = f.db.connection();
     // a trigger refuses the third record's contact
     if (backend == QLatin1String("sqlite")) {
@@ -278,8 +275,7 @@ void TstContactImport::refusals()
 {
     QFETCH(QString, backend);
     Fixture f(backend);
-    if (!f.db.ok())
-        QSKIP(qPrintable(f.db.error()));
+    QV_REQUIRE_DATABASE(f.db);
     QTemporaryDir dir;
     const QList<qint64> before = f.counts();
     const qint64 headers = f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados"));
@@ -301,8 +297,7 @@ void TstContactImport::report()
 {
     QFETCH(QString, backend);
     Fixture f(backend);
-    if (!f.db.ok())
-        QSKIP(qPrintable(f.db.error()));
+    QV_REQUIRE_DATABASE(f.db);
     qv::db::Connection& c = f.db.connection();
     // a template with a header field and one repeating row, ending "}" CR LF
     const QString tpl = f.templates + QStringLiteral("/t.doc");
@@ -347,8 +342,7 @@ void TstContactImport::window()
 {
     QFETCH(QString, backend);
     Fixture f(backend);
-    if (!f.db.ok())
-        QSKIP(qPrintable(f.db.error()));
+    QV_REQUIRE_DATABASE(f.db);
     const ReadResult read = ReadImportFile(sourceDir() + QStringLiteral("/samples/contactos.csv"));
     auto* w = new frmImportacaoContactos;
     QPointer<QWidget> alive(w);

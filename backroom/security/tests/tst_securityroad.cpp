@@ -215,8 +215,7 @@ void TstSecurityRoad::road()
     QFETCH(QString, backend);
     qv::test::SandboxDirs dirs;
     qv::test::TestDatabase db(backend);
-    if (!db.ok())
-        QSKIP(qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::test::ScopedPrompter sp;
     qv::test::ProgressRecorder progress;
     qv::db::Connection& c = db.connection();
@@ -408,8 +407,7 @@ void TstSecurityRoad::accountEditor()
 {
     QFETCH(QString, backend);
     qv::test::TestDatabase db(backend);
-    if (!db.ok())
-        QSKIP(qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::test::ScopedPrompter sp;
     qv::db::Connection& c = db.connection();
     Data::SetSqlServer(&c);
@@ -498,8 +496,7 @@ void TstSecurityRoad::groupEditor()
 {
     QFETCH(QString, backend);
     qv::test::TestDatabase db(backend);
-    if (!db.ok())
-        QSKIP(qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::test::ScopedPrompter sp;
     qv::db::Connection& c = db.connection();
     Data::SetSqlServer(&c);

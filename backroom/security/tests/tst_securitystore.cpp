@@ -91,8 +91,7 @@ void TstSecurityStore::accounts()
 {
     QFETCH(QString, backend);
     qv::test::TestDatabase db(backend);
-    if (!db.ok())
-        QSKIP(qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     Connection& c = db.connection();
     const QString ana = login(backend, QStringLiteral("ana"));
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbContadores SET contador = 41 WHERE nome = 'user_id'")) >= 0);
@@ -172,8 +171,7 @@ void TstSecurityStore::accountLimits()
     QFETCH(QString, fixture);
     QFETCH(QString, message);
     qv::test::TestDatabase db(backend);
-    if (!db.ok())
-        QSKIP(qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     Connection& c = db.connection();
     QVERIFY(c.Execute(fixture) >= 0);
     const qint64 before = counter(c, QStringLiteral("user_id"));
@@ -193,8 +191,7 @@ void TstSecurityStore::groups()
 {
     QFETCH(QString, backend);
     qv::test::TestDatabase db(backend);
-    if (!db.ok())
-        QSKIP(qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     Connection& c = db.connection();
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbContadores SET contador = 123 WHERE nome = 'group_id'")) >= 0);
     QCOMPARE(Groups::Create(c, QString(), QString()).message, Msg::GroupEmpty);
@@ -232,8 +229,7 @@ void TstSecurityStore::holders()
 {
     QFETCH(QString, backend);
     qv::test::TestDatabase db(backend);
-    if (!db.ok())
-        QSKIP(qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     Connection& c = db.connection();
     QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0050', 'zeca')")) >= 0);
     QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups (code, descrit) VALUES ('$0050', NULL)")) >= 0);

@@ -92,8 +92,7 @@ struct Fixture {
 #define FIXTURE()                                                                                                      \
     QFETCH(QString, backend);                                                                                          \
     Fixture f(backend);                                                                                                \
-    if (!f.db.ok())                                                                                                    \
-        QSKIP(qPrintable(f.db.error()));
+    QV_REQUIRE_DATABASE(f.db);
 
 QStringList keys(const QVector<LayoutEntry>& l)
 {
