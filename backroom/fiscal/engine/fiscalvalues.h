@@ -1,6 +1,7 @@
 #pragma once
 /** @file Reading database values in the fiscal engine: Null, money. */
 #include "currency.h"
+#include "qvvariant.h"
 #include <QVariant>
 
 namespace qv::fiscal {
@@ -8,7 +9,7 @@ namespace qv::fiscal {
 /** Null, or no value at all. */
 inline bool IsMissing(const QVariant& v)
 {
-    return !v.isValid() || v.isNull();
+    return qv::IsEmptyOrNull(v);
 }
 
 /** A money value; 0 for Null or anything that is no number. */

@@ -1,4 +1,5 @@
 #include "saftwriter.h"
+#include "textfile.h"
 #include <QStringEncoder>
 
 namespace qv::fiscal {
@@ -25,20 +26,7 @@ QString escaped(const QString& value)
 
 QByteArray Cp1252(const QString& text)
 {
-    QStringEncoder enc("windows-1252");
-    QByteArray b = enc.encode(text);
-    if (!enc.hasError())
-        return b;
-    b.clear();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        QStringEncoder one("windows-1252");
-        const QByteArray x = one.encode(text.mid(i, pair ? 2 : 1));
-        b += one.hasError() || x.isEmpty() ? QByteArray("?") : x;
-        if (pair)
-            ++i;
-    }
-    return b;
+    return qv::ToCp1252(text);
 }
 
 QString XmlLines::Text(const QString& value, int cut)

@@ -10,11 +10,7 @@ namespace qv::imports {
 
 int FieldColumn(const QString& name, const qv::db::Recordset& rs)
 {
-    const QString wanted = name.toUpper();
-    for (int i = 0; i < rs.FieldCount(); ++i)
-        if (rs.FieldName(i).toUpper() == wanted)
-            return i;
-    return -1;
+    return rs.FieldIndex(name);
 }
 
 bool CheckField(const QString& name, const qv::db::Recordset& rs) { return FieldColumn(name, rs) >= 0; }

@@ -3,6 +3,7 @@
 #include "faultlog.h"
 #include "letterfields.h"
 #include "letterrun.h"
+#include "lettertemplates.h"
 #include "mailingbatch.h"
 #include "modcheckpermissions.h"
 #include "moddata.h"
@@ -26,7 +27,6 @@ using qv::rtf::FileError;
 const QString kModule = QStringLiteral("frmMaillings");
 const QString kProcedure = QStringLiteral("Abrir_Lote");
 const QString kMarker = QStringLiteral("<<recibo_no>>");
-const QString kTwo = QStringLiteral("  ");
 
 constexpr unsigned typeBit(int t) { return 1u << t; }
 constexpr unsigned kAll = 0x1FFE;                               // 1 .. 12
@@ -83,17 +83,17 @@ QString fieldValue(const QVariant& v, Kind kind)
 {
     switch (kind) {
     case Kind::Text:
-        return isNull(v) ? kTwo : qv::rtf::StringRTF(qv::Format(v));
+        return isNull(v) ? BlankValue : qv::rtf::StringRTF(qv::Format(v));
     case Kind::TextOrBlank:
-        return isNull(v) || v.toString().isEmpty() ? kTwo : qv::rtf::StringRTF(qv::Format(v));
+        return isNull(v) || v.toString().isEmpty() ? BlankValue : qv::rtf::StringRTF(qv::Format(v));
     case Kind::Date:
-        return isNull(v) ? kTwo : qv::Format(v, QStringLiteral("dd-mm-yyyy"));
+        return isNull(v) ? BlankValue : qv::Format(v, QStringLiteral("dd-mm-yyyy"));
     case Kind::Risco:
-        return isNull(v) || v.toString().isEmpty() ? kTwo : qv::Format(v, QStringLiteral("dd-mm-yyyy"));
+        return isNull(v) || v.toString().isEmpty() ? BlankValue : qv::Format(v, QStringLiteral("dd-mm-yyyy"));
     case Kind::Amount:
-        return isNull(v) ? kTwo : MailingAmount(v);
+        return isNull(v) ? BlankValue : MailingAmount(v);
     }
-    return kTwo;
+    return BlankValue;
 }
 
 std::optional<qv::Currency> money(const QVariant& v)
@@ -142,7 +142,7 @@ void fillRowAmount(QString& copy, int batchType, const qv::db::Recordset& row, q
             add(column("total_divida"), false);
         } else if (own == 3 || own == 5) {
             const auto m = money(column("premio_total"));
-            copy = qv::rtf::ReplaceString(copy, u"<<premio_total>>", m ? MailingAmount(QVariant::fromValue(-*m)) : kTwo);
+            copy = qv::rtf::ReplaceString(copy, u"<<premio_total>>", m ? MailingAmount(QVariant::fromValue(-*m)) : BlankValue);
             add(column("premio_total"), true);
         }
     }
@@ -375,11 +375,11 @@ bool LetterMerge::merge(qv::db::Connection& c, qv::db::Recordset& rows, QString*
                 copy = qv::rtf::ReplaceString(copy, QString::fromLatin1(f.token), fieldValue(rows.Value(QLatin1String(f.column)), f.kind));
         fillRowAmount(copy, batchType, rows, &total);
         // A template whose row holds the marker only through a field of another type keeps no marker.
-        return qv::rtf::ReplaceString(copy, kMarker, kTwo);
+        return qv::rtf::ReplaceString(copy, kMarker, BlankValue);
     });
     if (tables == 0)
         for (const char* token : kBlanked)
-            *letter = qv::rtf::ReplaceString(*letter, QString::fromLatin1(token), kTwo);
+            *letter = qv::rtf::ReplaceString(*letter, QString::fromLatin1(token), BlankValue);
     *letter = qv::rtf::ReplaceString(*letter, totalToken(batchType), MailingAmount(QVariant::fromValue(total)));
     rows.SetAbsolutePosition(first);
     done();
@@ -427,7 +427,7 @@ PublishResult Abrir_Lote(qv::db::Connection& c, const PublishRequest& r)
         return failure(nullptr, progress.error().description);
     progress.Start(rows->RecordCount(), QStringLiteral("Publicando as cartas ..."), QStringLiteral("Maillings"), 0);
 
-    const QVariant folderValue = modRegistry::ObterValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"),
+    const QVariant folderValue = modRegistry::ObterValorString(SettingsKey(),
                                                                QStringLiteral("Templates"), qv::Null());
     const QString folder = qv::IsEmptyOrNull(folderValue) ? QString() : folderValue.toString();
     if (folder.isEmpty()) {
