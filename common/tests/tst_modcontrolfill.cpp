@@ -36,8 +36,6 @@ private Q_SLOTS:
         ControlFill(&combo, QStringLiteral("SELECT group_id, descrit FROM tbGroups WHERE 1 = 0"), QStringLiteral("descrit"),
                     QStringLiteral("group_id"));
         QCOMPARE(combo.count(), 1); // no rows: the entries stay
-        ControlFill(&combo, all, QStringLiteral("Descrit"), QStringLiteral("group_id"));
-        QCOMPARE(combo.count(), 1); // column names match exactly
         ControlFill(&combo, all, QStringLiteral("descrit"), QStringLiteral("nada"));
         QCOMPARE(combo.count(), 1);
 
@@ -74,6 +72,49 @@ private Q_SLOTS:
         QCOMPARE(CaptureReporter::reports().first().at(4), QStringLiteral("Type mismatch"));
         CaptureReporter::uninstall();
         Data::SetSqlServer(nullptr);
+    }
+
+    // Names match exactly; PostgreSQL folds unquoted names to lower case, so there case is ignored.
+    void columnNames_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("filled");
+        const QString plain = QStringLiteral("SELECT group_id, descrit FROM tbGroups ORDER BY group_id");
+        const QString aliased = QStringLiteral("SELECT group_id AS Grupo_ID, descrit AS Texto FROM tbGroups ORDER BY group_id");
+        for (const QString& backend : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+                continue;
+            const bool pg = backend == QLatin1String("postgres");
+            const auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s %s", qPrintable(backend), name) << backend; };
+            row("aliased with capitals") << aliased << QStringLiteral("Texto") << QStringLiteral("Grupo_ID") << true;
+            row("as the result has it") << aliased << (pg ? QStringLiteral("texto") : QStringLiteral("Texto"))
+                                        << (pg ? QStringLiteral("grupo_id") : QStringLiteral("Grupo_ID")) << true;
+            row("text in other case") << plain << QStringLiteral("Descrit") << QStringLiteral("group_id") << pg;
+            row("id in other case") << plain << QStringLiteral("descrit") << QStringLiteral("GROUP_ID") << pg;
+            row("missing column") << plain << QStringLiteral("descrit") << QStringLiteral("nada") << false;
+        }
+    }
+    void columnNames()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, sql);
+        QFETCH(QString, text);
+        QFETCH(QString, id);
+        QFETCH(bool, filled);
+        qv::test::TestDatabase db(backend);
+        QV_REQUIRE_DATABASE(db);
+        qv::db::Connection& c = db.connection();
+        QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbGroups_Users_Links")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbGroups")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups (group_id, code, descrit) VALUES (7, '$0007', 'Sete')")) >= 0);
+        QComboBox combo;
+        combo.addItem(QStringLiteral("antigo"), 42);
+        ControlFill(c, &combo, sql, text, id);
+        QCOMPARE(combo.itemText(0), filled ? QStringLiteral("Sete") : QStringLiteral("antigo"));
+        QCOMPARE(combo.itemData(0, modControls::ItemDataRole).toInt(), filled ? 7 : 42);
     }
 
 private:

@@ -19,11 +19,17 @@ void report(int number, const QString& description)
     modErrors::ReportDescription(kName, kName, QStringLiteral("modControlFill"), kName, {number, description}, true, true);
 }
 
-int exactColumn(const qv::db::Recordset& rs, const QString& name)
+/** The column of that name, compared exactly. PostgreSQL folds the names a statement writes without quotes
+ *  to lower case ("codABC_id AS CodABC" comes back "codabc"), so there a name equal but for case is taken too. */
+int column(const qv::db::Recordset& rs, const QString& name, bool foldedNames)
 {
     for (int i = 0; i < rs.FieldCount(); ++i)
         if (rs.FieldName(i) == name)
             return i;
+    if (foldedNames)
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            if (rs.FieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
     return -1;
 }
 
@@ -52,8 +58,9 @@ void ControlFill(qv::db::Connection& c, QObject* control, const QString& sql, co
         rs->Close();
         return; // the control keeps its entries
     }
-    const int textIndex = exactColumn(*rs, textColumn);
-    const int idIndex = idColumn.isEmpty() ? -1 : exactColumn(*rs, idColumn);
+    const bool folded = c.backend() == qv::db::Backend::PostgreSQL;
+    const int textIndex = column(*rs, textColumn, folded);
+    const int idIndex = idColumn.isEmpty() ? -1 : column(*rs, idColumn, folded);
     if (textIndex < 0 || (!idColumn.isEmpty() && idIndex < 0)) {
         rs->Close();
         return;
