@@ -1,4 +1,5 @@
 #include "amountwords.h"
+#include "signer.h"
 #include <QStringList>
 
 namespace qv::fiscal {
@@ -122,10 +123,7 @@ QString Scan::run()
 
 QString GetExtenso(qv::Currency amount)
 {
-    const qint64 raw = amount.raw();
-    const qint64 cents = ((raw < 0 ? -raw : raw) + 50) / 100;
-    const QString text = (raw < 0 && cents ? QStringLiteral("-") : QString()) + QString::number(cents / 100) + QLatin1Char('.')
-                         + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+    const QString text = TotalText(amount);
     if (text.size() > 9)
         return QString();
     return Scan(text).run();

@@ -5,9 +5,9 @@
 #include "rtftemplate.h"
 #include "saftwriter.h"
 #include "stringrtf.h"
+#include "vbruntime.h"
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QSaveFile>
 #include <cstdio>
 
@@ -18,28 +18,15 @@ namespace {
 using qv::db::Connection;
 using qv::db::RecordsetPtr;
 
-
-
-QString decimalSign()
-{
-    return QLocale().decimalPoint();
-}
-
-/** The plain text of a value: numbers without thousands and with the regional decimal sign. */
+/** The plain text of a value: numbers without thousands and with the decimal comma. */
 QString textForm(const QVariant& v)
 {
-    if (IsMissing(v))
+    if (qv::IsEmptyOrNull(v))
         return QString();
     switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: {
-        QString s = Money(v).toString();
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-        return s.replace(QLatin1Char('.'), decimalSign());
-    }
+    case QMetaType::Float:
+        return qv::Format(QVariant::fromValue(Money(v)));
     default:
         return v.toString();
     }
@@ -53,27 +40,10 @@ QString filled(const QVariant& value, int width, QChar fill)
     return t.size() > width ? t.left(width) : QString(width - t.size(), fill) + t;
 }
 
-/** Two decimals, halves away from zero, as whole cents. */
-qint64 cents(qv::Currency v)
+/** The amount to the cent, halves away from zero, in the pattern. */
+QString cents(qv::Currency v, const QString& pattern)
 {
-    const qint64 raw = v.raw();
-    const qint64 mag = ((raw < 0 ? -raw : raw) + 50) / 100;
-    return raw < 0 ? -mag : mag;
-}
-
-QString centsText(qint64 c, bool leadingZero, bool grouped)
-{
-    const qint64 mag = c < 0 ? -c : c;
-    QString whole = QString::number(mag / 100);
-    if (grouped) {
-        const QString sep = QLocale().groupSeparator();
-        for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-            whole.insert(i, sep);
-    }
-    if (!leadingZero && mag < 100)
-        whole.clear();
-    return (c < 0 ? QStringLiteral("-") : QString()) + whole + decimalSign()
-           + QStringLiteral("%1").arg(mag % 100, 2, 10, QLatin1Char('0'));
+    return qv::Format(QVariant::fromValue(RoundAway(v, 2)), pattern);
 }
 
 BankFileResult refused(const QString& message)
@@ -92,13 +62,6 @@ BankFileResult failed(const QString& message)
     return r;
 }
 
-/** Writes bytes under a temporary name in the folder; the caller puts it in place with commit(). */
-struct PendingFile {
-    QSaveFile file;
-    explicit PendingFile(const QString& path) : file(path) {}
-    bool write(const QByteArray& bytes) { return (file.isOpen() || file.open(QIODevice::WriteOnly)) && file.write(bytes) == bytes.size(); }
-};
-
 } // namespace
 
 QString DoFillSpaces(const QVariant& value, int width)
@@ -113,8 +76,8 @@ QString DoFillZeros(const QVariant& value, int width)
 
 QString GetSIBSReferencia(const QVariant& cliente, const QVariant& documento)
 {
-    return DoFillZeros(IsMissing(cliente) ? QVariant(QStringLiteral("0")) : cliente, 4)
-           + DoFillZeros(IsMissing(documento) ? QVariant(QStringLiteral("0")) : documento, 5);
+    return DoFillZeros(qv::IsEmptyOrNull(cliente) ? QVariant(QStringLiteral("0")) : cliente, 4)
+           + DoFillZeros(qv::IsEmptyOrNull(documento) ? QVariant(QStringLiteral("0")) : documento, 5);
 }
 
 QString ZeroPadded(const QString& text, int width)
@@ -124,22 +87,22 @@ QString ZeroPadded(const QString& text, int width)
 
 QString FormatHashDot00(qv::Currency v)
 {
-    return centsText(cents(v), false, false);
+    return cents(v, QStringLiteral("#.00"));
 }
 
 QString Format0Dot00(qv::Currency v)
 {
-    return centsText(cents(v), true, false);
+    return cents(v, QStringLiteral("0.00"));
 }
 
 QString FormatGrouped(qv::Currency v)
 {
-    return centsText(cents(v), true, true);
+    return cents(v, QStringLiteral("#,##0.00"));
 }
 
 BankFileResult ExportAeps(Connection& c, const AepsRequest& r)
 {
-    if (IsMissing(r.tipoDocId))
+    if (qv::IsEmptyOrNull(r.tipoDocId))
         return refused(bankfiles::kNoType);
     RecordsetPtr docs = c.OpenRecordset(QStringLiteral("SELECT documento_no, cliente_no, data, divida, armazem_id FROM vwDocumentos "
                                                        "WHERE tipo_doc_id = ? AND COALESCE(anulado, 0) = 0 AND COALESCE(finalizado, 0) <> 0 "
@@ -178,14 +141,16 @@ BankFileResult ExportAeps(Connection& c, const AepsRequest& r)
 
     BankFileResult out;
     out.file = QDir(r.folder).filePath(QStringLiteral("AEPS%1.txt").arg(r.inicio.date().toString(QStringLiteral("yyyyMM"))));
-    PendingFile file(out.file);
+    // Written under a temporary name; put in place only with the counter's update.
+    QSaveFile file(out.file);
     qv::db::Transaction tx(c);
-    if (!file.write(Cp1252(text)))
-        return failed(file.file.errorString());
+    const QByteArray bytes = Cp1252(text);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return failed(file.errorString());
     if (c.Execute(QStringLiteral("UPDATE tbSIBS SET A007 = ?"), {today + QStringLiteral("1")}) < 0)
         return failed(c.LastErrorText());
-    if (!file.file.commit())
-        return failed(file.file.errorString());
+    if (!file.commit())
+        return failed(file.errorString());
     if (!tx.commit())
         return failed(c.LastErrorText());
     out.kind = BankFileResult::Done;

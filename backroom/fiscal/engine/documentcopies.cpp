@@ -13,7 +13,7 @@
 #include "stringrtf.h"
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
+#include "vbruntime.h"
 
 namespace qv::fiscal {
 
@@ -40,12 +40,12 @@ RecordsetPtr open(Connection& c, const QString& sql, const QVariantList& params 
 /** A value through StringRTF; filler when Null. */
 QString rtf(const QVariant& v, const QString& filler = QStringLiteral(" "))
 {
-    return IsMissing(v) ? filler : qv::rtf::StringRTF(v.toString());
+    return qv::IsEmptyOrNull(v) ? filler : qv::rtf::StringRTF(v.toString());
 }
 
 QString grouped(const QVariant& v, bool parentheses = false)
 {
-    if (IsMissing(v))
+    if (qv::IsEmptyOrNull(v))
         return QString();
     const qv::Currency m = Money(v);
     if (parentheses && m < qv::Currency())
@@ -53,36 +53,33 @@ QString grouped(const QVariant& v, bool parentheses = false)
     return FormatGrouped(m);
 }
 
-QString percent(const QVariant& v, int decimals, const QString& sign)
+/** A fraction as a percentage with the decimals of pattern ("0.00"), and the sign after it. */
+QString percent(const QVariant& v, const QString& pattern, const QString& sign)
 {
-    if (IsMissing(v))
+    if (qv::IsEmptyOrNull(v))
         return QString();
-    return QLocale().toString((Money(v) * 100).toDouble(), 'f', decimals) + sign;
+    return qv::Format(QVariant::fromValue(Money(v) * 100), pattern) + sign;
 }
 
+/** A quantity without the zeros after its last decimal. */
 QString quantityText(const QVariant& v)
 {
-    if (IsMissing(v))
+    if (qv::IsEmptyOrNull(v))
         return QString();
-    QString s = Money(v).toString();
-    while (s.endsWith(QLatin1Char('0')))
-        s.chop(1);
-    if (s.endsWith(QLatin1Char('.')))
-        s.chop(1);
-    return s.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return qv::Format(QVariant::fromValue(Money(v)));
 }
 
 QString formOfAddress(const RecordsetPtr& client)
 {
     const QVariant genero = client->Value(QStringLiteral("genero_id")), titulo = client->Value(QStringLiteral("titulo")),
                    sexo = client->Value(QStringLiteral("sexo_id"));
-    if (IsMissing(genero))
+    if (qv::IsEmptyOrNull(genero))
         return QStringLiteral(" ");
     if (genero.toInt() == 2)
         return qv::rtf::StringRTF(u"A ");
-    if (!IsMissing(titulo))
+    if (!qv::IsEmptyOrNull(titulo))
         return qv::rtf::StringRTF(titulo.toString());
-    if (IsMissing(sexo))
+    if (qv::IsEmptyOrNull(sexo))
         return qv::rtf::StringRTF(u"Exmo.(a) Senhor(a) ");
     return qv::rtf::StringRTF(sexo.toInt() == 1 ? u"Exmo. Senhor " : u"Exma. Senhora ");
 }
@@ -106,12 +103,12 @@ void Composer::company(QString& t)
                                               "email, fax, tipo_sociedade, capital FROM vwEmpresas_Completo ORDER BY predef DESC, empresa_id"));
     if (e->EOF_())
         return;
-    if (IsMissing(e->Value(0))) {
+    if (qv::IsEmptyOrNull(e->Value(0))) {
         qv::prompter().MsgBox(copies::kNoTaxNumber, qv::Mb::Information);
         throw Stop{CopiesResult::Stopped, copies::kNoTaxNumber};
     }
     t = qv::rtf::ReplaceString(t, u"<<owner_contribuinte>>", rtf(e->Value(0)));
-    if (IsMissing(e->Value(1))) {
+    if (qv::IsEmptyOrNull(e->Value(1))) {
         qv::prompter().MsgBox(copies::kNoName, qv::Mb::Information);
         throw Stop{CopiesResult::Stopped, copies::kNoName};
     }
@@ -120,7 +117,7 @@ void Composer::company(QString& t)
     for (int i = 0; i < 9; ++i)
         t = qv::rtf::ReplaceString(t, QString::fromLatin1(tokens[i]), rtf(e->Value(i + 1)));
     const QVariant capital = e->Value(10);
-    t = qv::rtf::ReplaceString(t, u"<<owner_capital>>", IsMissing(capital) ? QStringLiteral(" ") : qv::rtf::StringRTF(grouped(capital)));
+    t = qv::rtf::ReplaceString(t, u"<<owner_capital>>", qv::IsEmptyOrNull(capital) ? QStringLiteral(" ") : qv::rtf::StringRTF(grouped(capital)));
 }
 
 /** Fills the client's fields; returns the client number of the reference. */
@@ -129,7 +126,7 @@ QString Composer::client(QString& t, const RecordsetPtr& d)
     QString number = QStringLiteral("0");
     const QVariant contact = d->Value(QStringLiteral("contacto_id"));
     RecordsetPtr cl;
-    if (!IsMissing(contact))
+    if (!qv::IsEmptyOrNull(contact))
         cl = open(m_c, QStringLiteral("SELECT cliente_no, chave, genero_id, titulo, sexo_id FROM vwClientes_Completos "
                                       "WHERE contacto_id = ?"),
                   {contact});
@@ -138,7 +135,7 @@ QString Composer::client(QString& t, const RecordsetPtr& d)
             t = qv::rtf::ReplaceString(t, QString::fromLatin1(f), u" ");
         return number;
     }
-    if (!IsMissing(cl->Value(0)))
+    if (!qv::IsEmptyOrNull(cl->Value(0)))
         number = cl->Value(0).toString().trimmed();
     t = qv::rtf::ReplaceString(t, u"<<cliente_no>>", rtf(cl->Value(0)));
     t = qv::rtf::ReplaceString(t, u"<<chave>>", rtf(cl->Value(1)));
@@ -161,11 +158,11 @@ void Composer::rows(QString& t, const RecordsetPtr& d)
     const QString two = QStringLiteral("  ");
     for (l->MoveFirst(); !l->EOF_(); l->MoveNext())
         detail.records.append({rtf(l->Value(0), two), rtf(l->Value(1), two),
-                               IsMissing(l->Value(2)) ? two : qv::rtf::StringRTF(quantityText(l->Value(2))),
-                               IsMissing(l->Value(3)) ? two : qv::rtf::StringRTF(grouped(l->Value(3), true)),
-                               IsMissing(l->Value(4)) ? two : qv::rtf::StringRTF(percent(l->Value(4), 2, QStringLiteral(" %"))),
-                               IsMissing(l->Value(5)) ? two : qv::rtf::StringRTF(percent(l->Value(5), 2, QStringLiteral(" %"))),
-                               IsMissing(l->Value(6)) ? two : qv::rtf::StringRTF(grouped(l->Value(6), true))});
+                               qv::IsEmptyOrNull(l->Value(2)) ? two : qv::rtf::StringRTF(quantityText(l->Value(2))),
+                               qv::IsEmptyOrNull(l->Value(3)) ? two : qv::rtf::StringRTF(grouped(l->Value(3), true)),
+                               qv::IsEmptyOrNull(l->Value(4)) ? two : qv::rtf::StringRTF(percent(l->Value(4), QStringLiteral("0.00"), QStringLiteral(" %"))),
+                               qv::IsEmptyOrNull(l->Value(5)) ? two : qv::rtf::StringRTF(percent(l->Value(5), QStringLiteral("0.00"), QStringLiteral(" %"))),
+                               qv::IsEmptyOrNull(l->Value(6)) ? two : qv::rtf::StringRTF(grouped(l->Value(6), true))});
     RecordsetPtr s = open(m_c, QStringLiteral("SELECT taxa_iva, SUM(preco_total), SUM(iva) FROM vwDocumentos_Details "
                                               "WHERE documento_main_id = ? AND armazem_id = ? GROUP BY taxa_iva"),
                           key);
@@ -174,9 +171,9 @@ void Composer::rows(QString& t, const RecordsetPtr& d)
     summary.tokens = {QStringLiteral("<<txiva>>"), QStringLiteral("<<incidencia>>"), QStringLiteral("<<valoriva>>")};
     summary.blank = two;
     for (s->MoveFirst(); !s->EOF_(); s->MoveNext())
-        summary.records.append({IsMissing(s->Value(0)) ? two : qv::rtf::StringRTF(percent(s->Value(0), 1, QStringLiteral("%"))),
-                                IsMissing(s->Value(1)) ? two : qv::rtf::StringRTF(grouped(s->Value(1))),
-                                IsMissing(s->Value(2)) ? two : qv::rtf::StringRTF(grouped(s->Value(2)))});
+        summary.records.append({qv::IsEmptyOrNull(s->Value(0)) ? two : qv::rtf::StringRTF(percent(s->Value(0), QStringLiteral("0.0"), QStringLiteral("%"))),
+                                qv::IsEmptyOrNull(s->Value(1)) ? two : qv::rtf::StringRTF(grouped(s->Value(1))),
+                                qv::IsEmptyOrNull(s->Value(2)) ? two : qv::rtf::StringRTF(grouped(s->Value(2)))});
     for (const qv::rtf::RowSet* set : {&detail, &summary}) {
         const qv::rtf::RowSpan span = qv::rtf::FindRowSet(t, *set);
         if (span.marker >= 0 && span.start < 0)
@@ -198,8 +195,8 @@ QString Composer::compose(const QString& body, const RecordsetPtr& d)
     t = qv::rtf::ReplaceString(t, u"<<SIBSREF>>",
                                fits ? ref.left(3) + QLatin1Char(' ') + ref.mid(3, 3) + QLatin1Char(' ') + ref.mid(6, 3) : QStringLiteral(" "));
     const QVariant total = d->Value(QStringLiteral("total"));
-    QString words = IsMissing(total) ? QStringLiteral(" ") : GetExtenso(Money(total));
-    if (!IsMissing(total) && !words.isEmpty())
+    QString words = qv::IsEmptyOrNull(total) ? QStringLiteral(" ") : GetExtenso(Money(total));
+    if (!qv::IsEmptyOrNull(total) && !words.isEmpty())
         words = qv::rtf::StringRTF(words.left(1).toUpper()) + words.mid(1);
     t = qv::rtf::ReplaceString(t, u"<<extenso>>", words);
     t = qv::rtf::ReplaceString(t, u"<<assinatura>>", SignatureMark(d->Value(QStringLiteral("hash"))));
@@ -208,7 +205,7 @@ QString Composer::compose(const QString& body, const RecordsetPtr& d)
     auto col = [&](const char* c) { return rtf(d->Value(QString::fromLatin1(c))); };
     auto amount = [&](const char* c) {
         const QVariant v = d->Value(QString::fromLatin1(c));
-        return IsMissing(v) ? QStringLiteral(" ") : qv::rtf::StringRTF(grouped(v));
+        return qv::IsEmptyOrNull(v) ? QStringLiteral(" ") : qv::rtf::StringRTF(grouped(v));
     };
     const QList<std::pair<const char*, QString>> fields{
         {"<<nome>>", col("nome")},
@@ -222,7 +219,7 @@ QString Composer::compose(const QString& body, const RecordsetPtr& d)
         {"<<armazem>>", col("armazem")},
         {"<<tipo>>", col("tipo")},
         {"<<cond_pagamento>>", col("cond_pagamento")},
-        {"<<data_limite>>", IsMissing(limite) ? QStringLiteral(" ") : limite.toDateTime().toString(QStringLiteral("dd-MM-yyyy"))},
+        {"<<data_limite>>", qv::IsEmptyOrNull(limite) ? QStringLiteral(" ") : limite.toDateTime().toString(QStringLiteral("dd-MM-yyyy"))},
         {"<<doc_no>>", col("documento_no_descrit")},
         {"<<totalsemiva>>", amount("valor")},
         {"<<totaliva>>", amount("iva")},
@@ -239,7 +236,7 @@ QString Composer::compose(const QString& body, const RecordsetPtr& d)
 
 QString SignatureMark(const QVariant& hash)
 {
-    if (IsMissing(hash))
+    if (qv::IsEmptyOrNull(hash))
         return QStringLiteral("Processado por Computador");
     const QString h = hash.toString();
     QString mark;
@@ -255,9 +252,9 @@ CopiesResult ConstructDoc(Connection& c, const CopiesRequest& r)
     qv::rtf::DocumentWriter writer(qv::rtf::DocumentWriter::Layout::Copies());
     qv::ProgressRun progress;
     try {
-        if (IsMissing(r.tipoDocId))
+        if (qv::IsEmptyOrNull(r.tipoDocId))
             throw Stop{CopiesResult::Nothing, QString()};
-        if (IsMissing(r.templates))
+        if (qv::IsEmptyOrNull(r.templates))
             throw Stop{CopiesResult::Failed, QStringLiteral("Não está definida a pasta dos modelos (Templates).")};
         RecordsetPtr type = open(c, QStringLiteral("SELECT filename FROM tbDocumentos_Tipos WHERE tipo_doc_id = ?"), {r.tipoDocId});
         if (type->EOF_())

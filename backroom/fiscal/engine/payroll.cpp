@@ -51,10 +51,10 @@ std::optional<QList<Member>> members(Connection& c, ListingKind kind, bool file,
             params << r.empresas[i];
         }
         sql += QLatin1Char(')');
-        if (!IsMissing(r.modoPagamentoId) && (file || kind == ListingKind::Payroll)) {
+        if (!qv::IsEmptyOrNull(r.modoPagamentoId) && (file || kind == ListingKind::Payroll)) {
             sql += QStringLiteral(" AND a.modo_pagamento_id = ?");
             params << r.modoPagamentoId;
-        } else if (!IsMissing(r.modoPagamentoId) && kind == ListingKind::CheckUp) {
+        } else if (!qv::IsEmptyOrNull(r.modoPagamentoId) && kind == ListingKind::CheckUp) {
             sql += QStringLiteral(" AND (a.modo_pagamento_id IS NULL OR a.modo_pagamento_id <> ?)");
             params << r.modoPagamentoId;
         }
@@ -75,9 +75,9 @@ std::optional<QList<Member>> members(Connection& c, ListingKind kind, bool file,
 
 QString checks(ListingKind kind, bool file, const PayrollRequest& r)
 {
-    if (file && IsMissing(r.modoPagamentoId))
+    if (file && qv::IsEmptyOrNull(r.modoPagamentoId))
         return bankfiles::kNoMode;
-    if (IsMissing(r.tipoDocId))
+    if (qv::IsEmptyOrNull(r.tipoDocId))
         return bankfiles::kNoType;
     if (kind != ListingKind::Aeps && r.empresas.isEmpty())
         return bankfiles::kNoCompany;
@@ -117,7 +117,7 @@ BankFileResult ExportPayroll(Connection& c, const PayrollRequest& r)
     QString text;
     const QString start = r.inicio.date().toString(QStringLiteral("yyyyMMdd"));
     for (const Member& m : *list)
-        text += ZeroPadded(IsMissing(m.noEmpresa) ? QString() : m.noEmpresa.toString(), 6) + start + code
+        text += ZeroPadded(qv::IsEmptyOrNull(m.noEmpresa) ? QString() : m.noEmpresa.toString(), 6) + start + code
                 + ZeroPadded(Format0Dot00(m.total), 18) + QStringLiteral("\r\n");
     BankFileResult out;
     out.file = QDir(r.folder).filePath(name);
@@ -162,7 +162,7 @@ BankFileResult WriteListing(Connection& c, ListingKind kind, const PayrollReques
     QString text;
     if (const qv::rtf::FileError e = qv::rtf::ReadTemplate(QDir(templatesFolder).filePath(bankfiles::kListingName), &text))
         return result(BankFileResult::Failed, e.description);
-    auto rtf = [](const QVariant& v) { return IsMissing(v) ? QStringLiteral("  ") : qv::rtf::StringRTF(v.toString()); };
+    auto rtf = [](const QVariant& v) { return qv::IsEmptyOrNull(v) ? QStringLiteral("  ") : qv::rtf::StringRTF(v.toString()); };
     const QString fmt = QStringLiteral("dd-MM-yyyy");
     text = qv::rtf::ReplaceFields(text, {{QStringLiteral("<<tipo>>"), rtf(r.tipoText), Qt::CaseSensitive},
                                          {QStringLiteral("<<data_inicio>>"), rtf(r.inicio.toString(fmt)), Qt::CaseSensitive},

@@ -39,7 +39,7 @@ QString day(const QDateTime& d)
 /** A text or "Desconhecido" when missing or blank, cut and escaped. */
 QString orUnknown(const QVariant& v, int cut)
 {
-    return IsMissing(v) || v.toString().trimmed().isEmpty() ? kUnknown : XmlLines::Text(v.toString(), cut);
+    return qv::IsEmptyOrNull(v) || v.toString().trimmed().isEmpty() ? kUnknown : XmlLines::Text(v.toString(), cut);
 }
 
 QString noBlanks(const QString& s)
@@ -90,7 +90,7 @@ RecordsetPtr SaftRun::open(const QString& sql, const QVariantList& params)
 
 QString SaftRun::required(const QVariant& v, const char* what, int cut)
 {
-    if (IsMissing(v) || v.toString().isEmpty())
+    if (qv::IsEmptyOrNull(v) || v.toString().isEmpty())
         throw Stop{SaftResult::Failed, QStringLiteral("Falta o valor obrigatório de %1.").arg(QLatin1String(what))};
     return XmlLines::Text(v.toString(), cut);
 }
@@ -235,9 +235,9 @@ void SaftRun::products()
         if (code.isEmpty())
             continue;
         Group& g = groups[code];
-        if (!IsMissing(rs->Value(1)) && (IsMissing(g.name) || rs->Value(1).toString() < g.name.toString()))
+        if (!qv::IsEmptyOrNull(rs->Value(1)) && (qv::IsEmptyOrNull(g.name) || rs->Value(1).toString() < g.name.toString()))
             g.name = rs->Value(1);
-        if (IsMissing(g.type) && !IsMissing(rs->Value(2)))
+        if (qv::IsEmptyOrNull(g.type) && !qv::IsEmptyOrNull(rs->Value(2)))
             g.type = rs->Value(2);
     }
     QList<std::pair<QString, QString>> order; // description, code
@@ -371,19 +371,19 @@ void SaftRun::invoice(const RecordsetPtr& d, qint64 number)
     x.Leaf("InvoiceNo", XmlLines::Text(QStringLiteral("%1 %2/%3").arg(d->Value(15).toString()).arg(m_o.armazem)
                                            .arg(d->Value(1).toString().trimmed())));
     x.Leaf("InvoiceStatus", d->Value(3).toInt() != 0 ? QStringLiteral("A") : QStringLiteral("N"));
-    x.Leaf("Hash", IsMissing(d->Value(4)) || d->Value(4).toString().isEmpty() ? QStringLiteral("0")
+    x.Leaf("Hash", qv::IsEmptyOrNull(d->Value(4)) || d->Value(4).toString().isEmpty() ? QStringLiteral("0")
                                                                               : XmlLines::Text(d->Value(4).toString()));
     x.Leaf("HashControl", QStringLiteral("1"));
     x.Leaf("Period", QString::number(data.date().month()));
     x.Leaf("InvoiceDate", day(data));
     const QVariant type = d->Value(16);
-    x.Leaf("InvoiceType", !IsMissing(type) && !type.toString().isEmpty() ? XmlLines::Text(type.toString())
+    x.Leaf("InvoiceType", !qv::IsEmptyOrNull(type) && !type.toString().isEmpty() ? XmlLines::Text(type.toString())
                                                                       : QString::fromLatin1(peso > 0 ? "FT" : "NC"));
     x.Leaf("SelfBillingIndicator", QStringLiteral("0"));
     x.Leaf("SystemEntryDate", day(data) + QLatin1Char('T') + data.toString(QStringLiteral("HH:mm:ss")));
     x.Leaf("TransactionID", QStringLiteral("%1 %2 %3").arg(day(data)).arg(m_o.armazem).arg(d->Value(0).toString()));
     const QVariant contact = d->Value(5);
-    x.Leaf("CustomerID", !IsMissing(contact) && m_customers.contains(contact.toLongLong()) ? contact.toString()
+    x.Leaf("CustomerID", !qv::IsEmptyOrNull(contact) && m_customers.contains(contact.toLongLong()) ? contact.toString()
                                                                                          : QStringLiteral("0"));
     x.Open("ShipTo");
     x.Leaf("DeliveryDate", day(data));
@@ -431,8 +431,8 @@ void SaftRun::lines(const RecordsetPtr& d, int peso, const QDateTime& data)
     for (l->MoveFirst(); !l->EOF_(); l->MoveNext()) {
         x.Open("Line");
         x.Leaf("LineNumber", QString::number(++number));
-        x.Leaf("ProductCode", IsMissing(l->Value(0)) ? kDiverse : required(l->Value(1), "ProductCode", 30));
-        const QString name = IsMissing(l->Value(2)) || l->Value(2).toString().isEmpty() ? kUnknown
+        x.Leaf("ProductCode", qv::IsEmptyOrNull(l->Value(0)) ? kDiverse : required(l->Value(1), "ProductCode", 30));
+        const QString name = qv::IsEmptyOrNull(l->Value(2)) || l->Value(2).toString().isEmpty() ? kUnknown
                                                                                      : XmlLines::Text(l->Value(2).toString(), 60);
         x.Leaf("ProductDescription", name);
         required(l->Value(3), "Quantity");
@@ -449,14 +449,14 @@ void SaftRun::lines(const RecordsetPtr& d, int peso, const QDateTime& data)
         x.Open("Tax");
         x.Leaf("TaxType", QStringLiteral("IVA"));
         x.Leaf("TaxCountryRegion", QStringLiteral("PT"));
-        x.Leaf("TaxCode", IsMissing(l->Value(9)) || l->Value(9).toString().isEmpty() ? QStringLiteral("NOR")
+        x.Leaf("TaxCode", qv::IsEmptyOrNull(l->Value(9)) || l->Value(9).toString().isEmpty() ? QStringLiteral("NOR")
                                                                                    : XmlLines::Text(l->Value(9).toString(), 10));
         required(l->Value(6), "TaxPercentage");
         x.Leaf("TaxPercentage", SaftNumber(QVariant::fromValue(Money(l->Value(6)) * 100)));
         x.Close("Tax");
-        if (!IsMissing(l->Value(7)) && !l->Value(7).toString().isEmpty())
+        if (!qv::IsEmptyOrNull(l->Value(7)) && !l->Value(7).toString().isEmpty())
             x.Leaf("TaxExemptionReason", XmlLines::Text(l->Value(7).toString(), 60));
-        if (!IsMissing(l->Value(8)) && Money(l->Value(8)) != qv::Currency())
+        if (!qv::IsEmptyOrNull(l->Value(8)) && Money(l->Value(8)) != qv::Currency())
             x.Leaf("SettlementAmount", SaftNumber(l->Value(8)));
         x.Close("Line");
     }
@@ -470,7 +470,7 @@ void SaftRun::totals(const RecordsetPtr& d, int peso, const QDateTime& data)
     x.Leaf("NetTotal", SaftNumber(QVariant::fromValue(Money(d->Value(9)) - RoundAway(Money(d->Value(10)), 2))));
     x.Leaf("GrossTotal", SaftNumber(d->Value(13)));
     x.Open("Currency");
-    if (IsMissing(d->Value(13))) {
+    if (qv::IsEmptyOrNull(d->Value(13))) {
         x.Leaf(peso > 0 ? "CurrencyCreditAmount" : "CurrencyDebitAmount", QStringLiteral("0"));
     } else {
         const bool credit = (peso > 0) == (Money(d->Value(13)) > qv::Currency());
@@ -478,9 +478,9 @@ void SaftRun::totals(const RecordsetPtr& d, int peso, const QDateTime& data)
     }
     x.Close("Currency");
     x.Open("Settlement");
-    if (!IsMissing(d->Value(10)) && Money(d->Value(10)) != qv::Currency())
+    if (!qv::IsEmptyOrNull(d->Value(10)) && Money(d->Value(10)) != qv::Currency())
         x.Leaf("SettlementAmount", SaftNumber(d->Value(10)));
-    const int days = IsMissing(d->Value(17)) ? 0 : int(std::lround(Money(d->Value(17)).toDouble()));
+    const int days = qv::IsEmptyOrNull(d->Value(17)) ? 0 : int(std::lround(Money(d->Value(17)).toDouble()));
     x.Leaf("SettlementDate", day(data.addDays(days)));
     x.Close("Settlement");
     x.Close("DocumentTotals");
@@ -499,7 +499,7 @@ SaftProducer SaftProducer::FromSettings()
 
 QString SaftNumber(const QVariant& value)
 {
-    if (IsMissing(value))
+    if (qv::IsEmptyOrNull(value))
         return QStringLiteral("0");
     QString s = Money(value).toString();
     if (s.contains(QLatin1Char('.'))) {

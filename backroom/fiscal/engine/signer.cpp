@@ -1,4 +1,5 @@
 #include "signer.h"
+#include "fiscalvalues.h"
 #include "fiscalsettings.h"
 #include "modregistry.h"
 #include "shell.h"
@@ -181,13 +182,12 @@ bool StoreSigningKey(const QString& keyText, QString* error)
 
 QString TotalText(qv::Currency total)
 {
-    const qint64 raw = total.raw();
-    const qint64 mag = raw < 0 ? -raw : raw;
-    const qint64 cents = (mag + 50) / 100; // 4 decimals to 2, halves away from zero
+    const qint64 cents = RoundAway(total, 2).raw() / 100;
+    const qint64 mag = cents < 0 ? -cents : cents;
     return QStringLiteral("%1%2.%3")
-        .arg(raw < 0 && cents != 0 ? QStringLiteral("-") : QString())
-        .arg(cents / 100)
-        .arg(cents % 100, 2, 10, QLatin1Char('0'));
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(mag / 100)
+        .arg(mag % 100, 2, 10, QLatin1Char('0'));
 }
 
 QString SigningMessage(const QDateTime& data, const QString& docName, qint64 armazem, qint64 numero,

@@ -226,16 +226,6 @@ std::optional<qint64> DocumentNumber(const QVariant& documentoNo)
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-qv::Currency RoundAway(qv::Currency v, int decimals)
-{
-    qint64 unit = 1;
-    for (int i = decimals; i < 4; ++i)
-        unit *= 10;
-    const qint64 raw = v.raw();
-    const qint64 mag = ((raw < 0 ? -raw : raw) + unit / 2) / unit * unit;
-    return qv::Currency::fromRaw(raw < 0 ? -mag : mag);
-}
-
 DocumentType ReadDocumentType(Connection& c, int tipoDocId, QString* error)
 {
     DocumentType t;

@@ -10,6 +10,7 @@
  *  queue and never interleave. */
 #include "connection.h"
 #include "currency.h"
+#include "fiscalvalues.h"
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -34,8 +35,6 @@ DocumentType ReadDocumentType(qv::db::Connection& c, int tipoDocId, QString* err
 
 /** Reads a documento_no as a whole number; nullopt for anything else (blank, "12a", "1.5"). */
 std::optional<qint64> DocumentNumber(const QVariant& documentoNo);
-/** Rounds halves away from zero (the server's ROUND). */
-qv::Currency RoundAway(qv::Currency v, int decimals);
 
 struct FinaliseResult {
     bool ok = false;

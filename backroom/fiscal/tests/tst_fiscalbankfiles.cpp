@@ -102,7 +102,8 @@ PayrollRequest payroll(const Members& m, const QString& folder)
 class TstFiscalBankFiles : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal)); }
+    // The files keep the decimal comma and "." thousands whatever the machine's locale.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void fields_data();
     void fields();
     void aeps_data() { qv::test::AddBackendRows(); }
@@ -126,6 +127,7 @@ void TstFiscalBankFiles::fields_data()
     QTest::newRow("zeros cut") << DoFillZeros(123456, 5) << "12345";
     QTest::newRow("zeros minus") << DoFillZeros(-5, 4) << "00-5";
     QTest::newRow("zeros comma") << DoFillZeros(QStringLiteral("12,50"), 10) << "0000012,50";
+    QTest::newRow("zeros number") << DoFillZeros(12.5, 6) << "0012,5";
     QTest::newRow("zeros blank kept") << DoFillZeros(QStringLiteral(" 1"), 3) << "0 1";
     QTest::newRow("reference") << GetSIBSReferencia(12, 345) << "001200345";
     QTest::newRow("reference null") << GetSIBSReferencia(QVariant(), QVariant()) << "000000000";
@@ -135,9 +137,8 @@ void TstFiscalBankFiles::fields_data()
     QTest::newRow("#.00 half") << FormatHashDot00(*qv::Currency::parse(QStringLiteral("0.125"))) << ",13";
     QTest::newRow("0.00 negative") << ZeroPadded(Format0Dot00(*qv::Currency::parse(QStringLiteral("-12.5"))), 18) << "000000000000-12,50";
     QTest::newRow("0.00 long kept") << ZeroPadded(QStringLiteral("1234567890123456789,00"), 18) << "1234567890123456789,00";
-    const QString sep = QLocale().groupSeparator();
-    QTest::newRow("#,##0.00") << FormatGrouped(*qv::Currency::parse(QStringLiteral("1234567.891")))
-                              << QStringLiteral("1") + sep + QStringLiteral("234") + sep + QStringLiteral("567,89");
+    QTest::newRow("#,##0.00") << FormatGrouped(*qv::Currency::parse(QStringLiteral("1234567.891"))) << "1.234.567,89";
+    QTest::newRow("#,##0.00 negative half") << FormatGrouped(*qv::Currency::parse(QStringLiteral("-1234.565"))) << "-1.234,57";
 }
 
 void TstFiscalBankFiles::fields()

@@ -61,7 +61,8 @@ void TstFiscalCopies::words_data()
                              {"101000", "cento e um mil euros"}, {"120000", "cento e vinte mil euros"},
                              {"200550", "duzentos mil quinhentos e cinquenta euros"}, {"600600", "seiscentos mil e seiscentos euros"},
                              {"999999.99", "novecentos e noventa e nove mil novecentos e noventa e nove euros e noventa e nove cêntimos"},
-                             {"-12.5", "doze euros e cinquenta cêntimos"}, {"0.125", "zero euros e treze cêntimos"}};
+                             {"-12.5", "doze euros e cinquenta cêntimos"}, {"0.125", "zero euros e treze cêntimos"},
+                             {"999999.995", ""}};
     for (const auto& r : rows)
         QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << QString::fromUtf8(r[1]);
 }
