@@ -305,11 +305,12 @@ void TstLedgerRoad::road()
     if (pg && !qv::test::PostgresAvailable())
         QSKIP("PostgreSQL not available");
     // The library keeps its first login and connection for the life of the process, as the desktop's
-    // process does: one backend per process (ctest runs "road:postgres" in a process of its own).
-    static bool walked = false;
-    if (walked)
-        QSKIP("The bank accounts library is logged in already in this process (tst_ledger_road_postgres runs this row)");
-    walked = true;
+    // process does: each backend runs in a process of its own.
+    bool passed = false;
+    if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), backend, &passed)) {
+        QVERIFY(passed);
+        return;
+    }
     qv::test::SandboxDirs dirs;
     qv::test::ScopedPrompter sp;
     m_sp = &sp;

@@ -3,16 +3,14 @@
 // window with its tree, lists, pop-ups and generic editor, an import through the file reader, "&Sair" and
 // the hidden parent's unload, the tree with the module tables, and a user without the policy.
 #include "backroomforms.h"
+#include "backofficeroad.h"
 #include "capturereporter.h"
 #include "components.h"
 #include "dataenv.h"
 #include "frmadmin.h"
 #include "general.h"
-#include "logins.h"
 #include "modencriptserial.h"
 #include "modparentsform.h"
-#include "modregistry.h"
-#include "schema.h"
 #include "standins.h"
 #include "testsupport.h"
 #include <QApplication>
@@ -133,41 +131,18 @@ void TstConsoleRoad::road()
     qv::test::ScopedPrompter sp;
 
     // The demonstration database, its application login and two users: ana (administrators) and rui.
-    qv::db::ConnectionValues app;
-    QString ana = QStringLiteral("ana"), rui = QStringLiteral("rui");
-    if (pg) {
-        app = qv::test::PostgresAdmin();
-        app.initialCatalog = qv::test::UniqueName(QStringLiteral("qvroad"));
-        ana = qv::test::UniqueName(QStringLiteral("ana"));
-        rui = qv::test::UniqueName(QStringLiteral("rui"));
-    } else {
-        app.dataSource = QStringLiteral("sqlite:") + dirs.dataRoot() + QStringLiteral("/road.qvdb");
-        app.initialCatalog = QStringLiteral("road");
-        app.user = QStringLiteral("qvapp");
-        app.password = QStringLiteral("app-secret");
-        app.securityInfo = QStringLiteral("True");
-    }
-    const qv::db::SchemaResult built = qv::db::SchemaRunner::CreateDatabase(app, pg ? qv::test::PostgresAdmin() : app);
-    QVERIFY2(built.ok, qPrintable(built.error));
-    qv::db::Connection c;
-    QVERIFY2(c.Open(app), qPrintable(c.LastErrorText()));
+    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("road"));
+    QVERIFY2(road.ok(), qPrintable(road.error()));
+    qv::db::Connection& c = road.connection();
+    const qv::db::ConnectionValues app = road.app();
     auto exec = [&](const QString& sql, const QVariantList& p = {}) { return c.Execute(sql, p) >= 0; };
     const QString dropCascade = pg ? QStringLiteral(" CASCADE") : QString();
-    QVERIFY(qv::db::Logins::Create(c, ana, QStringLiteral("ana-secret")));
-    QVERIFY(qv::db::Logins::Create(c, rui, QStringLiteral("rui-secret")));
-    QVERIFY(exec(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0101', ?)"), {ana}));
-    QVERIFY(exec(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0102', ?)"), {rui}));
-    QVERIFY(exec(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id) SELECT u.user_id, g.group_id "
-                                "FROM tbUsers u, tbGroups g WHERE u.code = '&0101' AND g.code = '$0001'")));
+    const QString ana = road.AddUser(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
+    const QString rui = road.AddUser(QStringLiteral("rui"), QStringLiteral("&0102"), QStringLiteral("rui-secret"), false);
+    QVERIFY2(!ana.isEmpty() && !rui.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
     // The module tables may come with the demonstration schema of other issues: this road starts without.
     for (const char* table : {"tbProcessos", "tbAssociados", "tbClientes_Advogados", "tbPlano_Saude_Movimentos"})
         QVERIFY(exec(QStringLiteral("DROP TABLE IF EXISTS %1%2").arg(QLatin1String(table), dropCascade)));
-    const QString key = qv::backroom::MainSectionKey;
-    modRegistry::DefinirValorString(key, QStringLiteral("dtSecurityInfo"), QStringLiteral("True"));
-    modRegistry::DefinirValorString(key, QStringLiteral("dtUser"), app.user);
-    modRegistry::DefinirValorString(key, QStringLiteral("dtPassword"), modEncriptSerial::EncriptSerial(app.password));
-    modRegistry::DefinirValorString(key, QStringLiteral("dtInitialCatalog"), app.initialCatalog);
-    modRegistry::DefinirValorString(key, QStringLiteral("dtDataSource"), app.dataSource);
     const auto scalar = [&](const QString& sql) { return c.Scalar(sql); };
 
     // A wrong password: False, and nothing shown or reported.
@@ -341,14 +316,6 @@ void TstConsoleRoad::road()
     for (const QPointer<QWidget>& w : left)
         delete w.data(); // one may take another with it
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (pg) {
-        qv::db::Logins::Drop(c, ana);
-        qv::db::Logins::Drop(c, rui);
-        c.Close();
-        qv::db::Connection admin;
-        if (admin.Open(qv::test::PostgresAdmin()))
-            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(app.initialCatalog));
-    }
 }
 
 QTEST_MAIN(TstConsoleRoad)

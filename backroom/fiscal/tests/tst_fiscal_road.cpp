@@ -2,14 +2,12 @@
 // back office (the real QvBackroom plugin) logged in, and from the console's menu: re-sign a series
 // numbered 1, 2, 5; export the SAF-T file (checked with xmllint and openssl); write the Multibanco and
 // payroll-deduction files; list; print copies.
+#include "backofficeroad.h"
 #include "capturereporter.h"
 #include "components.h"
 #include "fiscaltestdata.h"
-#include "logins.h"
-#include "modencriptserial.h"
 #include "modregistry.h"
 #include "progressrecorder.h"
-#include "schema.h"
 #include "testsupport.h"
 #include <QAction>
 #include <QApplication>
@@ -23,31 +21,6 @@
 using namespace fiscaltest;
 
 namespace {
-
-const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
-
-QWidget* visibleWindow(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-template <class T>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
-    if (!c)
-        qWarning() << "no" << name;
-    return c;
-}
-
-void click(QWidget* w, const char* button)
-{
-    if (auto* b = child<QPushButton>(w, button))
-        QTest::mouseClick(b, Qt::LeftButton);
-}
 
 void choose(QComboBox* box, const QString& text)
 {
@@ -64,7 +37,7 @@ QWidget* openFromMenu(QWidget* console, const char* action, const char* window)
         return nullptr;
     a->trigger();
     QApplication::processEvents();
-    return visibleWindow(QLatin1String(window));
+    return qv::test::VisibleWindow(QLatin1String(window));
 }
 
 QString lastMessage(const qv::test::ScopedPrompter& sp)
@@ -129,40 +102,25 @@ void TstFiscalRoad::road()
     const bool pg = backend == QLatin1String("postgres");
     if (pg && !qv::test::PostgresAvailable())
         QSKIP("PostgreSQL not available");
+    // The plugin keeps its connection for the life of the process: each backend runs in a process of its own.
+    bool passed = false;
+    if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), backend, &passed)) {
+        QVERIFY(passed);
+        return;
+    }
     qv::test::SandboxDirs dirs;
     qv::test::ScopedPrompter sp;
     qv::test::ProgressRecorder progress;
-    qv::db::ConnectionValues app;
-    QString ana = QStringLiteral("ana");
-    if (pg) {
-        app = qv::test::PostgresAdmin();
-        app.initialCatalog = qv::test::UniqueName(QStringLiteral("qvfiscal"));
-        ana = qv::test::UniqueName(QStringLiteral("ana"));
-    } else {
-        app.dataSource = QStringLiteral("sqlite:") + dirs.dataRoot() + QStringLiteral("/fiscal.qvdb");
-        app.initialCatalog = QStringLiteral("fiscal");
-        app.user = QStringLiteral("qvapp");
-        app.password = QStringLiteral("app-secret");
-        app.securityInfo = QStringLiteral("True");
-    }
-    const qv::db::SchemaResult built = qv::db::SchemaRunner::CreateDatabase(app, pg ? qv::test::PostgresAdmin() : app);
-    QVERIFY2(built.ok, qPrintable(built.error));
-    qv::db::Connection c;
-    QVERIFY2(c.Open(app), qPrintable(c.LastErrorText()));
-    QVERIFY(qv::db::Logins::Create(c, ana, QStringLiteral("ana-secret")));
-    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0101', ?)"), {ana}) >= 0);
-    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id) SELECT u.user_id, g.group_id "
-                                     "FROM tbUsers u, tbGroups g WHERE u.code = '&0101' AND g.code = '$0001'")) >= 0);
+    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("fiscal"));
+    QVERIFY2(road.ok(), qPrintable(road.error()));
+    qv::db::Connection& c = road.connection();
+    const QString ana = road.AddUser(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
+    QVERIFY2(!ana.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
     QVERIFY(fixture(c));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtSecurityInfo"), QStringLiteral("True"));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtUser"), app.user);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtPassword"), modEncriptSerial::EncriptSerial(app.password));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtInitialCatalog"), app.initialCatalog);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtDataSource"), app.dataSource);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("Armazem"), QStringLiteral("7"));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("SAFT_ProductCompanyTaxID"), QStringLiteral("509999999"));
+    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Armazem"), QStringLiteral("7"));
+    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("SAFT_ProductCompanyTaxID"), QStringLiteral("509999999"));
     const QString templates = QCoreApplication::applicationDirPath() + QStringLiteral("/Templates");
-    modRegistry::DefinirValorString(kKey, QStringLiteral("Templates"), templates);
+    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Templates"), templates);
     // The installation's signing key, owner-only, where the signer looks by default.
     QFile keyFile(dirs.dataRoot() + QStringLiteral("/ChaveAssinatura.pem"));
     QVERIFY(QDir().mkpath(dirs.dataRoot()));
@@ -170,30 +128,21 @@ void TstFiscalRoad::road()
     keyFile.write(m_key.text.toLatin1());
     keyFile.close();
 
-    qv::ComponentError err;
-    std::unique_ptr<QObject> backroom(qv::Components::CreateObject(QStringLiteral("QvBackroom.General"), &err));
-    QVERIFY2(backroom, qPrintable(err.description));
-    QVariantList login{ana, modEncriptSerial::EncriptSerial(QStringLiteral("ana-secret"))};
-    QVariant ok;
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Login"), login, &ok));
-    QVERIFY(ok.toBool());
-    QVariantList none;
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Show"), none));
-    QWidget* console = visibleWindow(QStringLiteral("frmAdmin"));
-    QVERIFY(console);
+    QWidget* console = road.OpenConsole(ana, QStringLiteral("ana-secret"));
+    QVERIFY2(console, qPrintable(road.error()));
 
     // Re-sign the series: fillers 3 and 4, every signature checks with openssl.
     QWidget* w = openFromMenu(console, "mnHash", "frmHash");
     QVERIFY(w);
-    auto* types = child<QListWidget>(w, "List1");
+    auto* types = qv::test::Child<QListWidget>(w, "List1");
     const auto found = types->findItems(QStringLiteral("Factura de teste"), Qt::MatchExactly);
     QVERIFY(!found.isEmpty());
     types->setCurrentItem(found.first());
     sp.p.answer(qv::Mb::Yes);
-    click(w, "Command2");
+    qv::test::Click(w, "Command2");
     QVERIFY2(CaptureReporter::reports().isEmpty(), qPrintable(CaptureReporter::reports().value(0).join(QLatin1Char('|'))));
     QCOMPARE(lastMessage(sp), QStringLiteral("Foi reconstruida a assinatura em todos os documentos."));
-    click(w, "Command1");
+    qv::test::Click(w, "Command1");
     auto rs = c.OpenRecordset(QStringLiteral("SELECT documento_no, hash, hash_in FROM tbDocumentos WHERE tipo_doc_id = ? "
                                              "AND armazem_id = 7"),
                               {kType});
@@ -208,19 +157,19 @@ void TstFiscalRoad::road()
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbDocumentos_Tipos SET peso = -1 WHERE tipo_doc_id = ?"), {kCreditType}) >= 0);
     sp.p.answer(qv::Mb::Yes);
     w = openFromMenu(console, "mnHash", "frmHash");
-    types = child<QListWidget>(w, "List1");
+    types = qv::test::Child<QListWidget>(w, "List1");
     types->setCurrentItem(types->findItems(QStringLiteral("Nota de crédito de teste"), Qt::MatchExactly).value(0));
-    click(w, "Command2");
+    qv::test::Click(w, "Command2");
     QCOMPARE(lastMessage(sp), QStringLiteral("Foi reconstruida a assinatura em todos os documentos."));
     w->close();
 
     // The SAF-T file of 2024 on the desktop, valid against the authority's schema.
     w = openFromMenu(console, "mnSAFT", "frmSAFT");
     QVERIFY(w);
-    child<QDateEdit>(w, "FXData_Inicio")->setDate(QDate(2024, 1, 1));
-    child<QDateEdit>(w, "FXData_Fim")->setDate(QDate(2024, 12, 31));
+    qv::test::Child<QDateEdit>(w, "FXData_Inicio")->setDate(QDate(2024, 1, 1));
+    qv::test::Child<QDateEdit>(w, "FXData_Fim")->setDate(QDate(2024, 12, 31));
     sp.p.answer(qv::Mb::Yes);
-    click(w, "Command2");
+    qv::test::Click(w, "Command2");
     QCOMPARE(lastMessage(sp), QStringLiteral("O processo de exportação chegou ao fim com sucesso."));
     const QString saft = dirs.desktop() + QStringLiteral("/Zelt_Saft_pt.xml");
     QVERIFY(QFile::exists(saft));
@@ -247,9 +196,9 @@ void TstFiscalRoad::road()
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbDocumentos SET total = 1 WHERE documento_main_id = 95002")) >= 0);
     QVERIFY(saftFile.remove());
     w = openFromMenu(console, "mnSAFT", "frmSAFT");
-    child<QDateEdit>(w, "FXData_Inicio")->setDate(QDate(2024, 1, 1));
+    qv::test::Child<QDateEdit>(w, "FXData_Inicio")->setDate(QDate(2024, 1, 1));
     sp.p.answer(qv::Mb::Yes);
-    click(w, "Command2");
+    qv::test::Click(w, "Command2");
     QVERIFY2(lastMessage(sp).contains(QStringLiteral("tst901_no 7/2")), qPrintable(lastMessage(sp)));
     QVERIFY(!QFile::exists(saft));
     w->close();
@@ -257,24 +206,24 @@ void TstFiscalRoad::road()
     // The Multibanco references file and the payroll-deduction file with its listing.
     w = openFromMenu(console, "mnSIBSMEPS", "frmSIBSAEPS");
     QVERIFY(w);
-    child<QDateTimeEdit>(w, "FXData_Inicio")->setDateTime(at("2024-01-01 00:00:00"));
-    child<QDateTimeEdit>(w, "FXData_Fim")->setDateTime(at("2024-01-31 23:59:59"));
-    choose(child<QComboBox>(w, "FXTipo_Doc_ID"), QStringLiteral("Factura de teste"));
-    click(w, "Command2");
+    qv::test::Child<QDateTimeEdit>(w, "FXData_Inicio")->setDateTime(at("2024-01-01 00:00:00"));
+    qv::test::Child<QDateTimeEdit>(w, "FXData_Fim")->setDateTime(at("2024-01-31 23:59:59"));
+    choose(qv::test::Child<QComboBox>(w, "FXTipo_Doc_ID"), QStringLiteral("Factura de teste"));
+    qv::test::Click(w, "Command2");
     QCOMPARE(lastMessage(sp), QStringLiteral("Ficheiro criado com sucesso.\n\r\n\rO ficheiro ficou gravado no seu ambiente de trabalho."));
     QVERIFY(QFile::exists(dirs.desktop() + QStringLiteral("/AEPS202401.txt")));
 
     w = openFromMenu(console, "mnExportarDescontos", "frmDescontos");
     QVERIFY(w);
-    child<QDateTimeEdit>(w, "FXData_Inicio")->setDateTime(at("2024-01-01 00:00:00"));
-    child<QDateTimeEdit>(w, "FXData_Fim")->setDateTime(at("2024-01-31 23:59:59"));
-    choose(child<QComboBox>(w, "FXTipo_Doc_ID"), QStringLiteral("Factura de teste"));
-    choose(child<QComboBox>(w, "FXModo_Pagamento_ID"), QStringLiteral("Desconto da estrada"));
-    auto* companies = child<QListWidget>(w, "ListView1");
+    qv::test::Child<QDateTimeEdit>(w, "FXData_Inicio")->setDateTime(at("2024-01-01 00:00:00"));
+    qv::test::Child<QDateTimeEdit>(w, "FXData_Fim")->setDateTime(at("2024-01-31 23:59:59"));
+    choose(qv::test::Child<QComboBox>(w, "FXTipo_Doc_ID"), QStringLiteral("Factura de teste"));
+    choose(qv::test::Child<QComboBox>(w, "FXModo_Pagamento_ID"), QStringLiteral("Desconto da estrada"));
+    auto* companies = qv::test::Child<QListWidget>(w, "ListView1");
     companies->findItems(QStringLiteral("Empresa da estrada"), Qt::MatchExactly).value(0)->setCheckState(Qt::Checked);
-    click(w, "Command3");
+    qv::test::Click(w, "Command3");
     QVERIFY(QFile::exists(dirs.desktop() + QStringLiteral("/Exportacao_dados.doc")));
-    click(w, "Command2");
+    qv::test::Click(w, "Command2");
     QCOMPARE(lastMessage(sp), QStringLiteral("Documentos bloqueados com sucesso."));
     QVERIFY(QFile::exists(dirs.desktop() + QStringLiteral("/Factura de teste_202401_31.txt")));
     QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE bloqueado = 1")).toInt(), 2);
@@ -282,17 +231,15 @@ void TstFiscalRoad::road()
     // Copies of the series from its template, opened for the user.
     w = openFromMenu(console, "mnImprimirDuplicados", "frmImprimirCopiasDocumentos");
     QVERIFY(w);
-    child<QDateEdit>(w, "FXData_Inicio")->setDate(QDate(2024, 1, 1));
-    child<QDateEdit>(w, "FXData_Fim")->setDate(QDate(2024, 12, 31));
-    choose(child<QComboBox>(w, "FXTipo_Doc_ID"), QStringLiteral("Factura de teste"));
-    QCOMPARE(child<QComboBox>(w, "FXCopia")->currentText(), QStringLiteral("Triplicado"));
-    click(w, "Command9");
+    qv::test::Child<QDateEdit>(w, "FXData_Inicio")->setDate(QDate(2024, 1, 1));
+    qv::test::Child<QDateEdit>(w, "FXData_Fim")->setDate(QDate(2024, 12, 31));
+    choose(qv::test::Child<QComboBox>(w, "FXTipo_Doc_ID"), QStringLiteral("Factura de teste"));
+    QCOMPARE(qv::test::Child<QComboBox>(w, "FXCopia")->currentText(), QStringLiteral("Triplicado"));
+    qv::test::Click(w, "Command9");
     QTRY_VERIFY(!sp.p.shown.isEmpty() && sp.p.shown.last().kind == QLatin1String("Open"));
     QVERIFY(QFile::exists(sp.p.shown.last().text));
     QVERIFY(CaptureReporter::reports().isEmpty());
     w->close();
-    backroom.reset();
-    c.Close();
 }
 
 QTEST_MAIN(TstFiscalRoad)

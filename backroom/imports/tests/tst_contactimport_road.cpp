@@ -1,32 +1,19 @@
 // The contact import as a new user meets it, on each backend: the demonstration database, the back office
 // (the real QvBackroom plugin) logged in as a new administrator, "Importar Dados" → "&Contactos", the sample
 // file, "&Importar", the message and the report opened; the file again; "&Ver Relatórios de Importação".
+#include "backofficeroad.h"
 #include "capturereporter.h"
 #include "components.h"
-#include "logins.h"
-#include "modencriptserial.h"
 #include "modregistry.h"
 #include "progressrecorder.h"
-#include "schema.h"
 #include "testsupport.h"
 #include <QAction>
 #include <QApplication>
-#include <QProcess>
 #include <QPushButton>
 #include <QTreeView>
 #include <QtTest>
 
 namespace {
-
-const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
-
-QWidget* visibleWindow(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
 
 QByteArray readAll(const QString& path)
 {
@@ -50,66 +37,28 @@ void TstContactImportRoad::road()
     const bool pg = backend == QLatin1String("postgres");
     if (pg && !qv::test::PostgresAvailable())
         QSKIP("PostgreSQL not available");
-    if (qEnvironmentVariableIsEmpty("QV_ROAD_ROW")) {
-        // The back office keeps its connection for the life of the process: each backend runs in a
-        // process of its own.
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QV_ROAD_ROW"), backend);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("road:") + backend});
-        QVERIFY(child.waitForFinished(600000));
-        const QByteArray out = child.readAll();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, out.constData());
+    // The plugin keeps its connection for the life of the process: each backend runs in a process of its own.
+    bool passed = false;
+    if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), backend, &passed)) {
+        QVERIFY(passed);
         return;
     }
     qv::test::SandboxDirs dirs;
     qv::test::ScopedPrompter sp;
     qv::test::ProgressRecorder progress;
 
-    qv::db::ConnectionValues app;
-    QString ana = QStringLiteral("ana");
-    if (pg) {
-        app = qv::test::PostgresAdmin();
-        app.initialCatalog = qv::test::UniqueName(QStringLiteral("qvimports"));
-        ana = qv::test::UniqueName(QStringLiteral("ana"));
-    } else {
-        app.dataSource = QStringLiteral("sqlite:") + dirs.dataRoot() + QStringLiteral("/imports.qvdb");
-        app.initialCatalog = QStringLiteral("imports");
-        app.user = QStringLiteral("qvapp");
-        app.password = QStringLiteral("app-secret");
-        app.securityInfo = QStringLiteral("True");
-    }
-    const qv::db::SchemaResult built = qv::db::SchemaRunner::CreateDatabase(app, pg ? qv::test::PostgresAdmin() : app);
-    QVERIFY2(built.ok, qPrintable(built.error));
-    qv::db::Connection c;
-    QVERIFY2(c.Open(app), qPrintable(c.LastErrorText()));
-    QVERIFY(qv::db::Logins::Create(c, ana, QStringLiteral("ana-secret")));
-    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0101', ?)"), {ana}) >= 0);
-    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) SELECT u.user_id, g.group_id, 1 "
-                                     "FROM tbUsers u, tbGroups g WHERE u.code = '&0101' AND g.code = '$0001'")) >= 0);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtSecurityInfo"), QStringLiteral("True"));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtUser"), app.user);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtPassword"), modEncriptSerial::EncriptSerial(app.password));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtInitialCatalog"), app.initialCatalog);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtDataSource"), app.dataSource);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("Templates"), QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
+    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("imports"));
+    QVERIFY2(road.ok(), qPrintable(road.error()));
+    qv::db::Connection& c = road.connection();
+    const QString ana = road.AddUser(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
+    QVERIFY2(!ana.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
+    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Templates"), QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
     const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Samples/contactos.csv");
     const auto count = [&c](const char* sql) { return c.Scalar(QString::fromLatin1(sql)).toLongLong(); };
     const qint64 contacts = count("SELECT COUNT(*) FROM tbContactos");
 
-    qv::ComponentError err;
-    std::unique_ptr<QObject> backroom(qv::Components::CreateObject(QStringLiteral("QvBackroom.General"), &err));
-    QVERIFY2(backroom, qPrintable(err.description));
-    QVariantList login{ana, modEncriptSerial::EncriptSerial(QStringLiteral("ana-secret"))};
-    QVariant ok;
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Login"), login, &ok));
-    QVERIFY(ok.toBool());
-    QVariantList none;
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Show"), none));
-    QWidget* console = visibleWindow(QStringLiteral("frmAdmin"));
-    QVERIFY(console);
+    QWidget* console = road.OpenConsole(ana, QStringLiteral("ana-secret"));
+    QVERIFY2(console, qPrintable(road.error()));
 
     for (int run = 0; run < 2; ++run) {
         sp.p.clear();
@@ -117,12 +66,12 @@ void TstContactImportRoad::road()
         QAction* entry = console->findChild<QAction*>(QStringLiteral("mnImportarDadosContactos"));
         QVERIFY(entry);
         entry->trigger();
-        QTRY_VERIFY(visibleWindow(QStringLiteral("frmImportacaoContactos")));
-        QWidget* w = visibleWindow(QStringLiteral("frmImportacaoContactos"));
+        QTRY_VERIFY(qv::test::VisibleWindow(QStringLiteral("frmImportacaoContactos")));
+        QWidget* w = qv::test::VisibleWindow(QStringLiteral("frmImportacaoContactos"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Importação de Contactos"));
         QCOMPARE(w->property("Ficheiro").toString(), QStringLiteral("tbOutros_Contactos"));
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
-        QTRY_VERIFY2(!visibleWindow(QStringLiteral("frmImportacaoContactos")),
+        QTRY_VERIFY2(!qv::test::VisibleWindow(QStringLiteral("frmImportacaoContactos")),
                      qPrintable(sp.p.messages().join(u'/') + u'|' + CaptureReporter::reports().value(0).join(u'/')));
         QVERIFY2(sp.p.messages().contains(QStringLiteral("O processo de importação de Contactos foi concluído com sucesso.")),
                  qPrintable(sp.p.messages().join(u'/') + CaptureReporter::reports().value(0).join(u'/')));
@@ -145,20 +94,13 @@ void TstContactImportRoad::road()
     QAction* reports = console->findChild<QAction*>(QStringLiteral("mnImportarDadosRelatorios"));
     QVERIFY(reports);
     reports->trigger();
-    QTRY_VERIFY(visibleWindow(QStringLiteral("frmRelatoriosImportacao")));
-    auto* list = visibleWindow(QStringLiteral("frmRelatoriosImportacao"))->findChild<QTreeView*>(QStringLiteral("ListView1"));
+    QTRY_VERIFY(qv::test::VisibleWindow(QStringLiteral("frmRelatoriosImportacao")));
+    auto* list = qv::test::VisibleWindow(QStringLiteral("frmRelatoriosImportacao"))->findChild<QTreeView*>(QStringLiteral("ListView1"));
     QCOMPARE(list->model()->index(0, 1).data().toString(), QString::number(count("SELECT MAX(import_id) FROM tbImportacao_Dados")));
     QCOMPARE(list->model()->index(0, 4).data().toString(), ana);
     QVERIFY(CaptureReporter::reports().isEmpty());
     for (QWidget* w : QApplication::topLevelWidgets())
         w->close();
-    backroom.reset();
-    c.Close();
-    if (pg) {
-        qv::db::Connection admin;
-        if (admin.Open(qv::test::PostgresAdmin()))
-            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(app.initialCatalog));
-    }
 }
 
 QTEST_MAIN(TstContactImportRoad)

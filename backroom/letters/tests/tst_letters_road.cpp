@@ -2,14 +2,12 @@
 // office (the real QvBackroom plugin) logged in as a new administrator, the console's "Criar Mailings
 // (Cartas)" → "Clientes", the demonstration template, a category, "&Finalizar"; the document read back;
 // the page checks; and Mailing_Personalizado by name, as the member record calls it.
+#include "backofficeroad.h"
 #include "capturereporter.h"
 #include "components.h"
-#include "logins.h"
-#include "modencriptserial.h"
 #include "modregistry.h"
 #include "progressrecorder.h"
 #include "rtfreader.h"
-#include "schema.h"
 #include "testsupport.h"
 #include <QAction>
 #include <QApplication>
@@ -37,35 +35,11 @@ public:
     Q_INVOKABLE void UnloadForm() { calls << QStringLiteral("UnloadForm"); }
 };
 
-const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
 const QString kTemplate = QStringLiteral("Carta de Demonstração.doc");
-
-QWidget* visibleWindow(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-template <class T>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
-    if (!c)
-        qWarning() << "no" << name;
-    return c;
-}
-
-void click(QWidget* w, const char* button)
-{
-    if (auto* b = child<QPushButton>(w, button))
-        QTest::mouseClick(b, Qt::LeftButton);
-}
 
 void chooseTemplate(QWidget* w, const QString& name)
 {
-    auto* list = child<QListWidget>(w, "File1");
+    auto* list = qv::test::Child<QListWidget>(w, "File1");
     const auto found = list->findItems(name, Qt::MatchExactly);
     QVERIFY2(!found.isEmpty(), qPrintable(name));
     list->setCurrentItem(found.first());
@@ -118,90 +92,62 @@ void TstLettersRoad::road()
     PickerDouble::calls.clear();
 
     // The demonstration database and a new administrator, ana.
-    qv::db::ConnectionValues app;
-    QString ana = QStringLiteral("ana");
-    if (pg) {
-        app = qv::test::PostgresAdmin();
-        app.initialCatalog = qv::test::UniqueName(QStringLiteral("qvletters"));
-        ana = qv::test::UniqueName(QStringLiteral("ana"));
-    } else {
-        app.dataSource = QStringLiteral("sqlite:") + dirs.dataRoot() + QStringLiteral("/letters.qvdb");
-        app.initialCatalog = QStringLiteral("letters");
-        app.user = QStringLiteral("qvapp");
-        app.password = QStringLiteral("app-secret");
-        app.securityInfo = QStringLiteral("True");
-    }
-    const qv::db::SchemaResult built = qv::db::SchemaRunner::CreateDatabase(app, pg ? qv::test::PostgresAdmin() : app);
-    QVERIFY2(built.ok, qPrintable(built.error));
-    qv::db::Connection c;
-    QVERIFY2(c.Open(app), qPrintable(c.LastErrorText()));
-    QVERIFY(qv::db::Logins::Create(c, ana, QStringLiteral("ana-secret")));
-    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0101', ?)"), {ana}) >= 0);
-    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id) SELECT u.user_id, g.group_id "
-                                     "FROM tbUsers u, tbGroups g WHERE u.code = '&0101' AND g.code = '$0001'")) >= 0);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtSecurityInfo"), QStringLiteral("True"));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtUser"), app.user);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtPassword"), modEncriptSerial::EncriptSerial(app.password));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtInitialCatalog"), app.initialCatalog);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtDataSource"), app.dataSource);
+    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("letters"));
+    QVERIFY2(road.ok(), qPrintable(road.error()));
+    qv::db::Connection& c = road.connection();
+    const QString ana = road.AddUser(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
+    QVERIFY2(!ana.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
     // The user's templates: the demonstration letter, as the installation ships it.
     const QString templates = dirs.dataRoot() + QStringLiteral("/Templates");
     QVERIFY(QDir().mkpath(templates + QStringLiteral("/UserTemplates")));
     QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Templates/UserTemplates/") + kTemplate,
                         templates + QStringLiteral("/UserTemplates/") + kTemplate));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("Templates"), templates);
+    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Templates"), templates);
     const qint64 contacts = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos")).toLongLong();
 
     // The back office, logged in, shows its console.
-    qv::ComponentError err;
-    std::unique_ptr<QObject> backroom(qv::Components::CreateObject(QStringLiteral("QvBackroom.General"), &err));
-    QVERIFY2(backroom, qPrintable(err.description));
-    QVariantList login{ana, modEncriptSerial::EncriptSerial(QStringLiteral("ana-secret"))};
-    QVariant ok;
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Login"), login, &ok));
-    QVERIFY(ok.toBool());
+    QWidget* console = road.OpenConsole(ana, QStringLiteral("ana-secret"));
+    QVERIFY2(console, qPrintable(road.error() + u' ' + messages(sp)));
+    QObject* backroom = road.backroom();
     QVariantList none;
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Show"), none));
-    QWidget* console = visibleWindow(QStringLiteral("frmAdmin"));
-    QVERIFY2(console, qPrintable(messages(sp)));
 
     // "Criar Mailings (Cartas)" → "Clientes".
     QAction* clients = console->findChild<QAction*>(QStringLiteral("mnMailingsClientes"));
     QVERIFY(clients);
     QCOMPARE(clients->text(), QStringLiteral("Clientes"));
     clients->trigger();
-    QTRY_VERIFY(visibleWindow(QStringLiteral("frmMaillings")));
-    QWidget* w = visibleWindow(QStringLiteral("frmMaillings"));
+    QTRY_VERIFY(qv::test::VisibleWindow(QStringLiteral("frmMaillings")));
+    QWidget* w = qv::test::VisibleWindow(QStringLiteral("frmMaillings"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Mailings (Cartas)"));
     QCOMPARE(w->property("strView").toString(), QStringLiteral("vwClientes_Completos"));
 
     // The template page: the folder made under Templates and written back; "&Novo" refuses "../x".
-    click(w, "Command2");
-    QCOMPARE(modRegistry::ObterValorString(kKey, QStringLiteral("UserTemplates")).toString(), templates + QStringLiteral("/UserTemplates"));
+    qv::test::Click(w, "Command2");
+    QCOMPARE(modRegistry::ObterValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("UserTemplates")).toString(), templates + QStringLiteral("/UserTemplates"));
     sp.p.answer(QStringLiteral("../x"));
-    child<QAction>(w, "criar")->trigger();
+    qv::test::Child<QAction>(w, "criar")->trigger();
     QCOMPARE(sp.p.messages(), QStringList{"Não é possível criar o ficheiro porque o nome indicado contém caracteres inválidos."});
     QVERIFY(!QFileInfo::exists(templates + QStringLiteral("/x.doc")));
     sp.p.clear();
-    click(w, "Command2"); // no template chosen
+    qv::test::Click(w, "Command2"); // no template chosen
     QCOMPARE(sp.p.messages(), QStringList{"Tem de indicado um documento para continuar."});
     chooseTemplate(w, kTemplate);
     sp.p.clear();
-    child<QAction>(w, "abrir")->trigger(); // the word processor, with the contacts picker beside it
+    qv::test::Child<QAction>(w, "abrir")->trigger(); // the word processor, with the contacts picker beside it
     QCOMPARE(PickerDouble::calls, QStringList{"ShowForm() 0"});
     QCOMPARE(sp.p.shown.value(0).kind, QStringLiteral("Open"));
-    click(w, "Command2");
+    qv::test::Click(w, "Command2");
     QCOMPARE(PickerDouble::calls.last(), QStringLiteral("UnloadForm"));
 
     // The recipient page's checks, each losing nothing.
     sp.p.clear();
-    click(w, "Command9"); // the search option, nothing searched
-    child<QRadioButton>(w, "FXOptionEventos")->click();
-    click(w, "Command9"); // no category
-    child<QRadioButton>(w, "FXOptionSQL")->click();
-    click(w, "Command9"); // no statement
-    child<QPlainTextEdit>(w, "FXSQL")->setPlainText(QStringLiteral("DELETE FROM tbContactos"));
-    click(w, "Command9");
+    qv::test::Click(w, "Command9"); // the search option, nothing searched
+    qv::test::Child<QRadioButton>(w, "FXOptionEventos")->click();
+    qv::test::Click(w, "Command9"); // no category
+    qv::test::Child<QRadioButton>(w, "FXOptionSQL")->click();
+    qv::test::Click(w, "Command9"); // no statement
+    qv::test::Child<QPlainTextEdit>(w, "FXSQL")->setPlainText(QStringLiteral("DELETE FROM tbContactos"));
+    qv::test::Click(w, "Command9");
     QCOMPARE(sp.p.messages().mid(0, 3),
              (QStringList{"Tem de selecionar os contactos que pretende incluir no mailing. Clique em 'Procurar'.",
                           "Tem de selecionar uma Categoria.", "Tem de indicar o comando SQL!"}));
@@ -210,19 +156,19 @@ void TstLettersRoad::road()
     QVERIFY(w->isVisible());
 
     // A category, "&Finalizar": the document in Reports, opened, the wizard closed.
-    child<QRadioButton>(w, "FXOptionEventos")->click();
-    auto* category = child<QComboBox>(w, "FXEvento_ID");
+    qv::test::Child<QRadioButton>(w, "FXOptionEventos")->click();
+    auto* category = qv::test::Child<QComboBox>(w, "FXEvento_ID");
     category->setCurrentIndex(category->findText(QStringLiteral("Boas Festas")));
     QVERIFY(category->currentIndex() >= 0);
     sp.p.clear();
     CaptureReporter::reports().clear();
-    click(w, "Command9");
+    qv::test::Click(w, "Command9");
     const QString document = dirs.desktop() + QStringLiteral("/Reports/") + kTemplate;
     QVERIFY2(CaptureReporter::reports().isEmpty(), qPrintable(CaptureReporter::reports().value(0).join(u'|')));
     QCOMPARE(sp.p.shown.size(), 1);
     QCOMPARE(sp.p.shown.first().kind, QStringLiteral("Open"));
     QCOMPARE(sp.p.shown.first().text, document);
-    QTRY_VERIFY(!visibleWindow(QStringLiteral("frmMaillings")));
+    QTRY_VERIFY(!qv::test::VisibleWindow(QStringLiteral("frmMaillings")));
     QCOMPARE(progress.runs().value(0).maximum, 2);
 
     // The document's structure: one root closing at the end, a page break between the two letters,
@@ -266,15 +212,15 @@ void TstLettersRoad::road()
     QVERIFY(QFile::remove(document));
     sp.p.clear();
     QTimer::singleShot(100, this, [] {
-        QWidget* one = visibleWindow(QStringLiteral("frmMaillings"));
+        QWidget* one = qv::test::VisibleWindow(QStringLiteral("frmMaillings"));
         QVERIFY(one);
-        QVERIFY(!child<QPushButton>(one, "Command1")->isEnabled() && !child<QPushButton>(one, "Command2")->isEnabled());
+        QVERIFY(!qv::test::Child<QPushButton>(one, "Command1")->isEnabled() && !qv::test::Child<QPushButton>(one, "Command2")->isEnabled());
         chooseTemplate(one, kTemplate);
-        click(one, "Command9");
+        qv::test::Click(one, "Command9");
     });
     QVariantList args{beatriz, QStringLiteral("vwClientes_Completos")};
     QVariant path;
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Mailing_Personalizado"), args, &path));
+    QVERIFY(!qv::CallByName(backroom, QStringLiteral("Mailing_Personalizado"), args, &path));
     QCOMPARE(path.toString(), document);
     QVERIFY2(sp.p.shown.isEmpty(), qPrintable(messages(sp)));
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -283,10 +229,10 @@ void TstLettersRoad::road()
     QCOMPARE(one.count("\\page"), 0);
     QVERIFY(qv::rtf::ToPlainText(QString::fromLatin1(one)).contains(u"Beatriz Conceição Araújo"_qs));
     QTimer::singleShot(100, this, [] {
-        if (QWidget* again = visibleWindow(QStringLiteral("frmMaillings")))
-            click(again, "Command3");
+        if (QWidget* again = qv::test::VisibleWindow(QStringLiteral("frmMaillings")))
+            qv::test::Click(again, "Command3");
     });
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Mailing_Personalizado"), args, &path));
+    QVERIFY(!qv::CallByName(backroom, QStringLiteral("Mailing_Personalizado"), args, &path));
     QCOMPARE(path.toString(), QString());
 
     // The word processor, where there is one: the letters open, read with their accents and "€", a page each.
@@ -316,42 +262,35 @@ void TstLettersRoad::road()
     QAction* mails = console->findChild<QAction*>(QStringLiteral("mnEmailsClientes"));
     QVERIFY(mails);
     mails->trigger();
-    QTRY_VERIFY(visibleWindow(QStringLiteral("frmEmailsContactos")));
-    QWidget* campaign = visibleWindow(QStringLiteral("frmEmailsContactos"));
+    QTRY_VERIFY(qv::test::VisibleWindow(QStringLiteral("frmEmailsContactos")));
+    QWidget* campaign = qv::test::VisibleWindow(QStringLiteral("frmEmailsContactos"));
     QCOMPARE(campaign->property("strView").toString(), QStringLiteral("vwClientes_Completos"));
     QCOMPARE(campaign->property("Contacto_ID").toInt(), 0);
     QCOMPARE(campaign->parentWidget() ? campaign->parentWidget()->window() : nullptr, console);
     campaign->close();
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("ShowEmails"), none));
-    QTRY_VERIFY(visibleWindow(QStringLiteral("frmEmailsContactos")));
-    QPointer<QWidget> own = visibleWindow(QStringLiteral("frmEmailsContactos"));
+    QVERIFY(!qv::CallByName(backroom, QStringLiteral("ShowEmails"), none));
+    QTRY_VERIFY(qv::test::VisibleWindow(QStringLiteral("frmEmailsContactos")));
+    QPointer<QWidget> own = qv::test::VisibleWindow(QStringLiteral("frmEmailsContactos"));
     QCOMPARE(own->property("strView").toString(), QString());
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("ShowEmails"), none));
-    QCOMPARE(visibleWindow(QStringLiteral("frmEmailsContactos")), own.data()); // one window, shown again
+    QVERIFY(!qv::CallByName(backroom, QStringLiteral("ShowEmails"), none));
+    QCOMPARE(qv::test::VisibleWindow(QStringLiteral("frmEmailsContactos")), own.data()); // one window, shown again
     own->close();
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("ShowEmails"), none)); // closed: it loads again
-    QTRY_VERIFY(visibleWindow(QStringLiteral("frmEmailsContactos")));
+    QVERIFY(!qv::CallByName(backroom, QStringLiteral("ShowEmails"), none)); // closed: it loads again
+    QTRY_VERIFY(qv::test::VisibleWindow(QStringLiteral("frmEmailsContactos")));
     QVERIFY(!own);
-    visibleWindow(QStringLiteral("frmEmailsContactos"))->close();
+    qv::test::VisibleWindow(QStringLiteral("frmEmailsContactos"))->close();
     bool shown = false;
     QTimer::singleShot(100, this, [&shown] {
-        if (QWidget* modal = visibleWindow(QStringLiteral("frmEmailsContactos"))) {
+        if (QWidget* modal = qv::test::VisibleWindow(QStringLiteral("frmEmailsContactos"))) {
             shown = modal->property("Contacto_ID").toLongLong() != 0 && modal->isModal();
             modal->close();
         }
     });
     QVariant empty = QStringLiteral("x");
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Email_Personalizado"), args, &empty));
+    QVERIFY(!qv::CallByName(backroom, QStringLiteral("Email_Personalizado"), args, &empty));
     QVERIFY(shown);
     QCOMPARE(empty.toString(), QString());
 
-    backroom.reset();
-    c.Close();
-    if (pg) {
-        qv::db::Connection admin;
-        if (admin.Open(qv::test::PostgresAdmin()))
-            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(app.initialCatalog));
-    }
 }
 
 QTEST_MAIN(TstLettersRoad)

@@ -3,14 +3,12 @@
 // a new batch of a receipts type for this month, "&Finalizar"; the batch in the database and the document
 // read back; a credit batch on its negative body; an earlier batch published again, separately, after a
 // policy's mailing contact changed; the build refused without its right.
+#include "backofficeroad.h"
 #include "capturereporter.h"
 #include "components.h"
-#include "logins.h"
-#include "modencriptserial.h"
 #include "modregistry.h"
 #include "progressrecorder.h"
 #include "rtfreader.h"
-#include "schema.h"
 #include "testsupport.h"
 #include <QAction>
 #include <QApplication>
@@ -22,31 +20,6 @@
 #include <QtTest>
 
 namespace {
-
-const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
-
-QWidget* visibleWindow(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-template <class T>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
-    if (!c)
-        qWarning() << "no" << name;
-    return c;
-}
-
-void click(QWidget* w, const char* button)
-{
-    if (auto* b = child<QPushButton>(w, button))
-        QTest::mouseClick(b, Qt::LeftButton);
-}
 
 bool pick(QTreeWidget* list, int column, const QString& text)
 {
@@ -120,33 +93,12 @@ void TstMailingsRoad::road()
     qv::test::ProgressRecorder progress;
 
     // The demonstration database and a new administrator.
-    qv::db::ConnectionValues app;
-    QString carla = QStringLiteral("carla");
-    if (pg) {
-        app = qv::test::PostgresAdmin();
-        app.initialCatalog = qv::test::UniqueName(QStringLiteral("qvmailings"));
-        carla = qv::test::UniqueName(QStringLiteral("carla"));
-    } else {
-        app.dataSource = QStringLiteral("sqlite:") + dirs.dataRoot() + QStringLiteral("/mailings.qvdb");
-        app.initialCatalog = QStringLiteral("mailings");
-        app.user = QStringLiteral("qvapp");
-        app.password = QStringLiteral("app-secret");
-        app.securityInfo = QStringLiteral("True");
-    }
-    const qv::db::SchemaResult built = qv::db::SchemaRunner::CreateDatabase(app, pg ? qv::test::PostgresAdmin() : app);
-    QVERIFY2(built.ok, qPrintable(built.error));
-    qv::db::Connection c;
-    QVERIFY2(c.Open(app), qPrintable(c.LastErrorText()));
-    QVERIFY(qv::db::Logins::Create(c, carla, QStringLiteral("carla-secret")));
-    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0201', ?)"), {carla}) >= 0);
-    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id) SELECT u.user_id, g.group_id "
-                                     "FROM tbUsers u, tbGroups g WHERE u.code = '&0201' AND g.code = '$0001'")) >= 0);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtSecurityInfo"), QStringLiteral("True"));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtUser"), app.user);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtPassword"), modEncriptSerial::EncriptSerial(app.password));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtInitialCatalog"), app.initialCatalog);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtDataSource"), app.dataSource);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("Templates"), QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
+    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("mailings"));
+    QVERIFY2(road.ok(), qPrintable(road.error()));
+    qv::db::Connection& c = road.connection();
+    const QString carla = road.AddUser(QStringLiteral("carla"), QStringLiteral("&0201"), QStringLiteral("carla-secret"));
+    QVERIFY2(!carla.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
+    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Templates"), QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
 
     // The fixture: a company and a person, the person's policy writing to the company, receipts and a
     // credit of this month, and two mailing types of its own over them.
@@ -183,35 +135,26 @@ void TstMailingsRoad::road()
     const QString document = dirs.desktop() + QStringLiteral("/Reports/Aviso_Recibos.doc");
 
     // The back office, logged in, shows its console: "Criar Mailings (Cartas)" → "Clientes".
-    qv::ComponentError err;
-    std::unique_ptr<QObject> backroom(qv::Components::CreateObject(QStringLiteral("QvBackroom.General"), &err));
-    QVERIFY2(backroom, qPrintable(err.description));
-    QVariantList login{carla, modEncriptSerial::EncriptSerial(QStringLiteral("carla-secret"))};
-    QVariant ok;
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Login"), login, &ok));
-    QVERIFY(ok.toBool());
-    QVariantList none;
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Show"), none));
-    QWidget* console = visibleWindow(QStringLiteral("frmAdmin"));
-    QVERIFY(console);
+    QWidget* console = road.OpenConsole(carla, QStringLiteral("carla-secret"));
+    QVERIFY2(console, qPrintable(road.error()));
     const auto openWizard = [&] {
         console->findChild<QAction*>(QStringLiteral("mnMailingsClientes"))->trigger();
-        return visibleWindow(QStringLiteral("frmMaillings"));
+        return qv::test::VisibleWindow(QStringLiteral("frmMaillings"));
     };
     const auto newBatch = [&](QWidget* w, const QString& typeName) {
-        child<QRadioButton>(w, "FXWelcomeBatch")->click();
-        click(w, "Command2");
-        QVERIFY(child<QWidget>(w, "Frame2n")->isVisible());
-        QVERIFY(pick(child<QTreeWidget>(w, "ListView1"), 0, typeName));
-        click(w, "Command2");
+        qv::test::Child<QRadioButton>(w, "FXWelcomeBatch")->click();
+        qv::test::Click(w, "Command2");
+        QVERIFY(qv::test::Child<QWidget>(w, "Frame2n")->isVisible());
+        QVERIFY(pick(qv::test::Child<QTreeWidget>(w, "ListView1"), 0, typeName));
+        qv::test::Click(w, "Command2");
         // The server's date preset in both pickers; the range set to this month.
-        QCOMPARE(child<QDateEdit>(w, "FXData_Fim")->date(), today);
-        QCOMPARE(child<QDateEdit>(w, "FXData_Inicio")->date(), today);
-        child<QDateEdit>(w, "FXData_Inicio")->setDate(QDate(today.year(), today.month(), 1));
-        child<QDateEdit>(w, "FXData_Fim")->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
-        click(w, "Command2");
-        QVERIFY(child<QWidget>(w, "Frame4n")->isVisible());
-        QVERIFY(child<QPushButton>(w, "Command9")->isEnabled());
+        QCOMPARE(qv::test::Child<QDateEdit>(w, "FXData_Fim")->date(), today);
+        QCOMPARE(qv::test::Child<QDateEdit>(w, "FXData_Inicio")->date(), today);
+        qv::test::Child<QDateEdit>(w, "FXData_Inicio")->setDate(QDate(today.year(), today.month(), 1));
+        qv::test::Child<QDateEdit>(w, "FXData_Fim")->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
+        qv::test::Click(w, "Command2");
+        QVERIFY(qv::test::Child<QWidget>(w, "Frame4n")->isVisible());
+        QVERIFY(qv::test::Child<QPushButton>(w, "Command9")->isEnabled());
     };
 
     QWidget* w = openWizard();
@@ -219,12 +162,12 @@ void TstMailingsRoad::road()
     newBatch(w, QStringLiteral("Recibos do ensaio"));
     sp.p.clear();
     CaptureReporter::reports().clear();
-    click(w, "Command9");
+    qv::test::Click(w, "Command9");
     QVERIFY2(CaptureReporter::reports().isEmpty(), qPrintable(CaptureReporter::reports().value(0).join(u'|')));
     QCOMPARE(sp.p.messages(), QStringList{QStringLiteral("Lote construído com sucesso.")});
     QCOMPARE(sp.p.shown.last().kind, QStringLiteral("Open"));
     QCOMPARE(sp.p.shown.last().text, document);
-    QTRY_VERIFY(!visibleWindow(QStringLiteral("frmMaillings")));
+    QTRY_VERIFY(!qv::test::VisibleWindow(QStringLiteral("frmMaillings")));
 
     // The batch: its user, every notice at the policy's mailing contact or its own, the default address,
     // one number per addressee continuing the counter.
@@ -257,33 +200,33 @@ void TstMailingsRoad::road()
     // A credit: the negative body.
     w = openWizard();
     newBatch(w, QStringLiteral("Estornos do ensaio"));
-    click(w, "Command9");
-    QTRY_VERIFY(!visibleWindow(QStringLiteral("frmMaillings")));
+    qv::test::Click(w, "Command9");
+    QTRY_VERIFY(!qv::test::VisibleWindow(QStringLiteral("frmMaillings")));
     letter = letterTexts(readAll(document)).value(0);
     QVERIFY2(letter.contains(u"foram emitidos a seu favor"_qs) && letter.contains(u"€ - 40,00"_qs), qPrintable(letter));
 
     // The first batch again, separately, after the person's policy names her as its mailing contact.
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbClientes_Apolices SET envio_contacto_id = ? WHERE apolice_id = ?"), {person, policy + 1}) == 1);
     w = openWizard();
-    child<QRadioButton>(w, "FXWelcomeLastBatches")->click();
-    click(w, "Command2");
-    auto* batches = child<QTreeWidget>(w, "ListView2");
+    qv::test::Child<QRadioButton>(w, "FXWelcomeLastBatches")->click();
+    qv::test::Click(w, "Command2");
+    auto* batches = qv::test::Child<QTreeWidget>(w, "ListView2");
     QCOMPARE(batches->topLevelItem(0)->text(2), QStringLiteral("Estornos do ensaio")); // newest first
     QVERIFY(pick(batches, 1, QString::number(lote)));
     QCOMPARE(batches->currentItem()->text(3), carla);
-    child<QRadioButton>(w, "Option8")->click();
+    qv::test::Child<QRadioButton>(w, "Option8")->click();
     sp.p.clear();
-    click(w, "Command9");
+    qv::test::Click(w, "Command9");
     QCOMPARE(sp.p.shown.last().kind, QStringLiteral("Open"));
-    QVERIFY(visibleWindow(QStringLiteral("frmMaillings"))); // stays open
+    QVERIFY(qv::test::VisibleWindow(QStringLiteral("frmMaillings"))); // stays open
     bytes = readAll(document);
     QVERIFY(wellFormed(bytes));
     const QStringList letters = letterTexts(bytes);
     QCOMPARE(letters.size(), 3);
     QVERIFY2(letters[1].contains(u"Inês Tavares"_qs) && letters[1].contains(u"4700-001 Braga"_qs) && letters[1].contains(QStringLiteral("RT-2")),
              qPrintable(letters[1]));
-    click(w, "Command3");
-    QTRY_VERIFY(!visibleWindow(QStringLiteral("frmMaillings")));
+    qv::test::Click(w, "Command3");
+    QTRY_VERIFY(!qv::test::VisibleWindow(QStringLiteral("frmMaillings")));
 
     // Without the right to build: the message, nothing written, the wizard open.
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbSecurityPolicies SET users_groups = '' WHERE code = '#0005'")) == 1);
@@ -291,20 +234,13 @@ void TstMailingsRoad::road()
     w = openWizard();
     newBatch(w, QStringLiteral("Recibos do ensaio"));
     sp.p.clear();
-    click(w, "Command9");
+    qv::test::Click(w, "Command9");
     QVERIFY(sp.p.messages().value(0).startsWith(QStringLiteral("Não tem permissões para produzir lotes de cartas")));
     QCOMPARE(sp.p.shown[0].title, QStringLiteral("Sistema de Segurança"));
     QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbMailling")).toLongLong(), before);
-    QVERIFY(visibleWindow(QStringLiteral("frmMaillings")));
-    click(w, "Command3");
+    QVERIFY(qv::test::VisibleWindow(QStringLiteral("frmMaillings")));
+    qv::test::Click(w, "Command3");
 
-    backroom.reset();
-    c.Close();
-    if (pg) {
-        qv::db::Connection admin;
-        if (admin.Open(qv::test::PostgresAdmin()))
-            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(app.initialCatalog));
-    }
 }
 
 QTEST_MAIN(TstMailingsRoad)
