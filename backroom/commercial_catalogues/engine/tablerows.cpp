@@ -14,6 +14,17 @@ Outcome SaveRow(qv::db::Connection& c, qint32 id, const QString& table, const QS
                 const QVariantList& values, NewKey how, const std::function<Outcome()>& beforeUpdate)
 {
     qv::db::Transaction t(c);
+    const Outcome o = WriteRow(c, id, table, key, columns, values, how, beforeUpdate);
+    if (!o.ok)
+        return o;
+    if (!t.commit())
+        return Failed(c.LastErrorText());
+    return o;
+}
+
+Outcome WriteRow(qv::db::Connection& c, qint32 id, const QString& table, const QString& key, const QStringList& columns,
+                 const QVariantList& values, NewKey how, const std::function<Outcome()>& beforeUpdate)
+{
     qint64 saved = id;
     if (id != 0) {
         if (beforeUpdate) {
@@ -38,6 +49,14 @@ Outcome SaveRow(qv::db::Connection& c, qint32 id, const QString& table, const QS
                       QVariantList{saved} + values)
             < 0)
             return Failed(c.LastErrorText());
+    } else if (how == NewKey::Returning) {
+        bool ok = false;
+        const QVariant k = c.Scalar(QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3) RETURNING %4")
+                                        .arg(table, columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(columns.size() - 1), key),
+                                    values, &ok);
+        if (!ok || qv::IsEmptyOrNull(k))
+            return Failed(c.LastErrorText());
+        saved = k.toLongLong();
     } else {
         if (c.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
                           .arg(table, columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(columns.size() - 1)),
@@ -48,8 +67,6 @@ Outcome SaveRow(qv::db::Connection& c, qint32 id, const QString& table, const QS
         const QVariant last = c.Scalar(QStringLiteral("SELECT @@Identity AS last"), {}, &ok);
         saved = ok && !qv::IsEmptyOrNull(last) ? last.toLongLong() : 0;
     }
-    if (!t.commit())
-        return Failed(c.LastErrorText());
     return Done(saved);
 }
 

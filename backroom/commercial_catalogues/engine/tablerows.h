@@ -12,13 +12,18 @@ namespace qv::catalogs {
 /** Where a new row's key comes from. */
 enum class NewKey {
     Identity,   ///< the table's identity, read back (0 when none can be read)
-    MaxPlusOne  ///< NextKey under the table lock, written with the row
+    MaxPlusOne, ///< NextKey under the table lock, written with the row
+    Returning   ///< the table's identity, read back by the insert itself (INSERT ... RETURNING key)
 };
 
 /** id 0 inserts (Outcome.id the new key), otherwise updates. beforeUpdate runs inside the transaction
  *  before an update; a refusal or failure it answers ends the save. */
 Outcome SaveRow(qv::db::Connection& c, qint32 id, const QString& table, const QString& key, const QStringList& columns,
                 const QVariantList& values, NewKey how, const std::function<Outcome()>& beforeUpdate = {});
+/** SaveRow inside the caller's transaction, for a save that writes more in it: Done(the row's key) once
+ *  written; the caller commits. */
+Outcome WriteRow(qv::db::Connection& c, qint32 id, const QString& table, const QString& key, const QStringList& columns,
+                 const QVariantList& values, NewKey how, const std::function<Outcome()>& beforeUpdate = {});
 
 /** A typed text without its surrounding blanks; Null when nothing is left. */
 QVariant TrimmedOrNull(const QString& typed);

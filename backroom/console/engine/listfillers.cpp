@@ -15,6 +15,12 @@ void ReportFillError(const QString& procedure, const QString& description)
     qv::ReportErrorText(QStringLiteral("frmAdmin"), procedure, description);
 }
 
+void ReportFillError(const QString& procedure, const qv::db::Connection& c)
+{
+    if (c.Errors().isEmpty() || c.Errors().constFirst().number != qv::db::ErrClosed)
+        ReportFillError(procedure, c.LastErrorText());
+}
+
 namespace {
 
 struct Registry {
@@ -216,8 +222,7 @@ void ListFillers::FillByPattern(FillContext& ctx, const ListShape& shape, qint32
         ctx.tree.RemoveNodesWithPrefix(shape.treeNode + QLatin1Char('#'));
     qv::db::RecordsetPtr rs = ctx.c.OpenRecordset(shape.sql, shape.argIsParameter ? QVariantList{arg} : QVariantList{});
     if (!rs) {
-        if (ctx.c.Errors().isEmpty() || ctx.c.Errors().constFirst().number != qv::ErrConnectionClosed)
-            ReportFillError(shape.name, ctx.c.LastErrorText());
+        ReportFillError(shape.name, ctx.c);
         return;
     }
     QString selectedKey;

@@ -77,5 +77,7 @@ public:
 
 /** Reports a filler's failure under the console form (frmAdmin) and the filler's name. */
 void ReportFillError(const QString& procedure, const QString& description);
+/** Reports the connection's last failure so, unless the connection is closed (its guard has spoken). */
+void ReportFillError(const QString& procedure, const qv::db::Connection& c);
 
 } // namespace qv::console

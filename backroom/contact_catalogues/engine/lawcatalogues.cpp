@@ -17,10 +17,13 @@ namespace qv::contactcat {
 
 using qv::catalogs::Done;
 using qv::catalogs::Failed;
+using qv::catalogs::NewKey;
 using qv::catalogs::Refused;
 using qv::catalogs::RefusedAt;
 using qv::catalogs::RemovedMeanwhile;
+using qv::catalogs::SaveRow;
 using qv::catalogs::TrimmedOrNull;
+using qv::catalogs::WriteRow;
 using qv::console::FillContext;
 using qv::console::ListRow;
 
@@ -35,13 +38,6 @@ QString cell(const QVariant& v)
 QString text(const QVariant& v)
 {
     return qv::IsEmptyOrNull(v) ? QString() : modData::ValueText(v);
-}
-
-bool reportUnlessClosed(qv::db::Connection& c, const QString& procedure)
-{
-    if (c.Errors().isEmpty() || c.Errors().constFirst().number != qv::db::ErrClosed)
-        qv::console::ReportFillError(procedure, c.LastErrorText());
-    return false;
 }
 
 void start(FillContext& ctx)
@@ -82,53 +78,6 @@ QVariant money(const QVariant& v)
 
 bool flag(const QVariant& v) { return !qv::IsEmptyOrNull(v) && qv::ToDouble(v) != 0; }
 
-/** Inserts and reads the new key in one statement. */
-std::optional<qint64> insertReturning(qv::db::Connection& c, const QString& sql, const QString& key, const QVariantList& values)
-{
-    bool ok = false;
-    const QVariant v = c.Scalar(sql + QStringLiteral(" RETURNING ") + key, values, &ok);
-    if (!ok || qv::IsEmptyOrNull(v))
-        return std::nullopt;
-    return v.toLongLong();
-}
-
-/** Updates the row id (a row gone meanwhile is refused) or, for id 0, inserts it and reads its key in the
- *  same statement. Runs inside the caller's transaction; an empty outcome means written, *saved the key. */
-Outcome writeRow(qv::db::Connection& c, qint32 id, const QString& table, const QString& key, const QStringList& columns,
-                 const QVariantList& values, qint64* saved)
-{
-    *saved = id;
-    if (id != 0) {
-        const qint64 n = c.Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, columns.join(QStringLiteral(" = ?, ")), key),
-                                   values + QVariantList{id});
-        if (n < 0)
-            return Failed(c.LastErrorText());
-        if (n == 0)
-            return Refused(RemovedMeanwhile());
-        return Outcome();
-    }
-    const std::optional<qint64> k = insertReturning(
-        c,
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)").arg(table, columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(columns.size() - 1)),
-        key, values);
-    if (!k)
-        return Failed(c.LastErrorText());
-    *saved = *k;
-    return Outcome();
-}
-
-/** writeRow in a transaction of its own. */
-Outcome saveRow(qv::db::Connection& c, qint32 id, const QString& table, const QString& key, const QStringList& columns, const QVariantList& values)
-{
-    qv::db::Transaction t(c);
-    qint64 saved = 0;
-    if (const Outcome o = writeRow(c, id, table, key, columns, values, &saved); !o.nothing())
-        return o;
-    if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(saved);
-}
-
 /** Count of rows of table whose column equals value; nullopt on failure. */
 std::optional<qint64> dependants(qv::db::Connection& c, const QString& table, const QString& column, qint64 value)
 {
@@ -162,7 +111,7 @@ void FillAdvogados(FillContext& ctx, qint32)
     ctx.list.AddColumn(QStringLiteral("Advogado"), 6000);
     qv::db::RecordsetPtr rs = ctx.c.OpenRecordset(QStringLiteral("SELECT * FROM vwAdvogados ORDER BY advogado_descrit"));
     if (!rs) {
-        reportUnlessClosed(ctx.c, QStringLiteral("Fill_Advogados"));
+        qv::console::ReportFillError(QStringLiteral("Fill_Advogados"), ctx.c);
         return;
     }
     for (; !rs->AtEnd(); rs->MoveNext()) {
@@ -182,7 +131,7 @@ void FillTitulos(FillContext& ctx, qint32)
     ctx.list.AddColumn(QStringLiteral("Titulo de Mailings"), 3500);
     qv::db::RecordsetPtr rs = ctx.c.OpenRecordset(QStringLiteral("SELECT * FROM tbTitulos ORDER BY descrit"));
     if (!rs) {
-        reportUnlessClosed(ctx.c, QStringLiteral("Fill_Titulos"));
+        qv::console::ReportFillError(QStringLiteral("Fill_Titulos"), ctx.c);
         return;
     }
     for (; !rs->AtEnd(); rs->MoveNext()) {
@@ -203,7 +152,7 @@ void FillAdvogadosPrecos(FillContext& ctx, qint32 id)
                        " ON p.base_id = b.base_id WHERE p.counter = 0 OR p.counter IS NULL ORDER BY p.descrit")
             .arg(kPrecos));
     if (!rs) {
-        reportUnlessClosed(ctx.c, QStringLiteral("Fill_Advogados_Precos"));
+        qv::console::ReportFillError(QStringLiteral("Fill_Advogados_Precos"), ctx.c);
         return;
     }
     QString selected;
@@ -245,7 +194,7 @@ void FillRelacoes(FillContext& ctx, qint32 id)
         }
         qv::db::RecordsetPtr rs = ctx.c.OpenRecordset(QStringLiteral("SELECT * FROM tbContactos_Links_Tipos WHERE tipo_id = ?"), {id});
         if (!rs) {
-            reportUnlessClosed(ctx.c, QStringLiteral("Fill_Relacoes"));
+            qv::console::ReportFillError(QStringLiteral("Fill_Relacoes"), ctx.c);
             return;
         }
         if (!rs->AtEnd()) {
@@ -264,7 +213,7 @@ void FillRelacoes(FillContext& ctx, qint32 id)
     ctx.list.AddColumn(QStringLiteral("Singulares/Institucionais"), 2000, Qt::AlignHCenter);
     qv::db::RecordsetPtr rs = ctx.c.OpenRecordset(QStringLiteral("SELECT * FROM tbContactos_Links_Tipos ORDER BY tipo_id"));
     if (!rs) {
-        reportUnlessClosed(ctx.c, QStringLiteral("Fill_Relacoes"));
+        qv::console::ReportFillError(QStringLiteral("Fill_Relacoes"), ctx.c);
         return;
     }
     for (; !rs->AtEnd(); rs->MoveNext()) {
@@ -293,7 +242,7 @@ void FillCPostais(FillContext& ctx, qint32)
     std::optional<QSqlQuery> q = ctx.c.Prepare(QStringLiteral(
         "SELECT cpostal_id, codigo, localidade, concelho, distrito FROM tbContactos_Moradas_Cpostais ORDER BY codigo"));
     if (!q) {
-        reportUnlessClosed(ctx.c, QStringLiteral("Fill_CPostais"));
+        qv::console::ReportFillError(QStringLiteral("Fill_CPostais"), ctx.c);
         return;
     }
     q->setForwardOnly(true);
@@ -340,9 +289,9 @@ Outcome SaveLawyer(qv::db::Connection& c, qint32 id, const QVariant& contactId, 
 {
     if (qv::IsEmptyOrNull(contactId) || contactId.toString().isEmpty())
         return Refused(QStringLiteral("Não é possível gravar o registo sem indicar o advogado."));
-    return saveRow(c, id, QStringLiteral("tbAdvogados"), QStringLiteral("advogado_id"),
+    return SaveRow(c, id, QStringLiteral("tbAdvogados"), QStringLiteral("advogado_id"),
                    {QStringLiteral("contacto_id"), QStringLiteral("activo"), QStringLiteral("preco")},
-                   {contactId.toLongLong(), active ? 1 : 0, price});
+                   {contactId.toLongLong(), active ? 1 : 0, price}, NewKey::Returning);
 }
 
 Outcome RemoveLawyer(qv::db::Connection& c, qint32 id)
@@ -387,8 +336,8 @@ Outcome SaveExpenseType(qv::db::Connection& c, qint32 id, const QString& descrit
         return RefusedAt(QStringLiteral("FXBase_ID"), QStringLiteral("Tem de indicar a base de cálculo."));
     if (descrit.trimmed().isEmpty())
         return RefusedAt(QStringLiteral("FXDescrit"), QStringLiteral("Tem de indicar uma descrição."));
-    return saveRow(c, id, kPrecos, QStringLiteral("preco_id"), {QStringLiteral("descrit"), QStringLiteral("preco"), QStringLiteral("base_id")},
-                   {descrit.trimmed(), price, baseId.toLongLong()});
+    return SaveRow(c, id, kPrecos, QStringLiteral("preco_id"), {QStringLiteral("descrit"), QStringLiteral("preco"), QStringLiteral("base_id")},
+                   {descrit.trimmed(), price, baseId.toLongLong()}, NewKey::Returning);
 }
 
 Outcome RemoveExpenseType(qv::db::Connection& c, qint32 id)
@@ -419,10 +368,10 @@ Outcome SaveRelationType(qv::db::Connection& c, qint32 id, const RelationType& r
 {
     if (!r.singulares && !r.institucionais && !r.mistas)
         return RefusedAt(QStringLiteral("FXCheck1"), QStringLiteral("Tem de selecionar pelos menos um tipo de relacionamento."));
-    return saveRow(c, id, QStringLiteral("tbContactos_Links_Tipos"), QStringLiteral("tipo_id"),
+    return SaveRow(c, id, QStringLiteral("tbContactos_Links_Tipos"), QStringLiteral("tipo_id"),
                    {QStringLiteral("descrit"), QStringLiteral("relate_singulares"), QStringLiteral("relate_institucionais"),
                     QStringLiteral("relate_singulares_institucionais")},
-                   {TrimmedOrNull(r.descrit), r.singulares ? 1 : 0, r.institucionais ? 1 : 0, r.mistas ? 1 : 0});
+                   {TrimmedOrNull(r.descrit), r.singulares ? 1 : 0, r.institucionais ? 1 : 0, r.mistas ? 1 : 0}, NewKey::Returning);
 }
 
 Outcome RemoveRelationType(qv::db::Connection& c, qint32 id)
@@ -462,11 +411,11 @@ std::optional<WorkType> LoadWorkType(qv::db::Connection& c, qint32 id, bool* ok)
 Outcome SaveWorkType(qv::db::Connection& c, qint32 id, const QString& descrit, const QStringList& definitions)
 {
     qv::db::Transaction t(c);
-    qint64 saved = 0;
-    if (const Outcome o = writeRow(c, id, QStringLiteral("tbProcessos_Trabalhos_Tipos"), QStringLiteral("tipo_id"), {QStringLiteral("descrit")},
-                                   {TrimmedOrNull(descrit)}, &saved);
-        !o.nothing())
-        return o;
+    const Outcome row = WriteRow(c, id, QStringLiteral("tbProcessos_Trabalhos_Tipos"), QStringLiteral("tipo_id"), {QStringLiteral("descrit")},
+                                 {TrimmedOrNull(descrit)}, NewKey::Returning);
+    if (!row.ok)
+        return row;
+    const qint64 saved = row.id;
     if (c.Execute(QStringLiteral("DELETE FROM tbProcessos_Trabalhos_Tipos_Defs WHERE tipo_id = ?"), {saved}) < 0)
         return Failed(c.LastErrorText());
     for (int i = 0; i < definitions.size(); ++i) {
@@ -518,20 +467,19 @@ Outcome NewTitle(qv::db::Connection& c, const QString& descrit, const QString& m
         if (n.toLongLong() != 0)
             return Refused(QStringLiteral("O titulo indicado já existe na tabela."));
     }
-    qint64 saved = 0;
-    if (const Outcome o = writeRow(c, 0, QStringLiteral("tbTitulos"), QStringLiteral("titulo_id"),
-                                   {QStringLiteral("descrit"), QStringLiteral("mailling")}, {title, TrimmedOrNull(mailling)}, &saved);
-        !o.nothing())
-        return o;
+    const Outcome row = WriteRow(c, 0, QStringLiteral("tbTitulos"), QStringLiteral("titulo_id"),
+                                 {QStringLiteral("descrit"), QStringLiteral("mailling")}, {title, TrimmedOrNull(mailling)}, NewKey::Returning);
+    if (!row.ok)
+        return row;
     if (!t.commit())
         return Failed(c.LastErrorText());
-    return Done(saved);
+    return row;
 }
 
 Outcome UpdateTitle(qv::db::Connection& c, qint32 id, const QString& descrit, const QString& mailling)
 {
-    return saveRow(c, id, QStringLiteral("tbTitulos"), QStringLiteral("titulo_id"), {QStringLiteral("descrit"), QStringLiteral("mailling")},
-                   {TrimmedOrNull(descrit), TrimmedOrNull(mailling)});
+    return SaveRow(c, id, QStringLiteral("tbTitulos"), QStringLiteral("titulo_id"), {QStringLiteral("descrit"), QStringLiteral("mailling")},
+                   {TrimmedOrNull(descrit), TrimmedOrNull(mailling)}, NewKey::Returning);
 }
 
 Outcome RemoveTitle(qv::db::Connection& c, qint32 id)
