@@ -67,15 +67,6 @@ Result Groups::Delete(Connection& c, qint64 groupId)
                                    QStringLiteral("group_id"), groupId);
 }
 
-QString UserRowText(const QVariant& login, const QVariant& contactName)
-{
-    const QString l = qv::IsEmptyOrNull(login) ? QString() : login.toString();
-    if (l.isEmpty())
-        return QStringLiteral(" ");
-    const QString n = qv::IsEmptyOrNull(contactName) ? QString() : contactName.toString();
-    return n.isEmpty() ? l + QLatin1Char(' ') : l + QStringLiteral(" (") + n + QLatin1Char(')');
-}
-
 QStringList Policies::Entries(const QString& usersGroups)
 {
     QStringList out;

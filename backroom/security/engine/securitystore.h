@@ -9,6 +9,7 @@
  *  or an error text. A result carries either a message for the user (a refusal, shown by the window) or an
  *  error description (reported by the error convention), never both. */
 #include "connection.h"
+#include "userrowtext.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -109,9 +110,6 @@ public:
      *  transaction when one is open). */
     static bool RemoveCode(qv::db::Connection& c, const QString& code);
 };
-
-/** The text of a user row: login and " (" contact ")" / " ", or " " without login. */
-QString UserRowText(const QVariant& login, const QVariant& contactName);
 
 /** Registers Fill_Users, Fill_Grupos and Fill_Politicas with the console's fillers. */
 void RegisterSecurityLists();

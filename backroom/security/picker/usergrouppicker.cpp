@@ -1,7 +1,8 @@
 #include "usergrouppicker.h"
 #include "components.h"
 #include "connection.h"
-#include "qvvariant.h"
+#include "faultlog.h"
+#include "userrowtext.h"
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -13,14 +14,6 @@ QStringList choose(QObject* connection, bool users)
 {
     FrmPickUsersGroups f(connection, users);
     return f.exec() == QDialog::Accepted ? f.Chosen() : QStringList();
-}
-
-/** A user as the security lists show it: "login (contact)", or "login " without a contact. */
-QString userText(const QVariant& login, const QVariant& contact)
-{
-    const QString l = qv::IsEmptyOrNull(login) ? QString() : login.toString();
-    const QString n = qv::IsEmptyOrNull(contact) ? QString() : contact.toString();
-    return n.isEmpty() ? l + QLatin1Char(' ') : l + QStringLiteral(" (") + n + QLatin1Char(')');
 }
 } // namespace
 
@@ -47,9 +40,14 @@ FrmPickUsersGroups::FrmPickUsersGroups(QObject* connection, bool users, QWidget*
         users ? QStringLiteral("SELECT tbUsers.code, tbUsers.descrit, tbContactos.nome_union FROM tbUsers LEFT JOIN tbContactos "
                                "ON tbUsers.contacto_id = tbContactos.contacto_id ORDER BY tbUsers.descrit")
               : QStringLiteral("SELECT code, descrit FROM tbGroups ORDER BY descrit"));
-    for (; rs && !rs->AtEnd(); rs->MoveNext()) {
+    if (!rs) {
+        // An empty list would say there is no one to choose.
+        qv::ReportErrorText(objectName(), QStringLiteral("Form_Load"), c->LastErrorText());
+        return;
+    }
+    for (; !rs->AtEnd(); rs->MoveNext()) {
         const QString code = rs->Value(QStringLiteral("code")).toString();
-        const QString text = users ? userText(rs->Value(QStringLiteral("descrit")), rs->Value(QStringLiteral("nome_union")))
+        const QString text = users ? UserRowText(rs->Value(QStringLiteral("descrit")), rs->Value(QStringLiteral("nome_union")))
                                    : rs->Value(QStringLiteral("descrit")).toString();
         auto* item = new QListWidgetItem(text.trimmed().isEmpty() ? code : text, List1);
         item->setData(Qt::UserRole, code);
