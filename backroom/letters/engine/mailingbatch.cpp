@@ -5,6 +5,8 @@
 #include "recordset.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <numeric>
 
 namespace letters {
 
@@ -230,32 +232,34 @@ BuildResult BuildBatch(qv::db::Connection& c, const BuildRequest& r)
     const auto rows = c.OpenRecordset(QStringLiteral("SELECT *") + sourceClause(t) + QStringLiteral(" ORDER BY ") + t.relatedId, range);
     if (!rows)
         return fail(c, &progress, &tx, c.LastErrorText());
-    const QString insert = QStringLiteral("INSERT INTO tbMailling_Details (lote_id, tipo_id, related_id, mailling_no, contacto_id, morada_id) "
-                                          "VALUES (?, ?, ?, NULL, ?, ?)");
-    int details = 0;
+    // The recipients first, in source order; each row is then inserted once, with its letter number.
+    QList<QVariant> related;
+    QList<QPair<qint64, qint64>> recipients;
     for (rows->MoveFirst(); !rows->EOF_(); rows->MoveNext()) {
         const std::optional<Recipient> to = recipientOf(c, *tipo, *rows);
-        if (!to || c.Execute(insert, {lote, *tipo, rows->Value(t.relatedId), to->contactId, to->moradaId}) != 1)
+        if (!to)
             return fail(c, &progress, &tx, c.LastErrorText());
-        ++details;
+        related << rows->Value(t.relatedId);
+        recipients << qMakePair(to->contactId, to->moradaId);
         progress.Advance(1);
     }
-
-    const auto order = c.OpenRecordset(QStringLiteral("SELECT mailling_id, contacto_id, morada_id FROM tbMailling_Details "
-                                                      "WHERE lote_id = ? ORDER BY contacto_id, morada_id, mailling_id"),
-                                       {lote});
-    if (!order)
-        return fail(c, &progress, &tx, c.LastErrorText());
-    QList<QPair<qint64, qint64>> pairs;
-    QList<qint64> ids;
-    for (order->MoveFirst(); !order->EOF_(); order->MoveNext()) {
-        ids << order->Value(0).toLongLong();
-        pairs << qMakePair(whole(order->Value(1)), whole(order->Value(2)));
-    }
-    const QList<qint64> numbers = NumberLetters(pairs, *last, r.grouped);
-    for (qsizetype i = 0; i < ids.size(); ++i)
-        if (c.Execute(QStringLiteral("UPDATE tbMailling_Details SET mailling_no = ? WHERE mailling_id = ?"), {numbers.at(i), ids.at(i)}) != 1)
+    // Numbered by recipient and address; rows alike keep the order of their insertion (their mailling_id).
+    QList<qsizetype> order(recipients.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return recipients.at(a) < recipients.at(b); });
+    QList<QPair<qint64, qint64>> sorted;
+    for (const qsizetype i : std::as_const(order))
+        sorted << recipients.at(i);
+    const QList<qint64> numbers = NumberLetters(sorted, *last, r.grouped);
+    QList<qint64> numberOf(recipients.size());
+    for (qsizetype k = 0; k < order.size(); ++k)
+        numberOf[order.at(k)] = numbers.at(k);
+    const QString insert = QStringLiteral("INSERT INTO tbMailling_Details (lote_id, tipo_id, related_id, mailling_no, contacto_id, morada_id) "
+                                          "VALUES (?, ?, ?, ?, ?, ?)");
+    for (qsizetype i = 0; i < recipients.size(); ++i)
+        if (c.Execute(insert, {lote, *tipo, related.at(i), numberOf.at(i), recipients.at(i).first, recipients.at(i).second}) != 1)
             return fail(c, &progress, &tx, c.LastErrorText());
+    const int details = int(recipients.size());
     const qint64 highest = numbers.isEmpty() ? *last : numbers.last();
     if (counterRows && c.Execute(QStringLiteral("UPDATE tbContadores SET mailling_no = ?"), {highest}) < 0)
         return fail(c, &progress, &tx, c.LastErrorText());

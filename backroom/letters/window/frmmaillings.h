@@ -4,7 +4,9 @@
  *  and summary pages; frmmaillings_batch.cpp) or to the last batches. The window wires its controls to the letters engine and works on the
  *  library connection Data::SqlServer(). A window opened for one contact (Contacto_ID not 0) starts on
  *  the template page and leaves the document's path in the back office's LastPersonalisedDocument. */
+#include "mailingbatch.h"
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 
 class QAction;
@@ -19,6 +21,7 @@ class QRadioButton;
 class QStackedWidget;
 class QToolBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace letters {
 
@@ -84,6 +87,8 @@ private:
     void SetDocumentoStatus();
     void releasePicker();
     void finish(const QString& statement, const QVariantList& params, const QString& strWhere, bool open);
+    /** The mailing type an item of the type list shows. */
+    MailingType typeOf(const QTreeWidgetItem* item) const;
 
     QStackedWidget* m_pages = nullptr;
     QListWidget* File1 = nullptr;
@@ -103,6 +108,7 @@ private:
     QToolBar* Toolbar3 = nullptr;
     QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command9 = nullptr, *Command3 = nullptr;
     QPointer<QObject> Picker;
+    QList<MailingType> m_types; ///< as the type list shows them
     QString m_folder;
     bool m_loaded = false;
 };

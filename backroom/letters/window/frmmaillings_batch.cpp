@@ -61,28 +61,16 @@ struct BusyPointer {
     ~BusyPointer() { QApplication::restoreOverrideCursor(); }
 };
 
-MailingType typeOf(const QTreeWidgetItem* item)
-{
-    MailingType t;
-    if (!item)
-        return t;
-    t.key = item->data(0, KeyRole).toString();
-    t.descrit = item->text(0);
-    const auto sub = [item](int i) { return item->text(i); };
-    t.data = sub(1);
-    t.tabela = sub(2);
-    t.strwhere = sub(3);
-    t.workingView = sub(4);
-    t.doc = sub(5);
-    t.pRegistry = sub(6);
-    t.agruparId = sub(7);
-    t.rootField = sub(8);
-    t.relatedId = sub(9);
-    t.agrupar2Id = sub(10);
-    return t;
-}
-
 } // namespace
+
+MailingType frmMaillings::typeOf(const QTreeWidgetItem* item) const
+{
+    if (item)
+        for (const MailingType& t : m_types)
+            if (t.key == item->data(0, KeyRole).toString())
+                return t;
+    return MailingType();
+}
 
 QWidget* frmMaillings::buildTypePage()
 {
@@ -184,13 +172,12 @@ void frmMaillings::Show_Frame2n()
 {
     if (ListView1->topLevelItemCount() > 0)
         return;
-    QList<MailingType> types;
     QString error;
-    if (!ReadMailingTypes(Data::SqlServer(), &types, &error)) {
+    if (!ReadMailingTypes(Data::SqlServer(), &m_types, &error)) {
         report(QStringLiteral("Show_Frame2n"), error);
         return;
     }
-    for (const MailingType& t : types) {
+    for (const MailingType& t : std::as_const(m_types)) {
         auto* item = new QTreeWidgetItem(ListView1, QStringList{t.descrit} + t.subItems());
         item->setData(0, KeyRole, t.key);
     }
