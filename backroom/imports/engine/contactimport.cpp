@@ -122,7 +122,9 @@ private:
     bool takeId(qint64* id);
     bool giveBackIds();
     bool match(const QString& fullName, Match* m);
-    bool create(const QString& fullName, qint64* id);
+    /** A new contact; its full name is the file's own (untrimmed, the surname only when there is one),
+     *  not the trimmed name the match looked for. */
+    bool create(qint64* id);
     bool update(const Match& m);
     bool catalogueKey(Catalogue& cat, const QString& value, qint64* key);
     bool notes(qint64 id, bool checkExisting);
@@ -313,7 +315,7 @@ bool Run::groupId(qint64* id)
     return true;
 }
 
-bool Run::create(const QString& fullNameIn, qint64* idOut)
+bool Run::create(qint64* idOut)
 {
     *idOut = 0;
     int genero = 1;
@@ -335,7 +337,6 @@ bool Run::create(const QString& fullNameIn, qint64* idOut)
         if (!qv::IsEmptyOrNull(cell(QStringLiteral("apelido"))))
             fullName += u' ' + text(QStringLiteral("apelido"));
     }
-    Q_UNUSED(fullNameIn);
     if (!begin())
         return false;
     if (fullName.trimmed().isEmpty()) {
@@ -721,7 +722,7 @@ ContactImportResult Run::go()
             return failed();
         qint64 id = m.id;
         if (!m.id) {
-            if (!create(fullName, &id))
+            if (!create(&id))
                 return failed();
         } else if (!update(m)) {
             return failed();

@@ -59,14 +59,14 @@ ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QSt
         r.error = e.description;
         return r;
     }
-    const qsizetype p = qv::rtf::FindFirstPar(text);
-    if (p < 0) {
+    qv::rtf::TemplateParts parts;
+    if (!qv::rtf::SplitTemplate(text, &parts)) {
         r.error = QStringLiteral("O modelo do relatório não tem parágrafos (\\par).");
         return r;
     }
-    const QString prolog = text.left(p);
-    QString body = text.mid(p, qv::rtf::BodyEnd(text) - p);
     text.clear();
+    const QString& prolog = parts.prolog;
+    QString& body = parts.body;
     body = qv::rtf::ReplaceString(body, u"<<import_id>>", field(head->Value(QStringLiteral("import_id"))));
     body = qv::rtf::ReplaceString(body, u"<<tipo>>", field(head->Value(QStringLiteral("tipo"))));
     body = qv::rtf::ReplaceString(body, u"<<data_inicio>>", fieldDate(head->Value(QStringLiteral("data_inicio"))));
