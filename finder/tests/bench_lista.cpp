@@ -1,9 +1,35 @@
-// QvFinderBench: fills Lista from 100,000 rows and compares with reading the same rows.
+// QvFinderBench: fills Lista from 100,000 rows and compares with reading the same rows; reports when the
+// first rows are painted.
 #include "listatreeview.h"
 #include "testsupport.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
+
+namespace {
+/** Notes when the view is first painted with rows. */
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QTreeView* view, const QElapsedTimer& clock) : m_view(view), m_clock(clock)
+    {
+        view->viewport()->installEventFilter(this);
+    }
+    qint64 ms() const { return m_ms; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_ms < 0 && m_view->model() && m_view->model()->rowCount() > 0)
+            m_ms = m_clock.elapsed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeView* m_view;
+    const QElapsedTimer& m_clock;
+    qint64 m_ms = -1;
+};
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -52,6 +78,8 @@ int main(int argc, char** argv)
     l.EditHeader(0, "code", "Código", 1500, 0, QString());
     l.EditHeader(1, "descrit", "Nome", 3500, 0, QString());
     l.EditHeader(2, "disabled", "Inactivo", 900, 2, qEnvironmentVariableIsSet("BENCH_NOFORMAT") ? QString() : "0");
+    app.processEvents();
+    FirstPaint painted(&view, t);
     t.restart();
     l.Fill(rs, false);
     app.processEvents();
@@ -64,6 +92,8 @@ int main(int argc, char** argv)
     out << "rows: " << l.ItemsCount() << "\n"
         << "read: " << reference << " ms\n"
         << "fill: " << fillMs << " ms\n"
-        << "ratio: " << QString::number(double(fillMs) / double(reference), 'f', 2) << " (target at most 2.00)\n";
+        << "ratio: " << QString::number(double(fillMs) / double(reference), 'f', 2) << " (target at most 2.00)\n"
+        << "first rows painted: " << painted.ms() << " ms into the fill (" << readMs + painted.ms()
+        << " ms after the query began)\n";
     return l.ItemsCount() == n ? 0 : 1;
 }
