@@ -136,7 +136,6 @@ void ListaModel::appendRows(QVector<Row> rows)
         return;
     const int first = int(m_rows.size());
     beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
-    m_rows.reserve(first + rows.size());
     for (Row& r : rows) {
         m_keyIndex.insert(r.key, int(m_rows.size()));
         m_rows.append(std::move(r));
@@ -422,9 +421,11 @@ void Lista::addRows(const qv::db::Recordset& rs, bool pump)
     }
     r.SetAbsolutePosition(f.added + 1);
     QVector<ListaModel::Row> rows;
-    QElapsedTimer sinceShown;
+    QElapsedTimer sinceShown, sinceEvents;
     sinceShown.start();
-    // The first screen goes to the view at once, then a batch about every 50 ms.
+    sinceEvents.start();
+    // The first screen goes to the view at once, then what was gathered every half second (each addition
+    // lays the whole view out again); window messages run about every 50 ms.
     auto flush = [&] {
         if (rows.isEmpty())
             return;
@@ -432,8 +433,6 @@ void Lista::addRows(const qv::db::Recordset& rs, bool pump)
         rows = {};
         if (m_view)
             m_view->showAddedRows();
-        if (pump)
-            QCoreApplication::processEvents(); // the window stays responsive through a long fill
         sinceShown.restart();
     };
     for (; !r.AtEnd(); r.MoveNext()) {
@@ -460,9 +459,12 @@ void Lista::addRows(const qv::db::Recordset& rs, bool pump)
             row.values.append(r.Value(f.fieldIndex[i]));
         rows.append(std::move(row));
         ++m_itemsCount;
-        if ((m_itemsCount == qv::db::Recordset::FirstRowsTold)
-            || (m_itemsCount % 200 == 0 && sinceShown.elapsed() >= 50))
+        if (m_itemsCount == qv::db::Recordset::FirstRowsTold || (m_itemsCount % 200 == 0 && sinceShown.elapsed() >= 500))
             flush();
+        if (pump && m_itemsCount % 200 == 0 && sinceEvents.elapsed() >= 50) {
+            QCoreApplication::processEvents(); // the window stays responsive through a long fill
+            sinceEvents.restart();
+        }
     }
     flush();
 }
