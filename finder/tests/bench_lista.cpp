@@ -1,35 +1,11 @@
 // QvFinderBench: fills Lista from 100,000 rows and compares with reading the same rows; reports when the
 // first rows are painted.
+#include "firstpaint.h"
 #include "listatreeview.h"
 #include "testsupport.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
-
-namespace {
-/** Notes when the view is first painted with rows. */
-class FirstPaint : public QObject {
-public:
-    FirstPaint(QTreeView* view, const QElapsedTimer& clock) : m_view(view), m_clock(clock)
-    {
-        view->viewport()->installEventFilter(this);
-    }
-    qint64 ms() const { return m_ms; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && m_ms < 0 && m_view->model() && m_view->model()->rowCount() > 0)
-            m_ms = m_clock.elapsed();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QTreeView* m_view;
-    const QElapsedTimer& m_clock;
-    qint64 m_ms = -1;
-};
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -79,7 +55,7 @@ int main(int argc, char** argv)
     l.EditHeader(1, "descrit", "Nome", 3500, 0, QString());
     l.EditHeader(2, "disabled", "Inactivo", 900, 2, qEnvironmentVariableIsSet("BENCH_NOFORMAT") ? QString() : "0");
     app.processEvents();
-    FirstPaint painted(&view, t);
+    qv::test::FirstPaint painted(&view, t);
     t.restart();
     l.Fill(rs, false);
     app.processEvents();

@@ -7,8 +7,8 @@
 #include "desktoplist.h"
 #include "listfixture.h"
 #include "prompter.h"
+#include "firstpaint.h"
 #include "testsupport.h"
-#include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTreeView>
@@ -85,30 +85,6 @@ bool Seed(qv::db::Connection& c, int rows)
     return c.backend() != qv::db::Backend::PostgreSQL || Exec(c, QStringLiteral("ANALYZE tbContactos"));
 }
 
-/** Notes when the list's viewport is first painted with rows. */
-class FirstPaint : public QObject {
-public:
-    FirstPaint(QTreeView* view, const QElapsedTimer& clock) : m_view(view), m_clock(clock)
-    {
-        view->viewport()->installEventFilter(this);
-    }
-    void arm() { m_ms = -1; }
-    qint64 ms() const { return m_ms; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && m_ms < 0 && m_view->model() && m_view->model()->rowCount() > 0)
-            m_ms = m_clock.elapsed();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QTreeView* m_view;
-    const QElapsedTimer& m_clock;
-    qint64 m_ms = -1;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,7 +133,7 @@ int main(int argc, char** argv)
     list.resize(1000, 600);
     list.show();
     QCoreApplication::processEvents();
-    FirstPaint painted(list.ListView1(), t);
+    qv::test::FirstPaint painted(list.ListView1(), t);
     qint64 best = -1, bestFirst = -1;
     for (int run = 0; run < 3; ++run) {
         painted.arm();
