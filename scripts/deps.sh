@@ -2,7 +2,7 @@
 # Installs the Debian packages the suite needs to build, run and test, when any is missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ make ccache pkg-config
-      qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev libssl-dev libsqlite3-dev
+      qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev libssl-dev libsqlite3-dev libpq-dev
       postgresql-15 postgresql-contrib dbus dbus-daemon dbus-bin fonts-dejavu-core poppler-utils
       libx11-dev libxtst-dev xvfb python3-aiosmtpd python3-cryptography libsane-dev libtiff-dev sane-utils
       libxml2-utils openssl)

@@ -130,6 +130,19 @@ void ListaModel::setRows(QVector<Row> rows, QHash<QString, int> index, QStringLi
     endResetModel();
 }
 
+void ListaModel::appendRows(QVector<Row> rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+    for (Row& r : rows) {
+        m_keyIndex.insert(r.key, int(m_rows.size()));
+        m_rows.append(std::move(r));
+    }
+    endInsertRows();
+}
+
 int ListaModel::findKey(const QString& key) const
 {
     return m_keyIndex.value(key, -1);
@@ -319,26 +332,159 @@ void Lista::setToolTip()
         m_view->setCountText(QStringLiteral("Estão listados %1 registos.").arg(m_model->rowCount()));
 }
 
+void Lista::failFill(int number, const QString& description)
+{
+    m_filling.active = false;
+    m_filling.failed = true;
+    m_errorNumber = number;
+    if (number == ErrObjectNotSet) {
+        m_errorDescription = QStringLiteral("Não foi especificado um Recordset ou ListView válido!");
+        emptyView(true);
+    } else if (number == ErrNoRecord) {
+        emptyView(true);
+        m_itemsCount = 0;
+        setToolTip();
+    } else {
+        m_errorDescription = QStringLiteral("Error Number = %1 | Description = %2").arg(number).arg(description);
+        emptyView(true);
+        m_itemsCount = 0;
+        qv::ReportError(QStringLiteral("Lista"), QStringLiteral("Fill"), number, description);
+    }
+    emit Erro();
+}
+
+bool Lista::beginFill(bool refresh)
+{
+    m_filling = Filling();
+    m_filling.failed = true; // until the checks pass
+    if (!refresh && m_model->columnCount() > 0)
+        m_model->clearColumns();
+    if (Key_Field.isEmpty()) {
+        failFill(ErrKeyField, QStringLiteral("Tem de especificar um Key_Field"));
+        return false;
+    }
+    const int count = countHeaders();
+    if (!m_view) {
+        failFill(ErrObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+        return false;
+    }
+    if (!refresh && !buildColumns())
+        return false; // a repeated column: the old rows stay, no event
+    QStringList formats;
+    for (int i = 0; i < count; ++i)
+        formats.append(m_headers[size_t(i)].format);
+    m_itemsCount = 0;
+    m_model->setRows({}, {}, formats);
+    m_filling.failed = false;
+    m_filling.active = true;
+    return true;
+}
+
+bool Lista::BeginFill()
+{
+    return beginFill(false);
+}
+
+void Lista::AddRows(const qv::db::Recordset& rs)
+{
+    addRows(rs, false);
+}
+
+void Lista::addRows(const qv::db::Recordset& rs, bool pump)
+{
+    if (!m_filling.active || rs.RecordCount() <= m_filling.added)
+        return;
+    Filling& f = m_filling;
+    f.anyRow = true;
+    const bool images = m_images && !m_images->isEmpty();
+    // A second cursor, so the record set handed to modules and callers keeps its position.
+    const qv::db::RecordsetPtr cursor = rs.Clone();
+    auto& r = *cursor;
+    if (!f.resolved) {
+        f.keyIndex = r.FieldIndex(Key_Field);
+        bool missing = f.keyIndex < 0;
+        f.fieldIndex.resize(m_headerCount);
+        for (int i = 0; i < m_headerCount; ++i) {
+            f.fieldIndex[i] = r.FieldIndex(m_headers[size_t(i)].field);
+            missing = missing || f.fieldIndex[i] < 0;
+        }
+        f.condIndex.resize(images ? m_conditionsCount : 0);
+        for (int i = 0; i < f.condIndex.size(); ++i) {
+            f.condIndex[i] = r.FieldIndex(m_conditions[size_t(i)].field);
+            missing = missing || f.condIndex[i] < 0;
+        }
+        if (missing) {
+            failFill(ErrItemNotFound, QLatin1String(kNotFound));
+            return;
+        }
+        f.resolved = true;
+    }
+    r.SetAbsolutePosition(f.added + 1);
+    QVector<ListaModel::Row> rows;
+    QElapsedTimer sinceShown, sinceEvents;
+    sinceShown.start();
+    sinceEvents.start();
+    // The first screen goes to the view at once, then what was gathered every half second (each addition
+    // lays the whole view out again); window messages run about every 50 ms.
+    auto flush = [&] {
+        if (rows.isEmpty())
+            return;
+        m_model->appendRows(std::move(rows));
+        rows = {};
+        if (m_view)
+            m_view->showAddedRows();
+        sinceShown.restart();
+    };
+    for (; !r.AtEnd(); r.MoveNext()) {
+        ++f.added;
+        const QVariant key = r.Value(f.keyIndex);
+        if (qv::IsEmptyOrNull(key))
+            continue;
+        ListaModel::Row row;
+        row.key = key.toString() + QLatin1Char('#');
+        const qsizetype known = f.seen.size();
+        f.seen[row.key];
+        if (f.seen.size() == known)
+            continue; // a repeated key is dropped
+        if (images) {
+            row.icon = m_defaultImage;
+            for (int c = 0; c < f.condIndex.size(); ++c)
+                if (oleEqual(r.Value(f.condIndex[c]), m_conditions[size_t(c)].value)) {
+                    row.icon = m_conditions[size_t(c)].image;
+                    break;
+                }
+        }
+        row.values.reserve(m_headerCount);
+        for (int i = 0; i < m_headerCount; ++i)
+            row.values.append(r.Value(f.fieldIndex[i]));
+        rows.append(std::move(row));
+        ++m_itemsCount;
+        if (m_itemsCount == qv::db::Recordset::FirstRowsTold || (m_itemsCount % 200 == 0 && sinceShown.elapsed() >= 500))
+            flush();
+        if (pump && m_itemsCount % 200 == 0 && sinceEvents.elapsed() >= 50) {
+            QCoreApplication::processEvents(); // the window stays responsive through a long fill
+            sinceEvents.restart();
+        }
+    }
+    flush();
+}
+
+void Lista::EndFill()
+{
+    if (!m_filling.active)
+        return;
+    if (!m_filling.anyRow) {
+        failFill(ErrNoRecord, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+        return;
+    }
+    m_filling.active = false;
+    m_filling.seen = {};
+    setToolTip();
+    emit Fim();
+}
+
 void Lista::Fill(qv::db::RecordsetPtr rs, bool refresh)
 {
-    auto failFill = [this](int number, const QString& description) {
-        m_errorNumber = number;
-        if (number == ErrObjectNotSet) {
-            m_errorDescription = QStringLiteral("Não foi especificado um Recordset ou ListView válido!");
-            emptyView(true);
-        } else if (number == ErrNoRecord) {
-            emptyView(true);
-            m_itemsCount = 0;
-            setToolTip();
-        } else {
-            m_errorDescription = QStringLiteral("Error Number = %1 | Description = %2").arg(number).arg(description);
-            emptyView(true);
-            m_itemsCount = 0;
-            qv::ReportError(QStringLiteral("Lista"), QStringLiteral("Fill"), number, description);
-        }
-        emit Erro();
-    };
-
     if (refresh && m_requeryOnRefresh) {
         auto own = Recordset();
         if (!own->Requery()) {
@@ -346,95 +492,16 @@ void Lista::Fill(qv::db::RecordsetPtr rs, bool refresh)
             return;
         }
     }
-    if (!refresh && m_model->columnCount() > 0)
-        m_model->clearColumns();
-    const bool images = m_images && !m_images->isEmpty();
-    if (Key_Field.isEmpty()) {
-        failFill(ErrKeyField, QStringLiteral("Tem de especificar um Key_Field"));
+    if (!beginFill(refresh))
         return;
-    }
-    const int count = countHeaders();
-    if (!m_view) {
-        failFill(ErrObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
-        return;
-    }
-    if (!refresh && !buildColumns())
-        return; // a repeated column: the old rows stay, no event
     if (rs)
         m_rs = rs;
     if (!Recordset()->IsOpen()) {
         failFill(3704, QStringLiteral("Operation is not allowed when the object is closed."));
         return;
     }
-    // A second cursor, so the record set handed to modules and callers keeps its position.
-    const qv::db::RecordsetPtr cursor = m_rs->Clone();
-    auto& r = *cursor;
-    r.MoveFirst();
-    if (r.AtEnd()) {
-        failFill(ErrNoRecord, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
-        return;
-    }
-    m_itemsCount = 0;
-    m_model->clearRows();
-
-    const int keyIndex = r.FieldIndex(Key_Field);
-    QVector<int> fieldIndex(count);
-    QStringList formats;
-    bool missing = keyIndex < 0;
-    for (int i = 0; i < count; ++i) {
-        fieldIndex[i] = r.FieldIndex(m_headers[size_t(i)].field);
-        formats.append(m_headers[size_t(i)].format);
-        missing = missing || fieldIndex[i] < 0;
-    }
-    QVector<int> condIndex(m_conditionsCount);
-    if (images)
-        for (int i = 0; i < m_conditionsCount; ++i) {
-            condIndex[i] = r.FieldIndex(m_conditions[size_t(i)].field);
-            missing = missing || condIndex[i] < 0;
-        }
-    if (missing) {
-        failFill(ErrItemNotFound, QLatin1String(kNotFound));
-        return;
-    }
-
-    QVector<ListaModel::Row> rows;
-    rows.reserve(r.RecordCount());
-    QHash<QString, int> seen;
-    seen.reserve(r.RecordCount());
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    for (; !r.AtEnd(); r.MoveNext()) {
-        const QVariant key = r.Value(keyIndex);
-        if (qv::IsEmptyOrNull(key))
-            continue;
-        ListaModel::Row row;
-        row.key = key.toString() + QLatin1Char('#');
-        const qsizetype known = seen.size();
-        int& at = seen[row.key];
-        if (seen.size() == known)
-            continue; // a repeated key is dropped
-        at = int(rows.size());
-        if (images) {
-            row.icon = m_defaultImage;
-            for (int c = 0; c < m_conditionsCount; ++c)
-                if (oleEqual(r.Value(condIndex[c]), m_conditions[size_t(c)].value)) {
-                    row.icon = m_conditions[size_t(c)].image;
-                    break;
-                }
-        }
-        row.values.reserve(count);
-        for (int i = 0; i < count; ++i)
-            row.values.append(r.Value(fieldIndex[i]));
-        rows.append(std::move(row));
-        ++m_itemsCount;
-        if (m_itemsCount % 200 == 0 && sinceEvents.elapsed() >= 50) {
-            QCoreApplication::processEvents(); // the window stays responsive through a long fill
-            sinceEvents.restart();
-        }
-    }
-    m_model->setRows(std::move(rows), std::move(seen), formats);
-    setToolTip();
-    emit Fim();
+    addRows(*m_rs, true);
+    EndFill();
 }
 
 void Lista::Refresh(int all, const QString& strSql, const QString& pKey)

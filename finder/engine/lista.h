@@ -54,6 +54,8 @@ public:
     /** Replaces all rows at once (index: item key to row, when the caller built it); formats: the format
      *  of each value position, applied when a cell is shown. */
     void setRows(QVector<Row> rows, QHash<QString, int> index = {}, QStringList formats = {});
+    /** Adds rows after the last one (keys not yet in the model). */
+    void appendRows(QVector<Row> rows);
     const QVector<Row>& rows() const { return m_rows; }
     /** Row index of an item key, -1 when absent. */
     int findKey(const QString& key) const;
@@ -106,6 +108,14 @@ public:
     QString TransEmpty(const QVariant& valor);
     void Refresh(int all, const QString& strSql, const QString& pKey);
     void Fill(qv::db::RecordsetPtr rs, bool refresh);
+    /** A fill whose rows arrive while they are read, in three steps: BeginFill makes the columns and
+     *  empties the rows (false when the list cannot be filled, the error kept as Fill keeps it); AddRows
+     *  adds the rows of rs beyond those it added before (rs grows between calls) and lets the view show
+     *  them; EndFill ends the fill as Fill does (the count, the events). Fill(rs, false) is these steps
+     *  over a record set read before. */
+    bool BeginFill();
+    void AddRows(const qv::db::Recordset& rs);
+    void EndFill();
     void Fill_Headers();
     bool AddHeader(const QString& field, const QString& label, int size, int align, const QString& format);
     bool EditHeader(int index, const QString& field, const QString& label, int size, int align,
@@ -145,6 +155,23 @@ private:
         QVariant value;
         int image = 0;
     };
+    /** State of a fill in steps. */
+    struct Filling {
+        bool active = false;
+        bool failed = false;
+        bool resolved = false;
+        bool anyRow = false; ///< the record set held rows (keys aside)
+        int added = 0;       ///< rows of the record set taken
+        int keyIndex = -1;
+        QVector<int> fieldIndex, condIndex;
+        QHash<QString, int> seen;
+    };
+    Filling m_filling;
+    bool beginFill(bool refresh);
+    void failFill(int number, const QString& description);
+    /** Takes the record set's rows from m_filling.added on; pump lets window messages run between
+     *  batches. */
+    void addRows(const qv::db::Recordset& rs, bool pump);
     bool setHeader(int index, const QString& field, const QString& label, int size, int align,
                    const QString& format, const char* procedure);
     int countHeaders();

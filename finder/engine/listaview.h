@@ -22,6 +22,8 @@ public:
     virtual void setCurrentRow(int row);
     /** The count the list shows on hover ("Estão listados n registos."). */
     virtual void setCountText(const QString& text);
+    /** Rows were added while the list fills: a window shows them now, without running other messages. */
+    virtual void showAddedRows() {}
     QString countText() const { return m_countText; }
 
 private:

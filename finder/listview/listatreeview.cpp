@@ -39,6 +39,24 @@ void ListaTreeView::setCountText(const QString& text)
         m_view->setToolTip(text);
 }
 
+void ListaTreeView::showAddedRows()
+{
+    // Laid out and painted at once: no other message runs while the rows are still being read. Once the
+    // screen is full, only every half second (the scroll bar follows), since each lay-out walks every row.
+    if (!m_view || !m_view->isVisible() || !m_view->model())
+        return;
+    const int rows = m_view->model()->rowCount();
+    if (rows < m_rowsShown)
+        m_screenFull = false; // a new fill
+    if (m_screenFull && m_sinceShown.isValid() && m_sinceShown.elapsed() < 500)
+        return;
+    m_view->doItemsLayout();
+    m_view->viewport()->repaint();
+    m_rowsShown = rows;
+    m_sinceShown.start();
+    m_screenFull = m_view->indexAt(QPoint(1, m_view->viewport()->height() - 1)).isValid();
+}
+
 void SetList(Lista& list, QTreeView* view)
 {
     if (!view) {

@@ -3,6 +3,7 @@
  *  rows, no root decoration, uniform row heights for long lists), column widths, current row and the count
  *  as its tool tip. */
 #include "lista.h"
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTreeView>
 
@@ -21,9 +22,13 @@ public:
     int currentRow() const override;
     void setCurrentRow(int row) override;
     void setCountText(const QString& text) override;
+    void showAddedRows() override;
 
 private:
     QPointer<QTreeView> m_view;
+    QElapsedTimer m_sinceShown;
+    int m_rowsShown = 0;
+    bool m_screenFull = false;
 };
 
 /** Shows list on view (nullptr: on no view). The binding is made once per view and lives as long as it. */

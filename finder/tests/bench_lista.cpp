@@ -1,4 +1,6 @@
-// QvFinderBench: fills Lista from 100,000 rows and compares with reading the same rows.
+// QvFinderBench: fills Lista from 100,000 rows and compares with reading the same rows; reports when the
+// first rows are painted.
+#include "firstpaint.h"
 #include "listatreeview.h"
 #include "testsupport.h"
 #include <QApplication>
@@ -52,6 +54,8 @@ int main(int argc, char** argv)
     l.EditHeader(0, "code", "Código", 1500, 0, QString());
     l.EditHeader(1, "descrit", "Nome", 3500, 0, QString());
     l.EditHeader(2, "disabled", "Inactivo", 900, 2, qEnvironmentVariableIsSet("BENCH_NOFORMAT") ? QString() : "0");
+    app.processEvents();
+    qv::test::FirstPaint painted(&view, t);
     t.restart();
     l.Fill(rs, false);
     app.processEvents();
@@ -64,6 +68,8 @@ int main(int argc, char** argv)
     out << "rows: " << l.ItemsCount() << "\n"
         << "read: " << reference << " ms\n"
         << "fill: " << fillMs << " ms\n"
-        << "ratio: " << QString::number(double(fillMs) / double(reference), 'f', 2) << " (target at most 2.00)\n";
+        << "ratio: " << QString::number(double(fillMs) / double(reference), 'f', 2) << " (target at most 2.00)\n"
+        << "first rows painted: " << painted.ms() << " ms into the fill (" << readMs + painted.ms()
+        << " ms after the query began)\n";
     return l.ItemsCount() == n ? 0 : 1;
 }

@@ -17,6 +17,7 @@ private slots:
     void conditionsAndIcons();
     void emptyAndFailures();
     void repeatedColumn();
+    void rowsInBatches();
     void refreshOneRecord_data() { qv::test::AddBackendRows(); }
     void refreshOneRecord();
 };
@@ -184,6 +185,63 @@ void TestLista::emptyAndFailures()
     QCOMPARE(noView.ErrorNumber(), 91);
     QCOMPARE(noView.ErrorDescription(), QString("Não foi especificado um Recordset ou ListView válido!"));
     QCOMPARE(l.ConvertKey(QString()), QString());
+}
+
+namespace {
+/** A view that notes how many rows the model held each time rows were handed to it. */
+struct WatchingView : ListaView {
+    Lista* list = nullptr;
+    QList<int> shown;
+    void showAddedRows() override { shown << list->model()->rowCount(); }
+};
+qv::db::RecordsetPtr numbered(int rows, int repeatAt = -1)
+{
+    QVector<QVector<QVariant>> all;
+    for (int i = 1; i <= rows; ++i)
+        all.append({i == repeatAt ? 5 : i, QStringLiteral("Nome %1").arg(i)});
+    return Recordset::FromRows({"id", "nome"}, all);
+}
+} // namespace
+
+void TestLista::rowsInBatches()
+{
+    // A long fill hands the first screen to the view before the other rows.
+    WatchingView view;
+    Lista l;
+    view.list = &l;
+    l.Key_Field = "id";
+    l.EditHeader(0, "nome", "Nome", 2000, 0, QString());
+    l.SetView(&view);
+    l.Fill(numbered(5000), false);
+    QCOMPARE(view.shown.first(), Recordset::FirstRowsTold);
+    QCOMPARE(view.shown.last(), 5000);
+    QCOMPARE(l.ItemsCount(), 5000);
+
+    // In steps, as a reader hands a record set that grows: a key repeated in a later step is dropped.
+    WatchingView v2;
+    Lista l2;
+    v2.list = &l2;
+    QSignalSpy fim(&l2, &Lista::Fim), erro(&l2, &Lista::Erro);
+    l2.Key_Field = "id";
+    l2.EditHeader(0, "nome", "Nome", 2000, 0, QString());
+    l2.SetView(&v2);
+    QVERIFY(l2.BeginFill());
+    l2.AddRows(*numbered(150, 120));
+    QCOMPARE(l2.model()->rowCount(), 149);
+    QCOMPARE(fim.count(), 0);
+    l2.AddRows(*numbered(300, 120));
+    QCOMPARE(l2.model()->rowCount(), 299);
+    l2.EndFill();
+    QCOMPARE(fim.count(), 1);
+    QCOMPARE(v2.countText(), QString("Estão listados 299 registos."));
+    QCOMPARE(l2.model()->cellText(l2.model()->findKey("250#"), 0), QString("Nome 250"));
+    // No row at all: the list is empty and says so.
+    QVERIFY(l2.BeginFill());
+    l2.AddRows(*numbered(0));
+    l2.EndFill();
+    QCOMPARE(l2.model()->rowCount(), 0);
+    QCOMPARE(erro.count(), 1);
+    QCOMPARE(v2.countText(), QString("Estão listados 0 registos."));
 }
 
 void TestLista::repeatedColumn()

@@ -746,7 +746,7 @@ void Connection::commandFailed(const QSqlError& err, const QString& source)
     }
 }
 
-RecordsetPtr Connection::OpenRecordset(const QString& sql, const QVariantList& params)
+RecordsetPtr Connection::OpenRecordset(const QString& sql, const QVariantList& params, const Recordset::RowsRead& rowsRead)
 {
     runHook();
     const auto done = qScopeGuard([this] { afterCommand(); });
@@ -764,7 +764,15 @@ RecordsetPtr Connection::OpenRecordset(const QString& sql, const QVariantList& p
         commandFailed(err, QStringLiteral("OpenRecordset"));
         return nullptr;
     }
-    RecordsetPtr rs = Recordset::FromQuery(q);
+    RecordsetPtr rs = Recordset::FromQuery(q, rowsRead);
+    if (q.lastError().isValid()) {
+        // The server failed part way (a time-out, a lost link): no partial list passes for the whole.
+        err = q.lastError();
+        q.finish();
+        scope.failed();
+        commandFailed(err, QStringLiteral("OpenRecordset"));
+        return nullptr;
+    }
     q.finish();
     QPointer<Connection> self(this);
     rs->SetSource([self, sql, params]() -> RecordsetPtr {

@@ -103,10 +103,18 @@ public:
      *  answered on both backends (last identity of the session; the tracked depth). Several
      *  statements separated by ";" run as one batch (with parameters on SQLite only). */
     qint64 Execute(const QString& sql, const QVariantList& params = {});
-    /** Runs a query and reads it into a record set; nullptr on failure. */
-    RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& params = {});
+    /** Runs a query and reads it into a record set; nullptr on failure (also when the server fails while
+     *  the rows are read). rowsRead is told as the rows arrive (a long list shows its first rows while the
+     *  rest is read); the server sends them as it goes (PostgreSQL single-row mode). */
+    RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& params = {},
+                               const Recordset::RowsRead& rowsRead = {});
     /** First column of the first row, Empty when no row, and *ok=false on failure. */
     QVariant Scalar(const QString& sql, const QVariantList& params = {}, bool* ok = nullptr);
+    /** Inserts rows (one value per column, converted as parameters) into table in few round trips:
+     *  PostgreSQL COPY, SQLite one prepared statement. Names must be plain
+     *  identifiers. One transaction (the caller's when one is open). Rows inserted, -1 on failure (then
+     *  nothing of a transaction it began stays). */
+    qint64 InsertRows(const QString& table, const QStringList& columns, const QVector<QVariantList>& rows);
     /** A prepared query on this connection for bulk work (execBatch); runs the before-command hook.
      *  Bind values converted with BindValue. */
     std::optional<QSqlQuery> Prepare(const QString& sql);
@@ -158,6 +166,7 @@ private:
     std::unique_ptr<Private> d;
     void runHook();
     void afterCommand();
+    bool copyRows(const QString& table, const QStringList& columns, const QVector<QVariantList>& rows);
     void commandFailed(const class QSqlError& err, const QString& source);
     void closedError(const QString& source);
     void noticeLostTransaction();

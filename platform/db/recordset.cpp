@@ -2,6 +2,7 @@
 #include "internal.h"
 #include <QCollator>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
 #include <QSqlField>
@@ -143,7 +144,7 @@ QVariant& RecordsetData::converted(int row, int col)
 Recordset::Recordset() = default;
 Recordset::~Recordset() = default;
 
-RecordsetPtr Recordset::FromQuery(QSqlQuery& query)
+RecordsetPtr Recordset::FromQuery(QSqlQuery& query, const RowsRead& rowsRead)
 {
     auto rs = std::make_shared<Recordset>();
     auto data = std::make_shared<RecordsetData>();
@@ -175,16 +176,25 @@ RecordsetPtr Recordset::FromQuery(QSqlQuery& query)
     data->kinds = kinds;
     data->convert = std::any_of(kinds.cbegin(), kinds.cend(), [](ColumnKind k) { return k != ColumnKind::Plain; });
     int rows = 0;
+    rs->d = data;
     if (nc > 0) {
         RecordsetData& dd = *data;
+        QElapsedTimer sinceTold;
+        sinceTold.start();
         while (query.next()) {
             for (int i = 0; i < nc; ++i)
                 dd.append(query.value(i));
             ++rows;
+            // The reader is told of the first screen at once, then about every 40 ms.
+            if (rowsRead && (rows == FirstRowsTold || (rows > FirstRowsTold && (rows & 255) == 0 && sinceTold.elapsed() >= 40))) {
+                data->rows = rows;
+                rs->rebuildView();
+                rowsRead(rs);
+                sinceTold.restart();
+            }
         }
     }
     data->rows = rows;
-    rs->d = data;
     rs->rebuildView();
     return rs;
 }

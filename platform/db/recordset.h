@@ -21,10 +21,16 @@ struct RecordsetData; // shared rows
 
 class Recordset {
 public:
+    /** Told while a record set is read: partial holds the rows read so far (the same object grows until the
+     *  read ends). It must run no command on the connection that reads. */
+    using RowsRead = std::function<void(const RecordsetPtr& partial)>;
+    /** Rows read before the reader is first told (a screenful); then about every 40 ms. */
+    static constexpr int FirstRowsTold = 100;
+
     Recordset();
     ~Recordset();
-    /** Reads every row of an executed query (forward only is fine). */
-    static RecordsetPtr FromQuery(QSqlQuery& query);
+    /** Reads every row of an executed query (forward only is fine), telling rowsRead as the rows arrive. */
+    static RecordsetPtr FromQuery(QSqlQuery& query, const RowsRead& rowsRead = {});
     /** A record set over given columns and rows (tests, imports). */
     static RecordsetPtr FromRows(const QStringList& columns, const QVector<QVector<QVariant>>& rows);
 

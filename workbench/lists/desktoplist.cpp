@@ -1,4 +1,5 @@
 #include "desktoplist.h"
+#include "columnheaderbar.h"
 #include "connection.h"
 #include "currency.h"
 #include "faultlog.h"
@@ -14,7 +15,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QCursor>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,7 +26,6 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTreeView>
-#include <QVBoxLayout>
 #include <optional>
 
 namespace qv::workbench {
@@ -172,14 +174,8 @@ void DesktopList::buildControls()
     m_listView->setMouseTracking(true);
     m_listView->installEventFilter(this);
     m_listView->viewport()->installEventFilter(this);
-    QHeaderView* strip = m_listView->header();
-    strip->setObjectName(QStringLiteral("ListView1_Bar_Fundo"));
-    strip->setSectionsClickable(false);
-    strip->setSectionsMovable(false);
-    strip->setStretchLastSection(false);
-    strip->setSortIndicatorShown(false);
-    strip->setMouseTracking(true);
-    strip->viewport()->installEventFilter(this);
+    m_listView->header()->setStretchLastSection(false);
+    m_listView->setHeaderHidden(true); // the drawn header bar stands above it
     connect(m_listView, &QAbstractItemView::pressed, this, [this](const QModelIndex&) { m_itemClicked = true; });
 
     for (int n = 0; n < 3; ++n) {
@@ -212,11 +208,53 @@ void DesktopList::buildControls()
         bottom->addWidget(d->sumSeparator[n]);
         bottom->addWidget(d->sumLabel[n]);
     }
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addLayout(top);
-    v->addWidget(m_listView, 1);
-    v->addLayout(bottom);
+    // The bar stands at fixed window twips (strip 2985, 1650; 315 high): the list goes below it, as the main
+    // window places it.
+    auto* g = new QGridLayout(this);
+    g->setContentsMargins(qv::TwipsToPixels(2985), 0, 0, 0);
+    g->setVerticalSpacing(0);
+    g->addLayout(top, 0, 0);
+    g->setRowMinimumHeight(0, qv::TwipsToPixels(1650));
+    g->setRowMinimumHeight(1, qv::TwipsToPixels(1980 - 1650));
+    g->addWidget(m_listView, 2, 0);
+    g->setRowStretch(2, 1);
+    g->addLayout(bottom, 3, 0);
+    buildHeaderBar();
+}
+
+void DesktopList::buildHeaderBar()
+{
+    using qv::finder::ColumnHeaderBar;
+    qv::finder::HeaderColumns cols;
+    cols.count = [this] { return m_tlista->model()->columnCount(); };
+    cols.width = [this](int c) { return m_tlista->ColumnWidthTwips(c - 1); };
+    cols.setWidth = [this](int c, double tw) {
+        m_listView->header()->resizeSection(c - 1, qMax(0, qv::TwipsToPixels(tw)));
+    };
+    cols.alignment = [this](int c) {
+        const QVector<qv::finder::ListaModel::Column>& all = m_tlista->model()->columns();
+        return c >= 1 && c <= all.size() ? all[c - 1].align : 0;
+    };
+    cols.text = [this](int c) { return m_tlista->model()->headerData(c - 1, Qt::Horizontal).toString(); };
+    m_bar = new ColumnHeaderBar(this, cols, this, ColumnHeaderBar::Variant::Desktop);
+    m_bar->groundZero = [this](const QString& name) { hover(name); };
+    m_bar->captionMenu = [this](int k) { ColumnLabelReleased(k, Qt::RightButton, QCursor::pos()); };
+    m_bar->captionClicked = [this](int k) { ColumnLabelReleased(k, Qt::LeftButton); };
+    m_bar->ClearHeaders();
+}
+
+void DesktopList::hover(const QString& name)
+{
+    if (d->cb.groundZero) {
+        d->cb.groundZero(name);
+        return;
+    }
+    // Without a main window the list area keeps its own hover pictures.
+    const QVector<qv::finder::SkinControl*>& overs = m_bar->hoverImages();
+    if (overs.size() < 2)
+        return;
+    for (int i = 0; i < overs.size(); ++i)
+        overs[i]->setVisible(name == QStringLiteral("ListView1_Over_") + QString::number(i));
 }
 
 void DesktopList::SetConnection(qv::db::Connection* connection)
@@ -322,6 +360,7 @@ void DesktopList::ClearListArea()
     m_caption->clear();
     // Rows go; the columns stay so that the next fill still saves the widths the user dragged.
     m_tlista->model()->clearRows();
+    m_bar->ClearHeaders();
     for (int n = 0; n < 3; ++n) {
         d->sumLabel[n]->hide();
         d->sumSeparator[n]->hide();
@@ -412,6 +451,7 @@ void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhe
         if (!Refresh && !rowsShown) {
             m_tlista->model()->clearColumns();
             m_tlista->ClearHeaders();
+            m_bar->ClearHeaders();
         }
     };
     auto fail = [&](const QString& description) {
@@ -437,6 +477,8 @@ void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhe
     }
     const ListFillResult r = m_fill.Fill({List_ID, Refresh, PForcedWhere, PForcedOrder, Xi, ID, m_refilling,
                                           m_dataInicio->text(), m_dataFim->text()});
+    if (!Refresh && (r.stop == Stop::Columns || r.stop == Stop::Done))
+        m_bar->ClearHeaders(); // drawn again once the rows are in
     if (r.stop == Stop::Definition)
         return fail(r.error);
     if (r.definition.found)
@@ -471,6 +513,8 @@ void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhe
         setRefilling = false;
     }
     rowsShown = true;
+    if (!Refresh)
+        m_bar->FillHeaders();
     showRows(r.rows, rememberedKey);
     stop();
 }
@@ -742,9 +786,7 @@ void DesktopList::ColumnLabelReleased(int index, Qt::MouseButton button, const Q
 
 void DesktopList::SetColumnOrder(int index)
 {
-    QHeaderView* h = m_listView->header();
-    h->setSortIndicatorShown(true);
-    h->setSortIndicator(index, Qt::AscendingOrder);
+    m_bar->SetColumnOrder(index);
 }
 
 void DesktopList::ListMouseReleased(Qt::MouseButton button, const QPoint& globalPos)
@@ -825,29 +867,7 @@ bool DesktopList::eventFilter(QObject* watched, QEvent* event)
             auto* me = static_cast<QMouseEvent*>(event);
             ListMouseReleased(me->button(), me->globalPosition().toPoint());
         } else if (type == QEvent::MouseMove) {
-            if (d->cb.groundZero)
-                d->cb.groundZero();
-        }
-    } else if (watched == m_listView->header()->viewport()) {
-        if (type == QEvent::MouseButtonRelease) {
-            auto* me = static_cast<QMouseEvent*>(event);
-            QHeaderView* h = m_listView->header();
-            const QPoint p = me->position().toPoint();
-            // A release near a boundary ends a resize drag, not a click on the label.
-            const int index = h->logicalIndexAt(p);
-            const bool onBoundary = index >= 0
-                && (qAbs(p.x() - (h->sectionViewportPosition(index) + h->sectionSize(index))) <= 3
-                    || qAbs(p.x() - h->sectionViewportPosition(index)) <= 3);
-            if (!onBoundary && !m_resizing)
-                ColumnLabelReleased(index, me->button(), me->globalPosition().toPoint());
-            m_resizing = false;
-        } else if (type == QEvent::MouseMove) {
-            if (static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton)
-                m_resizing = true;
-            else if (d->cb.groundZero)
-                d->cb.groundZero();
-        } else if (type == QEvent::MouseButtonPress) {
-            m_resizing = false;
+            hover(QString());
         }
     }
     return QWidget::eventFilter(watched, event);

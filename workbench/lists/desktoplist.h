@@ -9,7 +9,9 @@
  *    then places it. The widget lays out its own controls (top bar, list, bottom bar); a window that wants
  *    to place the controls itself calls SetOwnLayout(false) and moves them by objectName (all are
  *    children of this widget and keep it as parent).
- *  - Controls by objectName: ListView1 (the list view), ListView1_Bar_Fundo (its header strip),
+ *  - Controls by objectName: ListView1 (the list view), ListView1_Bar_Fundo (the strip of the drawn
+ *    column-header bar, qv::finder::ColumnHeaderBar in its desktop variant: its captions, separators,
+ *    handles, hover and pressed pictures and sort mark stand at fixed window twips, origin 3000),
  *    FXCurrent_Label_Selected, FXCounter, FXFind, FXFind_Icon, FXData_Inicio, FXData_Inicio_Label,
  *    FXData_Inicio_Border, FXData_Fim, FXData_Fim_Label, FXData_Fim_Border, DSUM1_Label .. DSUM3_Label,
  *    DSUM1_Separator .. DSUM3_Separator.
@@ -47,6 +49,7 @@ namespace qv::db {
 class Connection;
 }
 namespace qv::finder {
+class ColumnHeaderBar;
 class Lista;
 }
 
@@ -84,8 +87,9 @@ struct ListCallbacks {
     std::function<void(const QPoint& globalPos)> popupColumnMenu;
     /** Opens the desktop's column-layout editor (frmEditarLista) owned by the main window. */
     std::function<void()> openLayoutEditor;
-    /** Mouse moved over the list area: GroundZero(""). */
-    std::function<void()> groundZero;
+    /** The main window's hover reset GroundZero(name): "" from the list, "ListView1_Over_" + i from the
+     *  caption of column i. */
+    std::function<void(const QString& name)> groundZero;
     /** The main window's caption (title of the list area's messages); empty: the top-level window's title. */
     std::function<QString()> caption;
 };
@@ -166,6 +170,8 @@ public:
     void OpenSelected();
     /** Moves the sort mark under column label i. */
     void SetColumnOrder(int index);
+    /** The drawn column-header bar over the list. */
+    qv::finder::ColumnHeaderBar* HeaderBar() const { return m_bar; }
 
     // Rows
     int RowCount() const;
@@ -206,11 +212,13 @@ private:
     QLineEdit* m_dataFim = nullptr;
     QLabel* m_counter = nullptr;
     QLabel* m_caption = nullptr;
+    qv::finder::ColumnHeaderBar* m_bar = nullptr;
 
     bool m_itemClicked = false;
-    bool m_resizing = false;
 
     void buildControls();
+    void buildHeaderBar();
+    void hover(const QString& name);
     QString messageTitle() const;
     void showTotalCaptions(const ListFillResult& r);
     void showTotals(const ListFillResult& r);

@@ -68,31 +68,61 @@ ListFillResult ListFill::Fill(const ListFillRequest& q)
     r.endText = !r.endShown ? QString() : q.refilling ? q.typedEnd : listsql::EvaluateDateDefault(*m_conn, end);
 
     r.stop = Stop::Statement;
-    if (!q.refresh && !loadIcons(&r.error))
+    if (q.refresh && q.id != 0 && refreshOneRow(q, startPesquisaId, r)) {
+        r.rows = m_list.model()->rowCount();
+        r.stop = Stop::Done;
         return r;
+    }
+    if (!q.refresh)
+        return fillNew(q, where, startPesquisaId, r);
     if (!openStatement(q, where, r))
         return r;
     sumTotals(r);
     // Widths of the columns on screen, for the search they belong to.
     if (m_list.model()->columnCount() > 0)
         saveColumnWidths(startPesquisaId);
-
     r.stop = Stop::Columns;
-    if (!q.refresh) {
-        m_list.SetRecordset(m_rsList);
-        m_list.SetIList(&m_icons);
-        m_list.Key_Field = r.keyField;
-        if (!loadConditions(&r.error))
-            return r;
-    }
     if (m_rsList->RecordCount() > 0)
         m_rsList->MoveFirst();
-    if (!q.refresh) {
-        bool none = false;
-        if (!setupColumns(q.listId, &none, &r.error) || none)
-            return r;
-    }
     fillRows(q, r);
+    r.rows = m_list.model()->rowCount();
+    r.stop = Stop::Done;
+    return r;
+}
+
+ListFillResult ListFill::fillNew(const ListFillRequest& q, const QString& where, long startPesquisaId, ListFillResult& r)
+{
+    using Stop = ListFillResult::Stop;
+    if (!loadIcons(&r.error))
+        return r;
+    // Widths of the columns on screen are saved for the search they belong to before new columns come.
+    if (m_list.model()->columnCount() > 0)
+        saveColumnWidths(startPesquisaId);
+    // The columns are made before the statement runs, so the rows show while they are read.
+    m_list.SetRecordset(m_rsList);
+    m_list.SetIList(&m_icons);
+    m_list.Key_Field = r.keyField;
+    r.stop = Stop::Columns;
+    bool none = false;
+    if (!loadConditions(&r.error) || !setupColumns(q.listId, &none, &r.error))
+        return r;
+    const bool filling = !none && m_list.BeginFill();
+    r.stop = Stop::Statement;
+    const qv::db::Recordset::RowsRead shown = [this](const qv::db::RecordsetPtr& partial) { m_list.AddRows(*partial); };
+    if (!openStatement(q, where, r, filling ? shown : qv::db::Recordset::RowsRead())) {
+        m_list.model()->clearRows();
+        return r;
+    }
+    sumTotals(r);
+    r.stop = Stop::Columns;
+    if (none)
+        return r;
+    if (m_rsList->RecordCount() > 0)
+        m_rsList->MoveFirst();
+    if (filling) {
+        m_list.AddRows(*m_rsList);
+        m_list.EndFill();
+    }
     r.rows = m_list.model()->rowCount();
     r.stop = Stop::Done;
     return r;
@@ -122,7 +152,8 @@ bool ListFill::readSearch(ListFillResult& r)
     return true;
 }
 
-bool ListFill::openStatement(const ListFillRequest& q, const QString& where, ListFillResult& r)
+bool ListFill::openStatement(const ListFillRequest& q, const QString& where, ListFillResult& r,
+                             const qv::db::Recordset::RowsRead& rowsRead)
 {
     const listsql::ListDefinition& def = r.definition;
     bool ok = false;
@@ -138,7 +169,7 @@ bool ListFill::openStatement(const ListFillRequest& q, const QString& where, Lis
         return false;
     condition = listsql::ResolveCurrentUser(condition, m_user);
     r.statement = qv::finder::GetValid(def.sqlCommand, QLatin1Char(' ') + condition) + sort;
-    qv::db::RecordsetPtr fresh = m_conn->OpenRecordset(r.statement);
+    qv::db::RecordsetPtr fresh = m_conn->OpenRecordset(r.statement, {}, rowsRead);
     if (!fresh) {
         r.error = m_conn->LastErrorText();
         return false;
@@ -146,6 +177,36 @@ bool ListFill::openStatement(const ListFillRequest& q, const QString& where, Lis
     if (m_rsList->IsOpen())
         m_rsList->Close();
     *m_rsList = *fresh; // the same object: modules holding rsList see the new rows
+    return true;
+}
+
+bool ListFill::refreshOneRow(const ListFillRequest& q, long startPesquisaId, ListFillResult& r)
+{
+    // A row the list shows is read again by its key alone; the other rows stay as they were read. A row
+    // that is gone or new, or a failure, takes the whole road.
+    const QString key = QString::number(q.id);
+    if (m_list.Key_Field.isEmpty() || !m_rsList->IsOpen() || m_list.model()->findKey(key + QLatin1Char('#')) < 0)
+        return false;
+    const QString one = qv::finder::GetValid(r.definition.sqlCommand,
+                                             QStringLiteral(" WHERE ") + m_list.Key_Field + QLatin1Char('=') + key);
+    qv::db::RecordsetPtr fresh = m_conn->OpenRecordset(one);
+    if (!fresh || fresh->RecordCount() == 0)
+        return false;
+    fresh->MoveFirst();
+    qv::db::RecordsetPtr walk = m_rsList->Clone(); // shares the rows of rsList
+    const int keyColumn = walk->FieldIndex(m_list.Key_Field);
+    for (walk->MoveFirst(); keyColumn >= 0 && !walk->AtEnd(); walk->MoveNext()) {
+        const QVariant v = walk->Value(keyColumn);
+        if (qv::IsEmptyOrNull(v) || v.toString() != key)
+            continue;
+        for (int i = 0; i < fresh->FieldCount(); ++i)
+            walk->SetValue(fresh->FieldName(i), fresh->Value(i));
+        break;
+    }
+    sumTotals(r);
+    if (m_list.model()->columnCount() > 0)
+        saveColumnWidths(startPesquisaId);
+    m_list.Refresh(int(q.id), one, key);
     return true;
 }
 
@@ -291,9 +352,7 @@ bool ListFill::setupColumns(long listId, bool* none, QString* error)
 
 void ListFill::fillRows(const ListFillRequest& q, const ListFillResult& r)
 {
-    if (!q.refresh) {
-        m_list.Fill(nullptr, false);
-    } else if (q.id != 0) {
+    if (q.id != 0) {
         const QString one = qv::finder::GetValid(r.definition.sqlCommand, QStringLiteral(" WHERE ") + m_list.Key_Field
                                                                                + QStringLiteral("=") + QString::number(q.id));
         m_list.Refresh(int(q.id), one, QString::number(q.id));

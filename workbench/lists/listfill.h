@@ -2,8 +2,9 @@
 /** @file The desktop's list fill without widgets: from a list definition (tbMenu_Main_Items) and its search
  *  (tbPesquisas) it builds the statement, opens the one record set of the list, sums the totals, saves the
  *  column widths the user left (the search library's per-user store), sets up the list class's columns, row
- *  icons and conditions, and fills or refreshes its rows. DesktopList shows what it returns; tests run it
- *  with the plain list view.
+ *  icons and conditions, and fills or refreshes its rows. A new fill makes the columns first and hands the
+ *  rows to the list class while the statement is read, so the first screen shows before the last row is
+ *  read. DesktopList shows what it returns; tests run it with the plain list view.
  *
  *  A fill stops at the first failure; Stop says where, so the window shows what was reached before. */
 #include "currency.h"
@@ -24,7 +25,8 @@ namespace qv::workbench {
 /** What one fill is asked. */
 struct ListFillRequest {
     long listId = 0;
-    /** Keeps the columns, icons and conditions; refreshes the row id, or every row when id is 0. */
+    /** Keeps the columns, icons and conditions; refreshes the row id, or every row when id is 0. A row the
+     *  list shows is read again by its key alone (rsList's row and the totals follow it). */
     bool refresh = false;
     QString forcedWhere, forcedOrder, xi;
     long id = 0;
@@ -95,7 +97,10 @@ private:
     QList<QIcon> m_icons;
 
     bool readSearch(ListFillResult& r);
-    bool openStatement(const ListFillRequest& q, const QString& where, ListFillResult& r);
+    ListFillResult fillNew(const ListFillRequest& q, const QString& where, long startPesquisaId, ListFillResult& r);
+    bool openStatement(const ListFillRequest& q, const QString& where, ListFillResult& r,
+                       const qv::db::Recordset::RowsRead& rowsRead = {});
+    bool refreshOneRow(const ListFillRequest& q, long startPesquisaId, ListFillResult& r);
     void sumTotals(ListFillResult& r);
     void saveColumnWidths(long pesquisaId);
     bool loadIcons(QString* error);

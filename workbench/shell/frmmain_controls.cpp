@@ -383,7 +383,7 @@ void FrmMain::wireListArea()
             m_menus->Entry(QString::fromLatin1(n))->setVisible(false);
         m_menus->mnOpcoes()->popup(pos);
     };
-    cb.groundZero = [this] { GroundZero(QString()); };
+    cb.groundZero = [this](const QString& name) { GroundZero(name); };
     cb.caption = [this] { return caption(); };
     cb.openLayoutEditor = [this] {
         // A new editor on every click, on the list shown, modeless and owned by this window.

@@ -1,9 +1,12 @@
-// The drawn column-header bar: geometry from the list's widths, drag limits, sort mark, hover.
+// The drawn column-header bar, in the search window and on the desktop: geometry from the list's widths,
+// drag limits, sort mark, hover.
 #include "columnheaderbar.h"
 #include "twips.h"
 #include <QtTest>
 
 using namespace qv::finder;
+using Variant = ColumnHeaderBar::Variant;
+Q_DECLARE_METATYPE(ColumnHeaderBar::Variant)
 
 class tst_ColumnHeaderBar : public QObject {
     Q_OBJECT
@@ -16,10 +19,10 @@ class tst_ColumnHeaderBar : public QObject {
         QStringList hovered;
         QList<int> clicked, menus;
         ColumnHeaderBar* bar = nullptr;
-        explicit Fixture(QVector<double> w, QVector<int> a = {})
+        explicit Fixture(QVector<double> w, QVector<int> a = {}, Variant variant = Variant::Search)
             : widths(std::move(w)), aligns(std::move(a))
         {
-            host.resize(1164, 685);
+            host.resize(1164, 900);
             for (int i = 0; i < widths.size(); ++i)
                 texts << QStringLiteral("Coluna %1").arg(i + 1);
             if (aligns.isEmpty())
@@ -30,7 +33,7 @@ class tst_ColumnHeaderBar : public QObject {
             c.setWidth = [this](int col, double tw) { widths[col - 1] = tw; };
             c.alignment = [this](int col) { return aligns[col - 1]; };
             c.text = [this](int col) { return texts[col - 1]; };
-            bar = new ColumnHeaderBar(&host, c, &host);
+            bar = new ColumnHeaderBar(&host, c, &host, variant);
             bar->groundZero = [this](const QString& n) { hovered << n; };
             bar->captionClicked = [this](int k) { clicked << k; };
             bar->captionMenu = [this](int k) { menus << k; };
@@ -39,30 +42,53 @@ class tst_ColumnHeaderBar : public QObject {
     };
 
 private slots:
+    void fillPlacesEveryElement_data()
+    {
+        QTest::addColumn<Variant>("variant");
+        QTest::addColumn<int>("origin");
+        QTest::addColumn<int>("label0");
+        QTest::addColumn<int>("stripTop");
+        QTest::newRow("search window") << Variant::Search << 105 << 120 << 4605;
+        QTest::newRow("desktop") << Variant::Desktop << 3000 << 3045 << 1650;
+    }
     void fillPlacesEveryElement()
     {
-        Fixture f({1500, 2000, 1000}, {0, 1, 2});
-        QCOMPARE(f.bar->origin(), 105);
+        QFETCH(Variant, variant);
+        QFETCH(int, origin);
+        QFETCH(int, label0);
+        QFETCH(int, stripTop);
+        Fixture f({1500, 2000, 1000}, {0, 1, 2}, variant);
+        QCOMPARE(f.bar->origin(), origin);
+        QCOMPARE(TwTop(f.bar->strip()), stripTop);
+        QCOMPARE(f.bar->strip()->objectName(), QStringLiteral("ListView1_Bar_Fundo"));
+        QVERIFY(!f.bar->labels()[0]->isVisible()); // a new bar shows only its strip
         f.bar->FillHeaders();
         QCOMPARE(f.bar->labels().size(), 3);
+        QCOMPARE(f.bar->handles().size(), 3);
         // Separators and handles centred on each boundary: O + S(k) + W(k+1) - 38.
-        const int expectedSep[3] = {105 + 1500 - 38, 105 + 3500 - 38, 105 + 4500 - 38};
+        const int expectedSep[3] = {origin + 1500 - 38, origin + 3500 - 38, origin + 4500 - 38};
         for (int k = 0; k < 3; ++k) {
             QCOMPARE(TwLeft(f.bar->separators()[k]), expectedSep[k]);
             QCOMPARE(TwLeft(f.bar->handles()[k]), expectedSep[k]);
             QVERIFY(f.bar->labels()[k]->isVisible());
+            QVERIFY(f.bar->separators()[k]->isVisible());
+            QVERIFY(f.bar->handles()[k]->isVisible());
+            QCOMPARE(TwTop(f.bar->labels()[k]), stripTop + 60);
             QCOMPARE(f.bar->labels()[k]->caption(), f.texts[k]);
             QCOMPARE(f.bar->labels()[k]->alignment(), f.aligns[k]);
             QVERIFY(!f.bar->hoverImages()[k]->isVisible());
+            QVERIFY(!f.bar->pressedImages()[k]->isVisible());
         }
-        QCOMPARE(TwLeft(f.bar->labels()[0]), 120); // design place kept
+        QCOMPARE(TwLeft(f.bar->labels()[0]), label0); // design place kept
         QCOMPARE(TwWidth(f.bar->labels()[0]), 1500 - 105);
         QCOMPARE(TwWidth(f.bar->hoverImages()[0]), 1500 - 15);
-        QCOMPARE(TwLeft(f.bar->labels()[1]), 105 + 1500 + 45);
+        QCOMPARE(TwLeft(f.bar->labels()[1]), origin + 1500 + 45);
         QCOMPARE(TwWidth(f.bar->labels()[1]), 2000 - 105);
-        QCOMPARE(TwLeft(f.bar->hoverImages()[2]), 105 + 3500 + 15);
+        QCOMPARE(TwLeft(f.bar->hoverImages()[2]), origin + 3500 + 15);
         QCOMPARE(TwWidth(f.bar->hoverImages()[2]), 1000 - 30);
         QVERIFY(!f.bar->sortMark()->isVisible()); // a fill never shows the mark
+        // The sort mark stands 150 (search) or 135 (desktop) below the strip's top.
+        QCOMPARE(TwTop(f.bar->sortMark()), stripTop + (variant == Variant::Desktop ? 135 : 150));
     }
 
     void clearLeavesMembersZeroHidden()
@@ -83,21 +109,27 @@ private slots:
 
     void dragLimits_data()
     {
+        QTest::addColumn<Variant>("variant");
         QTest::addColumn<int>("handle");
         QTest::addColumn<double>("dx");
         QTest::addColumn<bool>("moves");
-        QTest::newRow("first column shrinks to 128") << 0 << -1372.0 << true;  // sep0 at 1567 - 1372 = 195 = O + 90
-        QTest::newRow("first column below 128") << 0 << -1373.0 << false;
-        QTest::newRow("second column to 120") << 1 << -1880.0 << true;         // sep1 - 1880 = sep0 + 120
-        QTest::newRow("second column below 120") << 1 << -1881.0 << false;
-        QTest::newRow("widening") << 1 << 600.0 << true;
+        for (const auto& [v, name] : {std::pair{Variant::Search, "search: "}, std::pair{Variant::Desktop, "desktop: "}}) {
+            const QByteArray n(name);
+            // sep0 at O + 1500 - 38; - 1372 brings it to O + 90
+            QTest::newRow(n + "first column shrinks to 128") << v << 0 << -1372.0 << true;
+            QTest::newRow(n + "first column below 128") << v << 0 << -1373.0 << false;
+            QTest::newRow(n + "second column to 120") << v << 1 << -1880.0 << true; // sep1 - 1880 = sep0 + 120
+            QTest::newRow(n + "second column below 120") << v << 1 << -1881.0 << false;
+            QTest::newRow(n + "widening") << v << 1 << 600.0 << true;
+        }
     }
     void dragLimits()
     {
+        QFETCH(Variant, variant);
         QFETCH(int, handle);
         QFETCH(double, dx);
         QFETCH(bool, moves);
-        Fixture f({1500, 2000, 1000});
+        Fixture f({1500, 2000, 1000}, {}, variant);
         f.bar->FillHeaders();
         f.bar->HandleDown(handle, 1, 30);
         const int sepBefore = TwLeft(f.bar->separators()[handle]);
@@ -116,9 +148,16 @@ private slots:
         QCOMPARE(f.bar->columnBarX(), int(30 + dx)); // the refused move is lost
     }
 
+    void refusedMoveIsLostAndMarkFollows_data()
+    {
+        QTest::addColumn<Variant>("variant");
+        QTest::newRow("search window") << Variant::Search;
+        QTest::newRow("desktop") << Variant::Desktop;
+    }
     void refusedMoveIsLostAndMarkFollows()
     {
-        Fixture f({1500, 2000});
+        QFETCH(Variant, variant);
+        Fixture f({1500, 2000}, {}, variant);
         f.bar->FillHeaders();
         f.bar->HandleDown(0, 1, 0);
         f.bar->HandleMove(0, 1, -2000); // refused
@@ -129,6 +168,7 @@ private slots:
         f.bar->HandleMove(0, 0, 500);            // no button held: nothing at all
         QCOMPARE(TwLeft(f.bar->separators()[0]), sep + 100);
         f.bar->HandleUp(0);
+        QVERIFY(f.bar->handles()[0]->isVisible() && f.bar->handles()[1]->isVisible());
         QCOMPARE(TwLeft(f.bar->handles()[1]), TwLeft(f.bar->separators()[1]));
         QCOMPARE(TwLeft(f.bar->handles()[0]), TwLeft(f.bar->separators()[0]));
     }

@@ -1,5 +1,6 @@
 // QvDataBench: for 100,000 rows on each backend, the time to fill a Recordset against plain
-// QSqlQuery iteration, and to insert the rows in one transaction with execBatch.
+// QSqlQuery iteration, and to insert the rows in one transaction: row by row (execBatch) and through the
+// data layer's bulk insert (Connection::InsertRows).
 //   QvDataBench [rows]      (PostgreSQL is measured when QV_TEST_PG_HOST is set)
 #include "connection.h"
 #include "schema.h"
@@ -15,7 +16,7 @@ using namespace qv::db;
 namespace {
 
 struct Times {
-    double insertMs = 0, plainMs = 0, fillMs = 0, singleUs = 0;
+    double insertMs = 0, bulkMs = 0, plainMs = 0, fillMs = 0, singleUs = 0;
 };
 
 bool run(const QString& backend, int rows, Times* out)
@@ -66,6 +67,21 @@ bool run(const QString& backend, int rows, Times* out)
         return false;
     out->insertMs = t.nsecsElapsed() / 1e6;
 
+    if (c.Execute(SchemaRunner::Expand(QStringLiteral("CREATE TABLE b2 (id INTEGER, nome {{TEXT}}, valor {{MONEY}}, "
+                                                      "data {{DATETIME}}, quantidade INTEGER, nota VARCHAR(100))"),
+                                       c.backend())) < 0)
+        return false;
+    QVector<QVariantList> bulk;
+    bulk.reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        bulk.append({ids.at(i), names.at(i), values.at(i), dates.at(i), quantities.at(i), notes.at(i)});
+    t.restart();
+    if (c.InsertRows(QStringLiteral("b2"), {"id", "nome", "valor", "data", "quantidade", "nota"}, bulk) != rows) {
+        std::fprintf(stderr, "InsertRows: %s\n", qPrintable(c.LastErrorText()));
+        return false;
+    }
+    out->bulkMs = t.nsecsElapsed() / 1e6;
+
     const QString sql = QStringLiteral("SELECT id, nome, valor, data, quantidade, nota FROM b");
     double best = 1e18, bestFill = 1e18;
     for (int round = 0; round < 3; ++round) {
@@ -115,8 +131,8 @@ int main(int argc, char** argv)
     QStringList backends{QStringLiteral("sqlite")};
     if (qv::test::PostgresAvailable())
         backends << QStringLiteral("postgres");
-    std::printf("%-9s %8s %12s %12s %12s %10s %14s %12s\n", "backend", "rows", "query ms", "fill ms", "insert ms", "fill/query",
-                "insert/query", "stmt us");
+    std::printf("%-9s %8s %10s %10s %10s %10s %10s %12s %10s %9s\n", "backend", "rows", "query ms", "fill ms", "insert ms",
+                "bulk ms", "fill/query", "insert/query", "bulk/query", "stmt us");
     int rc = 0;
     for (const QString& b : backends) {
         Times t;
@@ -124,9 +140,13 @@ int main(int argc, char** argv)
             rc = 1;
             continue;
         }
-        std::printf("%-9s %8d %12.1f %12.1f %12.1f %10.2f %14.2f %12.1f\n", qPrintable(b), rows, t.plainMs, t.fillMs, t.insertMs,
-                    t.fillMs / t.plainMs, t.insertMs / t.plainMs, t.singleUs);
+        const double bulkRatio = t.bulkMs / t.plainMs;
+        std::printf("%-9s %8d %10.1f %10.1f %10.1f %10.1f %10.2f %12.2f %10.2f %9.1f\n", qPrintable(b), rows, t.plainMs, t.fillMs,
+                    t.insertMs, t.bulkMs, t.fillMs / t.plainMs, t.insertMs / t.plainMs, bulkRatio, t.singleUs);
+        if (bulkRatio > 10.0)
+            rc = 1;
     }
-    std::printf("target: fill/query <= 1.50 (stmt us: one parameterised UPDATE inside a transaction)\n");
+    std::printf("target: fill/query <= 1.50, bulk/query <= 10.00 (insert: execBatch row by row; bulk: InsertRows; "
+                "stmt us: one parameterised UPDATE inside a transaction)\n");
     return rc;
 }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QTest>
+#include <algorithm>
 
 using namespace qv::db;
 
@@ -218,6 +219,102 @@ private Q_SLOTS:
         c.Execute(QStringLiteral("UPDATE t SET valor = 0.1 WHERE id > 1"));
         QCOMPARE(qv::Currency::fromVariant(c.Scalar(SchemaRunner::Expand(QStringLiteral("SELECT SUM(valor) AS s FROM t WHERE id > 1"), c.backend())))->raw(),
                  qint64(3000));
+    }
+
+    void insertRows_data() { qv::test::AddBackendRows(); }
+    void insertRows()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        QVERIFY(makeTable(c));
+        QVERIFY(c.Execute(QStringLiteral("CREATE UNIQUE INDEX ux_t_id ON t (id)")) >= 0);
+        // More rows than one statement carries, with quotes, Null, money and dates.
+        const QString nasty = QStringLiteral("O'Neil; DROP TABLE t; -- ção");
+        const QDateTime when(QDate(2024, 7, 15), QTime(13, 45, 10));
+        QVector<QVariantList> rows;
+        const QString controls = QStringLiteral("a\tb\nc\r\\N \\ fim");
+        const QByteArray bytes("\x00\\\t\n\xff", 5);
+        for (int i = 1; i <= 2503; ++i)
+            rows.append({i, i == 7 ? QVariant() : i == 9 ? QVariant(controls) : QVariant(nasty + QString::number(i)),
+                         QVariant::fromValue(qv::Currency::fromRaw(i * 12345)), when.addDays(i), i % 2 == 0,
+                         i == 9 ? QVariant(bytes) : QVariant()});
+        const QStringList columns{"id", "nome", "valor", "data", "flag", "bin"};
+        QCOMPARE(c.InsertRows(QStringLiteral("t"), columns, rows), qint64(2503));
+        QVERIFY(!c.InTransaction());
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 2503);
+        RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT id, nome, valor, data, flag, bin FROM t WHERE id IN (7, 9, 2503) ORDER BY id"));
+        QVERIFY(rs && rs->RecordCount() == 3);
+        QVERIFY(qv::IsNull(rs->Value("nome")));
+        QVERIFY(qv::IsNull(rs->Value("bin")));
+        rs->MoveNext();
+        QCOMPARE(rs->Value("nome").toString(), controls);
+        QCOMPARE(rs->Value("bin").toByteArray(), bytes);
+        rs->MoveNext();
+        QCOMPARE(rs->Value("nome").toString(), nasty + QStringLiteral("2503"));
+        QCOMPARE(qv::Currency::fromVariant(rs->Value("valor"))->raw(), qint64(2503) * 12345);
+        QCOMPARE(rs->Value("data").toDateTime(), when.addDays(2503));
+        QCOMPARE(rs->Value("flag").toInt(), 0);
+        // A row that fails (a repeated key in the last block) leaves nothing of the call.
+        QVector<QVariantList> more;
+        for (int i = 3000; i < 4500; ++i)
+            more.append({i, QStringLiteral("x"), 0, QVariant(), false, QVariant()});
+        more.append({3000, QStringLiteral("repetido"), 0, QVariant(), false, QVariant()});
+        QCOMPARE(c.InsertRows(QStringLiteral("t"), columns, more), qint64(-1));
+        QVERIFY(!c.InTransaction());
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 2503);
+        // Inside the caller's transaction the caller decides.
+        QVERIFY(c.BeginTrans());
+        QCOMPARE(c.InsertRows(QStringLiteral("t"), columns, {{5000, QStringLiteral("y"), 0, QVariant(), true, QVariant()}}), qint64(1));
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 2504);
+        // A failed call inside the caller's transaction undoes only itself.
+        QCOMPARE(c.InsertRows(QStringLiteral("t"), columns, more), qint64(-1));
+        QVERIFY(c.InTransaction());
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 2504);
+        QVERIFY(c.InTransaction());
+        QVERIFY(c.RollbackTrans());
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 2503);
+        // Names that are not plain identifiers and rows of another width are refused before any SQL.
+        QCOMPARE(c.InsertRows(QStringLiteral("t; DROP TABLE t"), columns, rows.mid(0, 1)), qint64(-1));
+        QCOMPARE(c.InsertRows(QStringLiteral("t"), {"id", "nome) VALUES (1, 'x'); --"}, {{1, 2}}), qint64(-1));
+        QCOMPARE(c.InsertRows(QStringLiteral("t"), columns, {{1, 2}}), qint64(-1));
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 2503);
+    }
+
+    void rowsAsRead_data() { qv::test::AddBackendRows(); }
+    void rowsAsRead()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE n (id INTEGER, v BIGINT)")) >= 0);
+        QVector<QVariantList> rows;
+        for (int i = 1; i <= 3000; ++i)
+            rows.append({i, 1});
+        QCOMPARE(c.InsertRows(QStringLiteral("n"), {"id", "v"}, rows), qint64(3000));
+        // The reader is told of the first screen, then of more rows, on the record set it gets at the end.
+        QList<int> told;
+        RecordsetPtr seen;
+        RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT id, v FROM n ORDER BY id"), {},
+                                          [&](const RecordsetPtr& partial) {
+                                              told << partial->RecordCount();
+                                              seen = partial;
+                                          });
+        QVERIFY(rs);
+        QCOMPARE(rs->RecordCount(), 3000);
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.first(), Recordset::FirstRowsTold);
+        QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+        QCOMPARE(seen.get(), rs.get());
+        // A statement that fails part way through its rows fails: no partial list passes for the whole.
+        QVERIFY(c.Execute(QStringLiteral("UPDATE n SET v = -9223372036854775807 - 1 WHERE id = 2500")) == 1);
+        told.clear();
+        QVERIFY(!c.OpenRecordset(QStringLiteral("SELECT id, abs(v) AS a FROM n"), {},
+                                 [&](const RecordsetPtr& partial) { told << partial->RecordCount(); }));
+        QVERIFY(!c.LastErrorText().isEmpty());
+        QVERIFY(!c.OpenRecordset(QStringLiteral("SELECT id, abs(v) AS a FROM n")));
     }
 
     void statementError_data() { qv::test::AddBackendRows(); }

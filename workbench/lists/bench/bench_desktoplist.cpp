@@ -1,13 +1,17 @@
-// Fills the desktop list from many contacts and compares the time with reading the same rows.
+// Fills the desktop list from many contacts: the time until the first rows are painted and until the whole
+// list is in, against reading the same rows; the refresh of all rows and of one row.
 // Usage: bench_desktoplist [sqlite|postgres] [rows]   (PostgreSQL needs the QV_TEST_PG_* variables)
+// Exit status 1 when the first rows take longer than 300 ms.
 #include "connection.h"
 #include "dataenv.h"
 #include "desktoplist.h"
 #include "listfixture.h"
 #include "prompter.h"
+#include "firstpaint.h"
 #include "testsupport.h"
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTreeView>
 #include <QLabel>
 #include <QTextStream>
 
@@ -75,7 +79,10 @@ bool Seed(qv::db::Connection& c, int rows)
         c.RollbackTrans();
         return false;
     }
-    return c.CommitTrans();
+    if (!c.CommitTrans())
+        return false;
+    // The server's statistics, as its automatic analysis keeps them after such a load.
+    return c.backend() != qv::db::Backend::PostgreSQL || Exec(c, QStringLiteral("ANALYZE tbContactos"));
 }
 
 } // namespace
@@ -125,15 +132,20 @@ int main(int argc, char** argv)
     list.SetUser(QStringLiteral("sa"));
     list.resize(1000, 600);
     list.show();
-    qint64 best = -1;
+    QCoreApplication::processEvents();
+    qv::test::FirstPaint painted(list.ListView1(), t);
+    qint64 best = -1, bestFirst = -1;
     for (int run = 0; run < 3; ++run) {
+        painted.arm();
         t.restart();
         list.FillList(1, false, QString(), QString(), QString(), 0);
         QCoreApplication::processEvents();
         const qint64 ms = t.elapsed();
         best = best < 0 ? ms : qMin(best, ms);
-        out << "fill " << (run + 1) << ": " << ms << " ms, " << list.RowCount() << " rows, counter "
-            << list.FXCounter()->text() << "\n";
+        const qint64 first = painted.ms() < 0 ? ms : painted.ms();
+        bestFirst = bestFirst < 0 ? first : qMin(bestFirst, first);
+        out << "fill " << (run + 1) << ": first rows painted at " << first << " ms, whole list " << ms << " ms, "
+            << list.RowCount() << " rows, counter " << list.FXCounter()->text() << "\n";
     }
     t.restart();
     list.FillList(1, true, QString(), QString(), QString(), 0);
@@ -143,6 +155,9 @@ int main(int argc, char** argv)
     out << "refresh of one row: " << t.elapsed() << " ms\n";
     out << "best fill / read: " << best << " / " << readMs << " ms = "
         << QString::number(readMs > 0 ? double(best) / double(readMs) : 0.0, 'f', 2) << "x\n";
+    out << "best first rows: " << bestFirst << " ms (limit 300 ms; " << QString::number(double(bestFirst) / 300.0, 'f', 2)
+        << " of the limit), " << QString::number(best > 0 ? double(bestFirst) / double(best) : 0.0, 'f', 2)
+        << " of the whole fill\n";
     Data::SetSqlServer(nullptr);
-    return list.RowCount() == rows ? 0 : 1;
+    return list.RowCount() == rows && bestFirst <= 300 ? 0 : 1;
 }

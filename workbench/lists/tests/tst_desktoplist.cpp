@@ -1,7 +1,9 @@
 // The desktop's list area on both backends: filling from a list definition, placeholders, rights, the date
 // range, quick find, per-user layouts and the refresh of one row.
+#include "columnheaderbar.h"
 #include "dataenv.h"
 #include "desktoplist.h"
+#include "twips.h"
 #include "lista.h"
 #include "listfixture.h"
 #include "registrystore.h"
@@ -330,6 +332,69 @@ private slots:
         QCOMPARE(b.list.FXFind()->text(), QStringLiteral("Ana"));
     }
 
+    void headerBar_data() { qv::test::AddBackendRows(); }
+    void headerBar()
+    {
+        BENCH(b);
+        using qv::finder::TwLeft;
+        int menus = 0;
+        QStringList hovered;
+        ListCallbacks cb;
+        cb.popupColumnMenu = [&](const QPoint&) { ++menus; };
+        b.list.SetCallbacks(cb);
+        b.list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b.list));
+        qv::finder::ColumnHeaderBar* bar = b.list.HeaderBar();
+        // The drawn bar stands over the list in place of the view's own header: only its strip before a fill.
+        QVERIFY(b.list.ListView1()->isHeaderHidden());
+        QCOMPARE(b.list.findChild<QWidget*>(QStringLiteral("ListView1_Bar_Fundo")), bar->strip());
+        QCOMPARE(b.list.findChildren<QWidget*>(QStringLiteral("ColumnBar_Over")).size(), 1);
+        QVERIFY(!bar->labels()[0]->isVisible());
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        const QAbstractItemModel* m = b.list.ListView1()->model();
+        QCOMPARE(b.list.findChildren<QWidget*>(QStringLiteral("ColumnBar_Over")).size(), m->columnCount());
+        QCOMPARE(bar->origin(), 3000);
+        for (int k = 0; k < m->columnCount(); ++k) {
+            QCOMPARE(bar->labels()[k]->caption(), m->headerData(k, Qt::Horizontal).toString());
+            QVERIFY(bar->labels()[k]->isVisible());
+        }
+        const int w1 = b.list.Tlista()->ColumnWidthTwips(0);
+        QCOMPARE(TwLeft(bar->separators()[0]), 3000 + w1 - 38);
+        // Dragging the second boundary widens the second list column; the captions after it follow.
+        const int w2 = b.list.Tlista()->ColumnWidthTwips(1);
+        const int label2 = TwLeft(bar->labels()[2]);
+        bar->HandleDown(1, 1, 0);
+        bar->HandleMove(1, 1, 600);
+        bar->HandleUp(1);
+        QCOMPARE(b.list.Tlista()->ColumnWidthTwips(1), double(w2 + 600));
+        QCOMPARE(TwLeft(bar->labels()[2]), label2 + 600);
+        QCOMPARE(TwLeft(bar->handles()[1]), TwLeft(bar->separators()[1]));
+        // A right click on a caption opens the column menu and lists nothing again.
+        QTest::mouseClick(bar->labels()[1], Qt::RightButton);
+        QCOMPARE(menus, 1);
+        QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM tbPesquisas_Fields_UserDefaults")), 0);
+        // A click lists again ordered by the column, stores the dragged width and keeps it; the mark follows.
+        QTest::mouseClick(bar->labels()[1], Qt::LeftButton);
+        QCOMPARE(b.c().Scalar(QStringLiteral("SELECT width FROM tbPesquisas_Fields_UserDefaults WHERE pesquisa_id = 1 "
+                                             "AND user_descrit = 'ana' AND name = ?"),
+                              {b.list.Tlista()->GetField_Headers(1)}).toInt(),
+                 w2 + 600);
+        QCOMPARE(b.list.Tlista()->ColumnWidthTwips(1), double(w2 + 600));
+        QCOMPARE(bar->labels().size(), m->columnCount());
+        QVERIFY(bar->sortMark()->isVisible());
+        QCOMPARE(TwLeft(bar->sortMark()), TwLeft(bar->labels()[1]) + qv::finder::TwWidth(bar->labels()[1]) - 200);
+        // Hover over a caption shows its picture alone.
+        QTest::mouseMove(bar->labels()[2], QPoint(3, 3));
+        QVERIFY(bar->hoverImages()[2]->isVisible());
+        QVERIFY(!bar->hoverImages()[1]->isVisible());
+        QTest::mouseMove(b.list.ListView1()->viewport(), QPoint(5, 5));
+        QVERIFY(!bar->hoverImages()[2]->isVisible());
+        // Clearing the list area leaves the strip alone.
+        b.list.ClearListArea();
+        QCOMPARE(b.list.findChildren<QWidget*>(QStringLiteral("ColumnBar_Over")).size(), 1);
+        QVERIFY(!bar->labels()[0]->isVisible());
+    }
+
     void layouts_data() { qv::test::AddBackendRows(); }
     void layouts()
     {
@@ -456,12 +521,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&b.list));
         b.list.FillList(1, false, QString(), QString(), QString(), 0);
         // A click on the label of column 2 orders the list by that column.
-        QHeaderView* strip = b.list.ListView1()->header();
-        QCOMPARE(strip->objectName(), QStringLiteral("ListView1_Bar_Fundo"));
-        const QPoint label(strip->sectionViewportPosition(2) + strip->sectionSize(2) / 2, strip->height() / 2);
-        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, label);
+        QTest::mouseClick(b.list.HeaderBar()->labels()[2], Qt::LeftButton);
         QCOMPARE(b.column(2), (QStringList{"Ana Silva", "Ávila", "D'Almeida", "Maria Costa", "Rui Costa"}));
-        QCOMPARE(strip->sortIndicatorSection(), 2);
+        QVERIFY(b.list.HeaderBar()->sortMark()->isVisible());
+        QCOMPARE(b.list.HeaderBar()->columnOrder(), 2);
         // Double click and Enter on a row open it.
         QTreeView* view = b.list.ListView1();
         const QRect row = view->visualRect(view->model()->index(1, 1));

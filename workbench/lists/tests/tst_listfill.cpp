@@ -98,12 +98,21 @@ private slots:
         // One record set from fill to fill; a refresh of one row keeps the columns.
         const auto rs = b.fill.rsList();
         QCOMPARE(rs->RecordCount(), 5);
+        // The refresh of one row reads that row by its key alone: a contact added meanwhile is not read;
+        // the row in rsList and the totals follow the change.
+        QVERIFY(b.c().Execute(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, chave) VALUES "
+                                             "(9, 'Bruno Reis', 'Bruno')")) == 1);
         QVERIFY(b.c().Execute(QStringLiteral("UPDATE tbContactos SET nome_union = 'Ana Silva Lopes' WHERE contacto_id = 1")) == 1);
         const ListFillResult again = b.run(1, true, 1);
         QCOMPARE(int(again.stop), int(Stop::Done));
         QCOMPARE(b.fill.rsList().get(), rs.get());
         QCOMPARE(b.list.model()->cellText(b.list.model()->findKey(QStringLiteral("1#")), 1), QStringLiteral("Ana Silva Lopes"));
         QCOMPARE(again.rows, 5);
+        QCOMPARE(rs->RecordCount(), 5);
+        QVERIFY(rs->Find(QStringLiteral("contacto_id = 1")));
+        QCOMPARE(rs->Value(QStringLiteral("nome_union")).toString(), QStringLiteral("Ana Silva Lopes"));
+        QVERIFY(again.totalsSummed);
+        QCOMPARE(again.totals[0].sum.toDouble(), 15.0);
     }
 
     void stops_data() { qv::test::AddBackendRows(); }

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QtTest>
@@ -691,10 +692,21 @@ void TstDesktopShell::columnLayoutEditorAndReset()
             out << m->headerData(i, Qt::Horizontal).toString();
         return out;
     };
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    // "Opções" offers "Editar layout das colunas" only while the drawn header bar shows a list's columns.
+    auto layoutOffered = [&f] {
+        QTest::mouseClick(f.Control(QStringLiteral("FXOpcoes")), Qt::LeftButton, {}, QPoint(3, 3));
+        f.Menus()->mnOpcoes()->hide();
+        return f.Menus()->Entry(QStringLiteral("mnEditarLayout"))->isEnabled();
+    };
+    QVERIFY(!layoutOffered());
     f.NodeClick(QStringLiteral("#SQL100"), 0);
     QCOMPARE(headers(), QStringList({"Nº", "Chave"}));
+    QCOMPARE(f.ListArea()->findChildren<QWidget*>(QStringLiteral("ListView1_Texto")).size(), 2);
+    QVERIFY(layoutOffered());
     // "Editar layout das colunas": the desktop's editor on the list shown; "&OK" stores the user's columns.
-    f.mnEditarLayout_Click();
+    f.Menus()->Entry(QStringLiteral("mnEditarLayout"))->trigger();
     QPointer<qv::finder::editors::frmEditarLista> e = f.findChild<qv::finder::editors::frmEditarLista*>();
     QVERIFY(e && e->isVisible());
     QCOMPARE(e->layoutId(), 100);

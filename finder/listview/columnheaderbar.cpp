@@ -7,7 +7,16 @@ namespace qv::finder {
 
 namespace {
 enum Family { Label, Separator, Handle, Over, Click };
-const QString kForm = QStringLiteral("frmPesquisar");
+struct Design {
+    TwRect strip, over, click, separator, label, handle, mark;
+};
+// Member 0 of each family and the single elements where the window's design puts them.
+const Design kSearch{{60, 4605, 17340, 315}, {60, 4605, 615, 315},  {60, 4605, 285, 315}, {1170, 4605, 75, 315},
+                     {120, 4665, 675, 225},  {1350, 4605, 75, 345}, {945, 4755, 120, 60}};
+const Design kDesktop{{2985, 1650, 14445, 315}, {2985, 1650, 615, 315},  {2985, 1650, 285, 315},
+                      {4095, 1650, 75, 315},    {3045, 1710, 675, 225},  {4275, 1650, 75, 345},
+                      {3870, 1785, 120, 60}};
+constexpr int kDesktopOrigin = 3000;
 
 void setLeftIfChanged(QWidget* w, int left)
 {
@@ -21,28 +30,29 @@ void setWidthIfChanged(QWidget* w, int width)
 }
 } // namespace
 
-ColumnHeaderBar::ColumnHeaderBar(QWidget* host, const HeaderColumns& columns, QObject* parent)
-    : QObject(parent), m_host(host), m_cols(columns)
+ColumnHeaderBar::ColumnHeaderBar(QWidget* host, const HeaderColumns& columns, QObject* parent, Variant variant)
+    : QObject(parent), m_host(host), m_variant(variant), m_cols(columns)
 {
+    const Design& at = variant == Variant::Desktop ? kDesktop : kSearch;
     m_strip = new SkinControl(host, Pic::BarFundo, QStringLiteral("ListView1_Bar_Fundo"));
-    SetTwGeometry(m_strip, {60, 4605, 17340, 315});
+    SetTwGeometry(m_strip, at.strip);
     connect(m_strip, &SkinControl::moved, this, [this] { if (groundZero) groundZero(QString()); });
 
     auto* over = new SkinControl(host, Pic::ColumnOver, QStringLiteral("ListView1_Over"));
-    SetTwGeometry(over, {60, 4605, 615, 315});
+    SetTwGeometry(over, at.over);
     auto* click = new SkinControl(host, Pic::ColumnClick, QStringLiteral("ListView1_Click"));
-    SetTwGeometry(click, {60, 4605, 285, 315});
+    SetTwGeometry(click, at.click);
     auto* sep = new SkinControl(host, Pic::ColumnSeparator, QStringLiteral("ColumnBar"));
-    SetTwGeometry(sep, {1170, 4605, 75, 315});
+    SetTwGeometry(sep, at.separator);
     auto* label = new SkinControl(host, Pic::None, QStringLiteral("ListView1_Texto"));
-    SetTwGeometry(label, {120, 4665, 675, 225});
+    SetTwGeometry(label, at.label);
     label->setCaption(QStringLiteral("Texto descrit"));
     label->setTextColor(QPalette().color(QPalette::WindowText));
     auto* handle = new SkinControl(host, Pic::None, QStringLiteral("ColumnBar_Over"));
-    SetTwGeometry(handle, {1350, 4605, 75, 345});
+    SetTwGeometry(handle, at.handle);
     handle->setCursor(Qt::SplitHCursor);
     m_mark = new SkinControl(host, Pic::SortMark, QStringLiteral("ListView1_Sorted"));
-    SetTwGeometry(m_mark, {945, 4755, 120, 60});
+    SetTwGeometry(m_mark, at.mark);
 
     for (SkinControl* c : {over, click, sep, label, handle, m_mark})
         c->hide();
@@ -54,7 +64,28 @@ ColumnHeaderBar::ColumnHeaderBar(QWidget* host, const HeaderColumns& columns, QO
     wire(label, Label, 0);
     wire(handle, Handle, 0);
     m_strip->lower();
-    m_origin = Rnd(TwLeft(m_strip) + 45);
+    m_origin = variant == Variant::Desktop ? kDesktopOrigin : Rnd(TwLeft(m_strip) + 45);
+}
+
+QString ColumnHeaderBar::formName() const
+{
+    return m_variant == Variant::Desktop ? QStringLiteral("FrmMain") : QStringLiteral("frmPesquisar");
+}
+
+void ColumnHeaderBar::setLeft(QWidget* w, int left)
+{
+    if (m_variant == Variant::Desktop)
+        SetTwLeft(w, left);
+    else
+        setLeftIfChanged(w, left);
+}
+
+void ColumnHeaderBar::setWidth(QWidget* w, int width)
+{
+    if (m_variant == Variant::Desktop)
+        SetTwWidth(w, width);
+    else
+        setWidthIfChanged(w, width);
 }
 
 void ColumnHeaderBar::wire(SkinControl* c, int family, int index)
@@ -99,9 +130,13 @@ void ColumnHeaderBar::pump()
 
 void ColumnHeaderBar::FillHeaders()
 {
-    for (auto* fam : {&m_labels, &m_separators, &m_handles})
-        for (SkinControl* c : *fam)
-            c->hide();
+    // The search bar builds hidden and shows everything at once; the desktop's shows each element as it
+    // places it, with no pause for messages.
+    const bool desktop = m_variant == Variant::Desktop;
+    if (!desktop)
+        for (auto* fam : {&m_labels, &m_separators, &m_handles})
+            for (SkinControl* c : *fam)
+                c->hide();
     const int n = m_cols.count ? m_cols.count() : 0;
     double s = 0;
     for (int c = 1; c <= n; ++c) {
@@ -111,17 +146,17 @@ void ColumnHeaderBar::FillHeaders()
             m_separators[0]->show();
             placeOnBoundary(m_handles[0], m_origin + s + w);
             m_handles[0]->show();
-            setWidthIfChanged(m_labels[0], Rnd(w - 105));
+            setWidth(m_labels[0], Rnd(w - 105));
             m_labels[0]->setAlignment(m_cols.alignment(c));
             m_labels[0]->setCaption(m_cols.text(c));
             m_labels[0]->show();
-            setWidthIfChanged(m_over[0], Rnd(w - 15));
-            setWidthIfChanged(m_click[0], Rnd(w - 15));
+            setWidth(m_over[0], Rnd(w - 15));
+            setWidth(m_click[0], Rnd(w - 15));
         } else {
             const int k = c - 1;
             if (k < m_over.size()) {
                 // The families must hold only their members 0: the bar was not cleared.
-                qv::ReportError(kForm, QStringLiteral("ListView1_FillHeaders"), 360,
+                qv::ReportError(formName(), QStringLiteral("ListView1_FillHeaders"), 360,
                                 QStringLiteral("Object already loaded"));
                 return;
             }
@@ -137,23 +172,32 @@ void ColumnHeaderBar::FillHeaders()
             m_click.append(click);
             auto* sep = copyOf(m_separators[0], k);
             placeOnBoundary(sep, m_origin + s + w);
+            sep->setVisible(desktop);
             m_separators.append(sep);
             auto* label = copyOf(m_labels[0], k);
             SetTwLeft(label, Rnd(m_origin + s + 45));
             SetTwWidth(label, Rnd(w - 105));
             label->setAlignment(m_cols.alignment(c));
             label->setCaption(m_cols.text(c));
+            label->setVisible(desktop);
             label->raise();
             m_labels.append(label);
             wire(label, Label, k);
             auto* handle = copyOf(m_handles[0], k);
             placeOnBoundary(handle, m_origin + s + w);
+            handle->setVisible(desktop);
             handle->raise();
             m_handles.append(handle);
             wire(handle, Handle, k);
+            if (desktop) {
+                m_strip->lower();
+                m_mark->raise();
+            }
         }
         s = Rnd(s + w);
     }
+    if (desktop)
+        return;
     for (auto* fam : {&m_labels, &m_separators, &m_handles})
         for (SkinControl* c : *fam)
             c->show();
@@ -165,18 +209,19 @@ void ColumnHeaderBar::FillHeaders()
 void ColumnHeaderBar::ClearHeaders()
 {
     m_mark->hide();
-    // Members go later: a caption's own release may be what cleared the bar.
-    while (m_labels.size() > 1) {
-        SkinControl* c = m_labels.takeLast();
+    // Members go later: a caption's own release may be what cleared the bar. They lose their names at
+    // once, so a host that counts the members by name finds only the members 0.
+    auto unload = [](SkinControl* c) {
         c->hide();
+        c->setObjectName(QString());
         c->deleteLater();
-    }
+    };
+    while (m_labels.size() > 1)
+        unload(m_labels.takeLast());
     m_labels[0]->hide();
     for (auto* fam : {&m_over, &m_click, &m_separators, &m_handles}) {
-        for (int i = 1; i < fam->size(); ++i) {
-            (*fam)[i]->hide();
-            (*fam)[i]->deleteLater();
-        }
+        for (int i = 1; i < fam->size(); ++i)
+            unload((*fam)[i]);
         fam->resize(1);
         (*fam)[0]->hide();
     }
@@ -227,13 +272,13 @@ void ColumnHeaderBar::HandleDown(int /*index*/, int /*button*/, double x)
         placeOnBoundary(m_separators[k], m_origin + s + w);
         placeOnBoundary(m_handles[k], m_origin + s + w);
         if (k >= 1) {
-            setLeftIfChanged(m_labels[k], Rnd(m_origin + s + 45));
-            setLeftIfChanged(m_over[k], Rnd(m_origin + s + 15));
-            setLeftIfChanged(m_click[k], Rnd(m_origin + s + 15));
+            setLeft(m_labels[k], Rnd(m_origin + s + 45));
+            setLeft(m_over[k], Rnd(m_origin + s + 15));
+            setLeft(m_click[k], Rnd(m_origin + s + 15));
         }
-        setWidthIfChanged(m_labels[k], Rnd(w - 105));
-        setWidthIfChanged(m_over[k], Rnd(w - 30));
-        setWidthIfChanged(m_click[k], Rnd(w - 30));
+        setWidth(m_labels[k], Rnd(w - 105));
+        setWidth(m_over[k], Rnd(w - 30));
+        setWidth(m_click[k], Rnd(w - 30));
         s = Rnd(s + w);
     }
     if (groundZero)
@@ -254,17 +299,17 @@ void ColumnHeaderBar::HandleMove(int index, int buttons, double x)
             allowed = TwLeft(m_separators[0]) + d >= double(m_origin) + 90;
         if (allowed) {
             for (int i = index; i < n; ++i)
-                setLeftIfChanged(m_separators[i], Rnd(TwLeft(m_separators[i]) + d));
+                setLeft(m_separators[i], Rnd(TwLeft(m_separators[i]) + d));
             for (int i = index + 1; i < n; ++i) {
-                setLeftIfChanged(m_labels[i], Rnd(TwLeft(m_labels[i]) + d));
-                setLeftIfChanged(m_over[i], Rnd(TwLeft(m_over[i]) + d));
-                setLeftIfChanged(m_click[i], Rnd(TwLeft(m_click[i]) + d));
+                setLeft(m_labels[i], Rnd(TwLeft(m_labels[i]) + d));
+                setLeft(m_over[i], Rnd(TwLeft(m_over[i]) + d));
+                setLeft(m_click[i], Rnd(TwLeft(m_click[i]) + d));
             }
             const double w = m_cols.width(index + 1) + d;
             m_cols.setWidth(index + 1, w);
-            setWidthIfChanged(m_labels[index], Rnd(w - 105));
-            setWidthIfChanged(m_over[index], Rnd(w - 30));
-            setWidthIfChanged(m_click[index], Rnd(w - 30));
+            setWidth(m_labels[index], Rnd(w - 105));
+            setWidth(m_over[index], Rnd(w - 30));
+            setWidth(m_click[index], Rnd(w - 30));
         }
     }
     m_x = Rnd(x);
@@ -274,6 +319,11 @@ void ColumnHeaderBar::HandleMove(int index, int buttons, double x)
 void ColumnHeaderBar::HandleUp(int index)
 {
     const int n = m_handles.size();
+    if (m_variant == Variant::Desktop) {
+        for (int i = index; i < n; ++i)
+            SetTwLeft(m_handles[i], TwLeft(m_separators[i]));
+        return;
+    }
     for (int i = index; i < n; ++i)
         m_handles[i]->hide();
     pump();

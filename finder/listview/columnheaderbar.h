@@ -1,7 +1,7 @@
 #pragma once
-/** @file The drawn column-header bar (`ColumnHeaderBar`) above the search window's result list: one
- *  caption, separator, grab handle, hover and pressed image per list column, and one sort mark.
- *  Geometry in twips, in the host window's coordinates. */
+/** @file The drawn column-header bar (`ColumnHeaderBar`) above a result list, in the search window and in
+ *  the desktop's list area: one caption, separator, grab handle, hover and pressed image per list column,
+ *  and one sort mark. Geometry in twips, in the host window's coordinates. */
 #include "skin.h"
 #include <QObject>
 #include <QPointer>
@@ -22,9 +22,15 @@ struct HeaderColumns {
 class ColumnHeaderBar : public QObject {
     Q_OBJECT
 public:
-    /** Creates the strip and the members 0 at their design places on host. stripTop is the strip's
-     *  design top (4605 in the search window). */
-    ColumnHeaderBar(QWidget* host, const HeaderColumns& columns, QObject* parent = nullptr);
+    /** Search: the search window's bar (strip at 60, 4605; origin strip left + 45; hides its elements while
+     *  it builds or moves them). Desktop: the desktop list's bar (strip at 2985, 1650; origin 3000; shows
+     *  each element as it places it and never moves vertically). */
+    enum class Variant { Search, Desktop };
+
+    /** Creates the strip and the members 0 at their design places on host. */
+    ColumnHeaderBar(QWidget* host, const HeaderColumns& columns, QObject* parent = nullptr,
+                    Variant variant = Variant::Search);
+    Variant variant() const { return m_variant; }
 
     // Window hooks.
     std::function<void(const QString&)> groundZero;   ///< the hover reset
@@ -67,8 +73,13 @@ private:
     void wire(SkinControl* c, int family, int index);
     void placeOnBoundary(SkinControl* c, double boundary);
     void pump();
+    QString formName() const;
+    /** Writes a left or width; the search bar only when it changes. */
+    void setLeft(QWidget* w, int left);
+    void setWidth(QWidget* w, int width);
 
     QWidget* m_host;
+    Variant m_variant;
     HeaderColumns m_cols;
     SkinControl* m_strip;
     SkinControl* m_mark;
