@@ -43,6 +43,7 @@ QString LastError(Connection& c)
 
 bool TakeCounter(Connection& c, const QString& name, qint64* value, QString* error)
 {
+    c.ClearErrors(); // a missing row is no failure of the connection
     const auto taken = qv::db::Counters::Take(c, name);
     if (!taken) {
         *error = c.Errors().isEmpty() ? QStringLiteral("Não existe o contador \"%1\".").arg(name) : LastError(c);

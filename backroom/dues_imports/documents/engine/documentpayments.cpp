@@ -61,6 +61,7 @@ private:
     bool line();
     bool findContact(qint64* contact);
     bool refuse(qint64 contact, const QString& reason);
+    bool commit(qv::db::Transaction& tx);
     DocumentPaymentsResult failed(int line, const QString& reason);
 
     Connection& m_c;
@@ -183,17 +184,16 @@ bool Run::line()
     if (!findContact(&contact))
         return false;
     if (contact == 0)
-        return refuse(0, kNoContact) && tx.commit();
+        return refuse(0, kNoContact) && commit(tx);
     const std::optional<qv::Currency> amount = AmountCell(QStringLiteral("valor"), m_rs);
     if (!amount || *amount <= qv::Currency())
-        return refuse(contact, kNoAmount) && tx.commit();
+        return refuse(contact, kNoAmount) && commit(tx);
     // The contact's documents stay locked to the end of this transaction: another run waits, then reads
     // what this one paid.
     if (m_c.backend() == qv::db::Backend::PostgreSQL
-        && m_c.Execute(QStringLiteral("SELECT documento_main_id FROM tbDocumentos WHERE contacto_id = ? AND armazem_id = ? "
-                                      "FOR UPDATE"),
-                       {contact, m_r.armazem})
-               < 0) {
+        && !m_c.OpenRecordset(QStringLiteral("SELECT documento_main_id FROM tbDocumentos WHERE contacto_id = ? "
+                                             "AND armazem_id = ? FOR UPDATE"),
+                              {contact, m_r.armazem})) {
         m_error = LastError(m_c);
         return false;
     }
@@ -214,7 +214,7 @@ bool Run::line()
         return false;
     }
     if (docs->EOF_())
-        return refuse(contact, kNoDocuments) && tx.commit();
+        return refuse(contact, kNoDocuments) && commit(tx);
     QList<qint64> payments;
     const QString date = m_paymentDate.isValid() ? QStringLiteral("?") : m_c.dialect().Now();
     for (; !docs->EOF_(); docs->MoveNext()) {
@@ -240,7 +240,12 @@ bool Run::line()
     const RebalanceResult b = AdjustPagamento(m_c, m_r.armazem, m_r.recibo, *amount, int(contact), payments, m_o.user);
     if (!b.error.isEmpty()) {
         m_error = b.error;
-        return false;
+        if (m_o.transactions)
+            return false; // the run's transaction goes back whole
+        // Without the protection the line alone goes back, and is refused.
+        tx.rollback();
+        m_error.clear();
+        return refuse(contact, kNotPlaced);
     }
     if (!b.settled) {
         QStringList marksDel;
@@ -256,16 +261,20 @@ bool Run::line()
             m_error = LastError(m_c);
             return false;
         }
-        return refuse(contact, kNotPlaced) && tx.commit();
+        return refuse(contact, kNotPlaced) && commit(tx);
     }
     if (b.advance.paidDocument != 0)
         ++m_r.advances;
     ++m_r.placed;
-    if (!tx.commit()) {
-        m_error = LastError(m_c);
-        return false;
-    }
-    return true;
+    return commit(tx);
+}
+
+bool Run::commit(qv::db::Transaction& tx)
+{
+    if (tx.commit())
+        return true;
+    m_error = LastError(m_c);
+    return false;
 }
 
 DocumentPaymentsResult Run::failed(int line, const QString& reason)

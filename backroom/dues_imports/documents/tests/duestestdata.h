@@ -22,6 +22,8 @@ struct Fixture {
         if (!db.ok())
             return;
         exec("UPDATE tbDocumentos_Tipos SET adiantamento = 0, adiantamento_credito = 0");
+        exec("DELETE FROM tbDocumentos_Tipos WHERE tipo_doc_id IN (10123, 10124)");
+        exec("DELETE FROM tbContadores WHERE nome IN ('10123_no', '10124_no')");
         exec("INSERT INTO tbUsers (descrit, code, contacto_id) VALUES ('tesoureiro', '&0950', 77)");
         exec("INSERT INTO tbDocumentos_Recibos (recibo_id, armazem_id, finalizado, nome) VALUES (501, 8, 0, 'Recibo')");
     }

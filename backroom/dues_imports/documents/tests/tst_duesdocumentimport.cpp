@@ -2,6 +2,7 @@
 // chain verifies (fiscal verifier and openssl), skipped lines are logged with their reason, bad input
 // writes nothing, and a failure at a line keeps nothing (protected) or the whole lines before it.
 #include "documentimport.h"
+#include "capturereporter.h"
 #include "duestestdata.h"
 #include "fiscaltestdata.h"
 #include "progressrecorder.h"
@@ -23,7 +24,8 @@ const QByteArray kFile = "no_socio;valor_sem_iva;obs\r\n"
                          "7;abc;texto\r\n"
                          "999;10,00;sem associado\r\n"
                          "8;123456.78;ponto\r\n"
-                         ";5,00;sem numero\r\n";
+                         ";5,00;sem numero\r\n"
+                         "7;;vazio\r\n";
 
 struct ImportFixture : Fixture {
     explicit ImportFixture(const QString& backend) : Fixture(backend)
@@ -59,6 +61,7 @@ struct ImportFixture : Fixture {
 class TstDuesDocumentImport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { CaptureReporter::install(); }
     void file_data();
     void file();
     void refusals_data();
@@ -90,7 +93,7 @@ void TstDuesDocumentImport::file()
     const DocumentImportResult r = f.run(*rs, transactions);
     QVERIFY2(r.kind == DocumentImportResult::Kind::Done, qPrintable(r.error + r.message));
     QCOMPARE(r.created, 3);
-    QCOMPARE(r.skipped, 5);
+    QCOMPARE(r.skipped, 6);
     QCOMPARE(f.counter(QStringLiteral("documento_item_id")), item + 3);
     QCOMPARE(f.counter(fiscaltest::kDocName), 4);
 
@@ -136,12 +139,14 @@ void TstDuesDocumentImport::file()
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ? AND operacao_id = 3 "
                                     "AND obs = ?"),
                      {r.importId, documentimport::kNoAmount}),
-             3);
+             4);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ? AND operacao_id = 3 "
                                     "AND obs = ?"),
                      {r.importId, documentimport::kNoMember}),
              2);
-    QCOMPARE(f.progress.calls().first(), QStringLiteral("Start(8, \"Importação de dados em curso ...\", \"Importação de Documentos\", 0)"));
+    QCOMPARE(f.progress.calls().first(), QStringLiteral("Start(9, \"Importação de dados em curso ...\", \"Importação de Documentos\", 0)"));
+    // empty cells are no value, never an error report
+    QVERIFY2(CaptureReporter::reports().isEmpty(), qPrintable(CaptureReporter::reports().value(0).join(u'|')));
 }
 
 void TstDuesDocumentImport::refusals_data()
