@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -30,6 +31,39 @@ QWidget* visibleWindow(const QString& name)
         if (w->objectName() == name && w->isVisible())
             return w;
     return nullptr;
+}
+
+/** Picks the row whose first column reads text in the receipts search, once it has listed every row. */
+void PickInSearch(const QString& text, bool* picked)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(30);
+    auto listed = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, text, picked, listed] {
+        QWidget* search = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String("frmPesquisar") && w->isVisible())
+                search = w;
+        auto* list = search ? search->findChild<QAbstractItemView*>(QStringLiteral("ListView1")) : nullptr;
+        if (!list)
+            return;
+        if (!*listed) {
+            *listed = true;
+            QMetaObject::invokeMethod(search, "Listar", Q_ARG(bool, false), Q_ARG(QString, QString()));
+            return;
+        }
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            if (list->model()->index(r, 0).data().toString() == text) {
+                timer->stop();
+                timer->deleteLater();
+                *picked = true;
+                const QPoint at = list->visualRect(list->model()->index(r, 0)).center();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+                return;
+            }
+    });
+    timer->start();
 }
 
 QString diagnostics(const qv::test::ScopedPrompter& sp)
@@ -94,6 +128,8 @@ void TstDocumentImportsRoad::road()
     modRegistry::DefinirValorString(kKey, QStringLiteral("dtPassword"), modEncriptSerial::EncriptSerial(app.password));
     modRegistry::DefinirValorString(kKey, QStringLiteral("dtInitialCatalog"), app.initialCatalog);
     modRegistry::DefinirValorString(kKey, QStringLiteral("dtDataSource"), app.dataSource);
+    modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\FND"),
+                                    QStringLiteral("DataServer"), QStringLiteral("Contabilidade"));
     modRegistry::DefinirValorString(kKey, QStringLiteral("Templates"), QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
     QFile keyFile(dirs.dataRoot() + QStringLiteral("/ChaveAssinatura.pem"));
     QVERIFY(QDir().mkpath(dirs.dataRoot()));
@@ -204,6 +240,29 @@ void TstDocumentImportsRoad::road()
         titles << run.title;
     QVERIFY2(titles.contains(QStringLiteral("Importação de Documentos")), qPrintable(titles.join(u'|')));
     QVERIFY2(titles.contains(QStringLiteral("Importação de Documentos (Pagamentos)")), qPrintable(titles.join(u'|')));
+    QVERIFY2(CaptureReporter::reports().isEmpty(), qPrintable(diagnostics(sp)));
+
+    // The same file again on that receipt, picked in the receipts search: Rui's cut document is still owed
+    // 10, so his 40 pays it and leaves an advance of 30; the others owe nothing now.
+    sp.p.clear();
+    sp.p.answer(samples + QStringLiteral("documentos_pagamentos.csv"));
+    sp.p.answer(qv::Mb::Yes);
+    bool picked = false;
+    PickInSearch(QStringLiteral("RC 1/%1").arg(recibo), &picked);
+    entry->trigger();
+    QTRY_VERIFY2(visibleWindow(QStringLiteral("frmImportacaoDocumentosPagamentos")), qPrintable(diagnostics(sp)));
+    w = visibleWindow(QStringLiteral("frmImportacaoDocumentosPagamentos"));
+    list = w->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    list->findItems(QStringLiteral("Débito a Clientes"), Qt::MatchExactly).first()->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
+    QTRY_VERIFY2(!visibleWindow(QStringLiteral("frmImportacaoDocumentosPagamentos")), qPrintable(diagnostics(sp)));
+    QVERIFY(picked);
+    QCOMPARE(count(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'recibo_id'")), recibo + 1);
+    QCOMPARE(money(4, debit), qv::Currency::fromUnits(50));
+    QCOMPARE(money(4, debitAdvance), qv::Currency::fromUnits(30));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ? AND operacao_id = 3"),
+                   {count(QStringLiteral("SELECT MAX(import_id) FROM tbImportacao_Dados"))}),
+             3);
     QVERIFY2(CaptureReporter::reports().isEmpty(), qPrintable(diagnostics(sp)));
 
     for (QWidget* top : QApplication::topLevelWidgets())
