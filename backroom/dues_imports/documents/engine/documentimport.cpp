@@ -1,10 +1,8 @@
 #include "documentimport.h"
 #include "billingdocument.h"
 #include "importcells.h"
-#include "importlog.h"
-#include "progressrun.h"
+#include "loggedrun.h"
 #include "qvvariant.h"
-#include "runfailure.h"
 
 namespace qv::dues {
 
@@ -44,9 +42,9 @@ bool warehouse(const QVariant& setting, int* armazem, QString* message)
     return true;
 }
 
-class Run {
+class Run : LoggedRun {
 public:
-    Run(Connection& c, qv::db::Recordset& rs, const DocumentImportOptions& o) : m_c(c), m_rs(rs), m_o(o), m_sql(c), m_log(m_sql) {}
+    Run(Connection& c, qv::db::Recordset& rs, const DocumentImportOptions& o) : LoggedRun(c, rs, o.transactions), m_o(o) {}
     DocumentImportResult go();
 
 private:
@@ -54,13 +52,7 @@ private:
     bool line(int* skipped);
     DocumentImportResult failed(int line, const QString& reason);
 
-    Connection& m_c;
-    qv::db::Recordset& m_rs;
     const DocumentImportOptions& m_o;
-    qv::imports::ImportSql m_sql;
-    qv::imports::ImportLog m_log;
-    std::optional<qv::db::Transaction> m_tx;
-    qv::ProgressRun m_progress;
     DocumentImportResult m_r;
     NewDocument m_doc;
     QString m_error;
@@ -96,11 +88,8 @@ bool Run::refuseBadInput()
 
 DocumentImportResult Run::failed(int line, const QString& reason)
 {
-    m_progress.Close();
-    if (m_tx)
-        m_tx->rollback();
     m_r.kind = DocumentImportResult::Kind::Failed;
-    m_r.error = RunFailureText(line, reason, m_o.transactions);
+    m_r.error = fail(line, reason);
     return m_r;
 }
 
@@ -146,8 +135,6 @@ DocumentImportResult Run::go()
 {
     if (refuseBadInput())
         return m_r;
-    if (m_o.transactions)
-        m_tx.emplace(m_c);
     if (!importCondition(m_c, &m_doc.condPag, &m_error))
         return failed(0, m_error);
     m_doc.numbered = true;
@@ -157,24 +144,14 @@ DocumentImportResult Run::go()
     m_doc.centro = qv::Null();
     m_doc.zeroDiscount = 0;
     m_doc.lineName = kLineName;
-    if (!m_log.Open(qv::imports::ImportKind::Documents, m_o.user))
-        return failed(0, m_log.error());
-    m_r.importId = m_log.ImportId();
-    m_log.SetGrouped(m_o.transactions);
-    if (m_progress.error())
-        return failed(0, m_progress.error().description);
-    m_rs.MoveFirst();
-    m_progress.Start(m_rs.RecordCount(), kProgressMessage, kTitle, 0);
-    for (m_rs.MoveFirst(); !m_rs.AtEnd(); m_rs.MoveNext()) {
-        if (!line(&m_r.skipped))
-            return failed(FileLine(m_rs), m_error);
-        m_progress.Advance(1);
-    }
-    m_progress.Close();
-    if (!m_log.Close())
-        return failed(0, m_log.error());
-    if (m_tx && !m_tx->commit())
-        return failed(0, LastError(m_c));
+    if (!begin(m_o.user, kProgressMessage, kTitle, &m_error))
+        return failed(0, m_error);
+    m_r.importId = m_importId;
+    int at = 0;
+    if (!eachLine([this] { return line(&m_r.skipped); }, &at))
+        return failed(at, m_error);
+    if (!finish(&m_error))
+        return failed(0, m_error);
     m_r.kind = DocumentImportResult::Kind::Done;
     return m_r;
 }

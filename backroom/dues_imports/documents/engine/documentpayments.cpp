@@ -3,11 +3,9 @@
 #include "counters.h"
 #include "importcells.h"
 #include "importfields.h"
-#include "importlog.h"
-#include "progressrun.h"
+#include "loggedrun.h"
 #include "qvvariant.h"
 #include "rebalance.h"
-#include "runfailure.h"
 
 namespace qv::dues {
 
@@ -50,9 +48,9 @@ DocumentPaymentsResult CheckDocumentPayments(const qv::db::Recordset& rs, const 
 
 namespace {
 
-class Run {
+class Run : LoggedRun {
 public:
-    Run(Connection& c, qv::db::Recordset& rs, const DocumentPaymentsOptions& o) : m_c(c), m_rs(rs), m_o(o), m_sql(c), m_log(m_sql) {}
+    Run(Connection& c, qv::db::Recordset& rs, const DocumentPaymentsOptions& o) : LoggedRun(c, rs, o.transactions), m_o(o) {}
     DocumentPaymentsResult go();
 
 private:
@@ -64,13 +62,7 @@ private:
     bool commit(qv::db::Transaction& tx);
     DocumentPaymentsResult failed(int line, const QString& reason);
 
-    Connection& m_c;
-    qv::db::Recordset& m_rs;
     const DocumentPaymentsOptions& m_o;
-    qv::imports::ImportSql m_sql;
-    qv::imports::ImportLog m_log;
-    std::optional<qv::db::Transaction> m_tx;
-    qv::ProgressRun m_progress;
     DocumentPaymentsResult m_r;
     QVariant m_paymentDate; ///< Empty: the server's clock
     QString m_error;
@@ -279,11 +271,8 @@ bool Run::commit(qv::db::Transaction& tx)
 
 DocumentPaymentsResult Run::failed(int line, const QString& reason)
 {
-    m_progress.Close();
-    if (m_tx)
-        m_tx->rollback();
     m_r.kind = DocumentPaymentsResult::Kind::Failed;
-    m_r.error = RunFailureText(line, reason, m_o.transactions);
+    m_r.error = fail(line, reason);
     return m_r;
 }
 
@@ -291,31 +280,17 @@ DocumentPaymentsResult Run::go()
 {
     if (refuseBadInput())
         return m_r;
-    if (m_o.transactions)
-        m_tx.emplace(m_c);
-    if (!m_log.Open(qv::imports::ImportKind::Documents, m_o.user))
-        return failed(0, m_log.error());
-    m_r.importId = m_log.ImportId();
-    m_log.SetGrouped(m_o.transactions);
-    if (m_progress.error())
-        return failed(0, m_progress.error().description);
-    m_rs.MoveFirst();
-    const int count = m_rs.RecordCount();
-    m_progress.Start(count, kProgressMessage, kTitle, 0);
-    if (count > 0) {
-        if (!makeReceipt())
-            return failed(0, m_error);
-        for (m_rs.MoveFirst(); !m_rs.AtEnd(); m_rs.MoveNext()) {
-            if (!line())
-                return failed(FileLine(m_rs), m_error);
-            m_progress.Advance(1);
-        }
-    }
-    m_progress.Close();
-    if (!m_log.Close())
-        return failed(0, m_log.error());
-    if (m_tx && !m_tx->commit())
-        return failed(0, LastError(m_c));
+    if (!begin(m_o.user, kProgressMessage, kTitle, &m_error))
+        return failed(0, m_error);
+    m_r.importId = m_importId;
+    // The receipt is made before the first line, so it exists even when every line is refused.
+    if (m_rs.RecordCount() > 0 && !makeReceipt())
+        return failed(0, m_error);
+    int at = 0;
+    if (!eachLine([this] { return line(); }, &at))
+        return failed(at, m_error);
+    if (!finish(&m_error))
+        return failed(0, m_error);
     m_r.kind = DocumentPaymentsResult::Kind::Done;
     return m_r;
 }

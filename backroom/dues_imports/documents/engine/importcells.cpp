@@ -26,9 +26,4 @@ QString TextCell(const QString& name, const qv::db::Recordset& rs)
     return qv::imports::GetField(name, rs, 3).toString();
 }
 
-int FileLine(const qv::db::Recordset& rs)
-{
-    return rs.AbsolutePosition() + 1;
-}
-
 } // namespace qv::dues

@@ -12,7 +12,5 @@ namespace qv::dues {
 std::optional<qv::Currency> AmountCell(const QString& name, const qv::db::Recordset& rs);
 /** The cell as trimmed text (GetField kind 3: a number as its plain text); "" for absent or Null. */
 QString TextCell(const QString& name, const qv::db::Recordset& rs);
-/** The file line of the record set's current row (a heading line first). */
-int FileLine(const qv::db::Recordset& rs);
 
 } // namespace qv::dues
