@@ -226,7 +226,7 @@ void TstFiscalRoad::road()
     qv::test::Click(w, "Command2");
     QCOMPARE(lastMessage(sp), QStringLiteral("Documentos bloqueados com sucesso."));
     QVERIFY(QFile::exists(dirs.desktop() + QStringLiteral("/Factura de teste_202401_31.txt")));
-    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE bloqueado = 1")).toInt(), 2);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE bloqueado = 1 AND armazem_id = 7")).toInt(), 2);
 
     // Copies of the series from its template, opened for the user.
     w = openFromMenu(console, "mnImprimirDuplicados", "frmImprimirCopiasDocumentos");

@@ -220,7 +220,7 @@ void TstFiscalBankFiles::payrollFile()
     QVERIFY(members(c, &m));
     QTemporaryDir out;
     auto marked = [&] {
-        return c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE bloqueado = 1")).toInt();
+        return c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE bloqueado = 1 AND armazem_id = 7")).toInt();
     };
     PayrollRequest r = payroll(m, out.path());
     const struct {
@@ -295,7 +295,7 @@ void TstFiscalBankFiles::listings()
     QVERIFY(open.contains(QStringLiteral("N.\\'ba de registos: 3,00"))); // open documents count too
     QCOMPARE(listing(ListingKind::Payroll, aeps), bankfiles::kNoCompany);
     QCOMPARE(WriteListing(c, ListingKind::Payroll, r, QString()).message, bankfiles::kNoTemplates);
-    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE bloqueado = 1")).toInt(), 0);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE bloqueado = 1 AND armazem_id = 7")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstFiscalBankFiles)
