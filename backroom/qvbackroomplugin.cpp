@@ -17,6 +17,7 @@
 #include "recordeditors.h"
 #include "general.h"
 #include "importforms.h"
+#include "quotaforms.h"
 #include "securitycommands.h"
 #include "standins.h"
 #include <QObject>
@@ -50,6 +51,7 @@ public:
         });
         // The import file reader, the contact import and the import reports.
         qv::imports::RegisterImportForms();
+        qv::duesimports::RegisterQuotaForms();
         // The fiscal tools of the console's menu.
         qv::fiscal::RegisterFiscalForms();
         // Users, groups and policies under "Segurança".
