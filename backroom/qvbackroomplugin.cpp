@@ -7,6 +7,7 @@
 #include "contactforms.h"
 #include "console.h"
 #include "documentconsole.h"
+#include "duesdocumentforms.h"
 #include "fiscalforms.h"
 #include "frmcentrocusto.h"
 #include "frmcobertura.h"
@@ -54,6 +55,8 @@ public:
         qv::duesimports::RegisterQuotaForms();
         // The fiscal tools of the console's menu.
         qv::fiscal::RegisterFiscalForms();
+        // The document imports and payments of the dues imports.
+        qv::dues::RegisterDuesDocumentForms();
         // Users, groups and policies under "Segurança".
         qv::security::RegisterSecurity();
         // Lawyers, expense, work and relation types, titles and postal codes.

@@ -1,6 +1,7 @@
 #include "quotaforms.h"
 #include "backroomforms.h"
 #include "frmimportacaoquotizacoes.h"
+#include "frmimportacaoquotizacoespagamentos.h"
 #include "frmprocessarquotas.h"
 
 namespace qv::duesimports {
@@ -9,6 +10,8 @@ void RegisterQuotaForms()
 {
     qv::backroom::BackroomForms::Register(QStringLiteral("frmProcessarQuotas"), [] { return new frmProcessarQuotas; });
     qv::backroom::BackroomForms::Register(QStringLiteral("frmImportacaoQuotizacoes"), [] { return new frmImportacaoQuotizacoes; });
+    qv::backroom::BackroomForms::Register(QStringLiteral("frmImportacaoQuotizacoesPagamentos"),
+                                          [] { return new frmImportacaoQuotizacoesPagamentos; });
 }
 
 } // namespace qv::duesimports

@@ -1,0 +1,68 @@
+#include "frmimportacaodocumentos.h"
+#include "console.h"
+#include "dataenv.h"
+#include "documentimport.h"
+#include "faultlog.h"
+#include "importoptions.h"
+#include "importreport.h"
+#include "modcontrolfill.h"
+#include "modcontrols.h"
+#include "moddata.h"
+#include "prompter.h"
+#include "qvvariant.h"
+
+namespace qv::dues {
+
+frmImportacaoDocumentos::frmImportacaoDocumentos(QWidget* parent)
+    : ImportWindow(QStringLiteral("frmImportacaoDocumentos"), documentimport::kTitle, QStringLiteral("Documentos"), parent)
+{
+    SetPrompt(this, QStringLiteral("Preencha as opções para a importação de documentos:"));
+    FXTipo_ID = new QComboBox(this);
+    FXTipo_ID->setObjectName(QStringLiteral("FXTipo_ID"));
+    FXTipo_ID->setEditable(false);
+    FXData = new QDateTimeEdit(this);
+    FXData->setObjectName(QStringLiteral("FXData"));
+    FXData->setDisplayFormat(QStringLiteral("dd-MM-yyyy HH:mm:ss"));
+    FXData->setCalendarPopup(true);
+    AddOptionRow(this, QStringLiteral("Tipo de Documento:"), FXTipo_ID);
+    AddOptionRow(this, QStringLiteral("Data de Importação:"), FXData);
+    FXTransactions->setChecked(true);
+    modControlFill::ControlFill(FXTipo_ID, QStringLiteral("SELECT * FROM tbDocumentos_Tipos ORDER BY descrit"),
+                                QStringLiteral("descrit"), QStringLiteral("tipo_doc_id"));
+    FXTipo_ID->setCurrentIndex(-1);
+    const QVariant now = modCode::GetServerDate();
+    FXData->setDateTime(qv::IsEmptyOrNull(now) ? QDateTime::currentDateTime() : now.toDateTime());
+}
+
+void frmImportacaoDocumentos::runImport()
+{
+    if (!Rsf || !Rsf->IsOpen()) {
+        qv::MsgBox(QStringLiteral("Erro: Existe um problema com os dados recebidos."), qv::Mb::Critical, QStringLiteral("Importação"));
+        return;
+    }
+    DocumentImportOptions o;
+    o.tipoDocId = FXTipo_ID->currentIndex() < 0 ? qv::Null() : FXTipo_ID->currentData(modControls::ItemDataRole);
+    o.data = FXData->dateTime();
+    o.transactions = FXTransactions->isChecked();
+    o.user = qv::console::BackroomSession::instance().CurrentUser;
+    o.armazem = ArmazemSetting();
+    qv::db::Connection& c = Data::SqlServer();
+    const DocumentImportResult r = RunDocumentImport(c, *Rsf, o);
+    switch (r.kind) {
+    case DocumentImportResult::Kind::Refused:
+        qv::MsgBox(r.message, qv::Mb::Information);
+        return;
+    case DocumentImportResult::Kind::Failed:
+        qv::ReportErrorText(objectName(), QStringLiteral("Command4_Click"), r.error);
+        return;
+    case DocumentImportResult::Kind::Done:
+        break;
+    }
+    setConcluido(true);
+    qv::MsgBox(documentimport::kDone, qv::Mb::Information);
+    QString error;
+    if (!qv::imports::OpenImportReport(c, r.importId, &error))
+        qv::ReportErrorText(QStringLiteral("frmRelatoriosImportacao"), QStringLiteral("AbrirRelatorio"), error);
+}
+
+} // namespace qv::dues
