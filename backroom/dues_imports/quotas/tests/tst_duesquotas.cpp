@@ -9,10 +9,13 @@
 #include "membershiplibrary.h"
 #include "modencriptserial.h"
 #include "modregistry.h"
+#include <tuple>
 #include "progressrecorder.h"
 #include "quotabatch.h"
 #include "quotaimport.h"
+#include "advances.h"
 #include "allocation.h"
+#include "paymentsimport.h"
 #include "quotasclass.h"
 #include "settlement.h"
 #include "testsupport.h"
@@ -67,6 +70,9 @@ private Q_SLOTS:
     void allocation();
     void settlement_data() { qv::test::AddBackendRows(); }
     void settlement();
+    void paymentsChecks();
+    void paymentsRun_data() { qv::test::AddBackendRows(); }
+    void paymentsRun();
 
 private:
     bool open(const QString& backend);
@@ -615,6 +621,133 @@ void TstDuesQuotas::settlement()
     QCOMPARE(r.reason, SettlementText::Negativo());
     QCOMPARE(quota(504, 2), Currency());
     QVERIFY(advances.isEmpty());
+}
+
+void TstDuesQuotas::paymentsChecks()
+{
+    // the checks before anything is written, in their order, with their texts
+    QTemporaryDir dir;
+    const QString stop = QStringLiteral("\n\r\n\rNão é possivel continuar a operação.");
+    PaymentsImportOptions o;
+    o.ano = QStringLiteral("2024");
+    o.mes = QStringLiteral("3");
+    o.empresaId = 9;
+    const auto check = [&](const QByteArray& text) {
+        auto rs = file(text);
+        return CheckPaymentsImport(rs.get(), o);
+    };
+    QCOMPARE(CheckPaymentsImport(nullptr, o).message, QStringLiteral("Erro: Existe um problema com os dados recebidos."));
+    QCOMPARE(check("valor\n1\n").message,
+             QStringLiteral("No ficheiro de origem tem de estar definino a coluna com os dados do campo 'NO_EMPRESA'.") + stop);
+    QCOMPARE(check("No_Empresa\n1\n").message,
+             QStringLiteral("No ficheiro de origem tem de estar definino a coluna com os dados do campo 'PAGAMENTO'.") + stop);
+    o.rendimento = true;
+    QCOMPARE(check("no_empresa;valor\n1;1\n").message,
+             QStringLiteral("No ficheiro de origem tem de estar definino a coluna com os dados do campo 'RENDIMENTO'.\n\r\n\rNão é possivel "
+                            "continuar a operação com esta opção selecionada."));
+    o.rendimento = false;
+    const QByteArray good = "no_empresa;valor\n1;1\n";
+    for (const auto& [ano, mes, message] : {std::tuple{"x", "3", "Tem de indicar um valor válido para o ANO."},
+                                           std::tuple{"1949", "3", "O campo ANO não está num intervalo de valores válido."},
+                                           std::tuple{"2201", "3", "O campo ANO não está num intervalo de valores válido."},
+                                           std::tuple{"2200", "x", "Tem de indicar um valor válido para o MES."},
+                                           std::tuple{"1950", "13", "O campo MES não está num intervalo de valores válido."}}) {
+        o.ano = QLatin1String(ano);
+        o.mes = QLatin1String(mes);
+        QCOMPARE(check(good).message, QString::fromUtf8(message) + stop);
+    }
+    o.ano = QStringLiteral("2024");
+    o.mes = QStringLiteral("3");
+    o.empresaId = QVariant();
+    QCOMPARE(check(good).message, PaymentsText::SemEmpresa());
+    o.empresaId = 9;
+    const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
+    QCOMPARE(check(good).message, PaymentsText::SemArmazem() + stop);
+    modRegistry::DefinirValorString(key, QStringLiteral("Armazem"), QStringLiteral("x"));
+    QCOMPARE(check(good).message, PaymentsText::ArmazemInvalido() + stop);
+    modRegistry::DefinirValorString(key, QStringLiteral("Armazem"), QStringLiteral("3"));
+    const RunOutcome r = check(good);
+    QCOMPARE(int(r.kind), int(RunOutcome::Kind::Done));
+    QCOMPARE(r.importId, 3);
+}
+
+void TstDuesQuotas::paymentsRun()
+{
+    QFETCH(QString, backend);
+    if (!open(backend))
+        QV_REQUIRE_DATABASE(*m_db);
+    // company EMP1 with four members numbered in it (one stored with blanks around), their March quotas of 30
+    QVERIFY(c().Execute(QStringLiteral("INSERT INTO tbAssociados_Empresas (empresa_id, descrit, auxiliar) VALUES (9, 'Empresa Nove', 'EMP1')")) == 1);
+    for (const auto& [member, number] : {std::pair{501, " 001 "}, std::pair{504, "002"}, std::pair{505, "003"}, std::pair{506, "004"}}) {
+        QVERIFY(c().Execute(QStringLiteral("UPDATE tbAssociados SET empresa_id = 9, no_empresa = ? WHERE contacto_id = ?"),
+                            {QLatin1String(number), member}) == 1);
+        DuesEngine engine(c());
+        QVERIFY(engine.Login(m_user, m_password));
+        qint32 id = 0;
+        QString fault;
+        QCOMPARE(engine.ProcessarQuota(member, id, 20, money("30"), 2024, 3, Currency::fromUnits(1), money("30"), {}, false, &fault), QString());
+    }
+    const QByteArray sample = "no_empresa;nome;valor\n001;Ana;30,00\n002;Carla;20,00\n003;Duarte;50,00\n004;Eva;x\n999;Ninguém;10,00\n";
+    PaymentsImportOptions o;
+    o.ano = QStringLiteral("2024");
+    o.mes = QStringLiteral("3");
+    o.empresaId = 9;
+    o.tipos = {{20, QStringLiteral("Quota Mensal")}};
+    o.autoUpdate = false;
+    o.transactions = true;
+    o.user = m_user;
+    o.password = m_password;
+    o.armazem = 1;
+    const QString user = m_user;
+    const AdvanceDocuments advances = [user](qv::db::Connection& conn, qint32 armazem, qint32 recibo, const Currency& amount, qint32 contacto) {
+        int contact = contacto;
+        const qv::dues::AdvanceResult r = qv::dues::AdjustPagamentoCriarDocumento(conn, armazem, recibo, amount, 1, contact, user);
+        return r.ok ? QString() : r.error;
+    };
+    auto rs = file(sample);
+    RunOutcome r = RunPaymentsImport(c(), *rs, o, advances);
+    QVERIFY2(r.kind == RunOutcome::Kind::Done, qPrintable(r.error + r.message));
+    const qint64 receipt = count(QStringLiteral("SELECT MAX(recibo_id) FROM tbDocumentos_Recibos"));
+    QCOMPARE(c().Scalar(QStringLiteral("SELECT nome FROM tbDocumentos_Recibos WHERE recibo_id = ?"), {receipt}).toString(),
+             QStringLiteral("2024 03 EMP1 Quota Mensal"));
+    const auto paid = [&](qint32 member) {
+        auto p = c().OpenRecordset(QStringLiteral("SELECT p.valor FROM tbDocumentos_Pagamentos p JOIN tbDocumentos d ON d.armazem_id = "
+                                                  "p.armazem_id AND d.documento_main_id = p.documento_main_id WHERE d.contacto_id = ? AND "
+                                                  "p.recibo_id = ? ORDER BY p.pag_id"),
+                                   {member, receipt});
+        QStringList l;
+        for (; p && !p->AtEnd(); p->MoveNext())
+            l << Currency::fromVariant(p->Value(0))->toString();
+        return l.join(u' ');
+    };
+    QCOMPARE(paid(501), QStringLiteral("30.0000"));                // exact
+    QCOMPARE(paid(504), QStringLiteral("20.0000"));                // short
+    QCOMPARE(paid(505), QStringLiteral("30.0000 20.0000"));        // excess: the quota, then the paid advance
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos d JOIN tbDocumentos_Tipos t ON t.tipo_doc_id = d.tipo_doc_id WHERE "
+                                  "d.contacto_id = 505 AND (t.adiantamento <> 0 OR t.adiantamento_credito <> 0)")), 2);
+    auto refusals = c().OpenRecordset(QStringLiteral("SELECT related_id, descrit, obs FROM tbImportacao_Dados_Details WHERE import_id = ? "
+                                                     "ORDER BY detail_id"), {r.importId});
+    QStringList log;
+    for (; refusals && !refusals->AtEnd(); refusals->MoveNext())
+        log << QStringLiteral("%1|%2|%3").arg(refusals->Value(0).toLongLong()).arg(refusals->Value(1).toString(), refusals->Value(2).toString());
+    QCOMPARE(log, (QStringList{QStringLiteral("506|4 - Eva (valor: 0,00, 2024-3)|O campo VALOR não é um valor numérico válido: x"),
+                               QStringLiteral("0|999 - Ninguém|Não foi possível determinar o associado pelo Nº de Empresa Indicado.")}));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas WHERE inprogress <> 0")), 0);
+    QCOMPARE(m_progress->runs().size(), 1);
+    QCOMPARE(m_progress->runs().at(0).calls.first(),
+             QStringLiteral("Start(5, \"Importação de dados em curso (Quota Mensal)...\", \"Importação de Quotizações\", 0)"));
+    QCOMPARE(m_progress->runs().at(0).advances, 5);
+
+    // the same file again: every member's month has payments on another receipt, nothing is paid or advanced
+    const qint64 payments = count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos"));
+    const qint64 documents = count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos"));
+    rs = file(sample);
+    r = RunPaymentsImport(c(), *rs, o, advances);
+    QVERIFY2(r.kind == RunOutcome::Kind::Done, qPrintable(r.error + r.message));
+    const QString again = SettlementText::Pagamentos(QStringLiteral("Quota Mensal"));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ? AND obs = ?"), {r.importId, again}), 3);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos")), payments);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos")), documents);
 }
 
 QTEST_MAIN(TstDuesQuotas)

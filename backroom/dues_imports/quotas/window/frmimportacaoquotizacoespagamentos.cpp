@@ -12,6 +12,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include <QApplication>
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
