@@ -184,10 +184,7 @@ bool seedQuotas(qv::db::Connection& c, int n, const QString& path)
     const QStringList fixed{
         QStringLiteral("INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name) VALUES (95, 'Quota', 1, '95_no')"),
         QStringLiteral("INSERT INTO tbAssociados_Quotas_Tipos (tipo_id, descrit, tipo_doc_id, unica, quota_fixa, quota_valor) VALUES (50, 'Quota', 95, 1, 1, 10)"),
-        QStringLiteral("INSERT INTO tbAssociados_Empresas (empresa_id, descrit, auxiliar) VALUES (950, 'Empresa', 'EMP1')"),
-        QStringLiteral("DELETE FROM tbContadores WHERE nome IN ('pag_id', 'recibo_id')"),
-        QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES ('pag_id', 1)"),
-        QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES ('recibo_id', 1)")};
+        QStringLiteral("INSERT INTO tbAssociados_Empresas (empresa_id, descrit, auxiliar) VALUES (950, 'Empresa', 'EMP9')")};
     for (const QString& s : fixed)
         if (c.Execute(s) < 0)
             return false;
@@ -252,7 +249,7 @@ Measure measureQuotas(const QString& backend, const QString& folder, int n)
     };
     const qv::duesimports::RunOutcome res = qv::duesimports::RunPaymentsImport(c, *r.records, o, none);
     m.importMs = t.nsecsElapsed() / 1e6;
-    const qint64 paid = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos")).toLongLong();
+    const qint64 paid = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos WHERE documento_main_id >= 500000")).toLongLong();
     if (res.kind != qv::duesimports::RunOutcome::Kind::Done || paid != n) {
         std::fprintf(stderr, "quota payments failed: %s %s (%lld paid)\n", qPrintable(res.error), qPrintable(res.message), paid);
         return m;
