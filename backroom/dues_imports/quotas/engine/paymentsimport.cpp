@@ -472,7 +472,7 @@ RunOutcome CheckPaymentsImport(qv::db::Recordset* rs, const PaymentsImportOption
     if (qv::IsEmptyOrNull(w))
         return refused(stopText(PaymentsText::SemArmazem()));
     const auto armazem = WholeNumber(w);
-    if (!armazem)
+    if (!armazem || *armazem <= 0) // warehouses are numbered from 1
         return refused(stopText(PaymentsText::ArmazemInvalido()));
     RunOutcome r;
     r.kind = Kind::Done;

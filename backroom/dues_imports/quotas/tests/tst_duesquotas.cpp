@@ -73,6 +73,8 @@ private Q_SLOTS:
     void paymentsChecks();
     void paymentsRun_data() { qv::test::AddBackendRows(); }
     void paymentsRun();
+    void paymentsPasses_data() { qv::test::AddBackendRows(); }
+    void paymentsPasses();
 
 private:
     bool open(const QString& backend);
@@ -663,8 +665,10 @@ void TstDuesQuotas::paymentsChecks()
     o.empresaId = 9;
     const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
     QCOMPARE(check(good).message, PaymentsText::SemArmazem() + stop);
-    modRegistry::DefinirValorString(key, QStringLiteral("Armazem"), QStringLiteral("x"));
-    QCOMPARE(check(good).message, PaymentsText::ArmazemInvalido() + stop);
+    for (const char* bad : {"x", "0"}) {
+        modRegistry::DefinirValorString(key, QStringLiteral("Armazem"), QLatin1String(bad));
+        QCOMPARE(check(good).message, PaymentsText::ArmazemInvalido() + stop);
+    }
     modRegistry::DefinirValorString(key, QStringLiteral("Armazem"), QStringLiteral("3"));
     const RunOutcome r = check(good);
     QCOMPARE(int(r.kind), int(RunOutcome::Kind::Done));
@@ -748,6 +752,62 @@ void TstDuesQuotas::paymentsRun()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ? AND obs = ?"), {r.importId, again}), 3);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos")), payments);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos")), documents);
+}
+
+void TstDuesQuotas::paymentsPasses()
+{
+    QFETCH(QString, backend);
+    if (!open(backend))
+        QV_REQUIRE_DATABASE(*m_db);
+    // two types billed on two document types: 30 and 10 for the month; one row pays 50
+    for (const char* sql : {"INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name) VALUES (96, 'Outra quota', 1, '96_no')",
+                            "INSERT INTO tbContadores (nome, contador) VALUES ('96_no', 1)",
+                            "INSERT INTO tbAssociados_Quotas_Tipos (tipo_id, descrit, tipo_doc_id, unica, quota_fixa, quota_valor, campo_tipo, "
+                            "campo_intervalo) VALUES (25, 'Outra', 96, 0, 1, 10, 2, 'activo')",
+                            "INSERT INTO tbAssociados_Empresas (empresa_id, descrit, auxiliar) VALUES (9, 'Empresa Nove', 'EMP1')",
+                            "UPDATE tbAssociados SET empresa_id = 9, no_empresa = '001' WHERE contacto_id = 501",
+                            "UPDATE tbAssociados SET empresa_id = 9, no_empresa = '002' WHERE contacto_id = 504"})
+        QVERIFY2(c().Execute(QLatin1String(sql)) == 1, sql);
+    {
+        DuesEngine engine(c());
+        QVERIFY(engine.Login(m_user, m_password));
+        QString fault;
+        qint32 id = 0;
+        QCOMPARE(engine.ProcessarQuota(501, id, 20, money("30"), 2024, 3, Currency::fromUnits(1), money("30"), {}, false, &fault), QString());
+        QCOMPARE(engine.ProcessarQuota(501, id = 0, 25, money("10"), 2024, 3, Currency::fromUnits(1), money("10"), {}, false, &fault), QString());
+    }
+    PaymentsImportOptions o;
+    o.ano = QStringLiteral("2024");
+    o.mes = QStringLiteral("3");
+    o.empresaId = 9;
+    o.tipos = {{20, QStringLiteral("Fixa lote")}, {25, QStringLiteral("Outra")}};
+    o.autoUpdate = false;
+    o.transactions = false;
+    o.user = m_user;
+    o.password = m_password;
+    o.armazem = 1;
+    QList<Currency> advanced;
+    const AdvanceDocuments advances = [&advanced](qv::db::Connection&, qint32, qint32, const Currency& amount, qint32 contacto) {
+        if (contacto == 501)
+            advanced << amount;
+        return QString();
+    };
+    auto rs = file("no_empresa;valor\n001;50,00\n002;0\n");
+    const RunOutcome r = RunPaymentsImport(c(), *rs, o, advances);
+    QVERIFY2(r.kind == RunOutcome::Kind::Done, qPrintable(r.error + r.message));
+    // the first type takes 30, the second 10 of the 20 left, the last 10 becomes the advance
+    auto p = c().OpenRecordset(QStringLiteral("SELECT valor FROM tbDocumentos_Pagamentos ORDER BY pag_id"));
+    QStringList paid;
+    for (; p && !p->AtEnd(); p->MoveNext())
+        paid << Currency::fromVariant(p->Value(0))->toString();
+    QCOMPARE(paid, (QStringList{QStringLiteral("30.0000"), QStringLiteral("10.0000")}));
+    QCOMPARE(advanced, QList<Currency>{money("10")});
+    // the file is read as it came: its cell keeps the amount; a zero amount with two types leaves no trace
+    rs->MoveFirst();
+    QCOMPARE(rs->Value(QStringLiteral("valor")).toString(), QStringLiteral("50,00"));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ?"), {r.importId}), 0);
+    QCOMPARE(m_progress->runs().size(), 3);
+    QCOMPARE(m_progress->runs().at(2).message, QStringLiteral("Importação de dados em curso (Verificar Adiantamentos)..."));
 }
 
 QTEST_MAIN(TstDuesQuotas)
