@@ -18,6 +18,7 @@
 #include "recordeditors.h"
 #include "general.h"
 #include "importforms.h"
+#include "quotaforms.h"
 #include "securitycommands.h"
 #include "standins.h"
 #include <QObject>
@@ -51,6 +52,7 @@ public:
         });
         // The import file reader, the contact import and the import reports.
         qv::imports::RegisterImportForms();
+        qv::duesimports::RegisterQuotaForms();
         // The fiscal tools of the console's menu.
         qv::fiscal::RegisterFiscalForms();
         // The document imports and payments of the dues imports.

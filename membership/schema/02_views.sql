@@ -39,7 +39,8 @@ FROM tbClientes cl JOIN tbContactos c ON c.contacto_id = cl.contacto_id
 GO
 -- Billing documents with what they still owe, their lines with computed amounts, receipts and
 -- payments as printing and picking read them. A payment's valor is signed by its document's peso; what a
--- document still owes is its total less the sum of its payments times peso.
+-- document still owes is its total less the sum of its payments times peso (summed per document through the
+-- payments' document index, so reading one contact's documents costs the same however many payments exist).
 CREATE VIEW vwDocumentos AS
 SELECT d.documento_main_id, d.armazem_id, d.contacto_id, d.tipo_doc_id, t.descrit AS tipo,
        d.documento_no,
@@ -47,19 +48,17 @@ SELECT d.documento_main_id, d.armazem_id, d.contacto_id, d.tipo_doc_id, t.descri
        d.data, d.nome, d.morada, d.cod_postal, d.localidade, d.contribuinte,
        d.contacto_id AS cliente_no, d.created_by AS utilizador, a.descrit AS armazem,
        cp.descrit AS cond_pagamento, CAST(NULL AS {{DATETIME}}) AS data_limite_pagamento,
-       d.valor, d.iva, d.total, d.obs, e.email AS fax_email, d.finalizado, d.anulado, d.bloqueado, d.hash,
+       d.valor, d.iva, d.total, d.obs,
+       (SELECT MIN(m.email) FROM tbContactos_Emails m WHERE m.contacto_id = d.contacto_id AND m.email_default = 1) AS fax_email, d.finalizado, d.anulado, d.bloqueado, d.hash,
        d.imprimido,
-       d.total - COALESCE(pg.pago, 0) * COALESCE(t.peso, 1) AS divida,
+       d.total - COALESCE((SELECT SUM(p.valor) FROM tbDocumentos_Pagamentos p WHERE p.armazem_id = d.armazem_id
+                           AND p.documento_main_id = d.documento_main_id AND COALESCE(p.anulado, 0) = 0), 0)
+         * COALESCE(t.peso, 1) AS divida,
        COALESCE(t.peso, 1) AS peso
 FROM tbDocumentos d
 LEFT JOIN tbDocumentos_Tipos t ON t.tipo_doc_id = d.tipo_doc_id
 LEFT JOIN tbArmazens a ON a.armazem_id = d.armazem_id
 LEFT JOIN tbCondicoes_Pagamento cp ON cp.cond_pag_id = d.cond_pag_id
-LEFT JOIN (SELECT contacto_id, MIN(email) AS email FROM tbContactos_Emails WHERE email_default = 1
-           GROUP BY contacto_id) e ON e.contacto_id = d.contacto_id
-LEFT JOIN (SELECT armazem_id, documento_main_id, SUM(valor) AS pago FROM tbDocumentos_Pagamentos
-           WHERE COALESCE(anulado, 0) = 0 GROUP BY armazem_id, documento_main_id) pg
-       ON pg.armazem_id = d.armazem_id AND pg.documento_main_id = d.documento_main_id
 GO
 CREATE VIEW vwDocumentos_Details AS
 SELECT l.armazem_id, l.documento_main_id, l.documento_item_id AS documento_id, l.produto_id, l.codigo, l.nome,

@@ -7,6 +7,10 @@
 #include <QObject>
 #include <QVariant>
 
+namespace qv::db {
+class Connection;
+}
+
 namespace qv {
 
 class IQuotas {
@@ -32,6 +36,11 @@ public:
     virtual void Registo(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller) = 0;
     /** 6. Shows the clearing of old unpaid quotas over the caller's window; "". */
     virtual QString ShowRemoverQuotas(QObject* Caller) = 0;
+    /** 7. Lends the caller's connection (nullptr gives it back): while lent, ProcessarQuota and ProcessarRendimento
+     *  work on it and join the transaction open there, so the caller's commit or rollback covers what they wrote.
+     *  Returns the description of the last fault they met since the previous call ("" when none) and forgets it:
+     *  a fault may leave part of a month written inside the caller's transaction, which the caller then rolls back. */
+    virtual QString LendConnection(qv::db::Connection* Connection) = 0;
 };
 
 } // namespace qv

@@ -5,9 +5,14 @@
 // columns, one INSERT per line, one transaction. Prints R = import / limit per size, R(large) / R(small),
 // the resident memory growth sampled every 1,000 advances of the progress window (run and report) and the
 // reader's peak over its end.
+// The quota payments import of 5,000 and 20,000 lines (one quota type, protected, each line paying its member's
+// month exactly) against the same limit, with the share of its steps when R(large) / R(small) misses 1.3.
 // Usage: QvImportBench [small large]   (PostgreSQL rows need the test command's QV_TEST_PG_* variables)
+//        QvImportBench quotas [small large]
 #include "components.h"
 #include "contactimport.h"
+#include "paymentsimport.h"
+#include "quotasclass.h"
 #include "importreader.h"
 #include "importreport.h"
 #include "iprogresswindow.h"
@@ -173,11 +178,122 @@ Measure measure(const QString& backend, const QString& path, int n, bool full)
     return m;
 }
 
+/** n members of one company with this month's quota of 10,00 on a final document each, and the file paying them. */
+bool seedQuotas(qv::db::Connection& c, int n, const QString& path)
+{
+    const QStringList fixed{
+        QStringLiteral("INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name) VALUES (95, 'Quota', 1, '95_no')"),
+        QStringLiteral("INSERT INTO tbAssociados_Quotas_Tipos (tipo_id, descrit, tipo_doc_id, unica, quota_fixa, quota_valor) VALUES (50, 'Quota', 95, 1, 1, 10)"),
+        QStringLiteral("INSERT INTO tbAssociados_Empresas (empresa_id, descrit, auxiliar) VALUES (950, 'Empresa', 'EMP9')")};
+    for (const QString& s : fixed)
+        if (c.Execute(s) < 0)
+            return false;
+    c.BeginTrans();
+    const qint64 base = c.Scalar(QStringLiteral("SELECT COALESCE(MAX(contacto_id), 0) + 1 FROM tbContactos")).toLongLong();
+    std::optional<QSqlQuery> contact = c.Prepare(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, created_by) VALUES (?, ?, 1, 'sa')"));
+    std::optional<QSqlQuery> member = c.Prepare(QStringLiteral("INSERT INTO tbAssociados (contacto_id, no_socio, activo, no_empresa, empresa_id) VALUES (?, ?, 1, ?, 950)"));
+    std::optional<QSqlQuery> doc = c.Prepare(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, contacto_id, data, "
+                                                            "finalizado, valor, total) VALUES (1, ?, 95, ?, ?, 1, 10, 10)"));
+    std::optional<QSqlQuery> quota = c.Prepare(QStringLiteral("INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, valor, "
+                                                              "documento_main_id, armazem_id) VALUES (?, ?, 2024, 3, 50, 10, ?, 1)"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("no_empresa;nome;valor\r\n");
+    const QDateTime day(QDate(2024, 3, 1), QTime(0, 0));
+    for (int i = 0; i < n; ++i) {
+        const qint64 id = base + i;
+        contact->bindValue(0, id);
+        contact->bindValue(1, QStringLiteral("Associado %1").arg(i));
+        member->bindValue(0, id);
+        member->bindValue(1, QString::number(i));
+        member->bindValue(2, QStringLiteral("E%1").arg(i));
+        doc->bindValue(0, 500000 + i);
+        doc->bindValue(1, id);
+        doc->bindValue(2, c.BindValue(day));
+        quota->bindValue(0, id);
+        quota->bindValue(1, c.BindValue(day));
+        quota->bindValue(2, 500000 + i);
+        if (!contact->exec() || !member->exec() || !doc->exec() || !quota->exec())
+            return false;
+        f.write(QStringLiteral("E%1;Associado %1;10,00\r\n").arg(i).toUtf8());
+    }
+    return c.CommitTrans();
+}
+
+/** One size of the quota payments import: import and limit in ms. */
+Measure measureQuotas(const QString& backend, const QString& folder, int n)
+{
+    Measure m;
+    qv::test::TestDatabase db(backend);
+    if (!db.ok())
+        return m;
+    qv::db::Connection& c = db.connection();
+    const QString path = folder + QStringLiteral("/quotas_%1_%2.csv").arg(backend).arg(n);
+    if (!seedQuotas(c, n, path))
+        return m;
+    m.limit = limitMs(c, path);
+    QElapsedTimer t;
+    t.start();
+    const qv::imports::ReadResult r = qv::imports::ReadImportFile(path);
+    qv::duesimports::PaymentsImportOptions o;
+    o.ano = QStringLiteral("2024");
+    o.mes = QStringLiteral("3");
+    o.empresaId = 950;
+    o.tipos = {{50, QStringLiteral("Quota")}};
+    o.autoUpdate = false;
+    o.transactions = true;
+    o.user = QStringLiteral("sa");
+    o.armazem = 1;
+    const qv::duesimports::AdvanceDocuments none = [](qv::db::Connection&, qint32, qint32, const qv::Currency&, qint32) {
+        return QStringLiteral("sem adiantamentos");
+    };
+    const qv::duesimports::RunOutcome res = qv::duesimports::RunPaymentsImport(c, *r.records, o, none);
+    m.importMs = t.nsecsElapsed() / 1e6;
+    const qint64 paid = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos WHERE documento_main_id >= 500000")).toLongLong();
+    if (res.kind != qv::duesimports::RunOutcome::Kind::Done || paid != n) {
+        std::fprintf(stderr, "quota payments failed: %s %s (%lld paid)\n", qPrintable(res.error), qPrintable(res.message), paid);
+        return m;
+    }
+    m.ok = true;
+    return m;
+}
+
+int benchQuotas(int small, int large)
+{
+    // the run creates the dues class; with the quotas left as billed it never calls it
+    qv::Components::RegisterClass(QStringLiteral("QvMembership.Quotas"), [] { return new qv::membership::dues::Quotas; });
+    QTemporaryDir dir;
+    QStringList backends{QStringLiteral("sqlite")};
+    if (qv::test::PostgresAvailable())
+        backends << QStringLiteral("postgres");
+    for (const QString& backend : backends) {
+        const Measure a = measureQuotas(backend, dir.path(), small);
+        const Measure b = measureQuotas(backend, dir.path(), large);
+        if (!a.ok || !b.ok) {
+            std::printf("%s quota payments: failed\n", qPrintable(backend));
+            continue;
+        }
+        const double ra = a.importMs / a.limit, rb = b.importMs / b.limit;
+        std::printf("%-8s %-14s n=%-6d import %8.0f ms limit %7.0f ms R=%5.2f | n=%-6d import %8.0f ms limit %7.0f ms R=%5.2f | "
+                    "R(%d)/R(%d)=%4.2f\n",
+                    qPrintable(backend), "quota payments", small, a.importMs, a.limit, ra, large, b.importMs, b.limit, rb, large, small,
+                    rb / ra);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "quotas") {
+        qv::Components::RegisterClass(qv::ProgressWindowClassId, [] { return new SamplingProgress; });
+        qv::Components::RegisterClass(qv::ProgressWindowClassName, [] { return new SamplingProgress; });
+        return benchQuotas(argc > 3 ? QString::fromLocal8Bit(argv[2]).toInt() : 5000,
+                           argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 20000);
+    }
     const int small = argc > 2 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const int large = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
     qv::Components::RegisterClass(qv::ProgressWindowClassId, [] { return new SamplingProgress; });

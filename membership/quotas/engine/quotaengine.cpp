@@ -11,6 +11,7 @@
 #include "vbruntime.h"
 #include <QElapsedTimer>
 #include <optional>
+#include <utility>
 
 namespace qv::membership::modCode {
 
@@ -55,6 +56,7 @@ namespace {
 
 const QString kModule = QStringLiteral("modCode");
 StepClock* g_clock = nullptr;
+QString g_fault;
 
 /** Adds the time since the previous step (of any caller) to a step of the clock, when one is set. */
 class Laps {
@@ -485,6 +487,7 @@ QString Engine::run(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID,
         } while (MonthStart(y, m) <= last);
     } catch (const Fault& f) {
         month.reset();
+        g_fault = f.description;
         modErrors::ReportDescription(QStringLiteral("Associados"), QStringLiteral("Associados"), kModule,
                                      QStringLiteral("ProcessarQuota"), {f.number, f.description});
     }
@@ -555,6 +558,7 @@ bool UpdateRendimentosOn(qv::db::Connection& c, qint32& pContacto_ID, qint32& pA
             throw Fault{qv::db::ErrCommand, mirrorError};
         return true;
     } catch (const Fault& f) {
+        g_fault = f.description;
         modErrors::ReportDescription(QStringLiteral("Associados"), QStringLiteral("Associados"), kModule,
                                      QStringLiteral("UpdateRendimentos"), {f.number, f.description});
         return false;
@@ -565,6 +569,11 @@ bool UpdateRendimentos(qint32& pContacto_ID, qint32& pAno, qint32& pMes, qv::Cur
                        qint32& Flags, bool& Importing)
 {
     return UpdateRendimentosOn(LibraryConnection(), pContacto_ID, pAno, pMes, pRend1, pRend2, Flags, Importing);
+}
+
+QString TakeFault()
+{
+    return std::exchange(g_fault, QString());
 }
 
 void SetStepClock(StepClock* clock)

@@ -75,6 +75,10 @@ bool UpdateRendimentosOn(qv::db::Connection& c, qint32& pContacto_ID, qint32& pA
 QDateTime MonthStart(int year, int month);
 QDateTime MonthEnd(int year, int month);
 
+/** The description of the last fault ProcessarQuota or UpdateRendimentos reported since the previous call, and
+ *  forgets it ("" when none). */
+QString TakeFault();
+
 /** Time per step of the created months, summed in nanoseconds (the benchmark); none measured by default. */
 struct StepClock {
     QMap<QString, qint64> nanos;

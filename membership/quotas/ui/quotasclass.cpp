@@ -14,9 +14,15 @@ namespace qv::membership::dues {
 
 namespace {
 
-bool ready()
+/** The connection the engine works on: the lent one while it is lent, else the library's. */
+qv::db::Connection& working(const QPointer<qv::db::Connection>& lent)
 {
-    return MembershipLibrary::instance().LoggedIn && LibraryConnection().State() == 1;
+    return lent ? *lent : LibraryConnection();
+}
+
+bool ready(const QPointer<qv::db::Connection>& lent)
+{
+    return MembershipLibrary::instance().LoggedIn && working(lent).State() == 1;
 }
 
 void reportError(const QString& procedure, int number, const QString& description)
@@ -50,10 +56,10 @@ QString Quotas::ProcessarQuota(qint32& Contacto_ID, qint32& Quota_ID, qint32& Qu
                                bool& OverrideValor, bool& IgnorePagamentos, bool& ForceCreation, bool& Importing)
 {
     Q_UNUSED(Silent);
-    if (!ready())
+    if (!ready(m_lent))
         return QString();
     bool silent = true; // the caller's own flag is neither read nor changed
-    return modCode::ProcessarQuota(Contacto_ID, Quota_ID, QuotaTipo_ID, QuotaValor, QuotaAno, QuotaMes, Frm, QuotaTaxa, Rend1,
+    return modCode::ProcessarQuotaOn(working(m_lent), MembershipLibrary::instance().CurrentUser, Contacto_ID, Quota_ID, QuotaTipo_ID, QuotaValor, QuotaAno, QuotaMes, Frm, QuotaTaxa, Rend1,
                                    Rend2, Repetir, RepetirData, silent, AllowZero, OverrideValor, IgnorePagamentos,
                                    ForceCreation, Importing);
 }
@@ -61,9 +67,9 @@ QString Quotas::ProcessarQuota(qint32& Contacto_ID, qint32& Quota_ID, qint32& Qu
 bool Quotas::ProcessarRendimento(qint32& pContacto_ID, qint32& pAno, qint32& pMes, qv::Currency& pRend1, qv::Currency& pRend2,
                                  qint32& Flags, bool& Importing)
 {
-    if (!ready())
+    if (!ready(m_lent))
         return false;
-    return modCode::UpdateRendimentos(pContacto_ID, pAno, pMes, pRend1, pRend2, Flags, Importing);
+    return modCode::UpdateRendimentosOn(working(m_lent), pContacto_ID, pAno, pMes, pRend1, pRend2, Flags, Importing);
 }
 
 void Quotas::open(const QVariant& rsValue, const QVariant& key, QObject* caller, qint32 index, qint32 instance, qint32 listId,
@@ -134,6 +140,12 @@ QString Quotas::ShowRemoverQuotas(QObject* Caller)
     w->frmParent = modParentsForm::GetNewParent(Caller);
     modParentsForm::ShowOwned(w, w->frmParent);
     return QString();
+}
+
+QString Quotas::LendConnection(qv::db::Connection* Connection)
+{
+    m_lent = Connection;
+    return modCode::TakeFault();
 }
 
 } // namespace qv::membership::dues

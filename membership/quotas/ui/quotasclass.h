@@ -1,7 +1,9 @@
 #pragma once
 /** @file QvMembership.Quotas: the members library's dues class (qv::IQuotas). Shares the library's login with
  *  QvMembership.General; ProcessarQuota always runs silent. ObjectOpen / Registo check the right to open the
- *  quota's own member before showing the quota dialog; ShowRemoverQuotas shows the clearing window. */
+ *  quota's own member before showing the quota dialog; ShowRemoverQuotas shows the clearing window.
+ *  LendConnection makes the engine work on a caller's connection and transaction. */
+#include "connection.h"
 #include "iquotas.h"
 #include <QObject>
 #include <QPointer>
@@ -28,6 +30,7 @@ public:
                                 qint32& clCurrentIndex, qint32& clCurrentObject, qint32& clLast_Related_ID) override;
     Q_INVOKABLE void Registo(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller) override;
     Q_INVOKABLE QString ShowRemoverQuotas(QObject* Caller) override;
+    Q_INVOKABLE QString LendConnection(qv::db::Connection* Connection) override;
 
     /** The last quota dialog shown (tests). */
     frmQuota* lastDialog() const;
@@ -39,6 +42,7 @@ private:
               const QString& procedure);
     QPointer<QWidget> m_dialog;
     QPointer<QWidget> m_clearing;
+    QPointer<qv::db::Connection> m_lent;
 };
 
 } // namespace qv::membership::dues

@@ -1,0 +1,114 @@
+#include "allocation.h"
+#include "counters.h"
+#include "duesrun.h"
+#include "qvvariant.h"
+
+namespace qv::duesimports {
+
+QString MissingCounter(const QString& name)
+{
+    return QStringLiteral("Não existe o contador '%1' na tabela de contadores.").arg(name);
+}
+
+namespace {
+
+qv::Currency money(const QVariant& v)
+{
+    return qv::IsEmptyOrNull(v) ? qv::Currency() : qv::Currency::fromVariant(v).value_or(qv::Currency());
+}
+
+struct Document {
+    qint32 id = 0, armazem = 0;
+    qv::Currency owed; ///< divida × peso
+};
+
+} // namespace
+
+AllocationResult AllocatePayment(qv::db::Connection& c, const AllocationInput& in, const AdvanceMaker& advance)
+{
+    AllocationResult r;
+    r.remainder = in.amount;
+    const auto dbError = [&]() {
+        r.error = c.LastErrorText().isEmpty() ? QStringLiteral("Erro na base de dados.") : c.LastErrorText();
+        return r;
+    };
+    if (!c.InTransaction()) {
+        r.error = QStringLiteral("A afectação de pagamentos tem de correr dentro de uma transacção.");
+        return r;
+    }
+    const QVariantList filter{in.contacto, MonthFirst(in.ano, in.mes), MonthLast(in.ano, in.mes), in.tipoDoc, in.tipoDoc2};
+    const QString where = QStringLiteral("contacto_id = ? AND data >= ? AND data <= ? AND (tipo_doc_id = ? OR tipo_doc_id = ?)");
+    if (!c.dialect().isSqlite()) {
+        if (!c.OpenRecordset(QStringLiteral("SELECT documento_main_id FROM tbDocumentos WHERE ") + where + QStringLiteral(" FOR UPDATE"),
+                             filter))
+            return dbError();
+    }
+    auto docs = c.OpenRecordset(QStringLiteral("SELECT documento_main_id, armazem_id, divida, peso FROM vwDocumentos WHERE ") + where
+                                    + QStringLiteral(" ORDER BY data, armazem_id, documento_main_id"),
+                                filter);
+    if (!docs)
+        return dbError();
+    qv::Currency debt;
+    QList<Document> list;
+    for (; !docs->AtEnd(); docs->MoveNext()) {
+        const qv::Currency divida = money(docs->Value(2));
+        debt += divida;
+        list << Document{docs->Value(0).toInt(), docs->Value(1).toInt(), divida * qint64(docs->Value(3).toInt())};
+    }
+    const qv::Currency A = in.amount.rounded(4), D = debt.rounded(4);
+    const qv::Currency zero;
+    enum { Exact, Short, Excess } kind;
+    if (D == A)
+        kind = Exact;
+    else if (!(D > zero && A > zero)) {
+        if (D == zero && A > zero && in.passes == 1) {
+            r.error = advance(A);
+            if (r.error.isEmpty()) {
+                r.advanced = A;
+                r.remainder = zero;
+            }
+        }
+        return r;
+    } else
+        kind = D > A ? Short : Excess;
+
+    qv::Currency allocated;
+    for (const Document& d : list) {
+        qv::Currency pay = d.owed;
+        if (kind == Short) {
+            const qv::Currency left = A - allocated;
+            if (!(left >= d.owed)) {
+                if (left == zero)
+                    continue; // the amount is spent: nothing written, no number taken
+                pay = left;
+            }
+        }
+        const auto pag = qv::db::Counters::Take(c, QStringLiteral("pag_id"));
+        if (!pag) {
+            r.error = MissingCounter(QStringLiteral("pag_id"));
+            return r;
+        }
+        if (c.Execute(QStringLiteral("INSERT INTO tbDocumentos_Pagamentos (armazem_id, pag_id, documento_main_id, recibo_id, data, valor) "
+                                     "VALUES (?, ?, ?, ?, %1, ?)").arg(c.dialect().Now()),
+                      {in.armazem, *pag, d.id, in.recibo, QVariant::fromValue(pay)})
+            < 0)
+            return dbError();
+        ++r.payments;
+        r.remainder -= pay;
+        if (kind == Short && pay != d.owed)
+            allocated = A;
+        else if (kind != Exact)
+            allocated += pay;
+    }
+    if (kind == Excess && in.passes == 1) {
+        const qv::Currency rest = A - allocated;
+        r.error = advance(rest);
+        if (r.error.isEmpty()) {
+            r.advanced = rest;
+            r.remainder = zero;
+        }
+    }
+    return r;
+}
+
+} // namespace qv::duesimports

@@ -1,0 +1,120 @@
+#include "duesrun.h"
+#include "components.h"
+#include "importfields.h"
+#include "iquotas.h"
+#include "qvvariant.h"
+#include "vbruntime.h"
+
+namespace qv::duesimports {
+
+DuesEngine::DuesEngine(qv::db::Connection& c) : m_c(c)
+{
+    qv::ComponentError e;
+    m_object.reset(qv::Components::CreateObject(QStringLiteral("QvMembership.Quotas"), &e));
+    if (m_object)
+        m_quotas = qobject_cast<qv::IQuotas*>(m_object.get());
+    if (!m_quotas)
+        m_error = e.description.isEmpty() ? QStringLiteral("A classe QvMembership.Quotas não está disponível.") : e.description;
+}
+
+DuesEngine::~DuesEngine()
+{
+    if (m_quotas)
+        m_quotas->LendConnection(nullptr);
+}
+
+bool DuesEngine::Login(const QString& user, const QString& password)
+{
+    if (!m_quotas)
+        return false;
+    QVariant u(user), p(password);
+    if (!m_quotas->Login(u, p))
+        return false;
+    m_quotas->LendConnection(&m_c);
+    return true;
+}
+
+QString DuesEngine::ProcessarQuota(qint32 contactId, qint32& quotaId, qint32 tipoId, qv::Currency value, qint32 ano, qint32 mes,
+                                   qv::Currency taxa, qv::Currency rend1, qv::Currency rend2, bool flags, QString* fault)
+{
+    qint32 repetir = 0;
+    QDateTime none = qv::NoDate();
+    bool silent = true, allowZero = flags, overrideValor = flags, ignorePaid = flags, force = flags, importing = flags;
+    const QString r = m_quotas->ProcessarQuota(contactId, quotaId, tipoId, value, ano, mes, nullptr, taxa, rend1, rend2, repetir,
+                                               none, silent, allowZero, overrideValor, ignorePaid, force, importing);
+    *fault = m_quotas->LendConnection(&m_c);
+    return r;
+}
+
+bool DuesEngine::ProcessarRendimento(qint32 contactId, qint32 ano, qint32 mes, qv::Currency rend1, qv::Currency rend2,
+                                     qint32 flags, QString* fault)
+{
+    bool importing = true;
+    const bool ok = m_quotas->ProcessarRendimento(contactId, ano, mes, rend1, rend2, flags, importing);
+    *fault = m_quotas->LendConnection(&m_c);
+    if (!ok && fault->isEmpty())
+        *fault = QStringLiteral("Não foi possível actualizar a tabela de rendimentos do associado.");
+    return ok && fault->isEmpty();
+}
+
+bool RunTransaction::begin()
+{
+    if (m_c.InTransaction())
+        return true; // joins the caller's; ends nothing
+    m_began = m_c.BeginTrans();
+    return m_began;
+}
+
+bool RunTransaction::commit()
+{
+    if (!m_began)
+        return true;
+    m_began = false;
+    return m_c.CommitTrans();
+}
+
+void RunTransaction::rollback()
+{
+    if (!m_began)
+        return;
+    m_began = false;
+    if (m_c.InTransaction())
+        m_c.RollbackTrans();
+}
+
+QString FailureAt(int record, const QString& error, bool protectedRun, int rowsBefore)
+{
+    const QString where = record >= 0 ? QStringLiteral("Linha %1 do ficheiro: ").arg(record + 2) : QString();
+    const QString stayed = protectedRun ? QStringLiteral("Nenhuma alteração ficou gravada.")
+                                        : QStringLiteral("Ficaram gravadas as %1 linhas anteriores.").arg(rowsBefore);
+    return where + error + QLatin1Char(' ') + stayed;
+}
+
+QDateTime MonthFirst(int year, int month)
+{
+    return QDateTime(QDate(year, month, 1), QTime(0, 0));
+}
+
+QDateTime MonthLast(int year, int month)
+{
+    return QDateTime(QDate(year, month, 1).addMonths(1).addDays(-1), QTime(23, 59, 59));
+}
+
+std::optional<qint64> WholeNumber(const QVariant& value)
+{
+    if (!qv::IsNumeric(value))
+        return std::nullopt;
+    bool ok = false;
+    const double d = qv::ToDouble(value, &ok);
+    if (!ok || d > 1e15 || d < -1e15)
+        return std::nullopt;
+    return qv::ToLongHalfEven(d);
+}
+
+qv::Currency AmountOf(const QString& column, const qv::db::Recordset& rs)
+{
+    const QVariant v = qv::imports::GetField(column, rs, 2);
+    return qv::IsEmptyOrNull(v) ? qv::Currency() : qv::Currency::fromDouble(v.toDouble());
+}
+
+} // namespace qv::duesimports

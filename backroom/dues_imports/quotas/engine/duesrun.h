@@ -1,0 +1,101 @@
+#pragma once
+/** @file What the quota runs share (no widgets): the outcome of a run, the dues engine of the members library
+ *  working on the run's connection, the run's transactions and month bounds.
+ *
+ *  One connection: the run lends its connection to QvMembership.Quotas (LendConnection), so the engine's quotas,
+ *  documents, incomes and counters join the run's transaction. With protection ticked the whole run is one
+ *  transaction; unticked each source row (each member) is one. */
+#include "connection.h"
+#include "currency.h"
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace qv {
+class IQuotas;
+}
+
+namespace qv::duesimports {
+
+/** How a run ended. */
+struct RunOutcome {
+    enum class Kind {
+        Done,    ///< ended well: importId is its log header
+        Refused, ///< stopped before writing anything: message (and focus) to show
+        Stopped, ///< stopped after starting: message to show; the log header keeps no end
+        Failed   ///< a failure ended the run: error to report
+    };
+    Kind kind = Kind::Failed;
+    QString message;
+    QString title;   ///< of the message box; "" the default
+    bool critical = false; ///< the message takes the stop icon
+    QString focus;   ///< the control to focus after a refusal
+    QString error;
+    qint64 importId = 0;
+    int processed = 0;
+    int refused = 0;
+};
+
+/** The message of an engine that does not start. */
+inline QString EngineLoginText() { return QStringLiteral("Não foi possível iniciar a DLL do Módulo dos Associados."); }
+
+/** QvMembership.Quotas for one run, created by class name, working on the run's connection until released. */
+class DuesEngine {
+public:
+    explicit DuesEngine(qv::db::Connection& c);
+    ~DuesEngine();
+    DuesEngine(const DuesEngine&) = delete;
+    DuesEngine& operator=(const DuesEngine&) = delete;
+
+    /** Why the class could not be created ("" when it was). */
+    QString error() const { return m_error; }
+    /** Login with the back office's user and scrambled password; then the run's connection is lent. */
+    bool Login(const QString& user, const QString& password);
+    /** ProcessarQuota; a fault inside the engine comes back in *fault (the row must then be undone). */
+    QString ProcessarQuota(qint32 contactId, qint32& quotaId, qint32 tipoId, qv::Currency value, qint32 ano, qint32 mes,
+                           qv::Currency taxa, qv::Currency rend1, qv::Currency rend2, bool flags, QString* fault);
+    /** ProcessarRendimento; false and *fault on a fault. */
+    bool ProcessarRendimento(qint32 contactId, qint32 ano, qint32 mes, qv::Currency rend1, qv::Currency rend2, qint32 flags,
+                             QString* fault);
+
+private:
+    qv::db::Connection& m_c;
+    std::unique_ptr<QObject> m_object;
+    qv::IQuotas* m_quotas = nullptr;
+    QString m_error;
+};
+
+/** A transaction that the run begins on its connection when none is open: with protection ticked one per run,
+ *  else one per source row. Ends only what it began. */
+class RunTransaction {
+public:
+    explicit RunTransaction(qv::db::Connection& c) : m_c(c) {}
+    ~RunTransaction() { rollback(); }
+    bool begin();
+    bool commit();
+    void rollback();
+    bool active() const { return m_began; }
+
+private:
+    qv::db::Connection& m_c;
+    bool m_began = false;
+};
+
+/** Where a failure stopped a file run, and what stayed: "Linha N do ficheiro: <error> <what stayed>". The
+ *  reader's record i is line i + 2 (the heading is line 1). */
+QString FailureAt(int record, const QString& error, bool protectedRun, int rowsBefore);
+
+/** First and last moment of a month. */
+QDateTime MonthFirst(int year, int month);
+QDateTime MonthLast(int year, int month);
+
+/** A whole number the way the run reads a typed or read value ("12", " 3 ", "2,6" rounds half to even); nullopt
+ *  when not numeric. */
+std::optional<qint64> WholeNumber(const QVariant& value);
+
+/** An amount read from a file cell (the import family's reading: "." is the decimal comma, no comma means cents). */
+qv::Currency AmountOf(const QString& column, const class qv::db::Recordset& rs);
+
+} // namespace qv::duesimports
