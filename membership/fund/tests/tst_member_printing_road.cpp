@@ -151,7 +151,8 @@ void TstMemberPrintingRoad::road()
                                                         {QStringLiteral("TCPPort"), QString::number(sink.port())},
                                                         {QStringLiteral("CertificadoCA"), sink.caFile()}})
         QVERIFY(modRegistry::DefinirValorString(qv::mail::EmailKeyPath(), v.first, v.second));
-    qv::mail::InstallSmtpTransport();
+    // As the launcher does: the Email key read through the settings store.
+    qv::mail::InstallSmtpTransport([](const QString& name) { return modRegistry::ObterValorString(qv::mail::EmailKeyPath(), name).toString(); });
 
     // The member window of member 501, as the desktop opens it.
     General general;
@@ -210,12 +211,12 @@ void TstMemberPrintingRoad::outputs(frmInicial* f, qv::db::Connection& c, const 
     const QString letter = dirs.desktop() + QStringLiteral("/Reports/") + kLetter;
     auto run = [&](const char* button, bool option4 = false) {
         f->Toolbar1_ButtonClick(QStringLiteral("btImprimir"));
-        QPointer<QWidget> d = f->findChildren<QWidget*>(QStringLiteral("frmImpressoes")).value(0);
+        QPointer<QWidget> d = visibleWindow(QStringLiteral("frmImpressoes")); // modeless, without an owner
         QVERIFY(d && d->isVisible());
         if (option4) {
-            QTest::mouseClick(d->findChild<QRadioButton*>(QStringLiteral("Option4")), Qt::LeftButton);
+            d->findChild<QRadioButton*>(QStringLiteral("Option4"))->click();
             for (QAction* a : d->findChildren<QAction*>())
-                if (!a->objectName().isEmpty())
+                if (a->objectName().startsWith(QLatin1String("bt")))
                     QCOMPARE(a->isEnabled(), a->objectName() == QLatin1String("btEmail") || a->objectName() == QLatin1String("btCancelar"));
         }
         d->findChild<QAction*>(QLatin1String(button))->trigger();
@@ -265,7 +266,9 @@ void TstMemberPrintingRoad::outputs(frmInicial* f, qv::db::Connection& c, const 
     QCOMPARE(qv::test::SmtpSink::Header(m, QStringLiteral("Subject")), QStringLiteral("Informação sobre Recibos"));
     QVERIFY(qv::test::SmtpSink::Header(m, QStringLiteral("Disposition-Notification-To")).contains(QStringLiteral("geral@associacao.pt")));
     const QByteArray raw = sink.raw(1);
-    QVERIFY(!raw.contains("\n\r"));
+    // Only CR LF on the wire.
+    QCOMPARE(raw.count('\r'), raw.count("\r\n"));
+    QCOMPARE(raw.count('\n'), raw.count("\r\n"));
     QFile source(letter);
     QVERIFY(source.open(QIODevice::ReadOnly));
     const QByteArray sent = source.readAll();
