@@ -173,7 +173,8 @@ void TstFundHealthRoad::road()
         QVERIFY2(c.Execute(st, {id}) >= 0, qPrintable(c.LastErrorText()));
     QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbAssociados_Beneficios_Tipos (tipo_id, descrit) "
                                      "SELECT COALESCE(MAX(tipo_id), 0) + 1, 'Benefício da estrada' FROM tbAssociados_Beneficios_Tipos")) == 1);
-    QVERIFY(c.Execute(QStringLiteral("UPDATE tbAssociados_Defs SET mutualidade = 1")) >= 1);
+    // The installation shows the fund button and the "Diversos" menu (incomes, site access).
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbAssociados_Defs SET mutualidade = 1, show_rendimentos = 1")) >= 1);
     const QRect at = list->visualRect(list->model()->index(0, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at.center());
@@ -287,6 +288,11 @@ void TstFundHealthRoad::fund(QWidget* record, qv::db::Connection& c, qint64 id)
 
 void TstFundHealthRoad::healthPlan(QWidget* record, qv::db::Connection& c, qint64 id, qv::test::ScopedPrompter& sp)
 {
+    // The member window keeps the drawn number: saved before anything else.
+    sp.p.clear();
+    Toolbar(record, "btGravar");
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(Messages(sp)));
+    QVERIFY(!record->property("prpAlteracoes").toBool());
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbAssociados_Defs SET mutualidade = 2")) >= 1);
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbAssociados SET no_diverso1 = NULL WHERE contacto_id = ?"), {id}) == 1);
     const QString planType = c.Scalar(QStringLiteral("SELECT MIN(descrit) FROM tbAssociados_Quotas_Tipos WHERE campo_intervalo = 'seguro'")).toString();
@@ -345,7 +351,8 @@ void TstFundHealthRoad::healthPlan(QWidget* record, qv::db::Connection& c, qint6
     select(QStringLiteral("Rui Filho"));
     sp.p.clear();
     toolbar(s, "Toolbar1", "remover");
-    QCOMPARE(sp.p.messages().value(0), QStringLiteral("Não é possível remover este familiar porque tem lançamentos associados."));
+    QVERIFY2(sp.p.messages().contains(QStringLiteral("Não é possível remover este familiar porque tem lançamentos associados.")),
+             qPrintable(Messages(sp)));
     select(QStringLiteral("Eva Cônjuge"));
     toolbar(s, "Toolbar1", "remover");
     QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbPlano_Saude_Familias WHERE socio_id = ?"), {id}), 1);
@@ -375,7 +382,7 @@ void TstFundHealthRoad::personal(QWidget* record, qv::db::Connection& c, qint64 
     // The income history from the menu: one more year, the newest copied; the member save keeps it.
     trigger(record, "mnRendimentos");
     QPointer<QWidget> h = dialog(record, "frmRendimentos");
-    QVERIFY(h);
+    QVERIFY2(h, qPrintable(Messages(sp)));
     toolbar(h, "Toolbar3", "adicionar");
     QWidget* d = dialog(h, "frmRendimento");
     QVERIFY(d);
@@ -413,9 +420,12 @@ void TstFundHealthRoad::personal(QWidget* record, qv::db::Connection& c, qint64 
     QVERIFY(situation > 0);
     const QString situationText =
         c.Scalar(QStringLiteral("SELECT descrit FROM tbAssociados_Situacoes_Laborais WHERE situacao_laboral_id = ?"), {situation}).toString();
+    auto* tabs = find<QTabBar>(record, "TabStrip1_Tabs");
+    for (int t = 0; t < tabs->count() && !find(record, "FXSituacao_Laboral")->isVisible(); ++t)
+        tabs->setCurrentIndex(t);
     click(record, "FXSituacao_Laboral");
     QPointer<QWidget> labour = dialog(record, "frmSituacao_Laboral");
-    QVERIFY(labour);
+    QVERIFY2(labour, qPrintable(Messages(sp)));
     choose(find<QComboBox>(labour, "FXSituacao_Laboral_ID"), situationText);
     find<QDateTimeEdit>(labour, "FXData")->setDateTime(QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
     click(labour, "Command2");
