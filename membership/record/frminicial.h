@@ -108,6 +108,9 @@ public:
      *  the path written, "" when nothing was made (told or reported). */
     Q_INVOKABLE QString DoReport(QString& path);
     Q_INVOKABLE void mnImprimirCartaoPlanoSaude_Click();
+    /** The member card in the modal preview, without and with "(Segunda Via)". */
+    Q_INVOKABLE void mnImprimirCartaoAssociado_Click();
+    Q_INVOKABLE void mnImprimirCartaoAssociado2_Click();
     bool Apagar_Contacto(qint32 contactId, bool ficInactivos, int response = 0);
     Q_INVOKABLE void mnFicheiro_Click();
     Q_INVOKABLE void mnNovo_Click();
@@ -178,6 +181,7 @@ private:
     QVector<Modality> modalityRows() const;
     void setBusy(bool busy);
     bool errorPath(const QString& procedure, int number, const QString& description);
+    void printMemberCard(bool secondCopy, const QString& procedure);
     // the quota tab (frminicial_quotas.cpp)
     void wireQuotaTab();
     void quotaRow(QTreeWidgetItem* item, const qv::db::Recordset& rs);

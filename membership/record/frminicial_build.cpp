@@ -276,8 +276,10 @@ void frmInicial::buildMenus()
     add(file, "mnImprimir", QStringLiteral("&Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_P));
     QMenu* cards = file->addMenu(QStringLiteral("&Imprimir Cartões"));
     cards->setObjectName(QStringLiteral("mnImprimirCartoes"));
-    add(cards, "mnImprimirCartaoAssociado", QStringLiteral("Cartão de Associado"));
-    add(cards, "mnImprimirCartaoAssociado2", QStringLiteral("Cartão de Associado (2ª Via)"));
+    connect(add(cards, "mnImprimirCartaoAssociado", QStringLiteral("Cartão de Associado")), &QAction::triggered, this,
+            &frmInicial::mnImprimirCartaoAssociado_Click);
+    connect(add(cards, "mnImprimirCartaoAssociado2", QStringLiteral("Cartão de Associado (2ª Via)")), &QAction::triggered, this,
+            &frmInicial::mnImprimirCartaoAssociado2_Click);
     add(cards, "mnImprimirCartaoMagnectico", QStringLiteral("Cartão de Associado (Magnético)"));
     connect(add(cards, "mnImprimirCartaoPlanoSaude", QStringLiteral("Cartão do Plano de Saúde")), &QAction::triggered, this,
             &frmInicial::mnImprimirCartaoPlanoSaude_Click);

@@ -1,12 +1,15 @@
-// The member window's cards: the health-plan card (DoReport) opened through the prompter.
+// The member window's cards: the member card in the modal preview, the health-plan card (DoReport) opened
+// through the prompter.
 #include "frminicial.h"
 #include "healthcard.h"
+#include "membercard.h"
 #include "membershiplibrary.h"
 #include "moderrors.h"
 #include "modfiles.h"
 #include "modregistry.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "reportpreview.h"
 #include "shell.h"
 #include <QDir>
 
@@ -59,6 +62,30 @@ void frmInicial::mnImprimirCartaoPlanoSaude_Click()
     const QString made = DoReport(path);
     if (!made.isEmpty())
         qv::prompter().ShellExecute(made, QStringLiteral("open"));
+}
+
+void frmInicial::printMemberCard(bool secondCopy, const QString& procedure)
+{
+    setMousePointer(11);
+    qv::report::Report card;
+    QString error;
+    const bool read = fund::MemberCard(m_c, Contacto_ID, secondCopy, &card, &error);
+    setMousePointer(0);
+    if (!read) {
+        reportCard(procedure, error);
+        return;
+    }
+    qv::report::ShowPreview(card, this);
+}
+
+void frmInicial::mnImprimirCartaoAssociado_Click()
+{
+    printMemberCard(false, QStringLiteral("mnImprimirCartaoAssociado_Click"));
+}
+
+void frmInicial::mnImprimirCartaoAssociado2_Click()
+{
+    printMemberCard(true, QStringLiteral("mnImprimirCartaoAssociado2_Click"));
 }
 
 } // namespace qv::membership

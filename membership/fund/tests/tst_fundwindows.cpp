@@ -1,7 +1,7 @@
 // The mutual fund's windows as the member window opens them, offscreen on both backends: the tick draws the
 // next number into the member window's FXNo_Diverso1 (marking the member changed), incomes through their
 // dialog with the member row's copy of the newest, a benefit of 25 %, "&OK", leaving and rejoining with the
-// number kept, the change right asked before each write, and the income history from the menu.
+// number kept, the change right asked before each write, the income history from the menu, and the cards.
 #include "dataenv.h"
 #include "frminicial.h"
 #include "frmmutualidade.h"
@@ -18,8 +18,12 @@
 #include "modcontrols.h"
 #include "modencriptserial.h"
 #include "modregistry.h"
+#include "membercard.h"
+#include "previewrecorder.h"
 #include "testsupport.h"
 #include <QAction>
+#include <QPageLayout>
+#include <QPdfWriter>
 #include <QDir>
 #include <QFile>
 #include <QAction>
@@ -51,6 +55,8 @@ private Q_SLOTS:
     void credentialsAndLabour_data() { qv::test::AddBackendRows(); }
     void credentialsAndLabour();
     void healthCard();
+    void memberCards_data() { qv::test::AddBackendRows(); }
+    void memberCards();
     void incomeHistory_data() { qv::test::AddBackendRows(); }
     void incomeHistory();
 
@@ -432,6 +438,54 @@ void TstFundWindows::healthCard()
     QCOMPARE(m_prompter->p.messages().last(),
              QStringLiteral("Não foi possível ler o modelo '%1/Seguros/CartaoSaude.doc'.").arg(m_dirs->dataRoot()));
     QCOMPARE(m_prompter->p.shown.size(), shown + 1); // told, nothing opened
+}
+
+// The member card through the modal preview: the second copy, then the first, which never shows "(Segunda Via)";
+// each box at its place inside the one-inch margins, the member's values in them.
+void TstFundWindows::memberCards()
+{
+    QFETCH(QString, backend);
+    qv::test::PreviewRecorder preview;
+    frmInicial* f = openMember(backend, 501);
+    if (!f)
+        QSKIP("PostgreSQL not available");
+    QVERIFY(c().Execute(QStringLiteral("UPDATE tbAssociados_Empresas SET chave = 'EMP-1' WHERE empresa_id = 1")) == 1);
+    QVERIFY(c().Execute(QStringLiteral("UPDATE tbAssociados SET no_socio = '4711' WHERE contacto_id = 501")) == 1);
+    f->action(QStringLiteral("mnImprimirCartaoAssociado2"))->trigger();
+    f->action(QStringLiteral("mnImprimirCartaoAssociado"))->trigger();
+    QVERIFY2(m_prompter->p.shown.isEmpty(), qPrintable(m_prompter->p.messages().join(u'|')));
+    QCOMPARE(preview.shown.size(), 2);
+    const struct {
+        const char* name;
+        QRect box;
+        const char* text;
+    } boxes[] = {{"Label1", QRect(3742, 1136, 1920, 285), "(Segunda Via)"},
+                 {"Text2", QRect(2154, 1531, 2385, 735), "Ana Sócia"},
+                 {"Text1", QRect(3062, 2270, 1710, 285), "4711"},
+                 {"Text10", QRect(3232, 2723, 1710, 285), "10-01-2020"},
+                 {"Text5", QRect(2892, 3120, 1710, 285), "EMP-1"}};
+    for (int copy = 0; copy < 2; ++copy) {
+        const qv::test::PreviewRecorder::Shown& card = preview.shown[copy];
+        QCOMPARE(card.name, QStringLiteral("Print_Cartao"));
+        QCOMPARE(card.owner, f);
+        QCOMPARE(card.pages, 1);
+        for (const auto& b : boxes) {
+            const bool expected = copy == 0 || qstrcmp(b.name, "Label1") != 0;
+            QCOMPARE(card.item(QLatin1String(b.name)).name.isEmpty(), !expected);
+            if (!expected)
+                continue;
+            QCOMPARE(card.item(QLatin1String(b.name)).box, b.box);
+            QCOMPARE(card.item(QLatin1String(b.name)).text, QString::fromUtf8(b.text));
+        }
+        const QString text = card.text();
+        QVERIFY2(text.contains(QStringLiteral("Ana Sócia")) && text.contains(QStringLiteral("EMP-1")), qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("(Segunda Via)")), copy == 0);
+    }
+    // The page keeps one inch on every side.
+    QPdfWriter probe(m_dirs->dataRoot() + QStringLiteral("/probe.pdf"));
+    qv::report::Report card = fund::MemberCardLayout(false);
+    QCOMPARE(qv::report::Render(probe, card), 1);
+    QCOMPARE(probe.pageLayout().margins(QPageLayout::Point), QMarginsF(72, 72, 72, 72));
 }
 
 // The menu's income history: an empty list's messages, an income added, removals keeping the newest copy.

@@ -3,6 +3,7 @@
 #include "compose.h"
 #include "connection.h"
 #include "fundui.h"
+#include "ibackroomgeneral.h"
 #include "membershiplibrary.h"
 #include "modcomdlg.h"
 #include "printoutputs.h"
@@ -116,17 +117,20 @@ void frmImpressoes::Toolbar2_ButtonClick(int index)
     close();
 }
 
-QObject* frmImpressoes::backOffice()
+std::unique_ptr<QObject> frmImpressoes::backOffice(qv::IBackroomGeneral** general)
 {
     qv::ComponentError e;
-    QObject* bo = qv::Components::CreateObject(QStringLiteral("QvBackroom.General"), &e);
-    if (!bo) {
-        Report(objectName(), QStringLiteral("Imprimir_Mailings"), e.description);
+    std::unique_ptr<QObject> bo(qv::Components::CreateObject(QStringLiteral("QvBackroom.General"), &e));
+    *general = bo ? qobject_cast<qv::IBackroomGeneral*>(bo.get()) : nullptr;
+    if (!*general) {
+        Report(objectName(), QStringLiteral("Imprimir_Mailings"),
+               bo ? QStringLiteral("QvBackroom.General does not support the interface %1").arg(QLatin1String(QvIBackroomGeneral_iid))
+                  : e.description);
         return nullptr;
     }
     const MembershipLibrary& lib = MembershipLibrary::instance();
-    QVariantList login{lib.CurrentUser, lib.CurrentPassword};
-    qv::CallByName(bo, QStringLiteral("Login"), login);
+    QString user = lib.CurrentUser, password = lib.CurrentPassword;
+    (*general)->Login(user, password);
     return bo;
 }
 
@@ -157,13 +161,13 @@ void frmImpressoes::Imprimir_Mailings(qint32 index)
             return;
         target = FicheiroTarget(target);
     }
-    std::unique_ptr<QObject> bo(backOffice());
+    qv::IBackroomGeneral* general = nullptr;
+    const std::unique_ptr<QObject> bo = backOffice(&general);
     if (!bo)
         return;
-    QVariantList args{Related_ID, kView};
-    QVariant result;
-    qv::CallByName(bo.get(), QStringLiteral("Mailing_Personalizado"), args, &result);
-    const QString doc = result.toString();
+    qint32 id = Related_ID;
+    QString view = kView;
+    const QString doc = general->Mailing_Personalizado(id, view);
     if (doc.isEmpty())
         return;
     switch (index) {
@@ -221,11 +225,13 @@ void frmImpressoes::Imprimir_Mailings(qint32 index)
 void frmImpressoes::Imprimir_Emails(qint32 index)
 {
     Q_UNUSED(index);
-    std::unique_ptr<QObject> bo(backOffice());
+    qv::IBackroomGeneral* general = nullptr;
+    const std::unique_ptr<QObject> bo = backOffice(&general);
     if (!bo)
         return;
-    QVariantList args{Related_ID, kView};
-    qv::CallByName(bo.get(), QStringLiteral("Email_Personalizado"), args);
+    qint32 id = Related_ID;
+    QString view = kView;
+    general->Email_Personalizado(id, view);
 }
 
 } // namespace qv::membership::fund

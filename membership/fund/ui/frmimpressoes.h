@@ -1,14 +1,19 @@
 #pragma once
-/** @file frmImpressoes ("Impressões"): has the back office (a new "QvBackroom.General" per action, called by
- *  name in its published order) make a personalised letter or e-mail for the member, then prints, shows,
+/** @file frmImpressoes ("Impressões"): has the back office (a new "QvBackroom.General" per action, called
+ *  early bound through qv::IBackroomGeneral) make a personalised letter or e-mail for the member, then prints, shows,
  *  e-mails (the compose seam, with a return receipt), saves or files the letter in the member's archive.
  *  Closes after any action. */
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QAction;
 class QRadioButton;
 class QToolBar;
+
+namespace qv {
+class IBackroomGeneral;
+}
 
 namespace qv::membership::fund {
 
@@ -31,7 +36,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
-    QObject* backOffice();
+    /** A new back office, logged in as the library's user; nullptr (reported) when it cannot be made. */
+    std::unique_ptr<QObject> backOffice(qv::IBackroomGeneral** general);
     void refreshArchive();
     QRadioButton* m_option3 = nullptr;
     QRadioButton* m_option4 = nullptr;
