@@ -3,6 +3,7 @@
 #include "frmpesquisar.h"
 #include "proportional.h"
 #include "twips.h"
+#include "windowprobe.h"
 #include <QListWidget>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -146,6 +147,21 @@ private slots:
         QCOMPARE(TwHeight(w.ListView1), 4950);
         QVERIFY(!w.Parametros->isHidden());
         QCOMPARE(TwTop(w.ListView1) + TwHeight(w.ListView1), frmPesquisar::DesignHeight - 405);
+        w.Unload();
+    }
+
+    void focusIsVisible()
+    {
+        // Every control that Tab reaches shows it has the focus, in both arrangements of the list.
+        frmPesquisar w;
+        w.EnsureLoaded();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        for (const bool expanded : {false, true}) {
+            w.ExpandirListagem(expanded);
+            const QStringList unseen = qv::test::FocusNotShown(&w);
+            QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(u' ')));
+        }
         w.Unload();
     }
 
