@@ -237,10 +237,14 @@ void frmPesquisar::Form_Resize()
             SetTwLeft(w, TwLeft(w) + Rnd(change.deltaWidth));
     }
 
+    // The controls now stand for this size: a window held inside the screen below is laid out from here
+    // by the nested pass, which moves them back by what the screen takes off.
+    LastWidth = TwWindowWidth();
+    LastHeight = TwWindowHeight();
     if (!isMaximized()) {
-        m_inResize = true;
         if (TwWindowWidth() > sw || TwWindowHeight() > sh)
             SetTwSize(qMin(TwWindowWidth(), sw), qMin(TwWindowHeight(), sh));
+        m_inResize = true;
         const int top = Rnd(PxToTw(y()));
         const int left = Rnd(PxToTw(x()));
         if (top < 50 || top > sh || left < 50 || left > sw)

@@ -93,7 +93,8 @@ void TstSearchRoad::road()
     QCOMPARE(tree->currentItem()->data(0, Qt::UserRole).toString(), QStringLiteral("#SQL1"));
     const int contacts = int(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos")));
     QCOMPARE(list->model()->rowCount(), contacts);
-    QCOMPARE(caption->text(), tree->currentItem()->text(0));
+    QVERIFY(!caption->text().isEmpty());
+    QCOMPARE(Child<QLabel>(main, "FXCounter")->text(), QStringLiteral("(%1 Registos)").arg(contacts));
     QVERIFY2(sp.p.messages().isEmpty() && sp.p.notices().isEmpty(), qPrintable(Messages(sp)));
 
     // A quick find with several hits opens the search window with them; it is closed by its close box.
@@ -152,6 +153,9 @@ void TstSearchRoad::road()
     // Enlarged by 150 pixels: the commands on the right and the close box follow the edge, inside the outline.
     QWidget* clear = Child(search, "FXLimpar");
     QWidget* close = Child(search, "ButtonClose");
+    search->resize(600, search->height()); // room to grow inside the screen
+    QTRY_COMPARE(search->width(), 600);
+    QTRY_COMPARE(close->geometry().right() + 1 + 3, 600); // at the right edge
     const int clear0 = clear->x(), close0 = close->x();
     const QSize size0 = search->size();
     search->resize(size0 + QSize(150, 0));

@@ -68,6 +68,7 @@ private slots:
             QTest::addRow("taller, %s", by) << QSize(1100, 600) << QSize(1100, 700) << outside;
             QTest::addRow("smaller, %s", by) << QSize(1250, 700) << QSize(1100, 600) << outside;
             QTest::addRow("to the screen's size, %s", by) << QSize(1000, 600) << QSize(1366, 768) << outside;
+            QTest::addRow("wider than the screen, %s", by) << QSize(1100, 640) << QSize(1500, 640) << outside;
         }
     }
     void outlineFollowsEachResize()
@@ -75,6 +76,8 @@ private slots:
         QFETCH(QSize, from);
         QFETCH(QSize, to);
         QFETCH(bool, outside);
+        const QSize asked = to;
+        to = to.boundedTo(QSize(1366, 768)); // held inside the screen
         frmPesquisar w;
         w.EnsureLoaded();
         w.move(0, 0);
@@ -85,9 +88,9 @@ private slots:
         QTRY_COMPARE(w.LastWidth, Rnd(PxToTw(from.width())));
 
         if (outside)
-            QVERIFY(resizeFromOutside(w, to));
+            QVERIFY(resizeFromOutside(w, asked));
         else
-            w.resize(to);
+            w.resize(asked);
         QTRY_COMPARE(w.size(), to);
         QTRY_COMPARE(w.LastWidth, Rnd(PxToTw(to.width())));
         QCOMPARE(w.LastHeight, Rnd(PxToTw(to.height())));
