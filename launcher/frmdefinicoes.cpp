@@ -151,8 +151,37 @@ FrmDefinicoes::FrmDefinicoes(QWidget* parent) : QDialog(parent)
             m_password = t;
     });
 
+    fitToTexts();
     showTab(0);
     loadFields();
+}
+
+void FrmDefinicoes::fitToTexts()
+{
+    // In the fonts in use: every caption as wide as its text, the dialog as wide as its tabs and captions.
+    int right = TabStrip1->x() + TabStrip1->sizeHint().width();
+    for (QWidget* w : findChildren<QWidget*>()) {
+        int need = 0;
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            l->ensurePolished();
+            need = l->fontMetrics().horizontalAdvance(l->text()) + 4;
+        } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+            need = c->sizeHint().width();
+        }
+        if (need > w->width())
+            w->resize(need, w->height());
+        if (need > 0)
+            right = qMax(right, w->mapTo(this, QPoint(w->width(), 0)).x());
+    }
+    const int extra = right + 10 - width();
+    if (extra <= 0)
+        return;
+    setFixedSize(width() + extra, height());
+    TabStrip1->resize(TabStrip1->width() + extra, TabStrip1->height());
+    for (QFrame* page : m_pages)
+        page->resize(page->width() + extra, page->height());
+    for (QPushButton* b : {Command1, Command2})
+        b->move(b->x() + extra, b->y());
 }
 
 void FrmDefinicoes::loadFields()

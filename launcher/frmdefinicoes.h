@@ -61,6 +61,7 @@ protected:
 
 private:
     void loadFields();
+    void fitToTexts();
     void showTab(int index);
     void refreshFiles();
     QList<QFrame*> m_pages;

@@ -1,5 +1,7 @@
 // The shared wizard frame.
 #include "wizardframe.h"
+#include "focusmark.h"
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -58,11 +60,32 @@ WizardFrame::WizardFrame(const QString& caption, const QString& subtitle, int pa
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setGeometry(kWidth - 115, kHeight - 40, 100, 28);
     Command2->setEnabled(false);
-    for (QPushButton* b : {Command1, Command2, Command3})
-        b->setAutoDefault(false);
+    // A focused button answers Enter itself; elsewhere Enter goes to the forward button in use.
+    // The default button's look is that of a focused one: a mark shows which of them has the focus.
+    for (QPushButton* b : {Command1, Command2, Command3}) {
+        b->setAutoDefault(true);
+        b->installEventFilter(this);
+        qv::MarkFocus(b);
+    }
+    updateDefault();
 
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
+}
+
+bool WizardFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        updateDefault();
+    return QDialog::eventFilter(watched, event);
+}
+
+void WizardFrame::updateDefault()
+{
+    // "Finalizar" once it can be used (the last page), else "Seguinte >" while it can.
+    QPushButton* forward = Command2->isEnabled() ? Command2 : Command1->isEnabled() ? Command1 : nullptr;
+    Command1->setDefault(forward == Command1);
+    Command2->setDefault(forward == Command2);
 }
 
 int WizardFrame::CurrentPage() const

@@ -29,7 +29,11 @@ public:
     QPushButton* Command3 = nullptr; ///< "< Anterior"
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QList<QFrame*> m_pages;
+
+private:
+    void updateDefault();
 };
 
 } // namespace launcher

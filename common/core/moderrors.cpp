@@ -46,6 +46,7 @@ void ReportNumbered(const QString& title, const QString& label, const QString& m
         return;
     }
     Report(title, label, module, procedure, NumberedMessage(err.number, err.description));
+    qv::ShowFailureNotice(err.number, err.description);
 }
 
 void ReportDescription(const QString& title, const QString& label, const QString& module, const QString& procedure,
@@ -53,11 +54,11 @@ void ReportDescription(const QString& title, const QString& label, const QString
 {
     if (!ShouldReport(err.number, err.description, skip3709, skipBlank))
         return;
-    if (title.isEmpty() && label.isEmpty()) {
+    if (title.isEmpty() && label.isEmpty())
         qv::ReportErrorText(module, procedure, err.description);
-        return;
-    }
-    Report(title, label, module, procedure, err.description);
+    else
+        Report(title, label, module, procedure, err.description);
+    qv::ShowFailureNotice(err.number, err.description);
 }
 
 } // namespace modErrors

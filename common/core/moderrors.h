@@ -30,6 +30,7 @@ QString NumberedMessage(int number, const QString& description);
 void Report(const QString& title, const QString& label, const QString& module, const QString& procedure,
             const QString& message);
 /** Reports err under the convention with the numbered message; does nothing when ShouldReport is false.
+ *  Both report functions also show the user the failure's notice (qv::ShowFailureNotice), if it has one.
  *  An empty title/label uses the deliverable's own (qv::SetApplicationTitle). */
 void ReportNumbered(const QString& title, const QString& label, const QString& module, const QString& procedure,
                     const RtError& err, bool skip3709 = true, bool skipBlank = true);

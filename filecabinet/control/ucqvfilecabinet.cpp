@@ -617,7 +617,7 @@ void ucQvFileCabinet::mnDetalhes_Click()
     qint64 docId = 0;
     if (!selectedItem(&docId, nullptr, nullptr)) {
         ReportControlError(QStringLiteral("mnDetalhes_Click"), kErrObjectNotSet,
-                           QStringLiteral("Object variable or With block variable not set"));
+                           QStringLiteral("Variável de objecto ou variável de bloco With não definida."));
         return;
     }
     {

@@ -32,7 +32,7 @@ bool ucQvFileCabinet::commandItem(const QString& procedure, qint64* docId, QStri
         return false;
     if (selectedItem(docId, name, folder))
         return true;
-    ReportControlError(procedure, 91, QStringLiteral("Object variable or With block variable not set"));
+    ReportControlError(procedure, 91, QStringLiteral("Variável de objecto ou variável de bloco With não definida."));
     return false;
 }
 

@@ -308,7 +308,7 @@ void ucQvFileCabinet::mnDuplicar_Click()
     Busy busy(this);
     QString name, folder;
     if (!selectedItem(nullptr, &name, &folder)) {
-        ReportControlError(procedure, 91, QStringLiteral("Object variable or With block variable not set"));
+        ReportControlError(procedure, 91, QStringLiteral("Variável de objecto ou variável de bloco With não definida."));
         return;
     }
     if (name.isEmpty() && folder.isEmpty())

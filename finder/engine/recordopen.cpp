@@ -14,7 +14,7 @@ bool CallRegisto(ClassPool& pool, qv::db::RecordsetPtr rs, const QString& key, Q
     QObject* o = pool.Current();
     if (!o) {
         qv::ReportErrorText(QStringLiteral("frmPesquisar"), QStringLiteral("AbrirRegisto"),
-                            QStringLiteral("Object variable or With block variable not set"));
+                            QStringLiteral("Variável de objecto ou variável de bloco With não definida."));
         return false;
     }
     QVariantList args{QVariant::fromValue(rs), QVariant(key), QVariant::fromValue(tableCombo), QVariant(lastSql),

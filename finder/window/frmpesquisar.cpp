@@ -660,7 +660,7 @@ void frmPesquisar::AbrirRegisto()
         const QString selected = m_lista->SelectedKey();
         if (selected.isEmpty()) {
             setHourglass(false);
-            report(QStringLiteral("AbrirRegisto"), 91, QStringLiteral("Object variable or With block variable not set"));
+            report(QStringLiteral("AbrirRegisto"), 91, QStringLiteral("Variável de objecto ou variável de bloco With não definida."));
             return;
         }
         const QString key = m_lista->ConvertKey(selected);

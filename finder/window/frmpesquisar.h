@@ -190,6 +190,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    /** The rounded outline for a window of this size (the height counts 15 twips more). */
+    void setOutline(const QSize& size);
     void mouseMoveEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 

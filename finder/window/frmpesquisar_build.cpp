@@ -3,6 +3,7 @@
 #include "frmpesquisar_p.h"
 #include "criteria.h"
 #include "finderdata.h"
+#include "focusmark.h"
 #include "frmpesquisar_menus.h"
 #include "listatreeview.h"
 #include "listquery.h"
@@ -189,6 +190,7 @@ void frmPesquisar::buildEditors()
     Parametros->setRootIsDecorated(false);
     Parametros->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Parametros->setFrameShape(QFrame::NoFrame);
+    qv::MarkFocus(Parametros); // drawn without a frame: the focus needs a mark of its own
 
     label(this, QStringLiteral("Label_Tabela"), QStringLiteral("Ficheiro ou sub-filtro:"), {3300, 1305, 2040, 240});
     Combo5 = new QComboBox(this);
@@ -218,6 +220,7 @@ void frmPesquisar::buildEditors()
     List2->setObjectName(QStringLiteral("List2"));
     List2->setToolTip(QStringLiteral("Restrições Processadas"));
     List2->setFrameShape(QFrame::NoFrame);
+    qv::MarkFocus(List2);
     SetTwGeometry(List2, {3120, 3360, 14265, 1185});
     List2->setMouseTracking(true);
 
@@ -330,6 +333,7 @@ void frmPesquisar::buildList()
     ListView1->header()->hide(); // the drawn header bar stands above it
     ListView1->header()->setStretchLastSection(false);
     ListView1->setFrameShape(QFrame::NoFrame);
+    qv::MarkFocus(ListView1);
     SetTwGeometry(ListView1, {90, 4935, 17310, 4930});
     ListView1->installEventFilter(this);
     ListView1->viewport()->installEventFilter(this);

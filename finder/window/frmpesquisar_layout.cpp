@@ -131,7 +131,22 @@ void frmPesquisar::ListView1_SetColumnOrder(int index)
 void frmPesquisar::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    // The outline takes the new size before anything repaints: what is painted under the outline of the
+    // former size leaves the new edges (the commands on the right, the close box, the sums) unpainted.
+    if (isVisible() && !isMinimized())
+        setOutline(e->size());
     Form_Resize();
+}
+
+void frmPesquisar::setOutline(const QSize& size)
+{
+    const int w = Rnd(PxToTw(size.width()));
+    const int h = Rnd(PxToTw(size.height()));
+    const QRegion outline = CreateRoundedRegion(Rnd(w / kTwipsPerPixel), Rnd((h + 15) / kTwipsPerPixel));
+    if (outline != mask()) {
+        setMask(outline);
+        update(); // a top-level window is not repainted for a new outline by itself
+    }
 }
 
 void frmPesquisar::Form_Resize()
@@ -222,10 +237,14 @@ void frmPesquisar::Form_Resize()
             SetTwLeft(w, TwLeft(w) + Rnd(change.deltaWidth));
     }
 
+    // The controls now stand for this size: a window held inside the screen below is laid out from here
+    // by the nested pass, which moves them back by what the screen takes off.
+    LastWidth = TwWindowWidth();
+    LastHeight = TwWindowHeight();
     if (!isMaximized()) {
-        m_inResize = true;
         if (TwWindowWidth() > sw || TwWindowHeight() > sh)
             SetTwSize(qMin(TwWindowWidth(), sw), qMin(TwWindowHeight(), sh));
+        m_inResize = true;
         const int top = Rnd(PxToTw(y()));
         const int left = Rnd(PxToTw(x()));
         if (top < 50 || top > sh || left < 50 || left > sw)
@@ -235,7 +254,7 @@ void frmPesquisar::Form_Resize()
     LastWidth = TwWindowWidth();
     LastHeight = TwWindowHeight();
     QCoreApplication::processEvents();
-    setMask(CreateRoundedRegion(Rnd(TwWindowWidth() / kTwipsPerPixel), Rnd((TwWindowHeight() + 15) / kTwipsPerPixel)));
+    setOutline(size());
 }
 
 void frmPesquisar::ExpandirListagem(bool expand)

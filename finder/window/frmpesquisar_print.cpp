@@ -8,6 +8,7 @@
 #include "listquery.h"
 #include "moderrors.h"
 #include "modtestconnection.h"
+#include "printfile.h"
 #include "prompter.h"
 #include "qvvariant.h"
 #include "recordopen.h"
@@ -116,6 +117,7 @@ void frmPesquisar::printOrPreview(bool preview)
         dlg->setObjectName(QStringLiteral("Listagem"));
         dlg->setAttribute(Qt::WA_DeleteOnClose);
         dlg->setWindowTitle(m_report.title);
+        qv::ProposePdfFile(*dlg, m_report.title);
         const ListReport report = m_report;
         connect(dlg, &QPrintPreviewDialog::paintRequested, dlg, [report](QPrinter* printer) {
             RenderListReport(*printer, report);
@@ -130,14 +132,13 @@ void frmPesquisar::printOrPreview(bool preview)
     if (!settings().printFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(settings().printFile);
-    } else if (!printer.isValid()) {
-        qv::MsgBox(QStringLiteral("Não existe uma impressora predefinida: a listagem não foi impressa."),
-                   qv::Mb::Exclamation, QStringLiteral("Imprimir"));
-        report(procedure, 482, QStringLiteral("Printer error"));
+    } else if (!printer.isValid() || printer.outputFormat() != QPrinter::NativeFormat) {
+        // No printer installed: the error reporter tells the user.
+        report(procedure, 482, QStringLiteral("Erro de impressora: não há nenhuma impressora instalada."));
         return;
     }
     if (RenderListReport(printer, m_report) == 0)
-        report(procedure, 482, QStringLiteral("Printer error"));
+        report(procedure, 482, QStringLiteral("Erro de impressora."));
 }
 
 void frmPesquisar::mnImprimir_Click() { printOrPreview(false); }

@@ -155,7 +155,7 @@ QString FrmImpressoes::DoReport(QString& OutFile)
 {
     auto* main = qobject_cast<FrmMain*>(m_ownerForm.data());
     if (!main) {
-        report(QStringLiteral("DoReport"), 91, QStringLiteral("Object variable or With block variable not set"));
+        report(QStringLiteral("DoReport"), 91, QStringLiteral("Variável de objecto ou variável de bloco With não definida."));
         return QString();
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

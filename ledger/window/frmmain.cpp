@@ -548,7 +548,7 @@ void FrmMain::NovaTransferencia()
 {
     const QVariant account = AccountId();
     if (qv::IsEmptyOrNull(account)) {
-        report(QStringLiteral("Toolbar1_ButtonClick"), 91, QStringLiteral("Object variable or With block variable not set"));
+        report(QStringLiteral("Toolbar1_ButtonClick"), 91, QStringLiteral("Variável de objecto ou variável de bloco With não definida."));
         return;
     }
     auto* editor = new FrmTransferencia;

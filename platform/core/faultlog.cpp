@@ -1,13 +1,16 @@
 #include "faultlog.h"
 #include "components.h"
+#include "prompter.h"
 #include "shell.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QTimer>
 #include <QObject>
 
 namespace qv {
@@ -123,6 +126,60 @@ void report(const QString& module, const QString& procedure, const QString& mess
 
 } // namespace
 
+void ShowFailureNotice(int number, const QString& description)
+{
+    const QString text = FailureNotice(number, description);
+    if (text.isEmpty())
+        return;
+    // One notice per failure: the callers up the chain of one click report it again at once. A notice
+    // is not repeated until the event loop has run or two seconds have passed.
+    static QMutex mutex;
+    static QString last;
+    static QElapsedTimer since;
+    static bool showing = false;
+    {
+        QMutexLocker lock(&mutex);
+        if (showing || (text == last && since.isValid() && since.elapsed() < 2000))
+            return;
+        showing = true;
+        last = text;
+        since.start();
+    }
+    try {
+        prompter().Notice(text, QStringLiteral("Aviso"));
+    } catch (...) {
+    }
+    QMutexLocker lock(&mutex);
+    showing = false;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [] {
+            QMutexLocker again(&mutex);
+            last.clear();
+        });
+}
+
+QString FailureNotice(int number, const QString& description)
+{
+    switch (number) {
+    case ErrCannotCreate: {
+        // The class name the registry quotes, when it does.
+        const qsizetype open = description.indexOf(u'"');
+        const qsizetype close = open < 0 ? -1 : description.indexOf(u'"', open + 1);
+        const QString what = close > open + 1 ? QStringLiteral(" (") + description.mid(open + 1, close - open - 1) + u')'
+                                              : QString();
+        return QStringLiteral("Não foi possível concluir a operação: um componente necessário não está instalado")
+               + what + u'.';
+    }
+    case 91:
+        return QStringLiteral("Não foi possível concluir a operação: falta um objecto que ainda não foi aberto ou "
+                              "não está disponível.");
+    case 482:
+        return QStringLiteral("Não foi possível imprimir: não há nenhuma impressora disponível.");
+    default:
+        return QString();
+    }
+}
+
 void ReportError(const QString& module, const QString& procedure, int number, const QString& description,
                  bool skip3709, bool skipBlank)
 {
@@ -135,6 +192,7 @@ void ReportError(const QString& module, const QString& procedure, int number, co
         return;
     report(module, procedure,
            QStringLiteral("Error Number = ") + QString::number(number) + QStringLiteral(" | Description = ") + description);
+    ShowFailureNotice(number, description);
 }
 
 void ReportErrorText(const QString& module, const QString& procedure, const QString& description)

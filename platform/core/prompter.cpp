@@ -15,6 +15,12 @@ public:
         qInfo("MsgBox (no prompter installed): %s", qPrintable(text));
         return ScriptedPrompter::MsgBox(text, style, title);
     }
+    void Notice(const QString& text, const QString& title) override
+    {
+        trim();
+        qInfo("Notice (no prompter installed): %s", qPrintable(text));
+        ScriptedPrompter::Notice(text, title);
+    }
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override
     {
         trim();
@@ -72,6 +78,26 @@ ScriptedPrompter::~ScriptedPrompter()
 {
     if (g_installed == this)
         g_installed = nullptr;
+}
+
+QStringList ScriptedPrompter::notices() const
+{
+    QStringList out;
+    for (const PromptRecord& r : shown)
+        if (r.kind == u"Notice")
+            out << r.text;
+    return out;
+}
+
+void ScriptedPrompter::Notice(const QString& text, const QString& title)
+{
+    PromptRecord r;
+    r.kind = QStringLiteral("Notice");
+    r.text = text;
+    r.title = title;
+    r.style = Mb::Exclamation;
+    r.answer = int(Mb::Ok);
+    shown.append(r);
 }
 
 QStringList ScriptedPrompter::messages() const

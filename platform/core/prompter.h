@@ -63,6 +63,9 @@ public:
     virtual QString Folder(const QString& title, const QString& dir) = 0;
     /** Opens (verb "open") or prints (verb "print") a file with the desktop's default handler. */
     virtual bool ShellExecute(const QString& file, const QString& verb = QStringLiteral("open")) = 0;
+    /** A short notice with an OK button only, telling the user what could not be done; it takes no answer.
+     *  By default a message box with the exclamation icon. */
+    virtual void Notice(const QString& text, const QString& title = QString()) { MsgBox(text, Mb::Exclamation, title); }
 };
 
 /** The process-wide prompter (a ScriptedPrompter answering defaults when none is installed). */
@@ -84,6 +87,8 @@ public:
     QList<PromptRecord> shown;
     /** Texts of the MsgBoxes shown so far. */
     QStringList messages() const;
+    /** Texts of the notices shown so far (kind "Notice"; they take no answer from the queue). */
+    QStringList notices() const;
     void clear() { shown.clear(); m_answers.clear(); }
 
     int MsgBox(const QString& text, int style, const QString& title) override;
@@ -94,6 +99,7 @@ public:
     QString SaveFile(const QString& title, const QString& dir, const QString& filter, const QString& defaultName) override;
     QString Folder(const QString& title, const QString& dir) override;
     bool ShellExecute(const QString& file, const QString& verb) override;
+    void Notice(const QString& text, const QString& title = QString()) override;
 
 private:
     QVariant next(PromptRecord& r);

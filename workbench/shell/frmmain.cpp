@@ -228,6 +228,7 @@ void FrmMain::Fill()
             it.down->setProperty("Tag", QStringLiteral("OFF"));
             it.down->hide();
         }
+        fitItemCaption(it);
         m_menuCount = i + 1;
     }
     if (m_menuCount == 0) {
@@ -524,7 +525,7 @@ void FrmMain::OpenRecord(const QString& className, QVariant rs, const QVariant& 
         return;
     QObject* obj = m_modules.Object(m_clCurrentIndex, m_clCurrentObject);
     if (!obj) {
-        modSession::ReportError(Module, QStringLiteral("mnAbrir_Click"), 91, QStringLiteral("Object variable not set"));
+        modSession::ReportError(Module, QStringLiteral("mnAbrir_Click"), 91, QStringLiteral("Variável de objecto ou variável de bloco With não definida."));
         return;
     }
     QVariantList args{rs, key.toString(), QVariant(), QVariant(), QVariant::fromValue<QObject*>(this),
@@ -579,7 +580,7 @@ void FrmMain::mnNovo_Click()
     QObject* obj = m_modules.Object(idx, inst);
     qv::ComponentError e;
     if (!obj) {
-        e = {91, QStringLiteral("Object variable not set")};
+        e = {91, QStringLiteral("Variável de objecto ou variável de bloco With não definida.")};
     } else {
         QVariantList args{QStringLiteral(" "), QVariant(), QVariant(), QVariant::fromValue<QObject*>(this), idx, inst,
                           static_cast<qint32>(m_list->Last_List_ID())};
@@ -618,7 +619,7 @@ void FrmMain::mnPesquisaAvancada_Click()
     const int idx = m_clCurrentIndex, inst = m_clCurrentObject;
     QObject* obj = m_searches.Object(idx, inst);
     if (!obj) {
-        modSession::ReportError(Module, QStringLiteral("mnPesquisaAvancada_Click"), 91, QStringLiteral("Object variable not set"));
+        modSession::ReportError(Module, QStringLiteral("mnPesquisaAvancada_Click"), 91, QStringLiteral("Variável de objecto ou variável de bloco With não definida."));
         return;
     }
     const QVariant forced = secured ? QVariant(notices::Visible(RecordRightsCondition(c, modSession::CUser()))) : QVariant();

@@ -92,6 +92,9 @@ public:
     void Rpl_Move_Bottom(QWidget* Ctrl, qint32& Order, qint32& Taxa, qint32& W_Size, qint32& H_Size);
     qint32 LastWidth() const { return m_lastWidth; }
     qint32 LastHeight() const { return m_lastHeight; }
+    /** The smallest size the window takes, in twips: 9000 x 7000, wider when the header links at that
+     *  width would run over the title in the fonts in use. */
+    QSize MinimumTwips() const { return {m_minWidth, 7000}; }
     /** The window's size in twips. */
     int TwWidth() const;
     int TwHeight() const;
@@ -137,6 +140,7 @@ private:
     qint32 m_lastWidth = 0;
     qint32 m_lastHeight = 0;
     bool m_inResize = false;
+    qint32 m_minWidth = 9000;
     QTimer* m_timer3 = nullptr;
     QTimer* m_timer4 = nullptr;
     QTimer* m_timer5 = nullptr;
@@ -161,6 +165,7 @@ private:
     void setHeight(QWidget* w, int height);
     void setVisibleIfChanged(QWidget* w, bool visible);
     void createItem(int i);
+    void fitItemCaption(const Item& it);
     void loadCell(ModuleGrid& grid, const QString& procedure, const QString& className, const QString& createName);
     void showNotice(const QString& title, const QString& text, const QString& code, bool flag);
     void announceRows(const QString& sql, const QVariantList& params, const QString& title, bool flag,
@@ -168,6 +173,7 @@ private:
     void popupOpcoes(const QPoint& globalPos);
     void setCover(const QString& button, bool visible);
     void updateListMask();
+    void applyOutline(const QSize& size);
     bool actionEnabled(const QString& name) const;
     void hoverOver(QWidget* w, const QString& name);
     bool releasedOn(QWidget* w, const QString& name, QMouseEvent* me);

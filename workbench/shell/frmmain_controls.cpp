@@ -5,6 +5,7 @@
 #include "components.h"
 #include "connection.h"
 #include "desktoplist.h"
+#include "focusmark.h"
 #include "frmmainmenus.h"
 #include "layouteditors.h"
 #include "menustore.h"
@@ -190,6 +191,8 @@ void FrmMain::buildListArea()
         }
     }
     m_list->installEventFilter(this);
+    // The list is drawn without a frame: its focus needs a mark of its own.
+    qv::MarkFocus(m_list->findChild<QWidget*>(QStringLiteral("ListView1")));
 }
 
 void FrmMain::buildLeftPanel()
@@ -208,6 +211,8 @@ void FrmMain::buildLeftPanel()
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setIconSize(QSize(16, 16));
+    // Sub-menu nodes carry their own arrow picture: no second mark from the tree.
+    m_tree->setRootIsDecorated(false);
     add(m_tree, QStringLiteral("TreeView1"), 120, 1665, 2730, 2145);
     m_tree->hide();
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
@@ -249,14 +254,28 @@ void FrmMain::buildHeader()
     for (QWidget* w : {static_cast<QWidget*>(sairIcon), static_cast<QWidget*>(sair), static_cast<QWidget*>(opIcon),
                        static_cast<QWidget*>(op)})
         w->setCursor(Qt::PointingHandCursor);
-    for (const auto& [name, x1, x2] : {std::tuple{"FXSair_Underline", 11610, 11895},
-                                       std::tuple{"FXOpcoes_Underline", 12540, 13125}}) {
+    // The links grow to their text in the font in use, and their underlines with them.
+    for (const auto& [link, name, x1, x2] : {std::tuple{sair, "FXSair_Underline", 11610, 11895},
+                                             std::tuple{op, "FXOpcoes_Underline", 12540, 13125}}) {
+        link->ensurePolished();
+        const int text = qv::PixelsToTwips(link->fontMetrics().horizontalAdvance(link->text()) + 2);
+        QRect r = m_tw.value(link);
+        if (text > r.width()) {
+            r.setWidth(text);
+            setTw(link, r);
+        }
         auto* line = new QFrame(this);
         line->setProperty("Line", true);
         line->setStyleSheet(QStringLiteral("background:white;"));
-        add(line, QString::fromLatin1(name), x1, 525, x2 - x1, 15);
+        add(line, QString::fromLatin1(name), x1, 525, qMax(x2, r.left() + r.width() - 15) - x1, 15);
         line->hide();
     }
+    // Narrower than this, "Sair" would run over the title: the window keeps the links clear of it.
+    const QRect title = m_tw.value(soft);
+    soft->ensurePolished();
+    const int titleRight = title.left() + qv::PixelsToTwips(soft->fontMetrics().horizontalAdvance(soft->text()) + 2);
+    m_minWidth = qMax(9000, titleRight + 150 + DesignWidth - 11295);
+    setMinimumSize(px(m_minWidth), px(7000));
     picture(QStringLiteral("FXAjuda"), 17145, 855, 240, 240);
 }
 
@@ -358,7 +377,7 @@ void FrmMain::wireListArea()
             return;
         QObject* obj = m_searches.Object(m_clCurrentIndex, m_clCurrentObject);
         if (!obj) {
-            modSession::ReportError(Module, QStringLiteral("FindEvent"), 91, QStringLiteral("Object variable not set"));
+            modSession::ReportError(Module, QStringLiteral("FindEvent"), 91, QStringLiteral("Variável de objecto ou variável de bloco With não definida."));
             return;
         }
         QVariantList args{chave, true, className, tabela.isEmpty() ? QVariant() : QVariant(tabela), where, true, true,
@@ -447,6 +466,26 @@ void FrmMain::createItem(int i)
     it.down->setProperty("Tag", QString());
     it.texto->setProperty("Tag", QString());
     m_items.append(it);
+}
+
+void FrmMain::fitItemCaption(const Item& it)
+{
+    // The whole caption shows: the font steps down until the text fits beside the entry's arrow.
+    const QRect r = m_tw.value(it.texto);
+    const bool arrow = it.down->property("Tag").toString() != QLatin1String("OFF");
+    const int room = px(arrow ? m_tw.value(it.down).left() - r.left() - 30 : r.width());
+    const QString style = QStringLiteral("color:#18345c;font-weight:bold;");
+    it.texto->setStyleSheet(style);
+    it.texto->ensurePolished();
+    QFont f = it.texto->font();
+    const double design = f.pointSizeF();
+    double points = design;
+    while (QFontMetrics(f).horizontalAdvance(it.texto->text()) > room && points > 6.5) {
+        points -= 0.25;
+        f.setPointSizeF(points);
+    }
+    if (points != design)
+        it.texto->setStyleSheet(style + QStringLiteral("font-size:%1pt;").arg(points));
 }
 
 } // namespace qv::workbench

@@ -52,7 +52,32 @@ int FrmMain::TwHeight() const
 void FrmMain::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The outline takes the new size before anything repaints: what is painted under the outline of the
+    // former size leaves the new edges unpainted.
+    if (isVisible() && !isMinimized())
+        applyOutline(event->size());
     Form_Resize();
+}
+
+void FrmMain::applyOutline(const QSize& size)
+{
+    // rounded outline: the height counts 15 twips more
+    const int wpx = static_cast<int>(qv::ToLongHalfEven(qv::PixelsToTwips(size.width()) / 15.0));
+    const int hpx = static_cast<int>(qv::ToLongHalfEven((qv::PixelsToTwips(size.height()) + 15) / 15.0));
+    const int inset[5] = {5, 3, 2, 1, 1};
+    QRegion region;
+    for (int y = 0; y < hpx; ++y) {
+        int in = 0;
+        if (y < 5)
+            in = inset[y];
+        else if (hpx - 1 - y < 5)
+            in = inset[hpx - 1 - y];
+        region += QRect(in, y, wpx - 2 * in, 1);
+    }
+    if (region != mask()) {
+        setMask(region);
+        update(); // a top-level window is not repainted for a new outline by itself
+    }
 }
 
 void FrmMain::showEvent(QShowEvent* event)
@@ -118,9 +143,9 @@ void FrmMain::Form_Resize()
 {
     if (!isVisible() || isMinimized() || m_inResize)
         return;
-    if (TwWidth() < 9000 || TwHeight() < 7000) {
-        resize(px(qMax(TwWidth(), 9000)), px(qMax(TwHeight(), 7000)));
-        if (TwWidth() < 9000 || TwHeight() < 7000)
+    if (TwWidth() < m_minWidth || TwHeight() < 7000) {
+        resize(px(qMax(TwWidth(), m_minWidth)), px(qMax(TwHeight(), 7000)));
+        if (TwWidth() < m_minWidth || TwHeight() < 7000)
             return; // the resize arrives later; that pass lays out
     }
     m_inResize = true;
@@ -177,20 +202,7 @@ void FrmMain::Form_Resize()
         m_list->setGeometry(rect());
     updateListMask();
 
-    // rounded outline: the height counts 15 twips more
-    const int wpx = static_cast<int>(qv::ToLongHalfEven(m_lastWidth / 15.0));
-    const int hpx = static_cast<int>(qv::ToLongHalfEven((m_lastHeight + 15) / 15.0));
-    const int inset[5] = {5, 3, 2, 1, 1};
-    QRegion region;
-    for (int y = 0; y < hpx; ++y) {
-        int in = 0;
-        if (y < 5)
-            in = inset[y];
-        else if (hpx - 1 - y < 5)
-            in = inset[hpx - 1 - y];
-        region += QRect(in, y, wpx - 2 * in, 1);
-    }
-    setMask(region);
+    applyOutline(size());
     m_inResize = false;
 
     bool numeric = false;

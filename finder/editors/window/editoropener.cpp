@@ -4,6 +4,7 @@
 #include "frmdefinircampos.h"
 #include "frmpesquisar.h"
 #include "layouteditors.h"
+#include "printfile.h"
 #include "searchstate.h"
 #include <QApplication>
 #include <QPointer>
@@ -59,6 +60,7 @@ void PreviewUserLayout(frmPesquisar* window, frmImprimir_UserDef* editor)
     dlg->setObjectName(QStringLiteral("Listagem"));
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->setWindowTitle(editor->Capt);
+    qv::ProposePdfFile(*dlg, editor->Capt);
     const ListReport report = window->lastReport();
     QObject::connect(dlg, &QPrintPreviewDialog::paintRequested, dlg,
                      [report](QPrinter* printer) { RenderListReport(*printer, report); });

@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -506,7 +508,19 @@ void tst_frmPesquisar::listEditorsAndModes()
     auto* preview = w->findChild<QWidget*>(QStringLiteral("Listagem"));
     QVERIFY(preview && preview->isVisible());
     QVERIFY(!preview->isModal());
+    auto* previewDialog = qobject_cast<QPrintPreviewDialog*>(preview);
+    QVERIFY(previewDialog);
+    QCOMPARE(previewDialog->printer()->docName(), previewDialog->windowTitle()); // the file it proposes
     preview->close();
+
+    // Printing without a printer: one short notice says so (and the fault log has the report).
+    if (QPrinter().outputFormat() != QPrinter::NativeFormat) {
+        const int before = prompter.p.shown.size();
+        QCoreApplication::processEvents();
+        w->mnImprimir_Click();
+        QCOMPARE(prompter.p.shown.size(), before + 1);
+        QCOMPARE(prompter.p.notices().last(), QStringLiteral("Não foi possível imprimir: não há nenhuma impressora disponível."));
+    }
 
     // Hide-menus: the search items and the layout submenu go, opening and printing stay.
     w->SetPHideMenus(true);

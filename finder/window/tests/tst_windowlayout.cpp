@@ -3,6 +3,7 @@
 #include "frmpesquisar.h"
 #include "proportional.h"
 #include "twips.h"
+#include "windowprobe.h"
 #include <QListWidget>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -124,6 +125,42 @@ private slots:
         w.Unload();
     }
 
+    void heldInsideTheScreen_data()
+    {
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<QSize>("held");
+        // Screen of 19995 x 10995 twips (whole pixels); the window starts at its design size.
+        QTest::newRow("wider than the screen") << QSize(21495, 10275) << QSize(19995, 10275);
+        QTest::newRow("higher than the screen") << QSize(17460, 11985) << QSize(17460, 10995);
+        QTest::newRow("both") << QSize(24990, 15000) << QSize(19995, 10995);
+    }
+    void heldInsideTheScreen()
+    {
+        QFETCH(QSize, asked);
+        QFETCH(QSize, held);
+        frmPesquisar::SetScreenTwips(19995, 10995);
+        frmPesquisar w;
+        w.EnsureLoaded();
+        w.move(100, 100);
+        w.ShowWindow(nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.LastWidth, frmPesquisar::DesignWidth);
+        w.SetTwSize(asked.width(), asked.height());
+        QTRY_COMPARE(w.TwWindowWidth(), held.width());
+        QCOMPARE(w.TwWindowHeight(), held.height());
+        QCOMPARE(w.LastWidth, held.width());
+        QCOMPARE(w.LastHeight, held.height());
+        // The controls stand for the size the window kept, not the one asked for.
+        const int dW = held.width() - frmPesquisar::DesignWidth, dH = held.height() - frmPesquisar::DesignHeight;
+        QCOMPARE(TwLeft(w.control(QStringLiteral("ButtonClose"))), 17160 + dW);
+        QCOMPARE(TwLeft(w.control(QStringLiteral("FXLimpar"))), 15615 + dW);
+        QCOMPARE(TwTop(w.control(QStringLiteral("ImageBottom"))), 9865 + dH);
+        QCOMPARE(TwLeft(w.control(QStringLiteral("ImageBottomRight"))), 17205 + dW);
+        QCOMPARE(w.mask().boundingRect().size(), QSize(TwToPx(held.width()), TwToPx(held.height() + 15)));
+        w.Unload();
+        frmPesquisar::SetScreenTwips(39990, 29985);
+    }
+
     void expansionArithmetic()
     {
         frmPesquisar::SetScreenTwips(39990, 29985);
@@ -146,6 +183,21 @@ private slots:
         QCOMPARE(TwHeight(w.ListView1), 4950);
         QVERIFY(!w.Parametros->isHidden());
         QCOMPARE(TwTop(w.ListView1) + TwHeight(w.ListView1), frmPesquisar::DesignHeight - 405);
+        w.Unload();
+    }
+
+    void focusIsVisible()
+    {
+        // Every control that Tab reaches shows it has the focus, in both arrangements of the list.
+        frmPesquisar w;
+        w.EnsureLoaded();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        for (const bool expanded : {false, true}) {
+            w.ExpandirListagem(expanded);
+            const QStringList unseen = qv::test::FocusNotShown(&w);
+            QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(u' ')));
+        }
         w.Unload();
     }
 

@@ -1,6 +1,7 @@
 // The component model: registered classes, a real plugin, a real program on the bus, call by name,
 // and the error convention for every refusal.
 #include "components.h"
+#include "prompter.h"
 #include "faultlog.h"
 #include "shell.h"
 #include "testcomponent.h"
@@ -43,6 +44,9 @@ private Q_SLOTS:
     void refusedPluginVersion();
     void reportedThroughConvention();
     void reportConventionSkips();
+    void failureNotices_data();
+    void failureNotices();
+    void oneNoticePerFailure();
     void programOverTheBus();
     void remoteRefusals();
 
@@ -269,6 +273,65 @@ void TstQvComponents::reportedThroughConvention()
     QCOMPARE(fields.mid(2), QStringList({QStringLiteral("Testes"), QStringLiteral("Componentes"), QStringLiteral("modTeste"),
                                          QStringLiteral("Chamar"),
                                          QStringLiteral("Error Number = 438 | Description = O objecto não suporta esta propriedade ou método (Nada).")}));
+}
+
+void TstQvComponents::failureNotices_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("notice");
+    // What the registry says of a class that is not installed, as the caller reports it.
+    ComponentError e;
+    QVERIFY(!Components::CreateObject(QStringLiteral("QvNaoInstalado.General"), &e));
+    QTest::newRow("class not installed") << e.number << e.description
+                                         << QStringLiteral("Não foi possível concluir a operação: um componente necessário "
+                                                           "não está instalado (QvNaoInstalado.General).");
+    QTest::newRow("429 without a class name") << 429 << QStringLiteral("não foi possível criar")
+                                              << QStringLiteral("Não foi possível concluir a operação: um componente necessário "
+                                                                "não está instalado.");
+    QTest::newRow("object not set") << 91 << QStringLiteral("Variável de objecto ou variável de bloco With não definida.")
+                                    << QStringLiteral("Não foi possível concluir a operação: falta um objecto que ainda não "
+                                                      "foi aberto ou não está disponível.");
+    QTest::newRow("no printer") << 482 << QStringLiteral("Erro de impressora.")
+                                << QStringLiteral("Não foi possível imprimir: não há nenhuma impressora disponível.");
+    QTest::newRow("other errors: the log alone") << 5 << QStringLiteral("Chamada inválida") << QString();
+    QTest::newRow("skipped 3709: nothing") << 3709 << QStringLiteral("fechada") << QString();
+}
+
+void TstQvComponents::failureNotices()
+{
+    QFETCH(int, number);
+    QFETCH(QString, description);
+    QFETCH(QString, notice);
+    qv::ScriptedPrompter sp;
+    qv::setPrompter(&sp);
+    sp.answer(qv::Mb::No); // a notice takes no answer: this one stays for the next question
+    QCoreApplication::processEvents();
+    QFile::remove(qv::FaultLogPath());
+    qv::ReportError(QStringLiteral("frmMain"), QStringLiteral("mnAbrir_Click"), number, description);
+    QCOMPARE(sp.notices(), notice.isEmpty() ? QStringList() : QStringList{notice});
+    QVERIFY(sp.messages().isEmpty());
+    QCOMPARE(logLines().size(), number == 3709 ? 0 : 1); // the log keeps the report in any case
+    QCOMPARE(sp.MsgBox(QStringLiteral("Continuar?"), qv::Mb::YesNo, QString()), int(qv::Mb::No));
+    qv::setPrompter(nullptr);
+}
+
+void TstQvComponents::oneNoticePerFailure()
+{
+    qv::ScriptedPrompter sp;
+    qv::setPrompter(&sp);
+    QCoreApplication::processEvents();
+    // The callers up one click's chain report the same failure: one notice.
+    for (const char* procedure : {"LoadClass", "mnNovo_Click", "FXNovo_MouseUp"})
+        qv::ReportError(QStringLiteral("frmMain"), QString::fromLatin1(procedure), 91, QStringLiteral("x"));
+    QCOMPARE(sp.notices().size(), 1);
+    // Another failure in the same pass is told too; the next click tells again.
+    qv::ReportError(QStringLiteral("frmMain"), QStringLiteral("Imprimir"), 482, QStringLiteral("x"));
+    QCOMPARE(sp.notices().size(), 2);
+    QCoreApplication::processEvents();
+    qv::ReportError(QStringLiteral("frmMain"), QStringLiteral("mnNovo_Click"), 91, QStringLiteral("x"));
+    QCOMPARE(sp.notices().size(), 3);
+    qv::setPrompter(nullptr);
 }
 
 void TstQvComponents::reportConventionSkips()

@@ -612,7 +612,10 @@ void TstDesktopShell::layoutFollowsSize()
     QCOMPARE(f.Twips(f.Control(QStringLiteral("FXUser"))), user0.translated(0, 300));
     // too small: set back to the minimum
     f.resize(100, 100);
-    const int minW = qv::PixelsToTwips(qv::TwipsToPixels(9000)), minH = qv::PixelsToTwips(qv::TwipsToPixels(7000));
+    QVERIFY(f.MinimumTwips().width() >= 9000);
+    QCOMPARE(f.MinimumTwips().height(), 7000);
+    const int minW = qv::PixelsToTwips(qv::TwipsToPixels(f.MinimumTwips().width()));
+    const int minH = qv::PixelsToTwips(qv::TwipsToPixels(7000));
     QTRY_COMPARE(f.TwWidth(), minW);
     QTRY_COMPARE(f.TwHeight(), minH);
     QTRY_COMPARE(f.LastWidth(), minW);
