@@ -9,6 +9,7 @@
  *  positions), prepares each statement once, and tests a matched contact's channels in memory against
  *  its rows read once per record. */
 #include "connection.h"
+#include "contactsteps.h"
 #include "recordset.h"
 #include <QString>
 
@@ -19,6 +20,10 @@ struct ContactImportOptions {
     bool forceUpdate = false;  ///< FXForceUpdate: overwrite stored columns (else fill Null ones)
     bool transactions = true;  ///< FXTransactions: one transaction for the run's writes
     QString user;              ///< the login user: log header and permission row
+    QString progressTitle = QStringLiteral("Importação de Contactos");
+    bool linkMatched = true;   ///< a matched contact joins the file's type link when it lacks it
+    bool keyFromFile = true;   ///< a new contact's chave is the file's chave when it has one (else the short name)
+    int phoneKinds[3] = {1, 3, 2}; ///< telefone, telemovel and fax kinds
 };
 
 struct ContactImportResult {
@@ -41,11 +46,5 @@ bool IsContactFile(const QString& table);
 
 /** Runs the import over rs from its first record (rs may be empty). Drives the progress window. */
 ContactImportResult RunContactImport(qv::db::Connection& c, qv::db::Recordset& rs, const ContactImportOptions& o);
-
-/** A person's full name split as the import stores it. */
-struct NameParts {
-    QString given, surname, shortName;
-};
-NameParts SplitPersonName(const QString& fullName, const QString& key);
 
 } // namespace qv::imports
