@@ -1,0 +1,238 @@
+// The member and entity imports as a new user meets them, on each backend in a process of its own: the
+// demonstration database, the back office (the real QvBackroom plugin) logged in as a new administrator,
+// "Importar Dados" → "&Associados" / "&Entidades de Custos", the sample file, "&Importar", the message and
+// the report; each sample twice, without and with FXForceUpdate, changing nothing but the log.
+#include "capturereporter.h"
+#include "components.h"
+#include "logins.h"
+#include "modencriptserial.h"
+#include "modregistry.h"
+#include "progressrecorder.h"
+#include "schema.h"
+#include "testsupport.h"
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
+
+QWidget* visibleWindow(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+class TstMemberImportsRoad : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { CaptureReporter::install(); }
+    void road_data() { qv::test::AddBackendRows(); }
+    void road();
+
+private:
+    bool importOnce(QWidget* console, qv::test::ScopedPrompter& sp, const char* entry, const QString& form, const QString& sample,
+                    bool force, const QString& done);
+};
+
+// One import through its menu entry; false (with the test failed) when it does not end well.
+bool TstMemberImportsRoad::importOnce(QWidget* console, qv::test::ScopedPrompter& sp, const char* entry, const QString& form,
+                                      const QString& sample, bool force, const QString& done)
+{
+    sp.p.clear();
+    sp.p.answer(sample); // the file dialog; the report question takes the first button
+    auto* action = console->findChild<QAction*>(QString::fromLatin1(entry));
+    if (!action)
+        return false;
+    action->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(visibleWindow(form), 10000);
+    QWidget* w = visibleWindow(form);
+    w->findChild<QCheckBox*>(QStringLiteral("FXForceUpdate"))->setChecked(force);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
+    [&] {
+        QTRY_VERIFY2(!visibleWindow(form), qPrintable(sp.p.messages().join(u'/') + u'|' + CaptureReporter::reports().value(0).join(u'/')));
+    }();
+    if (QTest::currentTestFailed())
+        return false;
+    [&] { QVERIFY2(sp.p.messages().contains(done), qPrintable(sp.p.messages().join(u'/'))); }();
+    return !QTest::currentTestFailed();
+}
+
+void TstMemberImportsRoad::road()
+{
+    QFETCH(QString, backend);
+    const bool pg = backend == QLatin1String("postgres");
+    if (pg && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    bool passed = false;
+    if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), backend, &passed)) {
+        QVERIFY(passed);
+        return;
+    }
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter sp;
+    qv::test::ProgressRecorder progress;
+
+    qv::db::ConnectionValues app;
+    QString ana = QStringLiteral("ana");
+    if (pg) {
+        app = qv::test::PostgresAdmin();
+        app.initialCatalog = qv::test::UniqueName(QStringLiteral("qvmemimp"));
+        ana = qv::test::UniqueName(QStringLiteral("ana"));
+    } else {
+        app.dataSource = QStringLiteral("sqlite:") + dirs.dataRoot() + QStringLiteral("/memimp.qvdb");
+        app.initialCatalog = QStringLiteral("memimp");
+        app.user = QStringLiteral("qvapp");
+        app.password = QStringLiteral("app-secret");
+        app.securityInfo = QStringLiteral("True");
+    }
+    const qv::db::SchemaResult built = qv::db::SchemaRunner::CreateDatabase(app, pg ? qv::test::PostgresAdmin() : app);
+    QVERIFY2(built.ok, qPrintable(built.error));
+    qv::db::Connection c;
+    QVERIFY2(c.Open(app), qPrintable(c.LastErrorText()));
+    QVERIFY(qv::db::Logins::Create(c, ana, QStringLiteral("ana-secret")));
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0101', ?)"), {ana}) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) SELECT u.user_id, g.group_id, 1 "
+                                     "FROM tbUsers u, tbGroups g WHERE u.code = '&0101' AND g.code = '$0001'")) >= 0);
+    // a stored member the file finds by its code "007"
+    const qint64 stored = c.Scalar(QStringLiteral("SELECT MIN(contacto_id) FROM tbAssociados")).toLongLong();
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbAssociados SET auxiliar = '7', diverso1 = 'Guardado' WHERE contacto_id = ?"), {stored}) == 1);
+    modRegistry::DefinirValorString(kKey, QStringLiteral("dtSecurityInfo"), QStringLiteral("True"));
+    modRegistry::DefinirValorString(kKey, QStringLiteral("dtUser"), app.user);
+    modRegistry::DefinirValorString(kKey, QStringLiteral("dtPassword"), modEncriptSerial::EncriptSerial(app.password));
+    modRegistry::DefinirValorString(kKey, QStringLiteral("dtInitialCatalog"), app.initialCatalog);
+    modRegistry::DefinirValorString(kKey, QStringLiteral("dtDataSource"), app.dataSource);
+    modRegistry::DefinirValorString(kKey, QStringLiteral("Templates"), QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
+    const QString samples = QCoreApplication::applicationDirPath() + QStringLiteral("/Samples/");
+    const auto count = [&c](const QString& sql, const QVariantList& params = {}) { return c.Scalar(sql, params).toLongLong(); };
+    const auto value = [&c](const QString& sql, const QVariantList& params = {}) { return c.Scalar(sql, params); };
+    // every table the imports write, without the rows of the line that has no key (new on every run)
+    const auto counts = [&count] {
+        QList<qint64> n;
+        const QString outside = QStringLiteral(" WHERE contacto_id NOT IN (SELECT contacto_id FROM tbContactos WHERE nome_union = 'Carlos Sem Código')");
+        for (const char* t : {"tbContactos", "tbContactos_Singulares", "tbContactos_Institucionais", "tbContactos_Moradas", "tbContactos_Telefones",
+                              "tbContactos_Emails", "tbContactos_Obs", "tbContactos_Tipos_Links", "tbAssociados", "tbClientes",
+                              "tbAssociados_Permitions", "tbClientes_Permitions", "tbEntidades_Custos", "tbEntidades_Custos_Permitions"})
+            n << count(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t) + outside);
+        for (const char* t : {"tbAssociados_Tipos", "tbEntidades_Custos_Tipos", "tbContactos_Institucionais_Areas_Negocio",
+                              "tbContactos_Institucionais_Tipos", "tbEstados_Civis", "tbAssociados_Categorias"})
+            n << count(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t));
+        return n;
+    };
+
+    qv::ComponentError err;
+    std::unique_ptr<QObject> backroom(qv::Components::CreateObject(QStringLiteral("QvBackroom.General"), &err));
+    QVERIFY2(backroom, qPrintable(err.description));
+    QVariantList login{ana, modEncriptSerial::EncriptSerial(QStringLiteral("ana-secret"))};
+    QVariant ok;
+    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Login"), login, &ok));
+    QVERIFY(ok.toBool());
+    QVariantList none;
+    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Show"), none));
+    QWidget* console = visibleWindow(QStringLiteral("frmAdmin"));
+    QVERIFY(console);
+    const QString report = dirs.desktop() + QStringLiteral("/Reports/Importacao_dados.doc");
+    const QString group = QStringLiteral("Importação de ") + QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+
+    // members: the window opens with both boxes ticked
+    QList<qint64> after;
+    for (int run = 0; run < 2; ++run) {
+        const qint64 headers = count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados"));
+        QVERIFY(importOnce(console, sp, "mnImportarDadosAssociados", QStringLiteral("frmImportacaoAssociados"),
+                           samples + QStringLiteral("associados.csv"), run == 1,
+                           QStringLiteral("O processo de importação de Contactos foi concluído com sucesso.")));
+        QVERIFY(sp.p.messages().contains(QStringLiteral("Deseja ver um relatorio relativo a esta importação de dados?")));
+        QCOMPARE(sp.p.shown.constLast().kind, QStringLiteral("Open"));
+        QCOMPARE(sp.p.shown.constLast().text, report);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados")), headers + 1);
+        const qint64 id = count(QStringLiteral("SELECT MAX(import_id) FROM tbImportacao_Dados"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ?"), {id}), 4);
+        if (run == 0) {
+            after = counts();
+            // fill keeps
+            QCOMPARE(value(QStringLiteral("SELECT diverso1 FROM tbAssociados WHERE contacto_id = ?"), {stored}).toString(), u"Guardado"_qs);
+        } else {
+            QCOMPARE(counts(), after);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ? AND operacao_id = 1"), {id}), 3);
+            // overwrite replaces
+            QCOMPARE(value(QStringLiteral("SELECT diverso1 FROM tbAssociados WHERE contacto_id = ?"), {stored}).toString(),
+                     u"Actualizado pela importação"_qs);
+        }
+    }
+    const qint64 maria = count(QStringLiteral("SELECT contacto_id FROM tbAssociados WHERE auxiliar = '101'"));
+    QVERIFY(maria > 0);
+    QCOMPARE(value(QStringLiteral("SELECT created_by FROM tbContactos WHERE contacto_id = ?"), {maria}).toString(), u"sa"_qs);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Singulares WHERE contacto_id = ? AND sexo_id = 2"), {maria}), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Tipos_Links WHERE contacto_id = ? AND contacto_tipo_id IN (10, 100)"), {maria}), 2);
+    // the two coded members and the line without a key on each run, in one group of the day
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados a JOIN tbAssociados_Tipos t ON t.tipo_id = a.tipo_id WHERE t.descrit = ?"),
+                   {group}), 4);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Tipos WHERE descrit = ?"), {group}), 1);
+    QCOMPARE(value(QStringLiteral("SELECT site_password FROM tbAssociados WHERE contacto_id = ?"), {maria}).toString(), u"0123"_qs);
+    QCOMPARE(value(QStringLiteral("SELECT no_socio FROM tbAssociados WHERE contacto_id = ?"), {maria}).toString(), u"501"_qs);
+    QCOMPARE(value(QStringLiteral("SELECT nib FROM tbAssociados WHERE contacto_id = ?"), {maria}).toString(), u"000712345678901234567"_qs);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados a JOIN tbAssociados_Empresas e ON e.empresa_id = a.empresa_id "
+                                  "JOIN tbAssociados_Bases b ON b.base_id = a.base_id JOIN tbAssociados_Categorias k ON k.categoria_id = a.categoria_id "
+                                  "JOIN tbAssociados_Situacoes_Laborais s ON s.situacao_laboral_id = a.situacao_laboral_id "
+                                  "JOIN tbAssociados_Modos_Pagamentos m ON m.modo_pagamento_id = a.modo_pagamento_id "
+                                  "JOIN tbAssociados_Equipamentos q ON q.equipamento_id = a.equipamento_id "
+                                  "WHERE a.contacto_id = ? AND e.auxiliar = '10' AND b.auxiliar = 'LX' AND k.auxiliar = 'EF' AND s.auxiliar = '1' "
+                                  "AND m.auxiliar = 'DD' AND q.auxiliar = '1'"), {maria}), 1);
+    QCOMPARE(value(QStringLiteral("SELECT e.auxiliar FROM tbContactos_Singulares s JOIN tbEstados_Civis e ON e.estado_civil_id = s.estado_civil_id "
+                                  "WHERE s.contacto_id = ?"), {maria}).toString(), u"C"_qs);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbClientes WHERE contacto_id = ?"), {maria}), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Permitions WHERE contacto_id = ? AND group_code = '$00011111'"), {maria}), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbClientes_Permitions WHERE contacto_id = ? AND group_code = '$00011111'"), {maria}), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Telefones WHERE contacto_id = ? AND telefone = '912345678' "
+                                  "AND telefone_tipo_id = 3"), {maria}), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Moradas WHERE contacto_id = ?"), {maria}), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Moradas WHERE contacto_id = ? AND morada = 'Rua Nova, 7'"), {stored}), 1);
+
+    // cost entities: the window opens with FXForceUpdate cleared; the report opens without a question
+    for (int run = 0; run < 2; ++run) {
+        QVERIFY(importOnce(console, sp, "mnImportarDadosEntidades", QStringLiteral("frmImportacaoEntidades"),
+                           samples + QStringLiteral("entidades.csv"), run == 1,
+                           QStringLiteral("O processo de importação de Entidades foi concluído com sucesso.")));
+        QVERIFY(!sp.p.messages().contains(QStringLiteral("Deseja ver um relatorio relativo a esta importação de dados?")));
+        QCOMPARE(sp.p.shown.constLast().text, report);
+        if (run == 0)
+            after = counts();
+        else
+            QCOMPARE(counts(), after);
+    }
+    const qint64 shop = count(QStringLiteral("SELECT contacto_id FROM tbContactos WHERE no_contribuinte = '507111222'"));
+    QCOMPARE(count(QStringLiteral("SELECT genero_id FROM tbContactos WHERE contacto_id = ?"), {shop}), 2);
+    QCOMPARE(value(QStringLiteral("SELECT a.descrit FROM tbContactos_Institucionais i JOIN tbContactos_Institucionais_Areas_Negocio a "
+                                  "ON a.area_negocio_id = i.area_negocio_id WHERE i.contacto_id = ?"), {shop}).toString().toUpper(),
+             u"COMÉRCIO A RETALHO"_qs);
+    QCOMPARE(value(QStringLiteral("SELECT t.descrit FROM tbContactos_Institucionais i JOIN tbContactos_Institucionais_Tipos t "
+                                  "ON t.tipo_sociedade_id = i.tipo_sociedade_id WHERE i.contacto_id = ?"), {shop}).toString(), u"Lda"_qs);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Institucionais_Tipos WHERE descrit = 'Lda'")), 1);
+    const qint64 rita = count(QStringLiteral("SELECT contacto_id FROM tbContactos WHERE no_contribuinte = '234567890'"));
+    QCOMPARE(count(QStringLiteral("SELECT genero_id FROM tbContactos WHERE contacto_id = ?"), {rita}), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbEntidades_Custos e JOIN tbEntidades_Custos_Tipos t ON t.tipo_id = e.tipo_id "
+                                  "WHERE t.descrit = ? AND e.contacto_id IN (?, ?)"), {group, shop, rita}), 2);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Tipos_Links WHERE contacto_tipo_id = 15 AND contacto_id IN (?, ?)"), {shop, rita}), 2);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbEntidades_Custos_Permitions WHERE group_code = '$00011111' AND contacto_id IN (?, ?)"),
+                   {shop, rita}), 2);
+    QVERIFY2(CaptureReporter::reports().isEmpty(), qPrintable(CaptureReporter::reports().value(0).join(u'/')));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->close();
+    backroom.reset();
+    c.Close();
+    if (pg) {
+        qv::db::Connection admin;
+        if (admin.Open(qv::test::PostgresAdmin()))
+            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(app.initialCatalog));
+    }
+}
+
+QTEST_MAIN(TstMemberImportsRoad)
+#include "tst_memberimports_road.moc"
