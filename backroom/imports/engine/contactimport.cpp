@@ -1,10 +1,8 @@
 #include "contactimport.h"
-#include "counters.h"
 #include "importfields.h"
 #include "importlog.h"
 #include "importsql.h"
 #include "moddata.h"
-#include "progressrun.h"
 #include "qvvariant.h"
 #include <QHash>
 #include <QSqlQuery>
@@ -73,8 +71,6 @@ private:
     }
     bool sqlFail() { return fail(m_sql.error()); }
     bool begin();
-    bool takeId(qint64* id);
-    bool giveBackIds();
     bool match(const QString& fullName, Match* m);
     bool create(const QString& fullName, qint64* id);
     bool update(const Match& m);
@@ -87,7 +83,6 @@ private:
         m_log.SetGrouped(m_o.transactions && m_c.InTransaction());
         return m_log.Line(ImportKind::Contacts, relatedId, descrit, outcome, obs);
     }
-    bool groupId(qint64* id);
     bool updateColumn(const QString& table, const QString& column, const QVariant& value, qint64 id)
     {
         return m_steps.UpdateColumn(table, column, value, id) || stepFail();
@@ -103,10 +98,9 @@ private:
     QString m_groupName;
     qint64 m_groupId = 0;
     qint64 m_typeId = 0;
-    bool m_hasPermission = false;
-    QVariant m_permGroup, m_permUser;
+    CreateRights m_rights;
     bool m_exactFull = false;
-    qint64 m_blockNext = 0, m_blockEnd = 0;
+    ContactIds m_ids{m_c, m_o.transactions};
     int m_remaining = 0;
     Catalogue m_areas, m_types;
     ContactImportResult m_result;
@@ -116,40 +110,6 @@ bool Run::begin()
 {
     if (m_o.transactions && !m_c.InTransaction() && !m_c.BeginTrans())
         return fail(m_c.LastErrorText());
-    return true;
-}
-
-bool Run::takeId(qint64* id)
-{
-    if (!m_o.transactions) {
-        const std::optional<qint64> v = qv::db::Counters::TakeColumn(m_c, QStringLiteral("contacto_id"));
-        if (!v)
-            return fail(m_c.LastErrorText().isEmpty() ? QStringLiteral("Não existe o contador de contactos (tbContadores.contacto_id).")
-                                                     : m_c.LastErrorText());
-        *id = *v;
-        return true;
-    }
-    // Inside the run's transaction the ids are taken as one block (at most the records left) and the
-    // unused part is given back before commit: the counter ends where one take per contact leaves it,
-    // without one more version of the counter row per contact.
-    if (m_blockNext >= m_blockEnd) {
-        const qint64 n = qMax(1, m_remaining);
-        const std::optional<qint64> first = qv::db::Counters::TakeColumnBlock(m_c, QStringLiteral("contacto_id"), n);
-        if (!first)
-            return fail(m_c.LastErrorText().isEmpty() ? QStringLiteral("Não existe o contador de contactos (tbContadores.contacto_id).")
-                                                     : m_c.LastErrorText());
-        m_blockNext = *first;
-        m_blockEnd = *first + n;
-    }
-    *id = m_blockNext++;
-    return true;
-}
-
-bool Run::giveBackIds()
-{
-    if (!qv::db::Counters::GiveBackColumn(m_c, QStringLiteral("contacto_id"), m_blockEnd - m_blockNext))
-        return fail(m_c.LastErrorText());
-    m_blockNext = m_blockEnd;
     return true;
 }
 
@@ -214,25 +174,6 @@ bool Run::catalogueKey(Catalogue& cat, const QString& value, qint64* key)
     return true;
 }
 
-bool Run::groupId(qint64* id)
-{
-    if (!m_groupId) {
-        const QString tipos = m_sql.table(m_o.ficheiro + QStringLiteral("_Tipos"));
-        QVariant v;
-        if (!m_sql.scalar(QStringLiteral("SELECT MIN(tipo_id) FROM ") + tipos + QStringLiteral(" WHERE descrit = ?"), {m_groupName}, &v))
-            return sqlFail();
-        m_groupId = qv::IsEmptyOrNull(v) ? 0 : v.toLongLong();
-        if (!m_groupId) {
-            m_groupId = m_sql.insertReturning(QStringLiteral("INSERT INTO ") + tipos + QStringLiteral(" (descrit) VALUES (?) RETURNING tipo_id"),
-                                              {m_groupName});
-            if (!m_groupId)
-                return sqlFail();
-        }
-    }
-    *id = m_groupId;
-    return true;
-}
-
 bool Run::create(const QString& fullNameIn, qint64* idOut)
 {
     *idOut = 0;
@@ -265,7 +206,7 @@ bool Run::create(const QString& fullNameIn, qint64* idOut)
         return true;
     }
     qint64 id = 0;
-    if (!takeId(&id))
+    if (!m_ids.take(m_remaining, &id, &m_error))
         return false;
     const QString key = m_o.keyFromFile && has(QStringLiteral("chave")) ? text(QStringLiteral("chave")).trimmed() : QString();
     QString shortName = key;
@@ -319,15 +260,16 @@ bool Run::create(const QString& fullNameIn, qint64* idOut)
     if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (?, ?)"), {id, m_typeId}))
         return sqlFail();
     qint64 group = 0;
-    if (!groupId(&group))
-        return false;
+    if (!m_groupId && !FindOrAddGroup(m_sql, m_o.ficheiro + QStringLiteral("_Tipos"), m_groupName, &m_groupId))
+        return sqlFail();
+    group = m_groupId;
     if (!m_sql.exec(QStringLiteral("INSERT INTO ") + m_sql.table(m_o.ficheiro) + QStringLiteral(" (contacto_id, tipo_id) VALUES (?, ?)"),
                     {id, group}))
         return sqlFail();
-    if (m_hasPermission
+    if (m_rights.found
         && !m_sql.exec(QStringLiteral("INSERT INTO ") + m_sql.table(m_o.ficheiro + QStringLiteral("_Permitions"))
                            + QStringLiteral(" (contacto_id, group_code, user_code) VALUES (?, ?, ?)"),
-                       {id, m_permGroup, m_permUser}))
+                       {id, m_rights.group, m_rights.user}))
         return sqlFail();
     if (!logLine(id, properName, Outcome::Created))
         return sqlFail();
@@ -428,48 +370,28 @@ ContactImportResult Run::go()
     m_typeId = typeId.toLongLong();
 
     // the create rights of the importing user's primary group, read once
-    QSqlQuery* q = m_sql.query(QStringLiteral("SELECT p.group_code, p.user_code FROM tbUsers u "
-                                              "LEFT JOIN tbGroups_Users_Links l ON l.user_id = u.user_id AND l.predef <> 0 "
-                                              "LEFT JOIN tbGroups g ON g.group_id = l.group_id LEFT JOIN ")
-                                   + m_sql.table(m_o.ficheiro + QStringLiteral("_Permitions_Criar_Groups"))
-                                   + QStringLiteral(" p ON p.code = g.code WHERE u.descrit = ? ORDER BY u.user_id LIMIT 1"),
-                               {m_o.user});
-    if (!q) {
+    if (!ReadCreateRights(m_sql, m_o.ficheiro + QStringLiteral("_Permitions_Criar_Groups"), m_o.user, &m_rights)) {
         r.error = m_sql.error();
         return r;
     }
-    if (q->next()) {
-        m_hasPermission = true;
-        m_permGroup = q->value(0).isNull() ? QString(QLatin1String("")) : q->value(0).toString();
-        m_permUser = q->value(1).isNull() ? QString(QLatin1String("")) : q->value(1).toString();
-    }
-    q->finish();
-
-    const QVariant today = modCode::GetServerDate(m_c);
-    m_groupName = QStringLiteral("Importação de ") + (qv::IsEmptyOrNull(today) ? QDate::currentDate() : today.toDate()).toString(QStringLiteral("dd-MM-yyyy"));
-
-    if (!m_log.Open(ImportKind::Contacts, m_o.user)) {
-        r.error = m_log.error();
-        return r;
-    }
-    r.importId = m_log.ImportId();
-    m_rs.MoveFirst();
-    const int count = m_rs.RecordCount();
-    m_remaining = count;
-    qv::ProgressRun progress;
+    m_groupName = RunGroupName(m_c);
+    RunFrame frame(m_c, m_log, m_o.transactions);
     const auto failed = [&]() {
-        progress.Close();
-        if (m_o.transactions && m_c.InTransaction())
-            m_c.RollbackTrans();
+        frame.Abort();
         r.kind = ContactImportResult::Kind::Failed;
         r.error = m_error;
         return r;
     };
-    if (progress.error()) {
-        m_error = progress.error().description;
+    const bool started = frame.Start(m_rs, m_o.user, m_o.progressTitle, &m_error);
+    r.importId = m_log.ImportId();
+    if (!started) {
+        if (!r.importId) {
+            r.error = m_error;
+            return r;
+        }
         return failed();
     }
-    progress.Start(count, QStringLiteral("Importação de dados em curso ..."), m_o.progressTitle, 0);
+    m_remaining = m_rs.RecordCount();
     for (m_rs.MoveFirst(); !m_rs.AtEnd(); m_rs.MoveNext(), --m_remaining) {
         QString fullName;
         if (m_exactFull)
@@ -490,19 +412,10 @@ ContactImportResult Run::go()
             m_error = m_steps.error();
             return failed();
         }
-        progress.Advance(1);
+        frame.Advance();
     }
-    progress.Close();
-    if (!giveBackIds())
+    if (!frame.Finish(m_ids, &m_error))
         return failed();
-    if (!m_log.Close()) {
-        m_error = m_log.error();
-        return failed();
-    }
-    if (m_o.transactions && m_c.InTransaction() && !m_c.CommitTrans()) {
-        m_error = m_c.LastErrorText();
-        return failed();
-    }
     r.kind = ContactImportResult::Kind::Done;
     return r;
 }

@@ -1,7 +1,9 @@
 #include "contactsteps.h"
+#include "counters.h"
 #include "importfields.h"
 #include "moddata.h"
 #include "qvvariant.h"
+#include <QDate>
 #include <QSqlQuery>
 
 namespace qv::imports {
@@ -28,6 +30,116 @@ const StoredColumn kPersonColumns[12] = {
     {"empresa", "empresa", 3}, {"empresa_cargo", "empresa_cargo", 3}, {"empresa_dep", "empresa_dep", 3},
     {"sexo", "sexo_id", 0}, {"dnascimento", "dnascimento", 1}, {"dnascimento", "daniversario", 1},
     {"carta_conducao", "carta_conducao", 3}, {"data_carta_conducao", "data_carta_conducao", 1}};
+
+QString RunGroupName(qv::db::Connection& c)
+{
+    const QVariant today = modCode::GetServerDate(c);
+    return QStringLiteral("Importação de ")
+           + (qv::IsEmptyOrNull(today) ? QDate::currentDate() : today.toDate()).toString(QStringLiteral("dd-MM-yyyy"));
+}
+
+bool FindOrAddGroup(ImportSql& sql, const QString& table, const QString& name, qint64* id)
+{
+    QVariant v;
+    if (!sql.scalar(QStringLiteral("SELECT MIN(tipo_id) FROM ") + sql.table(table) + QStringLiteral(" WHERE descrit = ?"), {name}, &v))
+        return false;
+    *id = qv::IsEmptyOrNull(v) ? 0 : v.toLongLong();
+    if (!*id)
+        *id = sql.insertReturning(QStringLiteral("INSERT INTO ") + sql.table(table) + QStringLiteral(" (descrit) VALUES (?) RETURNING tipo_id"), {name});
+    return *id != 0;
+}
+
+bool ReadCreateRights(ImportSql& sql, const QString& table, const QString& user, CreateRights* rights)
+{
+    QSqlQuery* q = sql.query(QStringLiteral("SELECT p.group_code, p.user_code FROM tbUsers u "
+                                            "LEFT JOIN tbGroups_Users_Links l ON l.user_id = u.user_id AND l.predef <> 0 "
+                                            "LEFT JOIN tbGroups g ON g.group_id = l.group_id LEFT JOIN ")
+                                 + sql.table(table) + QStringLiteral(" p ON p.code = g.code WHERE u.descrit = ? ORDER BY u.user_id LIMIT 1"),
+                             {user});
+    if (!q)
+        return false;
+    if (q->next()) {
+        rights->found = true;
+        rights->group = q->value(0).isNull() ? QString(QLatin1String("")) : q->value(0).toString();
+        rights->user = q->value(1).isNull() ? QString(QLatin1String("")) : q->value(1).toString();
+    }
+    q->finish();
+    return true;
+}
+
+bool ContactIds::take(qint64 remaining, qint64* id, QString* error)
+{
+    const auto noCounter = [this, error] {
+        *error = m_c.LastErrorText().isEmpty() ? QStringLiteral("Não existe o contador de contactos (tbContadores.contacto_id).")
+                                               : m_c.LastErrorText();
+        return false;
+    };
+    if (!m_block) {
+        const std::optional<qint64> v = qv::db::Counters::TakeColumn(m_c, QStringLiteral("contacto_id"));
+        if (!v)
+            return noCounter();
+        *id = *v;
+        return true;
+    }
+    if (m_next >= m_end) {
+        const qint64 n = qMax<qint64>(1, remaining);
+        const std::optional<qint64> first = qv::db::Counters::TakeColumnBlock(m_c, QStringLiteral("contacto_id"), n);
+        if (!first)
+            return noCounter();
+        m_next = *first;
+        m_end = *first + n;
+    }
+    *id = m_next++;
+    return true;
+}
+
+bool ContactIds::giveBack(QString* error)
+{
+    if (!qv::db::Counters::GiveBackColumn(m_c, QStringLiteral("contacto_id"), m_end - m_next)) {
+        *error = m_c.LastErrorText();
+        return false;
+    }
+    m_next = m_end;
+    return true;
+}
+
+bool RunFrame::Start(qv::db::Recordset& rs, const QString& user, const QString& title, QString* error)
+{
+    if (!m_log.Open(ImportKind::Contacts, user)) {
+        *error = m_log.error();
+        return false;
+    }
+    if (m_progress.error()) {
+        *error = m_progress.error().description;
+        return false;
+    }
+    rs.MoveFirst();
+    m_progress.Start(rs.RecordCount(), QStringLiteral("Importação de dados em curso ..."), title, 0);
+    return true;
+}
+
+bool RunFrame::Finish(ContactIds& ids, QString* error)
+{
+    m_progress.Close();
+    if (!ids.giveBack(error))
+        return false;
+    if (!m_log.Close()) {
+        *error = m_log.error();
+        return false;
+    }
+    if (m_transactions && m_c.InTransaction() && !m_c.CommitTrans()) {
+        *error = m_c.LastErrorText();
+        return false;
+    }
+    return true;
+}
+
+void RunFrame::Abort()
+{
+    m_progress.Close();
+    if (m_transactions && m_c.InTransaction())
+        m_c.RollbackTrans();
+}
 
 int SexCode(const QString& text) { return text.trimmed().startsWith(u'M', Qt::CaseInsensitive) ? 1 : 2; }
 

@@ -9,7 +9,9 @@
  *  - Stored columns: a row's stored values read once, each column the file has written when forced or
  *    when its stored value is Null (a statement each).
  *  Every write is preceded by the run's transaction step. */
+#include "importlog.h"
 #include "importsql.h"
+#include "progressrun.h"
 #include "recordset.h"
 #include <QHash>
 #include <QString>
@@ -26,6 +28,51 @@ struct NameParts {
     QString given, surname, shortName;
 };
 NameParts SplitPersonName(const QString& fullName, const QString& key);
+
+/** "Importação de " and the server's date as dd-mm-yyyy: the group of a run's new records. */
+QString RunGroupName(qv::db::Connection& c);
+/** The tipo_id of the group of that name in a groups table (of the caller's allow-list), added when missing. */
+bool FindOrAddGroup(ImportSql& sql, const QString& table, const QString& name, qint64* id);
+
+/** The entries a new record receives from the importing user's primary group (the create-rights table of
+ *  the caller's allow-list); found false when the user is not in tbUsers, codes '' when the group has none. */
+struct CreateRights {
+    bool found = false;
+    QVariant group, user;
+};
+bool ReadCreateRights(ImportSql& sql, const QString& table, const QString& user, CreateRights* rights);
+
+/** Contact ids of a run: one take each without the transaction; inside it one block for the records left,
+ *  its unused tail given back before commit (the counter ends where single takes leave it). */
+class ContactIds {
+public:
+    ContactIds(qv::db::Connection& c, bool transactions) : m_c(c), m_block(transactions) {}
+    bool take(qint64 remaining, qint64* id, QString* error);
+    bool giveBack(QString* error);
+
+private:
+    qv::db::Connection& m_c;
+    bool m_block;
+    qint64 m_next = 0, m_end = 0;
+};
+
+/** The frame of a run over the record set: the log header (before any transaction), the progress window
+ *  by the records, and the two ends (well: ids given back, data_fim, commit; failed: rollback). */
+class RunFrame {
+public:
+    RunFrame(qv::db::Connection& c, ImportLog& log, bool transactions) : m_c(c), m_log(log), m_transactions(transactions) {}
+    /** Header and progress window; rs on its first record. */
+    bool Start(qv::db::Recordset& rs, const QString& user, const QString& title, QString* error);
+    void Advance() { m_progress.Advance(1); }
+    bool Finish(ContactIds& ids, QString* error);
+    void Abort();
+
+private:
+    qv::db::Connection& m_c;
+    ImportLog& m_log;
+    bool m_transactions;
+    qv::ProgressRun m_progress;
+};
 
 /** One column of a stored row written from the file by the update rule. */
 struct StoredColumn {

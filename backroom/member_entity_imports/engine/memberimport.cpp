@@ -1,12 +1,10 @@
 #include "memberimport.h"
 #include "contactsteps.h"
-#include "counters.h"
 #include "importfields.h"
 #include "importlog.h"
 #include "importsql.h"
 #include "memberfields.h"
 #include "moddata.h"
-#include "progressrun.h"
 #include "qvvariant.h"
 #include <QHash>
 #include <QSqlQuery>
@@ -79,12 +77,9 @@ private:
     }
     QVariant cell(const QString& name) { return m_steps.cell(name); }
     QString text(const QString& name) { return modData::ValueText(cell(name)); }
-    bool takeId(qint64* id);
     bool match(qint64* id, QString* nomeUnion);
     bool memberMatch(const QString& column, qint64* id, QString* nomeUnion);
     bool create(const QString& name, qint64* id);
-    bool groupId(qint64* id);
-    bool permissions();
     bool memberColumns(qint64 id);
     bool lookups(qint64 id, QStringList* sets, QVariantList* values);
 
@@ -98,11 +93,8 @@ private:
     QString m_groupName;
     qint64 m_groupId = 0;
     bool m_hasNome = false, m_hasApelido = false, m_hasFull = false, m_hasEmpresa = false;
-    struct Rights {
-        bool found = false;
-        QVariant group, user;
-    } m_memberRights, m_clientRights;
-    qint64 m_blockNext = 0, m_blockEnd = 0;
+    CreateRights m_memberRights, m_clientRights;
+    ContactIds m_ids{m_c, m_o.transactions};
     int m_remaining = 0;
     Lookup m_lookups[7] = {
         {"socio_empresa", "tbAssociados_Empresas", "empresa_id", "empresa_id", false, {}},
@@ -114,29 +106,6 @@ private:
         {"estado_civil", "tbEstados_Civis", "estado_civil_id", nullptr, false, {}}};
     ContactImportResult m_result;
 };
-
-bool Run::takeId(qint64* id)
-{
-    const QString noCounter = QStringLiteral("Não existe o contador de contactos (tbContadores.contacto_id).");
-    if (!m_o.transactions) {
-        const std::optional<qint64> v = qv::db::Counters::TakeColumn(m_c, QStringLiteral("contacto_id"));
-        if (!v)
-            return fail(m_c.LastErrorText().isEmpty() ? noCounter : m_c.LastErrorText());
-        *id = *v;
-        return true;
-    }
-    // inside the run's transaction: one block for the records left, the unused tail given back at the end
-    if (m_blockNext >= m_blockEnd) {
-        const qint64 n = qMax(1, m_remaining);
-        const std::optional<qint64> first = qv::db::Counters::TakeColumnBlock(m_c, QStringLiteral("contacto_id"), n);
-        if (!first)
-            return fail(m_c.LastErrorText().isEmpty() ? noCounter : m_c.LastErrorText());
-        m_blockNext = *first;
-        m_blockEnd = *first + n;
-    }
-    *id = m_blockNext++;
-    return true;
-}
 
 // A member code: the stored form (as the member columns write it) or the trimmed cell; blank matches nothing.
 bool Run::memberMatch(const QString& column, qint64* id, QString* nomeUnion)
@@ -190,47 +159,6 @@ bool Run::match(qint64* id, QString* nomeUnion)
     return true;
 }
 
-bool Run::groupId(qint64* id)
-{
-    if (!m_groupId) {
-        QVariant v;
-        if (!m_sql.scalar(QStringLiteral("SELECT MIN(tipo_id) FROM tbAssociados_Tipos WHERE descrit = ?"), {m_groupName}, &v))
-            return sqlFail();
-        m_groupId = qv::IsEmptyOrNull(v) ? 0 : v.toLongLong();
-        if (!m_groupId) {
-            m_groupId = m_sql.insertReturning(QStringLiteral("INSERT INTO tbAssociados_Tipos (descrit) VALUES (?) RETURNING tipo_id"), {m_groupName});
-            if (!m_groupId)
-                return sqlFail();
-        }
-    }
-    *id = m_groupId;
-    return true;
-}
-
-// The create rights of the importing user's primary group for members and clients, read once.
-bool Run::permissions()
-{
-    const struct { const char* table; Rights* rights; } files[] = {{"tbAssociados_Permitions_Criar_Groups", &m_memberRights},
-                                                                   {"tbClientes_Permitions_Criar_Groups", &m_clientRights}};
-    for (const auto& f : files) {
-        QSqlQuery* q = m_sql.query(QStringLiteral("SELECT p.group_code, p.user_code FROM tbUsers u "
-                                                  "LEFT JOIN tbGroups_Users_Links l ON l.user_id = u.user_id AND l.predef <> 0 "
-                                                  "LEFT JOIN tbGroups g ON g.group_id = l.group_id LEFT JOIN %1 p ON p.code = g.code "
-                                                  "WHERE u.descrit = ? ORDER BY u.user_id LIMIT 1")
-                                       .arg(QString::fromLatin1(f.table)),
-                                   {m_o.user});
-        if (!q)
-            return sqlFail();
-        if (q->next()) {
-            f.rights->found = true;
-            f.rights->group = q->value(0).isNull() ? QString(QLatin1String("")) : q->value(0).toString();
-            f.rights->user = q->value(1).isNull() ? QString(QLatin1String("")) : q->value(1).toString();
-        }
-        q->finish();
-    }
-    return true;
-}
-
 bool Run::create(const QString& name, qint64* idOut)
 {
     *idOut = 0;
@@ -239,7 +167,7 @@ bool Run::create(const QString& name, qint64* idOut)
     if (name.isEmpty())
         return true; // no records for a row without a name
     qint64 id = 0;
-    if (!takeId(&id))
+    if (!m_ids.take(m_remaining, &id, &m_error))
         return false;
     const NameParts parts = SplitPersonName(name, QString());
     const QString properName = TransString(name);
@@ -261,8 +189,9 @@ bool Run::create(const QString& name, qint64* idOut)
                         t("carta_conducao"), FieldParam(QStringLiteral("data_carta_conducao"), m_rs, 1)})
         || !m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (?, 10), (?, 100)"), {id, id}))
         return sqlFail();
-    if (!groupId(&group))
-        return false;
+    if (!m_groupId && !FindOrAddGroup(m_sql, QStringLiteral("tbAssociados_Tipos"), m_groupName, &m_groupId))
+        return sqlFail();
+    group = m_groupId;
     if (!m_sql.exec(QStringLiteral("INSERT INTO tbAssociados (contacto_id, tipo_id) VALUES (?, ?)"), {id, group})
         || !m_sql.exec(QStringLiteral("INSERT INTO tbClientes (contacto_id) VALUES (?)"), {id}))
         return sqlFail();
@@ -398,35 +327,30 @@ ContactImportResult Run::go()
     const bool names = m_hasFull || (m_hasNome && m_hasApelido);
     if (!CheckField(QStringLiteral("auxiliar"), m_rs) && !m_hasEmpresa && !names)
         return refused(kNoKey, kMemberCaption);
-    if (!permissions()) {
-        r.error = m_error;
+    // the create rights of the importing user's primary group for members and clients, read once
+    if (!ReadCreateRights(m_sql, QStringLiteral("tbAssociados_Permitions_Criar_Groups"), m_o.user, &m_memberRights)
+        || !ReadCreateRights(m_sql, QStringLiteral("tbClientes_Permitions_Criar_Groups"), m_o.user, &m_clientRights)) {
+        r.error = m_sql.error();
         return r;
     }
-    const QVariant today = modCode::GetServerDate(m_c);
-    m_groupName = QStringLiteral("Importação de ")
-                  + (qv::IsEmptyOrNull(today) ? QDate::currentDate() : today.toDate()).toString(QStringLiteral("dd-MM-yyyy"));
-    if (!m_log.Open(ImportKind::Contacts, m_o.user)) {
-        r.error = m_log.error();
-        return r;
-    }
-    r.importId = m_log.ImportId();
-    m_rs.MoveFirst();
-    const int count = m_rs.RecordCount();
-    m_remaining = count;
-    qv::ProgressRun progress;
+    m_groupName = RunGroupName(m_c);
+    RunFrame frame(m_c, m_log, m_o.transactions);
     const auto failed = [&]() {
-        progress.Close();
-        if (m_o.transactions && m_c.InTransaction())
-            m_c.RollbackTrans();
+        frame.Abort();
         r.kind = ContactImportResult::Kind::Failed;
         r.error = m_error;
         return r;
     };
-    if (progress.error()) {
-        m_error = progress.error().description;
+    const bool started = frame.Start(m_rs, m_o.user, kMemberCaption, &m_error);
+    r.importId = m_log.ImportId();
+    if (!started) {
+        if (!r.importId) {
+            r.error = m_error;
+            return r;
+        }
         return failed();
     }
-    progress.Start(count, QStringLiteral("Importação de dados em curso ..."), kMemberCaption, 0);
+    m_remaining = m_rs.RecordCount();
     for (m_rs.MoveFirst(); !m_rs.AtEnd(); m_rs.MoveNext(), --m_remaining) {
         qint64 id = 0;
         QString nomeUnion;
@@ -453,9 +377,7 @@ ContactImportResult Run::go()
         } else {
             if (!names) {
                 // the name stop: what the run wrote is undone, the records are closed
-                progress.Close();
-                if (m_o.transactions && m_c.InTransaction())
-                    m_c.RollbackTrans();
+                frame.Abort();
                 m_rs.Close();
                 return refused(kNoName, QString());
             }
@@ -473,21 +395,10 @@ ContactImportResult Run::go()
             if (!memberColumns(id))
                 return failed();
         }
-        progress.Advance(1);
+        frame.Advance();
     }
-    progress.Close();
-    if (!qv::db::Counters::GiveBackColumn(m_c, QStringLiteral("contacto_id"), m_blockEnd - m_blockNext)) {
-        m_error = m_c.LastErrorText();
+    if (!frame.Finish(m_ids, &m_error))
         return failed();
-    }
-    if (!m_log.Close()) {
-        m_error = m_log.error();
-        return failed();
-    }
-    if (m_o.transactions && m_c.InTransaction() && !m_c.CommitTrans()) {
-        m_error = m_c.LastErrorText();
-        return failed();
-    }
     r.kind = ContactImportResult::Kind::Done;
     return r;
 }

@@ -52,8 +52,17 @@ bool TstMemberImportsRoad::importOnce(QWidget* console, qv::test::ScopedPrompter
     if (!action)
         return false;
     action->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(visibleWindow(form), 10000);
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(visibleWindow(form), 10000); }();
     QWidget* w = visibleWindow(form);
+    if (!w)
+        return false;
+    // the member window opens with both boxes ticked, the entity window with FXTransactions only
+    [&] {
+        QVERIFY(w->findChild<QCheckBox*>(QStringLiteral("FXTransactions"))->isChecked());
+        QCOMPARE(w->findChild<QCheckBox*>(QStringLiteral("FXForceUpdate"))->isChecked(), form == QLatin1String("frmImportacaoAssociados"));
+    }();
+    if (QTest::currentTestFailed())
+        return false;
     w->findChild<QCheckBox*>(QStringLiteral("FXForceUpdate"))->setChecked(force);
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
     [&] {
@@ -139,6 +148,25 @@ void TstMemberImportsRoad::road()
     QWidget* console = visibleWindow(QStringLiteral("frmAdmin"));
     QVERIFY(console);
     const QString report = dirs.desktop() + QStringLiteral("/Reports/Importacao_dados.doc");
+
+    // a refused file: the reader's message with its line, no window, nothing written
+    {
+        QFile bad(dirs.dataRoot() + QStringLiteral("/mau.csv"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("auxiliar;nome_completo\n1;Ana\n2;\"Rui\n");
+        bad.close();
+        const qint64 headers = count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados"));
+        for (const char* entry : {"mnImportarDadosAssociados", "mnImportarDadosEntidades"}) {
+            sp.p.clear();
+            sp.p.answer(bad.fileName());
+            console->findChild<QAction*>(QString::fromLatin1(entry))->trigger();
+            QTRY_VERIFY(!sp.p.messages().isEmpty());
+            QVERIFY2(sp.p.messages().constLast().startsWith(QStringLiteral("O ficheiro não foi importado: linha 3: ")),
+                     qPrintable(sp.p.messages().join(u'/')));
+            QVERIFY(!visibleWindow(QStringLiteral("frmImportacaoAssociados")) && !visibleWindow(QStringLiteral("frmImportacaoEntidades")));
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados")), headers);
+    }
     const QString group = QStringLiteral("Importação de ") + QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
 
     // members: the window opens with both boxes ticked
@@ -215,7 +243,7 @@ void TstMemberImportsRoad::road()
     QCOMPARE(value(QStringLiteral("SELECT t.descrit FROM tbContactos_Institucionais i JOIN tbContactos_Institucionais_Tipos t "
                                   "ON t.tipo_sociedade_id = i.tipo_sociedade_id WHERE i.contacto_id = ?"), {shop}).toString(), u"Lda"_qs);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Institucionais_Tipos WHERE descrit = 'Lda'")), 1);
-    const qint64 rita = count(QStringLiteral("SELECT contacto_id FROM tbContactos WHERE no_contribuinte = '234567890'"));
+    const qint64 rita = count(QStringLiteral("SELECT contacto_id FROM tbContactos WHERE no_contribuinte = '298765431'"));
     QCOMPARE(count(QStringLiteral("SELECT genero_id FROM tbContactos WHERE contacto_id = ?"), {rita}), 1);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbEntidades_Custos e JOIN tbEntidades_Custos_Tipos t ON t.tipo_id = e.tipo_id "
                                   "WHERE t.descrit = ? AND e.contacto_id IN (?, ?)"), {group, shop, rita}), 2);
