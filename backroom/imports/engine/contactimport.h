@@ -26,20 +26,7 @@ struct ContactImportOptions {
     int phoneKinds[3] = {1, 3, 2}; ///< telefone, telemovel and fax kinds
 };
 
-struct ContactImportResult {
-    enum class Kind {
-        Done,    ///< the run ended well; importId is its log header
-        Refused, ///< stopped before writing: message/title to show
-        Failed   ///< a failure ended the run: error to report (the log header may stay without end)
-    };
-    Kind kind = Kind::Failed;
-    qint64 importId = 0;
-    QString message;
-    QString title;
-    QString error;
-    int created = 0;
-    int matched = 0;
-};
+using ContactImportResult = ImportRunResult;
 
 /** The contact files a run may write (the file's own table names). */
 bool IsContactFile(const QString& table);

@@ -103,14 +103,16 @@ bool ContactIds::giveBack(QString* error)
     return true;
 }
 
-bool RunFrame::Start(qv::db::Recordset& rs, const QString& user, const QString& title, QString* error)
+bool RunFrame::Start(qv::db::Recordset& rs, const QString& user, const QString& title, ImportRunResult* r)
 {
+    r->kind = ImportRunResult::Kind::Failed;
     if (!m_log.Open(ImportKind::Contacts, user)) {
-        *error = m_log.error();
+        r->error = m_log.error();
         return false;
     }
+    r->importId = m_log.ImportId();
     if (m_progress.error()) {
-        *error = m_progress.error().description;
+        Failed(*r, m_progress.error().description);
         return false;
     }
     rs.MoveFirst();
@@ -118,20 +120,26 @@ bool RunFrame::Start(qv::db::Recordset& rs, const QString& user, const QString& 
     return true;
 }
 
-bool RunFrame::Finish(ContactIds& ids, QString* error)
+bool RunFrame::Finish(ContactIds& ids, ImportRunResult* r)
 {
     m_progress.Close();
-    if (!ids.giveBack(error))
-        return false;
-    if (!m_log.Close()) {
-        *error = m_log.error();
-        return false;
-    }
-    if (m_transactions && m_c.InTransaction() && !m_c.CommitTrans()) {
-        *error = m_c.LastErrorText();
-        return false;
-    }
+    QString error;
+    if (!ids.giveBack(&error))
+        return Failed(*r, error), false;
+    if (!m_log.Close())
+        return Failed(*r, m_log.error()), false;
+    if (m_transactions && m_c.InTransaction() && !m_c.CommitTrans())
+        return Failed(*r, m_c.LastErrorText()), false;
+    r->kind = ImportRunResult::Kind::Done;
     return true;
+}
+
+ImportRunResult RunFrame::Failed(ImportRunResult& r, const QString& error)
+{
+    Abort();
+    r.kind = ImportRunResult::Kind::Failed;
+    r.error = error;
+    return r;
 }
 
 void RunFrame::Abort()

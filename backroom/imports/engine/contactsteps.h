@@ -29,6 +29,22 @@ struct NameParts {
 };
 NameParts SplitPersonName(const QString& fullName, const QString& key);
 
+/** How a run of the contact, member or entity import ended. */
+struct ImportRunResult {
+    enum class Kind {
+        Done,    ///< the run ended well; importId is its log header
+        Refused, ///< stopped before writing: message/title to show
+        Failed   ///< a failure ended the run: error to report (the log header may stay without end)
+    };
+    Kind kind = Kind::Failed;
+    qint64 importId = 0;
+    QString message;
+    QString title;
+    QString error;
+    int created = 0;
+    int matched = 0;
+};
+
 /** "Importação de " and the server's date as dd-mm-yyyy: the group of a run's new records. */
 QString RunGroupName(qv::db::Connection& c);
 /** The tipo_id of the group of that name in a groups table (of the caller's allow-list), added when missing. */
@@ -61,10 +77,13 @@ private:
 class RunFrame {
 public:
     RunFrame(qv::db::Connection& c, ImportLog& log, bool transactions) : m_c(c), m_log(log), m_transactions(transactions) {}
-    /** Header and progress window; rs on its first record. */
-    bool Start(qv::db::Recordset& rs, const QString& user, const QString& title, QString* error);
+    /** Header (r's importId) and progress window; rs on its first record. False with r failed (rolled back). */
+    bool Start(qv::db::Recordset& rs, const QString& user, const QString& title, ImportRunResult* r);
     void Advance() { m_progress.Advance(1); }
-    bool Finish(ContactIds& ids, QString* error);
+    /** The good end; false with r failed. */
+    bool Finish(ContactIds& ids, ImportRunResult* r);
+    /** The failed end: progress closed, the run's transaction rolled back; r failed with the error. */
+    ImportRunResult Failed(ImportRunResult& r, const QString& error);
     void Abort();
 
 private:

@@ -335,21 +335,9 @@ ContactImportResult Run::go()
     }
     m_groupName = RunGroupName(m_c);
     RunFrame frame(m_c, m_log, m_o.transactions);
-    const auto failed = [&]() {
-        frame.Abort();
-        r.kind = ContactImportResult::Kind::Failed;
-        r.error = m_error;
+    const auto failed = [&] { return frame.Failed(r, m_error); };
+    if (!frame.Start(m_rs, m_o.user, kMemberCaption, &r))
         return r;
-    };
-    const bool started = frame.Start(m_rs, m_o.user, kMemberCaption, &m_error);
-    r.importId = m_log.ImportId();
-    if (!started) {
-        if (!r.importId) {
-            r.error = m_error;
-            return r;
-        }
-        return failed();
-    }
     m_remaining = m_rs.RecordCount();
     for (m_rs.MoveFirst(); !m_rs.AtEnd(); m_rs.MoveNext(), --m_remaining) {
         qint64 id = 0;
@@ -397,9 +385,7 @@ ContactImportResult Run::go()
         }
         frame.Advance();
     }
-    if (!frame.Finish(m_ids, &m_error))
-        return failed();
-    r.kind = ContactImportResult::Kind::Done;
+    frame.Finish(m_ids, &r);
     return r;
 }
 
