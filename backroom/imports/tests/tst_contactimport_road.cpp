@@ -3,22 +3,15 @@
 // file, "&Importar", the message and the report opened; the file again; "&Ver Relatórios de Importação".
 #include "capturereporter.h"
 #include "components.h"
-#include "logins.h"
-#include "modencriptserial.h"
-#include "modregistry.h"
 #include "progressrecorder.h"
-#include "schema.h"
-#include "testsupport.h"
+#include "roaddatabase.h"
 #include <QAction>
 #include <QApplication>
-#include <QProcess>
 #include <QPushButton>
 #include <QTreeView>
 #include <QtTest>
 
 namespace {
-
-const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
 
 QWidget* visibleWindow(const QString& name)
 {
@@ -47,54 +40,21 @@ private Q_SLOTS:
 void TstContactImportRoad::road()
 {
     QFETCH(QString, backend);
-    const bool pg = backend == QLatin1String("postgres");
-    if (pg && !qv::test::PostgresAvailable())
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
         QSKIP("PostgreSQL not available");
-    if (qEnvironmentVariableIsEmpty("QV_ROAD_ROW")) {
-        // The back office keeps its connection for the life of the process: each backend runs in a
-        // process of its own.
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QV_ROAD_ROW"), backend);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("road:") + backend});
-        QVERIFY(child.waitForFinished(600000));
-        const QByteArray out = child.readAll();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, out.constData());
+    // The back office keeps its connection for the life of the process: each backend runs in a process of its own.
+    bool passed = false;
+    if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), backend, &passed)) {
+        QVERIFY(passed);
         return;
     }
     qv::test::SandboxDirs dirs;
     qv::test::ScopedPrompter sp;
     qv::test::ProgressRecorder progress;
 
-    qv::db::ConnectionValues app;
-    QString ana = QStringLiteral("ana");
-    if (pg) {
-        app = qv::test::PostgresAdmin();
-        app.initialCatalog = qv::test::UniqueName(QStringLiteral("qvimports"));
-        ana = qv::test::UniqueName(QStringLiteral("ana"));
-    } else {
-        app.dataSource = QStringLiteral("sqlite:") + dirs.dataRoot() + QStringLiteral("/imports.qvdb");
-        app.initialCatalog = QStringLiteral("imports");
-        app.user = QStringLiteral("qvapp");
-        app.password = QStringLiteral("app-secret");
-        app.securityInfo = QStringLiteral("True");
-    }
-    const qv::db::SchemaResult built = qv::db::SchemaRunner::CreateDatabase(app, pg ? qv::test::PostgresAdmin() : app);
-    QVERIFY2(built.ok, qPrintable(built.error));
-    qv::db::Connection c;
-    QVERIFY2(c.Open(app), qPrintable(c.LastErrorText()));
-    QVERIFY(qv::db::Logins::Create(c, ana, QStringLiteral("ana-secret")));
-    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0101', ?)"), {ana}) >= 0);
-    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) SELECT u.user_id, g.group_id, 1 "
-                                     "FROM tbUsers u, tbGroups g WHERE u.code = '&0101' AND g.code = '$0001'")) >= 0);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtSecurityInfo"), QStringLiteral("True"));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtUser"), app.user);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtPassword"), modEncriptSerial::EncriptSerial(app.password));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtInitialCatalog"), app.initialCatalog);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtDataSource"), app.dataSource);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("Templates"), QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
+    RoadDatabase road(backend, dirs.dataRoot(), QStringLiteral("imports"), QStringLiteral("ana"), QStringLiteral("&0101"));
+    QVERIFY2(road.ok(), qPrintable(road.error()));
+    qv::db::Connection& c = road.connection();
     const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Samples/contactos.csv");
     const auto count = [&c](const char* sql) { return c.Scalar(QString::fromLatin1(sql)).toLongLong(); };
     const qint64 contacts = count("SELECT COUNT(*) FROM tbContactos");
@@ -102,7 +62,7 @@ void TstContactImportRoad::road()
     qv::ComponentError err;
     std::unique_ptr<QObject> backroom(qv::Components::CreateObject(QStringLiteral("QvBackroom.General"), &err));
     QVERIFY2(backroom, qPrintable(err.description));
-    QVariantList login{ana, modEncriptSerial::EncriptSerial(QStringLiteral("ana-secret"))};
+    QVariantList login = road.login();
     QVariant ok;
     QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Login"), login, &ok));
     QVERIFY(ok.toBool());
@@ -148,17 +108,11 @@ void TstContactImportRoad::road()
     QTRY_VERIFY(visibleWindow(QStringLiteral("frmRelatoriosImportacao")));
     auto* list = visibleWindow(QStringLiteral("frmRelatoriosImportacao"))->findChild<QTreeView*>(QStringLiteral("ListView1"));
     QCOMPARE(list->model()->index(0, 1).data().toString(), QString::number(count("SELECT MAX(import_id) FROM tbImportacao_Dados")));
-    QCOMPARE(list->model()->index(0, 4).data().toString(), ana);
+    QCOMPARE(list->model()->index(0, 4).data().toString(), road.user());
     QVERIFY(CaptureReporter::reports().isEmpty());
     for (QWidget* w : QApplication::topLevelWidgets())
         w->close();
     backroom.reset();
-    c.Close();
-    if (pg) {
-        qv::db::Connection admin;
-        if (admin.Open(qv::test::PostgresAdmin()))
-            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(app.initialCatalog));
-    }
 }
 
 QTEST_MAIN(TstContactImportRoad)

@@ -4,12 +4,8 @@
 // the report; each sample twice, without and with FXForceUpdate, changing nothing but the log.
 #include "capturereporter.h"
 #include "components.h"
-#include "logins.h"
-#include "modencriptserial.h"
-#include "modregistry.h"
 #include "progressrecorder.h"
-#include "schema.h"
-#include "testsupport.h"
+#include "roaddatabase.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -17,8 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
 
 QWidget* visibleWindow(const QString& name)
 {
@@ -77,8 +71,7 @@ bool TstMemberImportsRoad::importOnce(QWidget* console, qv::test::ScopedPrompter
 void TstMemberImportsRoad::road()
 {
     QFETCH(QString, backend);
-    const bool pg = backend == QLatin1String("postgres");
-    if (pg && !qv::test::PostgresAvailable())
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
         QSKIP("PostgreSQL not available");
     bool passed = false;
     if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), backend, &passed)) {
@@ -89,36 +82,12 @@ void TstMemberImportsRoad::road()
     qv::test::ScopedPrompter sp;
     qv::test::ProgressRecorder progress;
 
-    qv::db::ConnectionValues app;
-    QString ana = QStringLiteral("ana");
-    if (pg) {
-        app = qv::test::PostgresAdmin();
-        app.initialCatalog = qv::test::UniqueName(QStringLiteral("qvmemimp"));
-        ana = qv::test::UniqueName(QStringLiteral("ana"));
-    } else {
-        app.dataSource = QStringLiteral("sqlite:") + dirs.dataRoot() + QStringLiteral("/memimp.qvdb");
-        app.initialCatalog = QStringLiteral("memimp");
-        app.user = QStringLiteral("qvapp");
-        app.password = QStringLiteral("app-secret");
-        app.securityInfo = QStringLiteral("True");
-    }
-    const qv::db::SchemaResult built = qv::db::SchemaRunner::CreateDatabase(app, pg ? qv::test::PostgresAdmin() : app);
-    QVERIFY2(built.ok, qPrintable(built.error));
-    qv::db::Connection c;
-    QVERIFY2(c.Open(app), qPrintable(c.LastErrorText()));
-    QVERIFY(qv::db::Logins::Create(c, ana, QStringLiteral("ana-secret")));
-    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0101', ?)"), {ana}) >= 0);
-    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) SELECT u.user_id, g.group_id, 1 "
-                                     "FROM tbUsers u, tbGroups g WHERE u.code = '&0101' AND g.code = '$0001'")) >= 0);
+    RoadDatabase road(backend, dirs.dataRoot(), QStringLiteral("memimp"), QStringLiteral("ana"), QStringLiteral("&0101"));
+    QVERIFY2(road.ok(), qPrintable(road.error()));
+    qv::db::Connection& c = road.connection();
     // a stored member the file finds by its code "007"
     const qint64 stored = c.Scalar(QStringLiteral("SELECT MIN(contacto_id) FROM tbAssociados")).toLongLong();
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbAssociados SET auxiliar = '7', diverso1 = 'Guardado' WHERE contacto_id = ?"), {stored}) == 1);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtSecurityInfo"), QStringLiteral("True"));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtUser"), app.user);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtPassword"), modEncriptSerial::EncriptSerial(app.password));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtInitialCatalog"), app.initialCatalog);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtDataSource"), app.dataSource);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("Templates"), QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
     const QString samples = QCoreApplication::applicationDirPath() + QStringLiteral("/Samples/");
     const auto count = [&c](const QString& sql, const QVariantList& params = {}) { return c.Scalar(sql, params).toLongLong(); };
     const auto value = [&c](const QString& sql, const QVariantList& params = {}) { return c.Scalar(sql, params); };
@@ -139,7 +108,7 @@ void TstMemberImportsRoad::road()
     qv::ComponentError err;
     std::unique_ptr<QObject> backroom(qv::Components::CreateObject(QStringLiteral("QvBackroom.General"), &err));
     QVERIFY2(backroom, qPrintable(err.description));
-    QVariantList login{ana, modEncriptSerial::EncriptSerial(QStringLiteral("ana-secret"))};
+    QVariantList login = road.login();
     QVariant ok;
     QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Login"), login, &ok));
     QVERIFY(ok.toBool());
@@ -254,12 +223,6 @@ void TstMemberImportsRoad::road()
     for (QWidget* w : QApplication::topLevelWidgets())
         w->close();
     backroom.reset();
-    c.Close();
-    if (pg) {
-        qv::db::Connection admin;
-        if (admin.Open(qv::test::PostgresAdmin()))
-            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(app.initialCatalog));
-    }
 }
 
 QTEST_MAIN(TstMemberImportsRoad)
