@@ -13,6 +13,7 @@
 #include "frmcobertura.h"
 #include "frmdocumentostipos.h"
 #include "frmemailscontactos.h"
+#include "frmimportacaoassociados.h"
 #include "frmiva.h"
 #include "frmmaillings.h"
 #include "recordeditors.h"
@@ -52,6 +53,7 @@ public:
         });
         // The import file reader, the contact import and the import reports.
         qv::imports::RegisterImportForms();
+        qv::imports::members::RegisterMemberImportForms();
         qv::duesimports::RegisterQuotaForms();
         // The fiscal tools of the console's menu.
         qv::fiscal::RegisterFiscalForms();

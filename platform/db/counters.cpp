@@ -35,13 +35,16 @@ std::optional<qint64> Counters::Peek(Connection& c, const QString& name)
     return v.toLongLong();
 }
 
-std::optional<qint64> Counters::TakeColumn(Connection& c, const QString& column)
+std::optional<qint64> Counters::TakeColumn(Connection& c, const QString& column) { return TakeColumnBlock(c, column, 1); }
+
+std::optional<qint64> Counters::TakeColumnBlock(Connection& c, const QString& column, qint64 n)
 {
     const QString col = columnCounter(column);
-    if (col.isEmpty())
+    if (col.isEmpty() || n < 1)
         return std::nullopt;
-    auto rs = c.OpenRecordset(QStringLiteral("UPDATE tbContadores SET %1 = %1 + 1 WHERE %1 IS NOT NULL "
-                                             "RETURNING %1 - 1 AS prior").arg(col));
+    auto rs = c.OpenRecordset(QStringLiteral("UPDATE tbContadores SET %1 = %1 + ? WHERE %1 IS NOT NULL "
+                                             "RETURNING %1 - ? AS prior").arg(col),
+                              {n, n});
     if (!rs)
         return std::nullopt;
     std::optional<qint64> greatest;
@@ -51,6 +54,16 @@ std::optional<qint64> Counters::TakeColumn(Connection& c, const QString& column)
             greatest = v;
     }
     return greatest;
+}
+
+bool Counters::GiveBackColumn(Connection& c, const QString& column, qint64 unused)
+{
+    const QString col = columnCounter(column);
+    if (col.isEmpty())
+        return false;
+    if (unused <= 0)
+        return true;
+    return c.Execute(QStringLiteral("UPDATE tbContadores SET %1 = %1 - ? WHERE %1 IS NOT NULL").arg(col), {unused}) >= 0;
 }
 
 std::optional<qint64> Counters::PeekColumn(Connection& c, const QString& column)

@@ -20,6 +20,13 @@ public:
      *  held before this statement raised it. nullopt when no row holds a number (no counter), for any other
      *  column name, or when the statement fails (the failure is on c's Errors). */
     static std::optional<qint64> TakeColumn(Connection& c, const QString& column);
+    /** Takes n numbers of a column counter at once (n >= 1): the first of the block, the block being
+     *  [first, first + n). A writer inside one transaction that does not know how many it will use takes
+     *  a block and gives the unused tail back with GiveBackColumn before it commits. */
+    static std::optional<qint64> TakeColumnBlock(Connection& c, const QString& column, qint64 n);
+    /** Gives back the last `unused` numbers of a block just taken (the counter must not have moved since,
+     *  which the taker's open transaction guarantees); false when the statement fails. */
+    static bool GiveBackColumn(Connection& c, const QString& column, qint64 unused);
     /** The value TakeColumn would give, without raising it. */
     static std::optional<qint64> PeekColumn(Connection& c, const QString& column);
 };

@@ -5,9 +5,11 @@
 // columns, one INSERT per line, one transaction. Prints R = import / limit per size, R(large) / R(small),
 // the resident memory growth sampled every 1,000 advances of the progress window (run and report) and the
 // reader's peak over its end.
+// The member import likewise: 10,000 and 100,000 lines with the 37 member columns, the seven codes, two
+// addresses and three numbers, one line in ten matching a seeded member by its code.
 // The quota payments import of 5,000 and 20,000 lines (one quota type, protected, each line paying its member's
 // month exactly) against the same limit, with the share of its steps when R(large) / R(small) misses 1.3.
-// Usage: QvImportBench [small large]   (PostgreSQL rows need the test command's QV_TEST_PG_* variables)
+// Usage: QvImportBench [small large [full|nome_completo|members]]   (PostgreSQL rows need the test command's QV_TEST_PG_* variables)
 //        QvImportBench quotas [small large]
 #include "components.h"
 #include "contactimport.h"
@@ -15,6 +17,7 @@
 #include "quotasclass.h"
 #include "importreader.h"
 #include "importreport.h"
+#include "memberimport.h"
 #include "iprogresswindow.h"
 #include "testsupport.h"
 #include <QCoreApplication>
@@ -63,6 +66,59 @@ public:
     }
     Q_INVOKABLE void Close() {}
 };
+
+enum class Kind { Full, NameOnly, Members };
+
+QString memberFile(const QString& folder, int n)
+{
+    const QString path = folder + QStringLiteral("/bench_members_%1.csv").arg(n);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QStringList head{QStringLiteral("nome_completo"), QStringLiteral("no_contribuinte"), QStringLiteral("sexo"), QStringLiteral("dnascimento")};
+    for (const qv::imports::members::MemberColumn& m : qv::imports::members::kMemberColumns)
+        head << QString::fromLatin1(m.name);
+    head << QStringLiteral("socio_empresa") << QStringLiteral("base") << QStringLiteral("categoria") << QStringLiteral("situacao_laboral")
+         << QStringLiteral("modo_pagamento") << QStringLiteral("equipamento") << QStringLiteral("estado_civil") << QStringLiteral("morada")
+         << QStringLiteral("cod_postal") << QStringLiteral("localidade") << QStringLiteral("morada1") << QStringLiteral("telefone")
+         << QStringLiteral("telemovel") << QStringLiteral("email");
+    f.write(head.join(u';').toUtf8() + "\r\n");
+    for (int i = 0; i < n; ++i) {
+        QStringList row{QStringLiteral("MARIA JOSÉ FERREIRA %1").arg(i), QString::number(200000000 + i), QStringLiteral("F"), QStringLiteral("15-03-1980")};
+        for (const qv::imports::members::MemberColumn& m : qv::imports::members::kMemberColumns) {
+            const QString name = QString::fromLatin1(m.name);
+            if (name == QLatin1String("auxiliar"))
+                row << (i % 10 == 7 ? QStringLiteral("S%1").arg(i) : QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
+            else
+                row << (m.kind == 1 ? QStringLiteral("01-02-2020") : m.kind == 2 ? QStringLiteral("1") : QStringLiteral("%1%2").arg(name.left(3)).arg(i));
+        }
+        row << QStringLiteral("10") << QStringLiteral("LX") << QStringLiteral("EF") << QStringLiteral("1") << QStringLiteral("DD") << QStringLiteral("1")
+            << QStringLiteral("C") << QStringLiteral("Rua Direita, %1").arg(i) << QStringLiteral("1000-100") << QStringLiteral("Lisboa")
+            << QStringLiteral("Avenida Central, %1").arg(i) << QStringLiteral("21%1").arg(i, 7, 10, QLatin1Char('0'))
+            << QStringLiteral("91%1").arg(i, 7, 10, QLatin1Char('0')) << QStringLiteral("socio%1@exemplo.pt").arg(i);
+        f.write(row.join(u';').toUtf8() + "\r\n");
+    }
+    return path;
+}
+
+/** One in ten lines of the member file is a stored member (code S<i>). */
+bool seedMembers(qv::db::Connection& c, int n)
+{
+    c.BeginTrans();
+    std::optional<QSqlQuery> q = c.Prepare(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, created_by, modified_by) "
+                                                          "VALUES (?, ?, 1, 'sa', 'sa')"));
+    std::optional<QSqlQuery> m = c.Prepare(QStringLiteral("INSERT INTO tbAssociados (contacto_id, tipo_id, auxiliar) VALUES (?, 1, ?)"));
+    const qint64 base = c.Scalar(QStringLiteral("SELECT COALESCE(MAX(contacto_id), 0) + 1 FROM tbContactos")).toLongLong();
+    for (int i = 7; i < n; i += 10) {
+        q->bindValue(0, base + i);
+        q->bindValue(1, QStringLiteral("Sócio Semeado %1").arg(i));
+        m->bindValue(0, base + i);
+        m->bindValue(1, QStringLiteral("S%1").arg(i));
+        if (!q->exec() || !m->exec())
+            return false;
+    }
+    c.Execute(QStringLiteral("UPDATE tbContadores SET contacto_id = (SELECT MAX(contacto_id) + 1 FROM tbContactos) WHERE contacto_id IS NOT NULL"));
+    return c.CommitTrans();
+}
 
 QString file(const QString& folder, int n, bool full)
 {
@@ -135,14 +191,15 @@ struct Measure {
     bool ok = false;
 };
 
-Measure measure(const QString& backend, const QString& path, int n, bool full)
+Measure measure(const QString& backend, const QString& path, int n, Kind kind)
 {
+    const bool full = kind == Kind::Full;
     Measure m;
     qv::test::TestDatabase db(backend);
     if (!db.ok())
         return m;
     qv::db::Connection& c = db.connection();
-    if (full && !seed(c, n))
+    if ((full && !seed(c, n)) || (kind == Kind::Members && !seedMembers(c, n)))
         return m;
     m.limit = limitMs(c, path);
     QElapsedTimer t;
@@ -151,9 +208,16 @@ Measure measure(const QString& backend, const QString& path, int n, bool full)
     const qv::imports::ReadResult r = qv::imports::ReadImportFile(path);
     m.readPeakMb = (statusKb("VmHWM:") - residentKb()) / 1024.0;
     SamplingProgress::samples.clear();
-    qv::imports::ContactImportOptions o;
-    o.user = QStringLiteral("sa");
-    const qv::imports::ContactImportResult res = qv::imports::RunContactImport(c, *r.records, o);
+    qv::imports::ContactImportResult res;
+    if (kind == Kind::Members) {
+        qv::imports::members::MemberImportOptions o;
+        o.user = QStringLiteral("sa");
+        res = qv::imports::members::RunMemberImport(c, *r.records, o);
+    } else {
+        qv::imports::ContactImportOptions o;
+        o.user = QStringLiteral("sa");
+        res = qv::imports::RunContactImport(c, *r.records, o);
+    }
     m.importMs = t.nsecsElapsed() / 1e6;
     if (res.kind != qv::imports::ContactImportResult::Kind::Done) {
         std::fprintf(stderr, "import failed: %s %s\n", qPrintable(res.error), qPrintable(res.message));
@@ -302,19 +366,24 @@ int main(int argc, char** argv)
     QStringList backends{QStringLiteral("sqlite")};
     if (qv::test::PostgresAvailable())
         backends << QStringLiteral("postgres");
-    for (const bool full : {true, false}) {
-        const QString paths[2] = {file(dir.path(), small, full), file(dir.path(), large, full)};
+    for (const Kind kind : {Kind::Full, Kind::NameOnly, Kind::Members}) {
+        const bool full = kind == Kind::Full;
+        const char* label = kind == Kind::Full ? "full" : kind == Kind::NameOnly ? "nome_completo" : "members";
+        if (argc > 3 && QString::fromLocal8Bit(argv[3]) != QLatin1String(label))
+            continue;
+        const QString paths[2] = {kind == Kind::Members ? memberFile(dir.path(), small) : file(dir.path(), small, full),
+                                  kind == Kind::Members ? memberFile(dir.path(), large) : file(dir.path(), large, full)};
         for (const QString& backend : backends) {
-            const Measure a = measure(backend, paths[0], small, full);
-            const Measure b = measure(backend, paths[1], large, full);
+            const Measure a = measure(backend, paths[0], small, kind);
+            const Measure b = measure(backend, paths[1], large, kind);
             if (!a.ok || !b.ok) {
-                std::printf("%s %s: failed\n", qPrintable(backend), full ? "full" : "nome_completo");
+                std::printf("%s %s: failed\n", qPrintable(backend), label);
                 continue;
             }
             const double ra = a.importMs / a.limit, rb = b.importMs / b.limit;
             std::printf("%-8s %-13s n=%-6d import %8.0f ms limit %7.0f ms R=%5.2f | n=%-6d import %8.0f ms limit %7.0f ms R=%5.2f | "
                         "R(%d)/R(%d)=%4.2f | memory: run +%.1f MB, report +%.1f MB, reading peak %.1f MB over its end\n",
-                        qPrintable(backend), full ? "full" : "nome_completo", small, a.importMs, a.limit, ra, large, b.importMs, b.limit, rb,
+                        qPrintable(backend), label, small, a.importMs, a.limit, ra, large, b.importMs, b.limit, rb,
                         large, small, rb / ra, qMax(a.runGrowthMb, b.runGrowthMb), qMax(a.reportGrowthMb, b.reportGrowthMb),
                         qMax(a.readPeakMb, b.readPeakMb));
             std::fflush(stdout);

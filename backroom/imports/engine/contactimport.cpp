@@ -1,10 +1,8 @@
 #include "contactimport.h"
-#include "counters.h"
 #include "importfields.h"
 #include "importlog.h"
 #include "importsql.h"
 #include "moddata.h"
-#include "progressrun.h"
 #include "qvvariant.h"
 #include <QHash>
 #include <QSqlQuery>
@@ -15,25 +13,8 @@ namespace qv::imports {
 bool IsContactFile(const QString& table)
 {
     static const QStringList files{QStringLiteral("tbOutros_Contactos"), QStringLiteral("tbClientes_Advogados"),
-                                   QStringLiteral("tbFornecedores")};
+                                   QStringLiteral("tbFornecedores"), QStringLiteral("tbEntidades_Custos")};
     return files.contains(table);
-}
-
-NameParts SplitPersonName(const QString& n, const QString& key)
-{
-    const qsizetype len = n.size();
-    const qsizetype c = n.lastIndexOf(u',') + 1;                       // 1-based, 0 when none
-    const qsizetype b = c ? n.lastIndexOf(u' ', c - 2 < 0 ? 0 : c - 2) + 1 : n.lastIndexOf(u' ') + 1;
-    const qsizetype firstBlank = n.indexOf(u' ');
-    const qsizetype f = firstBlank < 0 ? len + 1 : firstBlank + 1;
-    NameParts p;
-    p.given = b == 0 ? n : n.left(b - 1);
-    if (c != 0)
-        p.surname = n.mid(b, c - 1 - b);
-    else
-        p.surname = b == 0 ? n : n.mid(b);
-    p.shortName = !key.trimmed().isEmpty() ? key.trimmed() : n.left(f - 1) + u' ' + p.surname;
-    return p;
 }
 
 namespace {
@@ -46,12 +27,6 @@ struct Match {
     QString nomeUnion;
 };
 
-/** What the contact holds already of one channel kind. */
-struct Channel {
-    QStringList values;
-    int defaults = 0;
-};
-
 /** A small catalogue (areas of business, company types) held for the run. */
 struct Catalogue {
     QString table, key;
@@ -59,23 +34,22 @@ struct Catalogue {
     QList<QPair<qint64, QString>> rows; // in key order
 };
 
-struct UpdateColumn {
-    const char* source;
-    const char* target;
-    int kind; // 1, 2, 3; 0 = the sex code
-};
-
-const UpdateColumn kPersonColumns[] = {
-    {"no_bi", "no_bi", 3}, {"profissao", "profissao", 3}, {"titulo", "titulo", 3}, {"empresa_no", "empresa_no", 3},
-    {"empresa", "empresa", 3}, {"empresa_cargo", "empresa_cargo", 3}, {"empresa_dep", "empresa_dep", 3},
-    {"sexo", "sexo_id", 0}, {"dnascimento", "dnascimento", 1}, {"dnascimento", "daniversario", 1},
-    {"carta_conducao", "carta_conducao", 3}, {"data_carta_conducao", "data_carta_conducao", 1}};
-const UpdateColumn kInstitutionColumns[] = {
+const StoredColumn kInstitutionColumns[] = {
     {"cae", "cae", 3}, {"no_empregados", "no_empregados", 2}, {"capital", "capital", 2}, {"volume_negocios", "volume_negocios", 2}};
 
 class Run {
 public:
-    Run(qv::db::Connection& c, qv::db::Recordset& rs, const ContactImportOptions& o) : m_c(c), m_rs(rs), m_o(o), m_sql(c), m_log(m_sql)
+    Run(qv::db::Connection& c, qv::db::Recordset& rs, const ContactImportOptions& o)
+        : m_c(c), m_rs(rs), m_o(o), m_sql(c), m_log(m_sql),
+          m_steps(
+              m_sql, rs, [&rs](const QString& name) { return FieldColumn(name, rs); },
+              [this](QString* error) {
+                  if (begin())
+                      return true;
+                  *error = m_error;
+                  return false;
+              },
+              [&o](int family, const QString&) { return o.phoneKinds[family]; })
     {
         m_areas.table = QStringLiteral("tbContactos_Institucionais_Areas_Negocio");
         m_areas.key = QStringLiteral("area_negocio_id");
@@ -86,31 +60,9 @@ public:
     ContactImportResult go();
 
 private:
-    // cells
-    int col(const QString& name)
-    {
-        auto it = m_cols.constFind(name);
-        if (it == m_cols.cend())
-            it = m_cols.insert(name, FieldColumn(name, m_rs));
-        return it.value();
-    }
-    bool has(const QString& name) { return col(name) >= 0; }
-    QVariant cell(const QString& name)
-    {
-        const int i = col(name);
-        return i < 0 ? QVariant() : m_rs.Value(i);
-    }
+    bool has(const QString& name) { return m_steps.has(name); }
+    QVariant cell(const QString& name) { return m_steps.cell(name); }
     QString text(const QString& name) { return modData::ValueText(cell(name)); }
-    bool filled(const QString& name)
-    {
-        const QVariant v = cell(name);
-        return !qv::IsEmptyOrNull(v) && !modData::ValueText(v).trimmed().isEmpty();
-    }
-    int sexCode(const QString& name)
-    {
-        const QString t = text(name).trimmed();
-        return t.startsWith(u'M', Qt::CaseInsensitive) ? 1 : 2;
-    }
 
     bool fail(const QString& error)
     {
@@ -119,43 +71,40 @@ private:
     }
     bool sqlFail() { return fail(m_sql.error()); }
     bool begin();
-    bool takeId(qint64* id);
-    bool giveBackIds();
     bool match(const QString& fullName, Match* m);
     /** A new contact; its full name is the file's own (untrimmed, the surname only when there is one),
      *  not the trimmed name the match looked for. */
     bool create(qint64* id);
     bool update(const Match& m);
     bool catalogueKey(Catalogue& cat, const QString& value, qint64* key);
-    bool notes(qint64 id, bool checkExisting);
-    bool channels(qint64 id, bool existing);
-    bool addresses(qint64 id, Channel& stored);
-    bool numbers(qint64 id, Channel& stored);
-    bool emails(qint64 id, Channel& stored);
-    bool containedEntry(qint64 id, Channel& stored, const QString& column, const QString& insert, const QVariantList& extra);
-    bool readChannel(const QString& sql, qint64 id, Channel* ch);
-    bool groupId(qint64* id);
-    bool postalCode(const QString& code, QVariant* id);
-    bool updateColumn(const QString& table, const QString& column, const QVariant& value, qint64 id);
+    bool stepFail() { return fail(m_steps.error()); }
+    // Lines are written in groups only inside the run's transaction; a line before its first change
+    // stands outside it.
+    bool logLine(qint64 relatedId, const QString& descrit, int outcome, const QVariant& obs = QVariant())
+    {
+        m_log.SetGrouped(m_o.transactions && m_c.InTransaction());
+        return m_log.Line(ImportKind::Contacts, relatedId, descrit, outcome, obs);
+    }
+    bool updateColumn(const QString& table, const QString& column, const QVariant& value, qint64 id)
+    {
+        return m_steps.UpdateColumn(table, column, value, id) || stepFail();
+    }
 
     qv::db::Connection& m_c;
     qv::db::Recordset& m_rs;
     const ContactImportOptions& m_o;
     ImportSql m_sql;
     ImportLog m_log;
-    QHash<QString, int> m_cols;
+    ContactSteps m_steps;
     QString m_error;
     QString m_groupName;
     qint64 m_groupId = 0;
     qint64 m_typeId = 0;
-    bool m_hasPermission = false;
-    QVariant m_permGroup, m_permUser;
+    CreateRights m_rights;
     bool m_exactFull = false;
-    bool m_hasObs = false;
-    qint64 m_blockNext = 0, m_blockEnd = 0, m_blockTaken = 0;
+    ContactIds m_ids{m_c, m_o.transactions};
     int m_remaining = 0;
     Catalogue m_areas, m_types;
-    QHash<QString, QVariant> m_postalCodes; // the catalogue's answers of this run (bounded)
     ContactImportResult m_result;
 };
 
@@ -163,51 +112,6 @@ bool Run::begin()
 {
     if (m_o.transactions && !m_c.InTransaction() && !m_c.BeginTrans())
         return fail(m_c.LastErrorText());
-    return true;
-}
-
-bool Run::takeId(qint64* id)
-{
-    if (!m_o.transactions) {
-        const std::optional<qint64> v = qv::db::Counters::TakeColumn(m_c, QStringLiteral("contacto_id"));
-        if (!v)
-            return fail(m_c.LastErrorText().isEmpty() ? QStringLiteral("Não existe o contador de contactos (tbContadores.contacto_id).")
-                                                     : m_c.LastErrorText());
-        *id = *v;
-        return true;
-    }
-    // Inside the run's transaction the ids are taken as one block (at most the records left) and the
-    // unused part is given back before commit: the counter ends where one take per contact leaves it,
-    // without one more version of the counter row per contact.
-    if (m_blockNext >= m_blockEnd) {
-        const int n = qMax(1, m_remaining);
-        QSqlQuery* q = m_sql.query(QStringLiteral("UPDATE tbContadores SET contacto_id = contacto_id + ? WHERE contacto_id IS NOT NULL "
-                                                  "RETURNING contacto_id - ?"),
-                                   {n, n});
-        if (!q)
-            return sqlFail();
-        std::optional<qint64> greatest;
-        while (q->next())
-            greatest = qMax(greatest.value_or(q->value(0).toLongLong()), q->value(0).toLongLong());
-        q->finish();
-        if (!greatest)
-            return fail(QStringLiteral("Não existe o contador de contactos (tbContadores.contacto_id)."));
-        m_blockNext = *greatest;
-        m_blockEnd = *greatest + n;
-        m_blockTaken += n;
-    }
-    *id = m_blockNext++;
-    return true;
-}
-
-bool Run::giveBackIds()
-{
-    const qint64 unused = m_blockEnd - m_blockNext;
-    if (unused <= 0)
-        return true;
-    if (!m_sql.exec(QStringLiteral("UPDATE tbContadores SET contacto_id = contacto_id - ? WHERE contacto_id IS NOT NULL"), {unused}))
-        return sqlFail();
-    m_blockNext = m_blockEnd;
     return true;
 }
 
@@ -272,49 +176,6 @@ bool Run::catalogueKey(Catalogue& cat, const QString& value, qint64* key)
     return true;
 }
 
-bool Run::notes(qint64 id, bool checkExisting)
-{
-    if (!m_hasObs)
-        return true;
-    if (checkExisting) {
-        QVariant v;
-        if (!m_sql.scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Obs WHERE contacto_id = ?"), {id}, &v))
-            return sqlFail();
-        if (v.toLongLong() > 0)
-            return true;
-    }
-    QString obs;
-    for (int i = 1; i <= 9; ++i) {
-        const QString name = QStringLiteral("obs") + QString::number(i);
-        if (has(name))
-            obs += QStringLiteral("\n\r") + text(name);
-    }
-    if (!begin())
-        return false;
-    if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Obs (contacto_id, obs) VALUES (?, ?)"), {id, ParamValue(obs, 3)}))
-        return sqlFail();
-    return true;
-}
-
-bool Run::groupId(qint64* id)
-{
-    if (!m_groupId) {
-        const QString tipos = m_sql.table(m_o.ficheiro + QStringLiteral("_Tipos"));
-        QVariant v;
-        if (!m_sql.scalar(QStringLiteral("SELECT MIN(tipo_id) FROM ") + tipos + QStringLiteral(" WHERE descrit = ?"), {m_groupName}, &v))
-            return sqlFail();
-        m_groupId = qv::IsEmptyOrNull(v) ? 0 : v.toLongLong();
-        if (!m_groupId) {
-            m_groupId = m_sql.insertReturning(QStringLiteral("INSERT INTO ") + tipos + QStringLiteral(" (descrit) VALUES (?) RETURNING tipo_id"),
-                                              {m_groupName});
-            if (!m_groupId)
-                return sqlFail();
-        }
-    }
-    *id = m_groupId;
-    return true;
-}
-
 bool Run::create(qint64* idOut)
 {
     *idOut = 0;
@@ -341,14 +202,14 @@ bool Run::create(qint64* idOut)
         return false;
     if (fullName.trimmed().isEmpty()) {
         // nothing to file under: the record is logged as not imported
-        if (!m_log.Line(ImportKind::Contacts, 0, QString(), Outcome::Rejected, QStringLiteral("Registo sem nome: não foi importado.")))
+        if (!logLine(0, QString(), Outcome::Rejected, QStringLiteral("Registo sem nome: não foi importado.")))
             return sqlFail();
         return true;
     }
     qint64 id = 0;
-    if (!takeId(&id))
+    if (!m_ids.take(m_remaining, &id, &m_error))
         return false;
-    const QString key = has(QStringLiteral("chave")) ? text(QStringLiteral("chave")).trimmed() : QString();
+    const QString key = m_o.keyFromFile && has(QStringLiteral("chave")) ? text(QStringLiteral("chave")).trimmed() : QString();
     QString shortName = key;
     NameParts parts;
     if (genero == 1) {
@@ -364,7 +225,7 @@ bool Run::create(qint64* idOut)
         return sqlFail();
     if (genero == 1) {
         const QVariant birth = FieldParam(QStringLiteral("dnascimento"), m_rs, 1);
-        const int sexo = has(QStringLiteral("sexo")) ? sexCode(QStringLiteral("sexo")) : 1;
+        const int sexo = has(QStringLiteral("sexo")) ? SexCode(text(QStringLiteral("sexo"))) : 1;
         if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Singulares (contacto_id, nome, apelido, no_bi, profissao, titulo, empresa_no, "
                                        "empresa, empresa_cargo, empresa_dep, sexo_id, dnascimento, daniversario, carta_conducao, "
                                        "data_carta_conducao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -395,35 +256,26 @@ bool Run::create(qint64* idOut)
                 return false;
         }
     }
-    if (!notes(id, false))
+    if (!m_steps.Notes(id, false))
         return false;
     if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (?, ?)"), {id, m_typeId}))
         return sqlFail();
     qint64 group = 0;
-    if (!groupId(&group))
-        return false;
+    if (!m_groupId && !FindOrAddGroup(m_sql, m_o.ficheiro + QStringLiteral("_Tipos"), m_groupName, &m_groupId))
+        return sqlFail();
+    group = m_groupId;
     if (!m_sql.exec(QStringLiteral("INSERT INTO ") + m_sql.table(m_o.ficheiro) + QStringLiteral(" (contacto_id, tipo_id) VALUES (?, ?)"),
                     {id, group}))
         return sqlFail();
-    if (m_hasPermission
+    if (m_rights.found
         && !m_sql.exec(QStringLiteral("INSERT INTO ") + m_sql.table(m_o.ficheiro + QStringLiteral("_Permitions"))
                            + QStringLiteral(" (contacto_id, group_code, user_code) VALUES (?, ?, ?)"),
-                       {id, m_permGroup, m_permUser}))
+                       {id, m_rights.group, m_rights.user}))
         return sqlFail();
-    if (!m_log.Line(ImportKind::Contacts, id, properName, Outcome::Created))
+    if (!logLine(id, properName, Outcome::Created))
         return sqlFail();
     *idOut = id;
     ++m_result.created;
-    return true;
-}
-
-bool Run::updateColumn(const QString& table, const QString& column, const QVariant& value, qint64 id)
-{
-    if (!begin())
-        return false;
-    // table and column come from the fixed lists of this file
-    if (!m_sql.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE contacto_id = ?").arg(table, column), {value, id}))
-        return sqlFail();
     return true;
 }
 
@@ -436,37 +288,20 @@ bool Run::update(const Match& m)
     }
     const bool person = !qv::IsEmptyOrNull(m.generoId) && m.generoId.toInt() == 1;
     const QString table = person ? QStringLiteral("tbContactos_Singulares") : QStringLiteral("tbContactos_Institucionais");
+    const StoredColumn* cols = person ? kPersonColumns : kInstitutionColumns;
+    const int n = person ? int(std::size(kPersonColumns)) : int(std::size(kInstitutionColumns));
     QStringList targets;
-    if (person)
-        for (const UpdateColumn& u : kPersonColumns)
-            targets << QString::fromLatin1(u.target);
-    else
-        for (const UpdateColumn& u : kInstitutionColumns)
-            targets << QString::fromLatin1(u.target);
+    for (int i = 0; i < n; ++i)
+        targets << QString::fromLatin1(cols[i].target);
     if (!person)
         targets << QStringLiteral("area_negocio_id") << QStringLiteral("tipo_sociedade_id");
-    QSqlQuery* q = m_sql.query(QStringLiteral("SELECT ") + targets.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table
-                                   + QStringLiteral(" WHERE contacto_id = ?"),
-                               {m.id});
-    if (!q)
-        return sqlFail();
     QVariantList current;
-    const bool found = q->next();
-    if (found)
-        for (int i = 0; i < targets.size(); ++i)
-            current << q->value(i);
-    q->finish();
+    bool found = false;
+    if (!m_steps.ReadRow(table, targets, m.id, &current, &found))
+        return stepFail();
     if (found) {
-        const UpdateColumn* cols = person ? kPersonColumns : kInstitutionColumns;
-        const int n = person ? int(std::size(kPersonColumns)) : int(std::size(kInstitutionColumns));
-        for (int i = 0; i < n; ++i) {
-            const QString source = QString::fromLatin1(cols[i].source);
-            if (!has(source) || (!force && !current.at(i).isNull()))
-                continue;
-            const QVariant value = cols[i].kind == 0 ? QVariant(sexCode(source)) : ParamValue(cell(source), cols[i].kind);
-            if (!updateColumn(table, QString::fromLatin1(cols[i].target), value, m.id))
-                return false;
-        }
+        if (!m_steps.UpdateColumns(table, cols, n, current, m.id, force))
+            return stepFail();
         if (!person) {
             const struct { Catalogue* cat; const char* source; int index; } lookups[] = {
                 {&m_areas, "area_negocio", n}, {&m_types, "tipo_sociedade", n + 1}};
@@ -482,156 +317,26 @@ bool Run::update(const Match& m)
             }
         }
     }
-    if (!notes(m.id, true))
-        return false;
+    if (!m_steps.Notes(m.id, true))
+        return stepFail();
     QVariant links;
-    if (!m_sql.scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Tipos_Links WHERE contacto_id = ? AND contacto_tipo_id = ?"),
+    if (m_o.linkMatched && !m_sql.scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Tipos_Links WHERE contacto_id = ? AND contacto_tipo_id = ?"),
                       {m.id, m_typeId}, &links))
         return sqlFail();
-    if (links.toLongLong() == 0) {
+    if (m_o.linkMatched) {
+        if (links.toLongLong() == 0) {
+            if (!begin())
+                return false;
+            if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (?, ?)"), {m.id, m_typeId}))
+                return sqlFail();
+        }
         if (!begin())
             return false;
-        if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (?, ?)"), {m.id, m_typeId}))
-            return sqlFail();
     }
-    if (!begin())
-        return false;
-    if (!m_log.Line(ImportKind::Contacts, m.id, m.nomeUnion, Outcome::Matched))
+    if (!logLine(m.id, m.nomeUnion, Outcome::Matched))
         return sqlFail();
     ++m_result.matched;
     return true;
-}
-
-bool Run::readChannel(const QString& sql, qint64 id, Channel* ch)
-{
-    QSqlQuery* q = m_sql.query(sql, {id});
-    if (!q)
-        return sqlFail();
-    while (q->next()) {
-        ch->values << q->value(0).toString();
-        if (q->value(1).toLongLong() != 0)
-            ++ch->defaults;
-    }
-    q->finish();
-    return true;
-}
-
-bool Run::postalCode(const QString& code, QVariant* id)
-{
-    // the postal-code catalogue does not change during a run: each code is asked once
-    const auto it = m_postalCodes.constFind(code.toUpper());
-    if (it != m_postalCodes.cend()) {
-        *id = it.value();
-        return true;
-    }
-    QVariant v;
-    if (!m_sql.scalar(QStringLiteral("SELECT MIN(cpostal_id) FROM tbContactos_Moradas_Cpostais WHERE codigo = ?"), {code}, &v))
-        return sqlFail();
-    *id = qv::IsEmptyOrNull(v) ? qv::Null() : QVariant(v.toLongLong());
-    if (m_postalCodes.size() >= 20000)
-        m_postalCodes.clear();
-    m_postalCodes.insert(code.toUpper(), *id);
-    return true;
-}
-
-QString suffix(int n) { return n == 0 ? QString() : QString::number(n); }
-
-bool Run::addresses(qint64 id, Channel& stored)
-{
-    for (int n = 0; n <= 9; ++n) {
-        const QString morada = QStringLiteral("morada") + suffix(n);
-        if (!filled(morada))
-            continue;
-        const QString value = text(morada).trimmed();
-        bool repeated = false;
-        for (const QString& s : std::as_const(stored.values))
-            if (s.trimmed().compare(value, Qt::CaseInsensitive) == 0) {
-                repeated = true;
-                break;
-            }
-        if (repeated)
-            continue;
-        const int isDefault = stored.defaults == 0 ? 1 : 0;
-        const QString codeCol = QStringLiteral("cod_postal") + suffix(n), placeCol = QStringLiteral("localidade") + suffix(n);
-        const bool hasCode = has(codeCol), hasPlace = has(placeCol);
-        QVariant cpostalId = qv::Null();
-        if (hasCode && filled(codeCol) && !postalCode(text(codeCol).trimmed(), &cpostalId))
-            return false;
-        const bool inCatalogue = !qv::IsEmptyOrNull(cpostalId);
-        QString columns = QStringLiteral("contacto_id, descrit, morada, cpostal_id, pais_id, morada_default");
-        QVariantList values{id, qv::Null(), ParamValue(TransString(value), 3), cpostalId, 173, isDefault};
-        if (hasCode) {
-            columns += QStringLiteral(", cpostal");
-            values << (inCatalogue ? qv::Null() : ParamValue(cell(codeCol), 3));
-        }
-        if (hasPlace) {
-            columns += QStringLiteral(", localidade_descrit");
-            const QVariant place = cell(placeCol);
-            values << (inCatalogue || qv::IsEmptyOrNull(place) ? qv::Null() : ParamValue(TransString(modData::ValueText(place)), 3));
-        }
-        QString marks = QStringLiteral("?");
-        for (int i = 1; i < values.size(); ++i)
-            marks += QStringLiteral(", ?");
-        if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Moradas (") + columns + QStringLiteral(") VALUES (") + marks + u')', values))
-            return sqlFail();
-        stored.values << value;
-        stored.defaults += isDefault;
-    }
-    return true;
-}
-
-// One numbered column of a family: added unless a stored entry contains it (as the database compares:
-// without case, accents kept); the first new one is the default when the contact has none.
-bool Run::containedEntry(qint64 id, Channel& stored, const QString& column, const QString& insert, const QVariantList& extra)
-{
-    if (!filled(column))
-        return true;
-    const QString value = text(column).trimmed();
-    const int isDefault = stored.defaults == 0 ? 1 : 0;
-    for (const QString& s : std::as_const(stored.values))
-        if (s.contains(value, Qt::CaseInsensitive))
-            return true;
-    QVariantList values{id, value};
-    values += extra;
-    values << isDefault;
-    if (!m_sql.exec(insert, values))
-        return sqlFail();
-    stored.values << value;
-    stored.defaults += isDefault;
-    return true;
-}
-
-bool Run::numbers(qint64 id, Channel& stored)
-{
-    const struct { const char* family; int count; int type; } families[] = {{"telefone", 10, 1}, {"telemovel", 10, 3}, {"fax", 3, 2}};
-    const QString insert = QStringLiteral("INSERT INTO tbContactos_Telefones (contacto_id, telefone, telefone_tipo_id, telefone_default) "
-                                          "VALUES (?, ?, ?, ?)");
-    for (const auto& fam : families)
-        for (int n = 0; n < fam.count; ++n)
-            if (!containedEntry(id, stored, QString::fromLatin1(fam.family) + suffix(n), insert, {fam.type}))
-                return false;
-    return true;
-}
-
-bool Run::emails(qint64 id, Channel& stored)
-{
-    const QString insert = QStringLiteral("INSERT INTO tbContactos_Emails (contacto_id, email, email_default) VALUES (?, ?, ?)");
-    for (int n = 0; n <= 9; ++n)
-        if (!containedEntry(id, stored, QStringLiteral("email") + suffix(n), insert, {}))
-            return false;
-    return true;
-}
-
-bool Run::channels(qint64 id, bool existing)
-{
-    Channel moradas, phones, mails;
-    if (existing) {
-        if (!readChannel(QStringLiteral("SELECT morada, morada_default FROM tbContactos_Moradas WHERE contacto_id = ?"), id, &moradas)
-            || !readChannel(QStringLiteral("SELECT telefone, telefone_default FROM tbContactos_Telefones WHERE contacto_id = ?"), id, &phones)
-            || !readChannel(QStringLiteral("SELECT email, email_default FROM tbContactos_Emails WHERE contacto_id = ?"), id, &mails))
-            return false;
-    }
-    return addresses(id, moradas) && numbers(id, phones) && emails(id, mails);
 }
 
 ContactImportResult Run::go()
@@ -664,53 +369,18 @@ ContactImportResult Run::go()
     if (qv::IsEmptyOrNull(typeId))
         return refused(QStringLiteral("O ficheiro de contactos \"%1\" não está definido nos tipos de contactos.").arg(m_o.ficheiro), kTitle);
     m_typeId = typeId.toLongLong();
-    for (int i = 1; i <= 9 && !m_hasObs; ++i)
-        m_hasObs = has(QStringLiteral("obs") + QString::number(i));
 
     // the create rights of the importing user's primary group, read once
-    QSqlQuery* q = m_sql.query(QStringLiteral("SELECT p.group_code, p.user_code FROM tbUsers u "
-                                              "LEFT JOIN tbGroups_Users_Links l ON l.user_id = u.user_id AND l.predef <> 0 "
-                                              "LEFT JOIN tbGroups g ON g.group_id = l.group_id LEFT JOIN ")
-                                   + m_sql.table(m_o.ficheiro + QStringLiteral("_Permitions_Criar_Groups"))
-                                   + QStringLiteral(" p ON p.code = g.code WHERE u.descrit = ? ORDER BY u.user_id LIMIT 1"),
-                               {m_o.user});
-    if (!q) {
+    if (!ReadCreateRights(m_sql, m_o.ficheiro + QStringLiteral("_Permitions_Criar_Groups"), m_o.user, &m_rights)) {
         r.error = m_sql.error();
         return r;
     }
-    if (q->next()) {
-        m_hasPermission = true;
-        m_permGroup = q->value(0).isNull() ? QString(QLatin1String("")) : q->value(0).toString();
-        m_permUser = q->value(1).isNull() ? QString(QLatin1String("")) : q->value(1).toString();
-    }
-    q->finish();
-
-    const QVariant today = modCode::GetServerDate(m_c);
-    m_groupName = QStringLiteral("Importação de ") + (qv::IsEmptyOrNull(today) ? QDate::currentDate() : today.toDate()).toString(QStringLiteral("dd-MM-yyyy"));
-
-    if (!m_log.Open(ImportKind::Contacts, m_o.user)) {
-        r.error = m_log.error();
+    m_groupName = RunGroupName(m_c);
+    RunFrame frame(m_c, m_log, m_o.transactions);
+    const auto failed = [&] { return frame.Failed(r, m_error); };
+    if (!frame.Start(m_rs, m_o.user, m_o.progressTitle, &r))
         return r;
-    }
-    r.importId = m_log.ImportId();
-    m_log.SetGrouped(m_o.transactions); // with the transaction off, each record's line stands on its own
-    m_rs.MoveFirst();
-    const int count = m_rs.RecordCount();
-    m_remaining = count;
-    qv::ProgressRun progress;
-    const auto failed = [&]() {
-        progress.Close();
-        if (m_o.transactions && m_c.InTransaction())
-            m_c.RollbackTrans();
-        r.kind = ContactImportResult::Kind::Failed;
-        r.error = m_error;
-        return r;
-    };
-    if (progress.error()) {
-        m_error = progress.error().description;
-        return failed();
-    }
-    progress.Start(count, QStringLiteral("Importação de dados em curso ..."), QStringLiteral("Importação de Contactos"), 0);
+    m_remaining = m_rs.RecordCount();
     for (m_rs.MoveFirst(); !m_rs.AtEnd(); m_rs.MoveNext(), --m_remaining) {
         QString fullName;
         if (m_exactFull)
@@ -727,22 +397,13 @@ ContactImportResult Run::go()
         } else if (!update(m)) {
             return failed();
         }
-        if (id && !channels(id, m.id != 0))
+        if (id && !m_steps.Channels(id, m.id != 0)) {
+            m_error = m_steps.error();
             return failed();
-        progress.Advance(1);
+        }
+        frame.Advance();
     }
-    progress.Close();
-    if (!giveBackIds())
-        return failed();
-    if (!m_log.Close()) {
-        m_error = m_log.error();
-        return failed();
-    }
-    if (m_o.transactions && m_c.InTransaction() && !m_c.CommitTrans()) {
-        m_error = m_c.LastErrorText();
-        return failed();
-    }
-    r.kind = ContactImportResult::Kind::Done;
+    frame.Finish(m_ids, &r);
     return r;
 }
 

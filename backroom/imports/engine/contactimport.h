@@ -9,6 +9,7 @@
  *  positions), prepares each statement once, and tests a matched contact's channels in memory against
  *  its rows read once per record. */
 #include "connection.h"
+#include "contactsteps.h"
 #include "recordset.h"
 #include <QString>
 
@@ -19,33 +20,18 @@ struct ContactImportOptions {
     bool forceUpdate = false;  ///< FXForceUpdate: overwrite stored columns (else fill Null ones)
     bool transactions = true;  ///< FXTransactions: one transaction for the run's writes
     QString user;              ///< the login user: log header and permission row
+    QString progressTitle = QStringLiteral("Importação de Contactos");
+    bool linkMatched = true;   ///< a matched contact joins the file's type link when it lacks it
+    bool keyFromFile = true;   ///< a new contact's chave is the file's chave when it has one (else the short name)
+    int phoneKinds[3] = {1, 3, 2}; ///< telefone, telemovel and fax kinds
 };
 
-struct ContactImportResult {
-    enum class Kind {
-        Done,    ///< the run ended well; importId is its log header
-        Refused, ///< stopped before writing: message/title to show
-        Failed   ///< a failure ended the run: error to report (the log header may stay without end)
-    };
-    Kind kind = Kind::Failed;
-    qint64 importId = 0;
-    QString message;
-    QString title;
-    QString error;
-    int created = 0;
-    int matched = 0;
-};
+using ContactImportResult = ImportRunResult;
 
 /** The contact files a run may write (the file's own table names). */
 bool IsContactFile(const QString& table);
 
 /** Runs the import over rs from its first record (rs may be empty). Drives the progress window. */
 ContactImportResult RunContactImport(qv::db::Connection& c, qv::db::Recordset& rs, const ContactImportOptions& o);
-
-/** A person's full name split as the import stores it. */
-struct NameParts {
-    QString given, surname, shortName;
-};
-NameParts SplitPersonName(const QString& fullName, const QString& key);
 
 } // namespace qv::imports

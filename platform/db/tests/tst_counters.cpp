@@ -59,6 +59,28 @@ private Q_SLOTS:
         QCOMPARE(Counters::TakeColumn(c, QStringLiteral("contacto_id")), std::optional<qint64>(43));
     }
 
+    // A block of a column counter: the first number of the block, the counter past it; the unused tail given
+    // back leaves the counter where single takes would have left it; nothing for n < 1.
+    void takeColumnBlock_data() { qv::test::AddBackendRows(); }
+    void takeColumnBlock()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QV_REQUIRE_DATABASE(db);
+        Connection& c = db.connection();
+        QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbContadores")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbContadores (nome, contador, contacto_id) VALUES ('a', 1, 50), ('b', 1, NULL)")) >= 0);
+        QCOMPARE(Counters::TakeColumnBlock(c, QStringLiteral("contacto_id"), 0), std::nullopt);
+        QVERIFY(c.BeginTrans());
+        QCOMPARE(Counters::TakeColumnBlock(c, QStringLiteral("contacto_id"), 10), std::optional<qint64>(50));
+        QCOMPARE(Counters::PeekColumn(c, QStringLiteral("contacto_id")), std::optional<qint64>(60));
+        QVERIFY(Counters::GiveBackColumn(c, QStringLiteral("contacto_id"), 7)); // three used: 50, 51, 52
+        QVERIFY(c.CommitTrans());
+        QCOMPARE(Counters::TakeColumn(c, QStringLiteral("contacto_id")), std::optional<qint64>(53));
+        QVERIFY(c.Scalar(QStringLiteral("SELECT contacto_id FROM tbContadores WHERE nome = 'b'")).isNull());
+        QVERIFY(!Counters::GiveBackColumn(c, QStringLiteral("contador"), 1)); // not a column counter
+    }
+
     void concurrentClients_data() { qv::test::AddBackendRows(); }
     void concurrentClients()
     {
