@@ -1,9 +1,7 @@
 -- 01_tables (dues imports, quota side): the member's own quota amount the batch run prices a fixed type with,
--- and the indexes of the imports' lookups: members by their code and by their trimmed company number (billing
--- documents by contact and date come with the document side).
+-- and the index of the lookup by trimmed company number (members by their code come with the member imports,
+-- billing documents by contact and date with the document side).
 ALTER TABLE tbAssociados ADD quota {{MONEY}}
-GO
-CREATE INDEX ix_tbAssociados_auxiliar ON tbAssociados (auxiliar)
 GO
 CREATE INDEX ix_tbAssociados_no_empresa_trim ON tbAssociados ((TRIM(no_empresa)))
 GO
