@@ -6,6 +6,7 @@
 #include "components.h"
 #include "progressrecorder.h"
 #include "backofficeroad.h"
+#include "testsupport.h"
 #include "modregistry.h"
 #include <QAction>
 #include <QApplication>
