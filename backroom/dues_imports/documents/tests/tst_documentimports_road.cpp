@@ -3,14 +3,12 @@
 // documents with the sample file into the signed series (final, numbered, the chain verified by the fiscal
 // verifier and by openssl), then document payments of the payments sample on a new receipt: exact, short,
 // a surplus with its advance pair, and the refused line in the run's log.
+#include "backofficeroad.h"
 #include "capturereporter.h"
 #include "components.h"
 #include "fiscaltestdata.h"
-#include "logins.h"
-#include "modencriptserial.h"
 #include "modregistry.h"
 #include "progressrecorder.h"
-#include "schema.h"
 #include "signingchain.h"
 #include "testsupport.h"
 #include <QAction>
@@ -22,16 +20,6 @@
 #include <QtTest>
 
 namespace {
-
-const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
-
-QWidget* visibleWindow(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
 
 /** Picks the row whose first column reads text in the receipts search, once it has listed every row. */
 void PickInSearch(const QString& text, bool* picked)
@@ -91,8 +79,7 @@ private:
 void TstDocumentImportsRoad::road()
 {
     QFETCH(QString, backend);
-    const bool pg = backend == QLatin1String("postgres");
-    if (pg && !qv::test::PostgresAvailable())
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
         QSKIP("PostgreSQL not available");
     bool passed = false;
     if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), QString::fromLatin1(QTest::currentDataTag()), &passed)) {
@@ -102,35 +89,14 @@ void TstDocumentImportsRoad::road()
     qv::test::SandboxDirs dirs;
     qv::test::ScopedPrompter sp;
     qv::test::ProgressRecorder progress;
-    qv::db::ConnectionValues app;
-    QString ana = QStringLiteral("ana");
-    if (pg) {
-        app = qv::test::PostgresAdmin();
-        app.initialCatalog = qv::test::UniqueName(QStringLiteral("qvdocimports"));
-        ana = qv::test::UniqueName(QStringLiteral("ana"));
-    } else {
-        app.dataSource = QStringLiteral("sqlite:") + dirs.dataRoot() + QStringLiteral("/documents.qvdb");
-        app.initialCatalog = QStringLiteral("documents");
-        app.user = QStringLiteral("qvapp");
-        app.password = QStringLiteral("app-secret");
-        app.securityInfo = QStringLiteral("True");
-    }
-    const qv::db::SchemaResult built = qv::db::SchemaRunner::CreateDatabase(app, pg ? qv::test::PostgresAdmin() : app);
-    QVERIFY2(built.ok, qPrintable(built.error));
-    qv::db::Connection c;
-    QVERIFY2(c.Open(app), qPrintable(c.LastErrorText()));
-    QVERIFY(qv::db::Logins::Create(c, ana, QStringLiteral("ana-secret")));
-    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0101', ?)"), {ana}) >= 0);
-    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) SELECT u.user_id, g.group_id, 1 "
-                                     "FROM tbUsers u, tbGroups g WHERE u.code = '&0101' AND g.code = '$0001'")) >= 0);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtSecurityInfo"), QStringLiteral("True"));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtUser"), app.user);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtPassword"), modEncriptSerial::EncriptSerial(app.password));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtInitialCatalog"), app.initialCatalog);
-    modRegistry::DefinirValorString(kKey, QStringLiteral("dtDataSource"), app.dataSource);
+    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("documents"));
+    QVERIFY2(road.ok(), qPrintable(road.error()));
+    qv::db::Connection& c = road.connection();
+    const QString ana = road.AddUser(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
+    QVERIFY2(!ana.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
     modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\FND"),
                                     QStringLiteral("DataServer"), QStringLiteral("Contabilidade"));
-    modRegistry::DefinirValorString(kKey, QStringLiteral("Templates"), QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
+    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Templates"), QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
     QFile keyFile(dirs.dataRoot() + QStringLiteral("/ChaveAssinatura.pem"));
     QVERIFY(QDir().mkpath(dirs.dataRoot()));
     QVERIFY(keyFile.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -139,25 +105,16 @@ void TstDocumentImportsRoad::road()
     const QString samples = QCoreApplication::applicationDirPath() + QStringLiteral("/Samples/");
     const auto count = [&c](const QString& sql, const QVariantList& params = {}) { return c.Scalar(sql, params).toLongLong(); };
 
-    qv::ComponentError err;
-    std::unique_ptr<QObject> backroom(qv::Components::CreateObject(QStringLiteral("QvBackroom.General"), &err));
-    QVERIFY2(backroom, qPrintable(err.description));
-    QVariantList login{ana, modEncriptSerial::EncriptSerial(QStringLiteral("ana-secret"))};
-    QVariant ok;
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Login"), login, &ok));
-    QVERIFY(ok.toBool());
-    QVariantList none;
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Show"), none));
-    QWidget* console = visibleWindow(QStringLiteral("frmAdmin"));
-    QVERIFY(console);
+    QWidget* console = road.OpenConsole(ana, QStringLiteral("ana-secret"));
+    QVERIFY2(console, qPrintable(road.error()));
 
     // Documents: the sample into the signed series.
     sp.p.answer(samples + QStringLiteral("documentos.csv"));
     QAction* entry = console->findChild<QAction*>(QStringLiteral("mnImportarDadosDocumentos"));
     QVERIFY(entry);
     entry->trigger();
-    QTRY_VERIFY2(visibleWindow(QStringLiteral("frmImportacaoDocumentos")), qPrintable(diagnostics(sp)));
-    QWidget* w = visibleWindow(QStringLiteral("frmImportacaoDocumentos"));
+    QTRY_VERIFY2(qv::test::VisibleWindow(QStringLiteral("frmImportacaoDocumentos")), qPrintable(diagnostics(sp)));
+    QWidget* w = qv::test::VisibleWindow(QStringLiteral("frmImportacaoDocumentos"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Importação de Documentos"));
     auto* types = w->findChild<QComboBox*>(QStringLiteral("FXTipo_ID"));
     QVERIFY(types);
@@ -165,7 +122,7 @@ void TstDocumentImportsRoad::road()
     types->setCurrentIndex(types->findText(QStringLiteral("Factura de Quotas Importadas")));
     QVERIFY(types->currentIndex() >= 0);
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
-    QTRY_VERIFY2(!visibleWindow(QStringLiteral("frmImportacaoDocumentos")), qPrintable(diagnostics(sp)));
+    QTRY_VERIFY2(!qv::test::VisibleWindow(QStringLiteral("frmImportacaoDocumentos")), qPrintable(diagnostics(sp)));
     QVERIFY2(sp.p.messages().contains(QStringLiteral("O processo de importação de Contactos foi concluído com sucesso.")),
              qPrintable(diagnostics(sp)));
     QCOMPARE(sp.p.shown.constLast().kind, QStringLiteral("Open"));
@@ -199,8 +156,8 @@ void TstDocumentImportsRoad::road()
     entry = console->findChild<QAction*>(QStringLiteral("mnImportarDadosDocumentosPagamentos"));
     QVERIFY(entry);
     entry->trigger();
-    QTRY_VERIFY2(visibleWindow(QStringLiteral("frmImportacaoDocumentosPagamentos")), qPrintable(diagnostics(sp)));
-    w = visibleWindow(QStringLiteral("frmImportacaoDocumentosPagamentos"));
+    QTRY_VERIFY2(qv::test::VisibleWindow(QStringLiteral("frmImportacaoDocumentosPagamentos")), qPrintable(diagnostics(sp)));
+    w = qv::test::VisibleWindow(QStringLiteral("frmImportacaoDocumentosPagamentos"));
     auto* list = w->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
     QVERIFY(list);
     const auto found = list->findItems(QStringLiteral("Débito a Clientes"), Qt::MatchExactly);
@@ -209,7 +166,7 @@ void TstDocumentImportsRoad::road()
     list->setCurrentItem(found.first());
     const qint64 recibo = count(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'recibo_id'"));
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
-    QTRY_VERIFY2(!visibleWindow(QStringLiteral("frmImportacaoDocumentosPagamentos")), qPrintable(diagnostics(sp)));
+    QTRY_VERIFY2(!qv::test::VisibleWindow(QStringLiteral("frmImportacaoDocumentosPagamentos")), qPrintable(diagnostics(sp)));
     QVERIFY2(sp.p.messages().contains(QStringLiteral("O processo de importação de Pagamentos de Documentos foi concluído.")),
              qPrintable(diagnostics(sp)));
     QCOMPARE(sp.p.messages().first(), QStringLiteral("Deseja afectar os pagamentos selecionados a um recibo já existente?"));
@@ -250,12 +207,12 @@ void TstDocumentImportsRoad::road()
     bool picked = false;
     PickInSearch(QStringLiteral("RC 1/%1").arg(recibo), &picked);
     entry->trigger();
-    QTRY_VERIFY2(visibleWindow(QStringLiteral("frmImportacaoDocumentosPagamentos")), qPrintable(diagnostics(sp)));
-    w = visibleWindow(QStringLiteral("frmImportacaoDocumentosPagamentos"));
+    QTRY_VERIFY2(qv::test::VisibleWindow(QStringLiteral("frmImportacaoDocumentosPagamentos")), qPrintable(diagnostics(sp)));
+    w = qv::test::VisibleWindow(QStringLiteral("frmImportacaoDocumentosPagamentos"));
     list = w->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
     list->findItems(QStringLiteral("Débito a Clientes"), Qt::MatchExactly).first()->setCheckState(0, Qt::Checked);
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
-    QTRY_VERIFY2(!visibleWindow(QStringLiteral("frmImportacaoDocumentosPagamentos")), qPrintable(diagnostics(sp)));
+    QTRY_VERIFY2(!qv::test::VisibleWindow(QStringLiteral("frmImportacaoDocumentosPagamentos")), qPrintable(diagnostics(sp)));
     QVERIFY(picked);
     QCOMPARE(count(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'recibo_id'")), recibo + 1);
     QCOMPARE(money(4, debit), qv::Currency::fromUnits(50));
@@ -267,13 +224,7 @@ void TstDocumentImportsRoad::road()
 
     for (QWidget* top : QApplication::topLevelWidgets())
         top->close();
-    backroom.reset();
-    c.Close();
-    if (pg) {
-        qv::db::Connection admin;
-        if (admin.Open(qv::test::PostgresAdmin()))
-            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(app.initialCatalog));
-    }
+    road.CloseBackroom();
 }
 
 QTEST_MAIN(TstDocumentImportsRoad)

@@ -3,15 +3,13 @@
 // to the real QvMembership plugin), "Processar Quotas" for this month's automatic quota, then the quota payments
 // of the sample file for the company EMP1 (an exact, a short and an excess payment with its advance pair, a number
 // nobody has), then the same file again: every member's month already has payments, nothing more is paid.
+#include "backofficeroad.h"
 #include "capturereporter.h"
 #include "components.h"
 #include "currency.h"
-#include "logins.h"
-#include "modencriptserial.h"
 #include "modregistry.h"
 #include "progressrecorder.h"
 #include "prompter.h"
-#include "schema.h"
 #include "testsupport.h"
 #include <QAction>
 #include <QCheckBox>
@@ -22,16 +20,6 @@
 #include <QtTest>
 
 namespace {
-
-const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
-
-QWidget* visibleWindow(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
 
 } // namespace
 
@@ -46,8 +34,7 @@ private Q_SLOTS:
 void TstDuesImportsRoad::road()
 {
     QFETCH(QString, backend);
-    const bool pg = backend == QLatin1String("postgres");
-    if (pg && !qv::test::PostgresAvailable())
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
         QSKIP("PostgreSQL not available");
     bool passed = false;
     if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), backend, &passed)) {
@@ -58,33 +45,14 @@ void TstDuesImportsRoad::road()
     qv::test::ScopedPrompter sp;
     qv::test::ProgressRecorder progress;
 
-    qv::db::ConnectionValues app;
-    QString ana = QStringLiteral("ana");
-    if (pg) {
-        app = qv::test::PostgresAdmin();
-        app.initialCatalog = qv::test::UniqueName(QStringLiteral("qvdues"));
-        ana = qv::test::UniqueName(QStringLiteral("ana"));
-    } else {
-        app.dataSource = QStringLiteral("sqlite:") + dirs.dataRoot() + QStringLiteral("/dues.qvdb");
-        app.initialCatalog = QStringLiteral("dues");
-        app.user = QStringLiteral("qvapp");
-        app.password = QStringLiteral("app-secret");
-        app.securityInfo = QStringLiteral("True");
-    }
-    const qv::db::SchemaResult built = qv::db::SchemaRunner::CreateDatabase(app, pg ? qv::test::PostgresAdmin() : app);
-    QVERIFY2(built.ok, qPrintable(built.error));
-    qv::db::Connection c;
-    QVERIFY2(c.Open(app), qPrintable(c.LastErrorText()));
-    QVERIFY(qv::db::Logins::Create(c, ana, QStringLiteral("ana-secret")));
-    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0101', ?)"), {ana}) >= 0);
-    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) SELECT u.user_id, g.group_id, 1 "
-                                     "FROM tbUsers u, tbGroups g WHERE u.code = '&0101' AND g.code = '$0001'")) >= 0);
-    for (const auto& [name, value] : {std::pair{"dtSecurityInfo", QStringLiteral("True")}, std::pair{"dtUser", app.user},
-                                      std::pair{"dtPassword", modEncriptSerial::EncriptSerial(app.password)},
-                                      std::pair{"dtInitialCatalog", app.initialCatalog}, std::pair{"dtDataSource", app.dataSource},
-                                      std::pair{"Armazem", QStringLiteral("1")},
-                                      std::pair{"Templates", QCoreApplication::applicationDirPath() + QStringLiteral("/Templates")}})
-        modRegistry::DefinirValorString(kKey, QLatin1String(name), value);
+    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("dues"));
+    QVERIFY2(road.ok(), qPrintable(road.error()));
+    qv::db::Connection& c = road.connection();
+    const QString ana = road.AddUser(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
+    QVERIFY2(!ana.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
+    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Armazem"), QStringLiteral("1"));
+    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Templates"),
+                                    QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
     const auto count = [&c](const QString& sql, const QVariantList& p = {}) { return c.Scalar(sql, p).toLongLong(); };
     const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Samples/quotizacoes_pagamentos.csv");
     sp.p.handler = [&sample](const qv::PromptRecord& r) -> QVariant {
@@ -95,17 +63,8 @@ void TstDuesImportsRoad::road()
         return QVariant();
     };
 
-    qv::ComponentError err;
-    std::unique_ptr<QObject> backroom(qv::Components::CreateObject(QStringLiteral("QvBackroom.General"), &err));
-    QVERIFY2(backroom, qPrintable(err.description));
-    QVariantList login{ana, modEncriptSerial::EncriptSerial(QStringLiteral("ana-secret"))};
-    QVariant ok;
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Login"), login, &ok));
-    QVERIFY(ok.toBool());
-    QVariantList none;
-    QVERIFY(!qv::CallByName(backroom.get(), QStringLiteral("Show"), none));
-    QWidget* console = visibleWindow(QStringLiteral("frmAdmin"));
-    QVERIFY(console);
+    QWidget* console = road.OpenConsole(ana, QStringLiteral("ana-secret"));
+    QVERIFY2(console, qPrintable(road.error()));
 
     // "Processar Quotas": this month of the automatic quota for every active member; EMP1's members have theirs
     const qint64 quotas = count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas"));
@@ -113,7 +72,7 @@ void TstDuesImportsRoad::road()
     QAction* batch = console->findChild<QAction*>(QStringLiteral("mnQuotas"));
     QVERIFY(batch);
     batch->trigger();
-    QTRY_VERIFY(visibleWindow(QStringLiteral("frmProcessarQuotas")) || console->findChild<QWidget*>(QStringLiteral("frmProcessarQuotas")));
+    QTRY_VERIFY(qv::test::VisibleWindow(QStringLiteral("frmProcessarQuotas")) || console->findChild<QWidget*>(QStringLiteral("frmProcessarQuotas")));
     QWidget* form = console->findChild<QWidget*>(QStringLiteral("frmProcessarQuotas"));
     QVERIFY(form);
     auto* type = form->findChild<QComboBox*>(QStringLiteral("FXTipo_ID"));
@@ -139,8 +98,8 @@ void TstDuesImportsRoad::road()
         QAction* entry = console->findChild<QAction*>(QStringLiteral("mnImportarDadosQuotizacoesPagamentos"));
         QVERIFY(entry);
         entry->trigger();
-        QTRY_VERIFY(visibleWindow(QStringLiteral("frmImportacaoQuotizacoesPagamentos")));
-        QWidget* w = visibleWindow(QStringLiteral("frmImportacaoQuotizacoesPagamentos"));
+        QTRY_VERIFY(qv::test::VisibleWindow(QStringLiteral("frmImportacaoQuotizacoesPagamentos")));
+        QWidget* w = qv::test::VisibleWindow(QStringLiteral("frmImportacaoQuotizacoesPagamentos"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Importação de Quotizações (Pagamentos)"));
         auto* company = w->findChild<QComboBox*>(QStringLiteral("FXEmpresa_ID"));
         company->setCurrentIndex(company->findText(QStringLiteral("Metalúrgica Exemplo, S.A.")));
@@ -163,7 +122,7 @@ void TstDuesImportsRoad::road()
         QVERIFY(!w->findChild<QCheckBox*>(QStringLiteral("FXAutoUpdate"))->isChecked());
         QVERIFY(w->findChild<QCheckBox*>(QStringLiteral("FXDividas"))->isChecked());
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
-        QTRY_VERIFY2(!visibleWindow(QStringLiteral("frmImportacaoQuotizacoesPagamentos")),
+        QTRY_VERIFY2(!qv::test::VisibleWindow(QStringLiteral("frmImportacaoQuotizacoesPagamentos")),
                      qPrintable(sp.p.messages().join(u'/') + u'|' + CaptureReporter::reports().value(0).join(u'/')));
         QVERIFY(sp.p.messages().contains(QStringLiteral("O processo de importação foi concluído com sucesso.")));
         QCOMPARE(sp.p.shown.constLast().kind, QStringLiteral("Open"));
@@ -202,13 +161,7 @@ void TstDuesImportsRoad::road()
     QVERIFY2(CaptureReporter::reports().isEmpty(), qPrintable(CaptureReporter::reports().value(0).join(u'/')));
     for (QWidget* w : QApplication::topLevelWidgets())
         w->close();
-    backroom.reset();
-    c.Close();
-    if (pg) {
-        qv::db::Connection admin;
-        if (admin.Open(qv::test::PostgresAdmin()))
-            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(app.initialCatalog));
-    }
+    road.CloseBackroom();
 }
 
 QTEST_MAIN(TstDuesImportsRoad)
