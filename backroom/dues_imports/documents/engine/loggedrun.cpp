@@ -3,13 +3,14 @@
 
 namespace qv::dues {
 
-QString RunFailureText(int line, const QString& reason, bool protectedRun)
+QString RunFailureText(int line, const QString& reason, bool protectedRun, int rowsBefore)
 {
     const QString where = line > 0 ? QStringLiteral("A importação parou na linha %1 do ficheiro: %2").arg(line).arg(reason)
                                    : QStringLiteral("A importação parou antes da primeira linha: %1").arg(reason);
     return where
         + (protectedRun ? QStringLiteral("\n\nNenhuma alteração ficou gravada.")
-                        : QStringLiteral("\n\nFicaram gravadas as linhas anteriores, completas; nada desta linha."));
+                 : rowsBefore >= 0 ? QStringLiteral("\n\nFicaram gravadas as %1 linhas anteriores, completas; nada desta linha.").arg(rowsBefore)
+                                   : QStringLiteral("\n\nFicaram gravadas as linhas anteriores, completas; nada desta linha."));
 }
 
 int FileLine(const qv::db::Recordset& rs)

@@ -14,8 +14,9 @@
 namespace qv::dues {
 
 /** "A importação parou na linha N do ficheiro: reason" and what stayed: nothing with the protection on,
- *  the whole lines before it without. line 0: before the first line. */
-QString RunFailureText(int line, const QString& reason, bool protectedRun);
+ *  the whole lines before it without (their number when rowsBefore is not negative). line 0: before the
+ *  first line. */
+QString RunFailureText(int line, const QString& reason, bool protectedRun, int rowsBefore = -1);
 
 class LoggedRun {
 public:

@@ -1,5 +1,6 @@
 #include "duesrun.h"
 #include "components.h"
+#include "loggedrun.h"
 #include "importfields.h"
 #include "iquotas.h"
 #include "qvvariant.h"
@@ -84,10 +85,10 @@ void RunTransaction::rollback()
 
 QString FailureAt(int record, const QString& error, bool protectedRun, int rowsBefore)
 {
-    const QString where = record >= 0 ? QStringLiteral("Linha %1 do ficheiro: ").arg(record + 2) : QString();
-    const QString stayed = protectedRun ? QStringLiteral("Nenhuma alteração ficou gravada.")
-                                        : QStringLiteral("Ficaram gravadas as %1 linhas anteriores.").arg(rowsBefore);
-    return where + error + QLatin1Char(' ') + stayed;
+    if (record < 0) // the run's end failed, after its last line
+        return error + QLatin1Char(' ')
+            + (protectedRun ? QStringLiteral("Nenhuma alteração ficou gravada.") : QStringLiteral("Ficaram gravadas as %1 linhas.").arg(rowsBefore));
+    return qv::dues::RunFailureText(record + 2, error, protectedRun, rowsBefore);
 }
 
 QDateTime MonthFirst(int year, int month)

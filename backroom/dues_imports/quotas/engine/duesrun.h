@@ -83,8 +83,8 @@ private:
     bool m_began = false;
 };
 
-/** Where a failure stopped a file run, and what stayed: "Linha N do ficheiro: <error> <what stayed>". The
- *  reader's record i is line i + 2 (the heading is line 1). */
+/** Where a failure stopped a file run, and what stayed, in the document imports' words. The reader's
+ *  record i is line i + 2 (the heading is line 1); record -1: after the last line. */
 QString FailureAt(int record, const QString& error, bool protectedRun, int rowsBefore);
 
 /** First and last moment of a month. */

@@ -424,7 +424,7 @@ void TstDuesQuotas::failureMidRun()
     QCOMPARE(aux, QStringLiteral("A6"));
     const RunOutcome r = RunQuotaImport(c(), rs.get(), quotaImport(24, protectedRun));
     QCOMPARE(int(r.kind), int(RunOutcome::Kind::Failed));
-    QVERIFY2(r.error.startsWith(QStringLiteral("Linha 5 do ficheiro: ")), qPrintable(r.error));
+    QVERIFY2(r.error.startsWith(QStringLiteral("A importação parou na linha 5 do ficheiro: ")), qPrintable(r.error));
     QVERIFY(!c().InTransaction());
     if (protectedRun) {
         QVERIFY(r.error.endsWith(QStringLiteral("Nenhuma alteração ficou gravada.")));
@@ -433,7 +433,7 @@ void TstDuesQuotas::failureMidRun()
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados")), runs);
         QCOMPARE(count(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'documento_main_id'")), counter);
     } else {
-        QVERIFY(r.error.endsWith(QStringLiteral("Ficaram gravadas as 3 linhas anteriores.")));
+        QVERIFY(r.error.endsWith(QStringLiteral("Ficaram gravadas as 3 linhas anteriores, completas; nada desta linha.")));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas")), 3);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ?"), {r.importId}), 3);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados WHERE import_id = ? AND data_fim IS NULL"), {r.importId}), 1);
