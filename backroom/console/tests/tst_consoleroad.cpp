@@ -49,15 +49,7 @@ public:
     Q_INVOKABLE void Terminar() { ++ended; }
 };
 
-QWidget* visibleWindow(const QString& name)
-{
-    for (QWidget* w : QApplication::allWidgets())
-        if (w->objectName() == name && w->isWindow() && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-frmAdmin* console() { return qobject_cast<frmAdmin*>(visibleWindow(QStringLiteral("frmAdmin"))); }
+frmAdmin* console() { return qobject_cast<frmAdmin*>(qv::test::VisibleWindow(QStringLiteral("frmAdmin"))); }
 
 void clickNode(frmAdmin* a, const QString& key)
 {
@@ -164,8 +156,8 @@ void TstConsoleRoad::road()
                       modEncriptSerial::EncriptSerial(QStringLiteral("ana-secret")), QVariant::fromValue<QObject*>(&caller),
                       QStringLiteral("CONTABILIDADE")};
     QVERIFY(!qv::CallByName(desktop.get(), QStringLiteral("Show"), show));
-    QTRY_VERIFY_WITH_TIMEOUT(visibleWindow(QStringLiteral("FrmMain")), 15000);
-    QWidget* main = visibleWindow(QStringLiteral("FrmMain"));
+    QTRY_VERIFY_WITH_TIMEOUT(qv::test::VisibleWindow(QStringLiteral("FrmMain")), 15000);
+    QWidget* main = qv::test::VisibleWindow(QStringLiteral("FrmMain"));
     QLabel* entry = nullptr;
     for (QLabel* l : main->findChildren<QLabel*>(QStringLiteral("Item_Texto")))
         if (l->text() == QLatin1String("Ferramentas Administrativas"))

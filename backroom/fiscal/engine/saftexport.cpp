@@ -65,7 +65,7 @@ private:
     void products();
     void customers();
     void salesInvoices();
-    void invoice(const RecordsetPtr& d, qint64 number);
+    void invoice(const RecordsetPtr& d);
     void lines(const RecordsetPtr& d, int peso, const QDateTime& data);
     void address(const QVariant& morada, const QVariant& localidade, const QVariant& codPostal);
     void totals(const RecordsetPtr& d, int peso, const QDateTime& data);
@@ -324,8 +324,8 @@ void SaftRun::salesInvoices()
         return; // SalesInvoices needs at least one Invoice
     qint64 entries = 0;
     qv::Currency debit, credit;
-    for (const auto& [number, row] : m_documents) {
-        m_docs->SetAbsolutePosition(row);
+    for (const auto& entry : m_documents) {
+        m_docs->SetAbsolutePosition(entry.second);
         ++entries;
         if (m_docs->Value(3).toInt() != 0)
             continue;
@@ -341,9 +341,9 @@ void SaftRun::salesInvoices()
                           {m_o.armazem});
     m_warehouse = w->EOF_() ? QVariantList{QVariant(), QVariant(), QVariant()}
                             : QVariantList{w->Value(0), w->Value(1), w->Value(2)};
-    for (const auto& [number, row] : m_documents) {
-        m_docs->SetAbsolutePosition(row);
-        invoice(m_docs, number);
+    for (const auto& entry : m_documents) {
+        m_docs->SetAbsolutePosition(entry.second);
+        invoice(m_docs);
         step();
     }
     m_x->Close("SalesInvoices");
@@ -359,9 +359,8 @@ void SaftRun::address(const QVariant& morada, const QVariant& localidade, const 
     m_x->Close("Address");
 }
 
-void SaftRun::invoice(const RecordsetPtr& d, qint64 number)
+void SaftRun::invoice(const RecordsetPtr& d)
 {
-    Q_UNUSED(number);
     XmlLines& x = *m_x;
     const QDateTime data = d->Value(2).toDateTime();
     if (!data.isValid())

@@ -43,13 +43,12 @@ void thisMonth(QDateTimeEdit* inicio, QDateTimeEdit* fim)
     fim->setDateTime(QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59)));
 }
 
-QHBoxLayout* buttonRow(QWidget* w, const QList<QPushButton*>& buttons)
+QHBoxLayout* buttonRow(const QList<QPushButton*>& buttons)
 {
     auto* row = new QHBoxLayout;
     row->addStretch();
     for (QPushButton* b : buttons)
         row->addWidget(b);
-    Q_UNUSED(w);
     return row;
 }
 
@@ -96,7 +95,7 @@ frmSIBSAEPS::frmSIBSAEPS(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* exportar = named(new QPushButton(QStringLiteral("&Exportar Ficheiro"), this), "Command2");
     auto* listagem = named(new QPushButton(QStringLiteral("&Listagem"), this), "Command3");
     auto* cancelar = named(new QPushButton(QStringLiteral("&Cancelar"), this), "Command1");
-    lay->addLayout(buttonRow(this, {exportar, listagem, cancelar}));
+    lay->addLayout(buttonRow({exportar, listagem, cancelar}));
     connect(exportar, &QPushButton::clicked, this, &frmSIBSAEPS::Command2_Click);
     connect(listagem, &QPushButton::clicked, this, &frmSIBSAEPS::Command3_Click);
     connect(cancelar, &QPushButton::clicked, this, &frmSIBSAEPS::Command1_Click);
@@ -171,7 +170,7 @@ frmDescontos::frmDescontos(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* checkUp = named(new QPushButton(QStringLiteral("&Check Up"), this), "Command4");
     auto* listagem = named(new QPushButton(QStringLiteral("&Listagem"), this), "Command3");
     auto* cancelar = named(new QPushButton(QStringLiteral("&Cancelar"), this), "Command1");
-    lay->addLayout(buttonRow(this, {exportar, checkUp, listagem, cancelar}));
+    lay->addLayout(buttonRow({exportar, checkUp, listagem, cancelar}));
     connect(exportar, &QPushButton::clicked, this, &frmDescontos::Command2_Click);
     connect(checkUp, &QPushButton::clicked, this, &frmDescontos::Command4_Click);
     connect(listagem, &QPushButton::clicked, this, &frmDescontos::Command3_Click);

@@ -86,7 +86,7 @@ std::optional<Recipient> recipientOf(qv::db::Connection& c, int tipo, const qv::
     return r;
 }
 
-BuildResult fail(qv::db::Connection& c, qv::ProgressRun* progress, qv::db::Transaction* tx, const QString& description)
+BuildResult fail(qv::ProgressRun* progress, qv::db::Transaction* tx, const QString& description)
 {
     if (progress)
         progress->Close();
@@ -95,7 +95,6 @@ BuildResult fail(qv::db::Connection& c, qv::ProgressRun* progress, qv::db::Trans
     BuildResult r;
     r.error = description.isEmpty() ? QStringLiteral("Erro na base de dados.") : description;
     qv::ReportErrorText(kModule, QStringLiteral("Command9_Click"), r.error);
-    Q_UNUSED(c);
     return r;
 }
 
@@ -192,13 +191,13 @@ BuildResult BuildBatch(qv::db::Connection& c, const BuildRequest& r)
     const std::optional<int> tipo = BuildableType(r.type.key);
     const MailingType& t = r.type;
     if (!tipo || !plainIdentifier(t.workingView) || !plainIdentifier(t.data) || !plainIdentifier(t.relatedId))
-        return fail(c, nullptr, nullptr, QStringLiteral("O tipo de mailling não indica a origem, a data ou a chave dos registos."));
+        return fail(nullptr, nullptr, QStringLiteral("O tipo de mailling não indica a origem, a data ou a chave dos registos."));
     const QVariantList range{QDateTime(r.from, QTime(0, 0)), QDateTime(r.to.addDays(1), QTime(0, 0))};
 
     bool ok = true;
     const qint64 count = c.Scalar(QStringLiteral("SELECT COUNT(*)") + sourceClause(t), range, &ok).toLongLong();
     if (!ok)
-        return fail(c, nullptr, nullptr, c.LastErrorText());
+        return fail(nullptr, nullptr, c.LastErrorText());
     if (count == 0) {
         qv::MsgBox(QStringLiteral("Não é possível processar o lote porque não existem registos para as restrições indicadas."),
                    qv::Mb::Information, QString());
@@ -208,7 +207,7 @@ BuildResult BuildBatch(qv::db::Connection& c, const BuildRequest& r)
     }
     qv::ProgressRun progress;
     if (progress.error())
-        return fail(c, nullptr, nullptr, progress.error().description);
+        return fail(nullptr, nullptr, progress.error().description);
     progress.Start(int(count), QStringLiteral("Construindo registos de Maillings ..."), QStringLiteral("Maillings"), 0);
     qv::db::Transaction tx(c);
 
@@ -216,12 +215,12 @@ BuildResult BuildBatch(qv::db::Connection& c, const BuildRequest& r)
     bool counterRows = false;
     const std::optional<qint64> last = lockCounter(c, &counterRows);
     if (!last)
-        return fail(c, &progress, &tx, c.LastErrorText());
+        return fail(&progress, &tx, c.LastErrorText());
     if (c.Execute(QStringLiteral("INSERT INTO tbMailling (tipo_id, created_date, created_by) VALUES (?, ") + c.dialect().Now()
                       + QStringLiteral(", ?)"),
                   {*tipo, r.user})
         != 1)
-        return fail(c, &progress, &tx, c.LastErrorText());
+        return fail(&progress, &tx, c.LastErrorText());
     const qint64 lote = c.Scalar(c.dialect().LastIdentitySql(QStringLiteral("tbMailling"), QStringLiteral("lote_id"))).toLongLong();
     if (lote <= 0) {
         // No id: the build ends quietly, nothing kept.
@@ -231,14 +230,14 @@ BuildResult BuildBatch(qv::db::Connection& c, const BuildRequest& r)
     }
     const auto rows = c.OpenRecordset(QStringLiteral("SELECT *") + sourceClause(t) + QStringLiteral(" ORDER BY ") + t.relatedId, range);
     if (!rows)
-        return fail(c, &progress, &tx, c.LastErrorText());
+        return fail(&progress, &tx, c.LastErrorText());
     // The recipients first, in source order; each row is then inserted once, with its letter number.
     QList<QVariant> related;
     QList<QPair<qint64, qint64>> recipients;
     for (rows->MoveFirst(); !rows->EOF_(); rows->MoveNext()) {
         const std::optional<Recipient> to = recipientOf(c, *tipo, *rows);
         if (!to)
-            return fail(c, &progress, &tx, c.LastErrorText());
+            return fail(&progress, &tx, c.LastErrorText());
         related << rows->Value(t.relatedId);
         recipients << qMakePair(to->contactId, to->moradaId);
         progress.Advance(1);
@@ -258,14 +257,14 @@ BuildResult BuildBatch(qv::db::Connection& c, const BuildRequest& r)
                                           "VALUES (?, ?, ?, ?, ?, ?)");
     for (qsizetype i = 0; i < recipients.size(); ++i)
         if (c.Execute(insert, {lote, *tipo, related.at(i), numberOf.at(i), recipients.at(i).first, recipients.at(i).second}) != 1)
-            return fail(c, &progress, &tx, c.LastErrorText());
+            return fail(&progress, &tx, c.LastErrorText());
     const int details = int(recipients.size());
     const qint64 highest = numbers.isEmpty() ? *last : numbers.last();
     if (counterRows && c.Execute(QStringLiteral("UPDATE tbContadores SET mailling_no = ?"), {highest}) < 0)
-        return fail(c, &progress, &tx, c.LastErrorText());
+        return fail(&progress, &tx, c.LastErrorText());
     progress.Close();
     if (!tx.commit())
-        return fail(c, nullptr, &tx, c.LastErrorText());
+        return fail(nullptr, &tx, c.LastErrorText());
     qv::MsgBox(QStringLiteral("Lote construído com sucesso."), qv::Mb::Information, QStringLiteral("Maillings"));
 
     BuildResult done;

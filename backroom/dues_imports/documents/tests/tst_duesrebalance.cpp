@@ -17,10 +17,10 @@ constexpr int kCreditType = 9802;
 
 /** Documents and payments of the contact on the receipt from "d30,c10,...": d a debit, c a credit, each
  *  paid its whole (unsigned) amount. Returns the payment ids in order. */
-QList<qint64> pay(Fixture& f, qint64 contact, const QString& spec, qint64* nextId)
+QList<qint64> pay(Fixture& f, qint64 contact, const QString& payments, qint64* nextId)
 {
     QList<qint64> ids;
-    for (const QString& p : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& p : payments.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const qint64 id = (*nextId)++;
         const int type = p.startsWith(QLatin1Char('c')) ? kCreditType : kDebitType;
         const QVariant amount = QVariant::fromValue(*qv::Currency::parse(p.mid(1)));

@@ -58,7 +58,7 @@ private:
     bool readQuota(MonthQuota& q);
     /** Calls the engine (after its login); false when the row ends (m_result set). */
     bool write(qint32 quotaId, const qv::Currency& value, const qv::Currency& rate, const qv::Currency& r1);
-    bool quota(const MonthQuota& month, bool exists, qint32 monthId, const qv::Currency& rate);
+    bool quota(bool exists, qint32 monthId, const qv::Currency& rate);
     bool receipt();
     SettlementResult refuse(const QString& reason, qint64 related)
     {
@@ -122,7 +122,7 @@ bool Settlement::write(qint32 quotaId, const qv::Currency& value, const qv::Curr
     return true;
 }
 
-bool Settlement::quota(const MonthQuota& month, bool exists, qint32 monthId, const qv::Currency& rate)
+bool Settlement::quota(bool exists, qint32 monthId, const qv::Currency& rate)
 {
     const bool samePeriod = m_row.ano == m_run.windowAno && m_row.mes == m_run.windowMes;
     const qv::Currency signedPay = m_row.amount * qint64(m_row.sign);
@@ -162,7 +162,6 @@ bool Settlement::quota(const MonthQuota& month, bool exists, qint32 monthId, con
         return refused(subscribed.toLongLong() > 0 ? SettlementText::SemQuotas(m_run.tipoText) : SettlementText::Modalidade(m_run.tipoText),
                        m_row.member);
     }
-    Q_UNUSED(month);
     MonthQuota again;
     if (!readQuota(again))
         return false;
@@ -241,7 +240,7 @@ SettlementResult Settlement::settle()
         if (money(paid) != qv::Currency())
             return refuse(SettlementText::Pagamentos(m_run.tipoText), m_row.member);
     }
-    if (!quota(month, exists, monthId, rate) || !receipt())
+    if (!quota(exists, monthId, rate) || !receipt())
         return m_result;
     if (!samePeriod && m_run.autoUpdate && !exists && m_row.sign == -1 && m_row.amount > qv::Currency())
         return refuse(SettlementText::Negativo(), m_row.member);
