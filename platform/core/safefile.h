@@ -1,0 +1,87 @@
+#pragma once
+/** @file The one way the suite writes a file it keeps or hands to the user: a temporary file beside the
+ *  target, every write checked, flushed and synced, then renamed over the target. Any failure removes the
+ *  temporary file, keeps the previous file whole and gives a Portuguese message. Files and folders are
+ *  created with exactly the rights asked for, whatever the umask. */
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+namespace qv {
+
+/** Owner-only rights, the default for everything the suite creates. */
+constexpr int PrivateFileMode = 0600;
+constexpr int PrivateDirMode = 0700;
+/** Rights of the shared document archive: the clerks' group reads and writes, others nothing. */
+constexpr int SharedFileMode = 0660;
+constexpr int SharedDirMode = 0770;
+
+/** A file written whole or not at all. Use as a QIODevice (QTextStream, QXmlStreamWriter) or through
+ *  write(); nothing reaches the target until commit(). Writes are buffered and every system call is
+ *  checked: the first failure sticks, later writes fail, and commit() refuses.
+ *
+ *  Two-phase use (a database commit between the file and its rename): finish() flushes and syncs the
+ *  temporary file; commit() then renames it into place. Destroying an uncommitted file cancels it. */
+class SafeFile : public QIODevice {
+    Q_OBJECT
+public:
+    /** mode: the rights of the new file (PrivateFileMode unless the file is shared). */
+    explicit SafeFile(const QString& path, int mode = PrivateFileMode, QObject* parent = nullptr);
+    ~SafeFile() override;
+
+    /** Creates the temporary file; the folder must exist. False with errorText() set on failure. */
+    bool open();
+    /** Flushes and syncs the temporary file; the target is not touched yet. */
+    bool finish();
+    /** finish(), then renames over the target and syncs the folder. */
+    bool commit();
+    /** Removes the temporary file; the target stays as it was. */
+    void cancel();
+
+    bool isSequential() const override { return true; }
+    bool failed() const { return !m_error.isEmpty(); }
+    /** Portuguese text of the first failure, naming the file. */
+    QString errorText() const { return m_error; }
+    QString path() const { return m_path; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override;
+
+private:
+    bool drain();
+    void fail(const char* what, int err);
+
+    QString m_path;
+    QString m_temp;
+    int m_mode;
+    int m_fd = -1;
+    QByteArray m_buffer;
+    qint64 m_written = 0;
+    bool m_finished = false;
+    QString m_error;
+};
+
+/** Writes bytes to path whole or not at all. False with a Portuguese message in *error on failure. */
+bool WriteFileSafely(const QString& path, const QByteArray& bytes, int mode = PrivateFileMode, QString* error = nullptr);
+
+/** Creates a folder and its missing parents with exactly mode (PrivateDirMode unless shared). Folders that
+ *  exist keep their rights. False with a Portuguese message on failure. */
+bool MakeFolder(const QString& path, int mode = PrivateDirMode, QString* error = nullptr);
+
+/** A Portuguese sentence for a system error number, for messages that would otherwise pass English text. */
+QString SystemErrorText(int err);
+
+/** Test seam: makes SafeFile fail at one stage for files whose path contains pathContains (all files when
+ *  empty). Write fails once afterBytes bytes have reached the disk, as a full disk does. */
+struct SafeFileFault {
+    enum class Stage { None, Open, Write, Sync, Rename };
+    Stage stage = Stage::None;
+    qint64 afterBytes = 0;
+    QString pathContains;
+    int error = 28; // ENOSPC
+};
+void SetSafeFileFault(const SafeFileFault& fault);
+void ClearSafeFileFault();
+
+} // namespace qv
