@@ -58,16 +58,15 @@ void InstallReconnectGuard(qv::db::Connection& c, const QString& keyPath,
 {
     c.SetBeforeCommand([keyPath, onValue, retry](qv::db::Connection& conn) {
         static bool probing = false;
-        if (probing)
+        // Never inside a transaction: a new session would run the writer's next statements on their own
+        // (so no probe either: the command finds out for itself).
+        if (probing || conn.InTransaction())
             return;
         probing = true;
         // The link is judged by its state and probe alone: an error the last command left is not a dead link.
         const bool healthy = conn.State() == 1 && conn.Probe();
         probing = false;
         if (healthy)
-            return;
-        // Never inside a transaction: a new session would run the writer's next statements on their own.
-        if (conn.InTransaction())
             return;
         conn.ClearErrors();
         for (;;) {

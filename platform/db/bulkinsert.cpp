@@ -1,5 +1,6 @@
 // Connection::InsertRows: many rows into one table in few round trips (PostgreSQL: COPY).
 #include "connection.h"
+#include "internal.h"
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDriver>
@@ -26,15 +27,6 @@ QString OneRowInsert(const QString& table, const QStringList& columns)
         marks << QStringLiteral("?");
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
         .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-}
-
-PGconn* PostgresHandle(const QSqlDatabase& db)
-{
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    // The driver hands its PGconn (named by its struct, pg_conn) in a QVariant.
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(h.constData());
 }
 
 /** One field of COPY's text format; v is already converted for binding. */
@@ -130,7 +122,7 @@ bool Connection::copyRows(const QString& table, const QStringList& columns, cons
 {
     runHook();
     const auto done = qScopeGuard([this] { afterCommand(); });
-    PGconn* pg = State() ? PostgresHandle(database()) : nullptr;
+    PGconn* pg = State() ? detail::PostgresHandle(database()) : nullptr;
     if (!pg) {
         closedError(QStringLiteral("InsertRows"));
         return false;
@@ -174,6 +166,15 @@ bool Connection::copyRows(const QString& table, const QStringList& columns, cons
     if (!ok)
         return failed(error.isEmpty() ? QString::fromUtf8(PQerrorMessage(pg)) : error);
     return true;
+}
+
+PGconn* detail::PostgresHandle(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver hands its PGconn (named by its struct, pg_conn) in a QVariant.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
 }
 
 } // namespace qv::db

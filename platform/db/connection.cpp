@@ -3,6 +3,7 @@
 #include "internal.h"
 #include "procedures.h"
 #include "shell.h"
+#include "statementcache.h"
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
@@ -14,194 +15,17 @@
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <QElapsedTimer>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 namespace qv::db {
 
-// ---------------------------------------------------------------- connection text
-
-namespace {
-
-QString keyOf(const QString& k)
-{
-    const QString key = k.simplified().toLower();
-    if (key == QLatin1String("password") || key == QLatin1String("pwd"))
-        return QStringLiteral("password");
-    if (key == QLatin1String("user id") || key == QLatin1String("uid") || key == QLatin1String("user"))
-        return QStringLiteral("user");
-    if (key == QLatin1String("initial catalog") || key == QLatin1String("database"))
-        return QStringLiteral("catalog");
-    if (key == QLatin1String("data source") || key == QLatin1String("server") || key == QLatin1String("address")
-        || key == QLatin1String("addr") || key == QLatin1String("network address"))
-        return QStringLiteral("source");
-    if (key == QLatin1String("persist security info"))
-        return QStringLiteral("security");
-    if (key == QLatin1String("connect timeout") || key == QLatin1String("connection timeout") || key == QLatin1String("timeout"))
-        return QStringLiteral("timeout");
-    if (key == QLatin1String("provider"))
-        return QStringLiteral("provider");
-    return QString();
-}
-
-QString quoteValue(const QString& v)
-{
-    const bool needs = v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('"')) || v.contains(QLatin1Char('\''))
-                       || v != v.trimmed() || v.contains(QLatin1Char('='));
-    if (!needs)
-        return v;
-    if (!v.contains(QLatin1Char('"')))
-        return QLatin1Char('"') + v + QLatin1Char('"');
-    if (!v.contains(QLatin1Char('\'')))
-        return QLatin1Char('\'') + v + QLatin1Char('\'');
-    QString t = v;
-    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
-bool isLocalSource(const QString& ds)
-{
-    const QString s = ds.trimmed().toLower();
-    return s.isEmpty() || s == QLatin1String("(local)") || s == QLatin1String(".") || s == QLatin1String("sqlite");
-}
-
-QAtomicInt g_connectionCounter;
-
-} // namespace
-
-std::optional<ConnectionValues> ParseConnectionString(const QString& text, QString* error)
-{
-    auto fail = [error](const QString& why) -> std::optional<ConnectionValues> {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    };
-    ConnectionValues v;
-    v.provider.clear();
-    bool anyKey = false;
-    const int n = text.size();
-    int i = 0;
-    while (i < n) {
-        // key
-        int eq = -1;
-        int j = i;
-        while (j < n && text.at(j) != QLatin1Char(';')) {
-            if (text.at(j) == QLatin1Char('=')) {
-                eq = j;
-                break;
-            }
-            ++j;
-        }
-        if (eq < 0) {
-            const QString rest = text.mid(i, j - i).trimmed();
-            if (!rest.isEmpty())
-                return fail(QStringLiteral("A cadeia de ligação não é válida: falta \"=\" depois de um nome."));
-            i = j + 1;
-            continue;
-        }
-        const QString rawKey = text.mid(i, eq - i).trimmed();
-        if (rawKey.isEmpty())
-            return fail(QStringLiteral("A cadeia de ligação não é válida: há um valor sem nome."));
-        // value
-        int k = eq + 1;
-        while (k < n && text.at(k).isSpace())
-            ++k;
-        QString value;
-        if (k < n && (text.at(k) == QLatin1Char('"') || text.at(k) == QLatin1Char('\''))) {
-            const QChar q = text.at(k);
-            ++k;
-            bool closed = false;
-            while (k < n) {
-                if (text.at(k) == q) {
-                    if (k + 1 < n && text.at(k + 1) == q) {
-                        value += q;
-                        k += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++k;
-                    break;
-                }
-                value += text.at(k++);
-            }
-            if (!closed)
-                return fail(QStringLiteral("A cadeia de ligação não é válida: há aspas por fechar."));
-            while (k < n && text.at(k).isSpace())
-                ++k;
-            if (k < n && text.at(k) != QLatin1Char(';'))
-                return fail(QStringLiteral("A cadeia de ligação não é válida: texto a seguir a um valor entre aspas."));
-        } else {
-            int e = k;
-            while (e < n && text.at(e) != QLatin1Char(';'))
-                ++e;
-            value = text.mid(k, e - k).trimmed();
-            k = e;
-        }
-        i = k + 1;
-        anyKey = true;
-        const QString key = keyOf(rawKey);
-        if (key == QLatin1String("password"))
-            v.password = value;
-        else if (key == QLatin1String("user"))
-            v.user = value;
-        else if (key == QLatin1String("catalog"))
-            v.initialCatalog = value;
-        else if (key == QLatin1String("source"))
-            v.dataSource = value;
-        else if (key == QLatin1String("security"))
-            v.securityInfo = value;
-        else if (key == QLatin1String("provider"))
-            v.provider = value;
-        else if (key == QLatin1String("timeout")) {
-            bool ok = false;
-            const int t = value.toInt(&ok);
-            if (!ok || t < 0)
-                return fail(QStringLiteral("A cadeia de ligação não é válida: o tempo de espera não é um número."));
-            v.connectTimeout = t;
-        }
-    }
-    if (!anyKey)
-        return fail(QStringLiteral("A cadeia de ligação está vazia."));
-    if (v.provider.isEmpty())
-        v.provider = QStringLiteral("SQLOLEDB.1");
-    return v;
-}
-
-QString BuildConnectionString(const ConnectionValues& v)
-{
-    return QStringLiteral("Provider=%1;Password=%2;Persist Security Info=%3;User ID=%4;Initial Catalog=%5;"
-                          "Data Source=%6;Connect Timeout=%7")
-        .arg(quoteValue(v.provider.isEmpty() ? QStringLiteral("SQLOLEDB.1") : v.provider), quoteValue(v.password),
-             quoteValue(v.securityInfo), quoteValue(v.user), quoteValue(v.initialCatalog), quoteValue(v.dataSource))
-        .arg(v.connectTimeout);
-}
-
-Backend ConnectionValues::backend() const
-{
-    if (isLocalSource(dataSource) || dataSource.trimmed().startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
-        return Backend::SQLite;
-    return Backend::PostgreSQL;
-}
-
-QString ConnectionValues::sqliteFile() const
-{
-    const QString ds = dataSource.trimmed();
-    if (ds.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) {
-        const QString path = ds.mid(7).trimmed();
-        return path.isEmpty() ? QString() : QDir::cleanPath(path);
-    }
-    if (!isLocalSource(ds))
-        return QString();
-    const QString cat = initialCatalog.trimmed();
-    if (cat.isEmpty() || cat.startsWith(QLatin1Char('.')) || cat.contains(QLatin1Char('/'))
-        || cat.contains(QLatin1Char('\\')) || cat.contains(QChar(0)))
-        return QString();
-    return qv::CommonAppDataDir() + QStringLiteral("/Zelt Software/Data/") + cat + QStringLiteral(".qvdb");
-}
-
 // ---------------------------------------------------------------- connection
 
 namespace {
+QAtomicInt g_connectionCounter;
+
 // The command time-out. SQLite has no statement time-out: its progress handler cancels a command
 // that runs too long.
 struct CommandClock {
@@ -235,6 +59,9 @@ struct Connection::Private {
     bool freshOp = true; // the next error replaces the list
     CommandClock clock;
     bool transactionLost = false; // the link died inside a transaction the writer has not ended yet
+    TransactionMode mode = TransactionMode::StatementUndo;
+    detail::StatementCache kept{KeptStatementLimit};
+    quint64 schema = 0; // raised by a schema change: kept statements prepare again
 };
 
 Connection::Connection(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
@@ -350,7 +177,7 @@ bool Connection::Open(const ConnectionValues& values)
             return failOpen(ErrCannotConnect,
                             QStringLiteral("A base de dados \"%1\" não existe ou não pode ser aberta.").arg(values.initialCatalog));
         // A database of the data root made before files were owner-only is closed to other users now.
-        if (isLocalSource(values.dataSource) && !values.readOnly && QFileInfo(file).ownerId() == uint(::geteuid()))
+        if (detail::IsLocalSource(values.dataSource) && !values.readOnly && QFileInfo(file).ownerId() == uint(::geteuid()))
             QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name);
         d->db.setDatabaseName(file);
@@ -436,6 +263,7 @@ int Connection::CommandTimeout() const { return d->clock.timeout; }
 
 void Connection::Close()
 {
+    d->kept.clear(); // while the driver can still free them
     d->depth = 0;
     d->transactionLost = false;
     d->open = false;
@@ -540,19 +368,17 @@ void Connection::SetBeforeCommand(std::function<void(Connection&)> hook) { d->ho
 namespace {
 
 // PostgreSQL aborts a transaction at its first failed statement; the old server undid only that
-// statement. Inside a transaction each command runs under a savepoint to keep that behaviour.
+// statement. Inside a transaction each command runs under a savepoint to keep that behaviour, unless the
+// writer said the transaction is all or nothing.
 class StatementScope {
 public:
-    StatementScope(const QSqlDatabase& db, bool active) : m_db(db), m_active(active)
-    {
-        if (m_active)
-            m_active = run("SAVEPOINT qv_statement");
-    }
+    StatementScope(const QSqlDatabase& db, bool active) : m_db(db), m_wanted(active) { begin(); }
     ~StatementScope()
     {
         if (m_active)
             run("RELEASE SAVEPOINT qv_statement");
     }
+    bool active() const { return m_active; }
     void failed()
     {
         if (!m_active)
@@ -560,6 +386,11 @@ public:
         m_active = false;
         if (run("ROLLBACK TO SAVEPOINT qv_statement"))
             run("RELEASE SAVEPOINT qv_statement");
+    }
+    /** A new savepoint after failed(), for a command that runs again. */
+    void begin()
+    {
+        m_active = m_wanted && run("SAVEPOINT qv_statement");
     }
 
 private:
@@ -569,7 +400,8 @@ private:
         return q.exec(QLatin1String(sql));
     }
     QSqlDatabase m_db;
-    bool m_active;
+    bool m_wanted;
+    bool m_active = false;
 };
 
 const QString kClosedText = QStringLiteral("A ligação à base de dados está fechada ou não é válida neste contexto.");
@@ -617,25 +449,79 @@ static QString translateIdiom(const Connection& c, const QString& sql)
     return s;
 }
 
-// Runs a statement; on failure records the error (and notices a lost link). Returns false on failure.
-static bool runQuery(Connection& c, QSqlQuery& q, const QString& text, const QVariantList& params,
-                     const std::function<void(const QSqlError&)>& onError)
+// A kept statement the server no longer runs as prepared: its tables changed under it, or the server
+// lost it.
+static bool staleStatement(const QSqlError& e)
 {
-    const QString sql = translateIdiom(c, text);
-    bool ok;
-    if (params.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        if (ok) {
-            for (const QVariant& p : params)
-                q.addBindValue(c.BindValue(p));
-            ok = q.exec();
-        }
+    const QString code = e.nativeErrorCode();
+    return code == QLatin1String("26000")
+        || (code == QLatin1String("0A000") && e.databaseText().contains(QLatin1String("cached plan")));
+}
+
+// A statement that may change a table's columns: kept statements prepare again afterwards.
+static bool changesSchema(const QString& sql)
+{
+    static const QRegularExpression re(QStringLiteral("\\b(CREATE|ALTER|DROP)\\s"), QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+// Before a stale kept statement runs again: back to the command's savepoint, or nothing to undo outside a
+// transaction. Not inside an all-or-nothing transaction, which the failure has ended on the server.
+static bool runAgain(StatementScope& scope, bool inTransaction)
+{
+    if (inTransaction && !scope.active())
+        return false;
+    scope.failed();
+    scope.begin();
+    return true;
+}
+
+bool Connection::statementUndo() const
+{
+    return d->backend == Backend::PostgreSQL && d->depth > 0 && d->mode == TransactionMode::StatementUndo;
+}
+
+// Runs a statement: one with parameters (any statement on SQLite) through its kept prepared statement, a
+// PostgreSQL statement without parameters as it stands on plain (several statements run as a batch there).
+// The query that holds the result, or nullptr and *err. A kept statement gone stale is prepared and run
+// once more when again() allows it.
+QSqlQuery* Connection::run(const QString& text, const QVariantList& params, std::optional<QSqlQuery>& plain, QSqlError* err,
+                           const std::function<bool()>& again)
+{
+    const QString sql = translateIdiom(*this, text);
+    if (params.isEmpty() && d->backend == Backend::PostgreSQL) {
+        plain.emplace(d->db);
+        plain->setForwardOnly(true);
+        if (plain->exec(sql))
+            return &*plain;
+        *err = plain->lastError();
+        return nullptr;
     }
-    if (!ok)
-        onError(q.lastError());
-    return ok;
+    const int n = int(params.size());
+    for (int attempt = 0;; ++attempt) {
+        QSqlQuery* q = d->kept.find(sql, n, d->schema);
+        const bool fresh = !q;
+        if (fresh) {
+            auto made = std::make_unique<QSqlQuery>(d->db);
+            made->setForwardOnly(true);
+            if (!made->prepare(sql)) {
+                *err = made->lastError();
+                return nullptr;
+            }
+            q = d->kept.keep(sql, n, d->schema, std::move(made));
+        }
+        for (int i = 0; i < n; ++i)
+            q->bindValue(i, BindValue(params.at(i)));
+        if (q->exec())
+            return q;
+        *err = q->lastError();
+        q->finish();
+        if (fresh || attempt > 0 || d->backend != Backend::PostgreSQL || !staleStatement(*err))
+            return nullptr;
+        if (!again())
+            return nullptr;
+        d->kept.drop(sql); // after the savepoint's undo: the server frees it only outside a failed transaction
+    }
 }
 
 qint64 Connection::Execute(const QString& sql, const QVariantList& params)
@@ -646,16 +532,16 @@ qint64 Connection::Execute(const QString& sql, const QVariantList& params)
         closedError(QStringLiteral("Execute"));
         return -1;
     }
-    StatementScope scope(d->db, d->backend == Backend::PostgreSQL && d->depth > 0);
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
+    StatementScope scope(d->db, statementUndo());
+    std::optional<QSqlQuery> plain;
     QSqlError err;
-    const bool ok = runQuery(*this, q, sql, params, [&err](const QSqlError& e) { err = e; });
-    if (!ok) {
+    QSqlQuery* q = run(sql, params, plain, &err, [this, &scope] { return runAgain(scope, d->depth > 0); });
+    if (!q) {
         // several statements in one text: SQLite runs them one by one, as the server ran a batch
         if (d->backend == Backend::SQLite && err.nativeErrorCode() == QString::number(SQLITE_MISUSE)
             && err.driverText().contains(QLatin1String("multiple statements"))) {
-            q.finish();
+            if (params.isEmpty() && changesSchema(sql))
+                ++d->schema;
             sqlite3* h = detail::SqliteHandle(d->db);
             const QByteArray utf8 = sql.toUtf8();
             const char* tail = utf8.constData();
@@ -704,13 +590,14 @@ qint64 Connection::Execute(const QString& sql, const QVariantList& params)
             }
             return total;
         }
-        q.finish();
         scope.failed();
         commandFailed(err, QStringLiteral("Execute"));
         return -1;
     }
-    const qint64 n = q.numRowsAffected();
-    q.finish();
+    const qint64 n = q->numRowsAffected();
+    q->finish();
+    if (params.isEmpty() && changesSchema(sql))
+        ++d->schema;
     return n < 0 ? 0 : n;
 }
 
@@ -754,26 +641,25 @@ RecordsetPtr Connection::OpenRecordset(const QString& sql, const QVariantList& p
         closedError(QStringLiteral("OpenRecordset"));
         return nullptr;
     }
-    StatementScope scope(d->db, d->backend == Backend::PostgreSQL && d->depth > 0);
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
+    StatementScope scope(d->db, statementUndo());
+    std::optional<QSqlQuery> plain;
     QSqlError err;
-    if (!runQuery(*this, q, sql, params, [&err](const QSqlError& e) { err = e; })) {
-        q.finish();
+    QSqlQuery* q = run(sql, params, plain, &err, [this, &scope] { return runAgain(scope, d->depth > 0); });
+    if (!q) {
         scope.failed();
         commandFailed(err, QStringLiteral("OpenRecordset"));
         return nullptr;
     }
-    RecordsetPtr rs = Recordset::FromQuery(q, rowsRead);
-    if (q.lastError().isValid()) {
+    RecordsetPtr rs = Recordset::FromQuery(*q, rowsRead);
+    if (q->lastError().isValid()) {
         // The server failed part way (a time-out, a lost link): no partial list passes for the whole.
-        err = q.lastError();
-        q.finish();
+        err = q->lastError();
+        q->finish();
         scope.failed();
         commandFailed(err, QStringLiteral("OpenRecordset"));
         return nullptr;
     }
-    q.finish();
+    q->finish();
     QPointer<Connection> self(this);
     rs->SetSource([self, sql, params]() -> RecordsetPtr {
         if (!self)
@@ -793,18 +679,17 @@ QVariant Connection::Scalar(const QString& sql, const QVariantList& params, bool
         closedError(QStringLiteral("Scalar"));
         return QVariant();
     }
-    StatementScope scope(d->db, d->backend == Backend::PostgreSQL && d->depth > 0);
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
+    StatementScope scope(d->db, statementUndo());
+    std::optional<QSqlQuery> plain;
     QSqlError err;
-    if (!runQuery(*this, q, sql, params, [&err](const QSqlError& e) { err = e; })) {
-        q.finish();
+    QSqlQuery* q = run(sql, params, plain, &err, [this, &scope] { return runAgain(scope, d->depth > 0); });
+    if (!q) {
         scope.failed();
         commandFailed(err, QStringLiteral("Scalar"));
         return QVariant();
     }
-    RecordsetPtr rs = Recordset::FromQuery(q);
-    q.finish();
+    RecordsetPtr rs = Recordset::FromQuery(*q);
+    q->finish();
     if (ok)
         *ok = true;
     if (!rs || rs->EOF_() || rs->FieldCount() == 0)
@@ -828,7 +713,7 @@ std::optional<QSqlQuery> Connection::Prepare(const QString& sql)
     return q;
 }
 
-bool Connection::BeginTrans()
+bool Connection::BeginTrans(TransactionMode mode)
 {
     d->freshOp = true;
     if (!State()) {
@@ -842,6 +727,7 @@ bool Connection::BeginTrans()
             commandFailed(q.lastError(), QStringLiteral("BeginTrans"));
             return false;
         }
+        d->mode = mode;
     }
     ++d->depth;
     return true;
@@ -872,6 +758,21 @@ bool Connection::CommitTrans()
     }
     d->depth = 0;
     QSqlQuery q(d->db);
+    // A statement that failed without a savepoint of its own (an all-or-nothing transaction) ended the
+    // transaction on the server, where COMMIT would roll it back and still answer: never a success here.
+    PGconn* pg = d->backend == Backend::PostgreSQL ? detail::PostgresHandle(d->db) : nullptr;
+    if (pg && PQtransactionStatus(pg) == PQTRANS_ACTIVE) {
+        // the end of a failed command's answer, which the driver leaves unread
+        while (PGresult* r = PQgetResult(pg))
+            PQclear(r);
+    }
+    if (pg && PQtransactionStatus(pg) == PQTRANS_INERROR) {
+        q.exec(QStringLiteral("ROLLBACK"));
+        addError(ErrCommand, QStringLiteral("Um comando falhou durante a transacção: a transacção foi anulada e nada do "
+                                            "que escreveu ficou gravado."),
+                 QStringLiteral("CommitTrans"));
+        return false;
+    }
     if (!q.exec(QStringLiteral("COMMIT"))) {
         commandFailed(q.lastError(), QStringLiteral("CommitTrans"));
         QSqlQuery r(d->db);
@@ -909,6 +810,10 @@ bool Connection::RollbackTrans()
 
 int Connection::TransactionDepth() const { return d->depth; }
 
+TransactionMode Connection::Mode() const { return d->depth > 0 ? d->mode : TransactionMode::StatementUndo; }
+
+int Connection::KeptStatements() const { return d->kept.size(); }
+
 RecordsetPtr Connection::CallProcedure(const QString& name, const QVariantList& args, bool* ok)
 {
     runHook();
@@ -935,10 +840,24 @@ bool Connection::Probe()
 
 // ---------------------------------------------------------------- transaction guard
 
-Transaction::Transaction(Connection& c) : m_c(c)
+StatementUndoScope::StatementUndoScope(Connection& c) : m_c(c)
+{
+    if (c.d->depth > 0 && c.d->mode == TransactionMode::AllOrNothing) {
+        c.d->mode = TransactionMode::StatementUndo;
+        m_switched = true;
+    }
+}
+
+StatementUndoScope::~StatementUndoScope()
+{
+    if (m_switched && m_c.d->depth > 0)
+        m_c.d->mode = TransactionMode::AllOrNothing;
+}
+
+Transaction::Transaction(Connection& c, TransactionMode mode) : m_c(c)
 {
     if (!c.InTransaction())
-        m_began = c.BeginTrans();
+        m_began = c.BeginTrans(mode);
 }
 
 Transaction::~Transaction()

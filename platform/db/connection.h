@@ -32,6 +32,8 @@
 #include "recordset.h"
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -72,6 +74,17 @@ enum ErrorNumber : int {
     ErrCommand = -2147217900,         ///< the statement failed on the server
     ErrNoProcedure = -2147217865,     ///< unknown stored procedure / object
     ErrTimeout = -2147217871          ///< the command ran longer than the command time-out
+};
+
+/** How a transaction treats a statement that fails inside it. */
+enum class TransactionMode {
+    /** A failed statement undoes only itself and the transaction goes on (PostgreSQL: each command runs
+     *  under a savepoint of its own, two more round trips). */
+    StatementUndo,
+    /** The writer ends the whole transaction on any failure: statements run without the per-command
+     *  savepoint, one round trip each. On PostgreSQL a failed statement leaves the transaction refusing
+     *  every command until it is rolled back. */
+    AllOrNothing
 };
 
 struct Error {
@@ -119,11 +132,12 @@ public:
      *  Bind values converted with BindValue. */
     std::optional<QSqlQuery> Prepare(const QString& sql);
 
-    /** Begins a transaction; nested calls only raise the depth (no savepoints). SQLite begins IMMEDIATE
-     *  (the writer takes the write lock at once). A failed statement inside a transaction undoes only
-     *  itself and the transaction goes on, on both backends (PostgreSQL: each command runs under a
-     *  savepoint while a transaction is open). */
-    bool BeginTrans();
+    /** Begins a transaction; nested calls only raise the depth (no savepoints) and keep the mode the
+     *  outermost call chose. SQLite begins IMMEDIATE (the writer takes the write lock at once). With
+     *  StatementUndo a failed statement inside the transaction undoes only itself and the transaction goes
+     *  on, on both backends (PostgreSQL: each command runs under a savepoint while the transaction is
+     *  open); a run that rolls back whole on any failure says AllOrNothing once, here. */
+    bool BeginTrans(TransactionMode mode = TransactionMode::StatementUndo);
     /** Commits when the depth returns to 0. */
     bool CommitTrans();
     /** Rolls back the whole transaction and resets the depth to 0. A link lost inside a transaction (the
@@ -133,6 +147,15 @@ public:
     /** Current depth (what "SELECT @@TRANCOUNT" gave). */
     int TransactionDepth() const;
     bool InTransaction() const { return TransactionDepth() > 0; }
+    /** The mode of the open transaction (StatementUndo when none is open). */
+    TransactionMode Mode() const;
+
+    /** Statements with parameters (on SQLite every statement) are prepared once per connection and kept by
+     *  their text, up to KeptStatementLimit, the least recently used going first. Close drops them; a schema
+     *  change through Execute makes them prepare again on their next use. */
+    static constexpr int KeptStatementLimit = 256;
+    /** Statements kept now (tests). */
+    int KeptStatements() const;
 
     /** Calls a stored procedure registered in Procedures, inside the current transaction. */
     RecordsetPtr CallProcedure(const QString& name, const QVariantList& args, bool* ok = nullptr);
@@ -171,15 +194,36 @@ private:
     void closedError(const QString& source);
     void noticeLostTransaction();
     void addError(int number, const QString& description, const QString& source = QString());
+    QSqlQuery* run(const QString& sql, const QVariantList& params, std::optional<QSqlQuery>& plain, QSqlError* err,
+                   const std::function<bool()>& again);
+    bool statementUndo() const;
     friend class Procedures;
     friend class Logins;
+    friend struct ConnectionInternals;
+    friend class StatementUndoScope;
 };
 
-/** A scoped transaction guard: begins only when the connection is not yet in a transaction; commit()
- *  commits only what it began; the destructor rolls back what it began and did not commit. */
+/** Inside an all-or-nothing transaction, a stretch where a failed statement undoes only itself again, for
+ *  a step the run lets fail and goes on past; the transaction's mode comes back at its end. Nothing
+ *  changes outside such a transaction. */
+class StatementUndoScope {
+public:
+    explicit StatementUndoScope(Connection& c);
+    ~StatementUndoScope();
+    StatementUndoScope(const StatementUndoScope&) = delete;
+    StatementUndoScope& operator=(const StatementUndoScope&) = delete;
+
+private:
+    Connection& m_c;
+    bool m_switched = false;
+};
+
+/** A scoped transaction guard: begins only when the connection is not yet in a transaction (in the mode
+ *  given); commit() commits only what it began; the destructor rolls back what it began and did not
+ *  commit. */
 class Transaction {
 public:
-    explicit Transaction(Connection& c);
+    explicit Transaction(Connection& c, TransactionMode mode = TransactionMode::StatementUndo);
     ~Transaction();
     bool began() const { return m_began; }
     bool commit();

@@ -8,6 +8,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
 
 namespace qv::db::detail {
 
@@ -15,11 +16,15 @@ namespace qv::db::detail {
 sqlite3* SqliteHandle(const QSqlDatabase& db);
 /** The statement handle of an active QSQLITE query, nullptr otherwise. */
 sqlite3_stmt* SqliteStatement(const QVariant& handle);
+/** The libpq handle of an open QPSQL connection, nullptr otherwise. */
+pg_conn* PostgresHandle(const QSqlDatabase& db);
 /** Registers the Portuguese case-insensitive collation QV_PT and the like/upper/lower functions. */
 bool RegisterSqliteFunctions(sqlite3* h);
 /** Name of the registered collation. */
 inline const char* SqliteCollation() { return "QV_PT"; }
 
+/** A Data Source that names the embedded SQLite default: "", "(local)", "." or "sqlite". */
+bool IsLocalSource(const QString& ds);
 /** "name" with inner quotes doubled; empty when the name cannot be an identifier (blank, NUL, too long). */
 QString QuoteIdentifier(const QString& name);
 /** Unique Qt connection name. */

@@ -1,0 +1,35 @@
+#pragma once
+/** @file The prepared statements a connection keeps, by their text (inside the data layer only). */
+#include <QSqlQuery>
+#include <QString>
+#include <memory>
+#include <unordered_map>
+
+namespace qv::db::detail {
+
+class StatementCache {
+public:
+    explicit StatementCache(int limit) : m_limit(limit) {}
+    /** The kept statement of sql prepared for params values under schema generation schema; nullptr when
+     *  there is none (one kept for another count or an older schema is dropped). */
+    QSqlQuery* find(const QString& sql, int params, quint64 schema);
+    /** Keeps a prepared statement, dropping the least recently used one beyond the limit. */
+    QSqlQuery* keep(const QString& sql, int params, quint64 schema, std::unique_ptr<QSqlQuery> query);
+    void drop(const QString& sql) { m_kept.erase(sql); }
+    /** Drops every statement (before the connection closes: the driver frees them while it can). */
+    void clear() { m_kept.clear(); }
+    int size() const { return int(m_kept.size()); }
+
+private:
+    struct Kept {
+        std::unique_ptr<QSqlQuery> query;
+        int params = 0;
+        quint64 schema = 0;
+        quint64 used = 0;
+    };
+    std::unordered_map<QString, Kept> m_kept;
+    quint64 m_uses = 0;
+    int m_limit;
+};
+
+} // namespace qv::db::detail

@@ -1,0 +1,206 @@
+// Statements prepared once per connection, and the transaction modes that decide whether a failed
+// statement undoes only itself.
+#include "connection.h"
+#include "statementlog.h"
+#include "testsupport.h"
+#include <QTest>
+
+using namespace qv::db;
+
+class TestStatements : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void keptOncePerText_data() { qv::test::AddBackendRows(); }
+    void keptOncePerText()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend, false);
+        QV_REQUIRE_DATABASE(db);
+        Connection& c = db.connection();
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE k (id INTEGER, nome VARCHAR(20))")) >= 0);
+        const int before = c.KeptStatements();
+        const QString insert = QStringLiteral("INSERT INTO k (id, nome) VALUES (?, ?)");
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(c.Execute(insert, {i, QStringLiteral("n%1").arg(i)}), qint64(1));
+        QCOMPARE(c.KeptStatements(), before + 1);
+        // every reader of a kept text gets its own values: Scalar, a record set, a null
+        const QString byId = QStringLiteral("SELECT nome FROM k WHERE id = ?");
+        QCOMPARE(c.Scalar(byId, {3}).toString(), QStringLiteral("n3"));
+        QCOMPARE(c.Scalar(byId, {4}).toString(), QStringLiteral("n4"));
+        QVERIFY(c.Scalar(byId, {9}).isNull());
+        RecordsetPtr rs = c.OpenRecordset(byId, {1});
+        QVERIFY(rs && rs->RecordCount() == 1);
+        QCOMPARE(rs->Value(0).toString(), QStringLiteral("n1"));
+        QCOMPARE(c.KeptStatements(), before + 2);
+        // a failed run of a kept statement leaves it usable
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO k (id, nome) VALUES (?, CAST(? AS INTEGER) / ?)"), {7, 1, 0}) < 0,
+                 backend == QLatin1String("postgres"));
+        QCOMPARE(c.Execute(insert, {8, QStringLiteral("n8")}), qint64(1));
+        // the least recently used give way beyond the limit
+        for (int i = 0; i < Connection::KeptStatementLimit + 10; ++i)
+            QVERIFY(c.Scalar(QStringLiteral("SELECT COUNT(*) + %1 FROM k WHERE id > ?").arg(i), {0}).isValid());
+        QCOMPARE(c.KeptStatements(), Connection::KeptStatementLimit);
+        QCOMPARE(c.Scalar(byId, {8}).toString(), QStringLiteral("n8"));
+        // closing drops them; the next open prepares again
+        c.Close();
+        QCOMPARE(c.KeptStatements(), 0);
+        QVERIFY(c.Open(db.values()));
+        QCOMPARE(c.Scalar(byId, {2}).toString(), QStringLiteral("n2"));
+    }
+
+    // A kept statement whose table changed reads the new columns, whether the change came from this
+    // connection or another, inside a transaction or not.
+    void schemaChange_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("here");
+        QTest::addColumn<bool>("inTransaction");
+        for (const char* b : {"sqlite", "postgres"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 this connection").arg(QLatin1String(b)))) << QString::fromLatin1(b) << true << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 another connection").arg(QLatin1String(b)))) << QString::fromLatin1(b) << false << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 another, in a transaction").arg(QLatin1String(b))))
+                << QString::fromLatin1(b) << false << true;
+        }
+    }
+    void schemaChange()
+    {
+        QFETCH(QString, backend);
+        QFETCH(bool, here);
+        QFETCH(bool, inTransaction);
+        qv::test::TestDatabase db(backend, false);
+        QV_REQUIRE_DATABASE(db);
+        Connection& c = db.connection();
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE k (id INTEGER, nome VARCHAR(20))")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO k (id, nome) VALUES (1, 'a')")) >= 0);
+        const QString all = QStringLiteral("SELECT * FROM k WHERE id = ?");
+        RecordsetPtr rs = c.OpenRecordset(all, {1});
+        QVERIFY(rs);
+        QCOMPARE(rs->FieldCount(), 2);
+        Connection other;
+        QVERIFY(other.Open(db.values()));
+        Connection& changer = here ? c : other;
+        QVERIFY2(changer.Execute(QStringLiteral("ALTER TABLE k ADD COLUMN extra INTEGER")) >= 0, qPrintable(changer.LastErrorText()));
+        if (inTransaction)
+            QVERIFY(c.BeginTrans());
+        rs = c.OpenRecordset(all, {1});
+        QVERIFY2(rs, qPrintable(c.LastErrorText()));
+        QCOMPARE(rs->FieldCount(), 3);
+        if (inTransaction) {
+            // the writer's transaction went on
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO k (id, nome) VALUES (?, ?)"), {2, QStringLiteral("b")}), qint64(1));
+            QVERIFY(c.CommitTrans());
+            QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM k")).toInt(), 2);
+        }
+    }
+
+    void transactionModes_data() { qv::test::AddBackendRows(); }
+    void transactionModes()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend, false);
+        QV_REQUIRE_DATABASE(db);
+        Connection& c = db.connection();
+        const bool pg = backend == QLatin1String("postgres");
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE k (id INTEGER PRIMARY KEY)")) >= 0);
+        QCOMPARE(c.Mode(), TransactionMode::StatementUndo);
+        // the outermost begin decides; nested ones keep its mode
+        {
+            Transaction outer(c);
+            Transaction inner(c, TransactionMode::AllOrNothing);
+            QVERIFY(c.BeginTrans(TransactionMode::AllOrNothing));
+            QCOMPARE(c.Mode(), TransactionMode::StatementUndo);
+            QVERIFY(c.CommitTrans());
+            // and a failed statement undoes only itself
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO k (id) VALUES (?)"), {1}), qint64(1));
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO k (id) VALUES (?)"), {1}), qint64(-1));
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO k (id) VALUES (?)"), {2}), qint64(1));
+            QVERIFY(outer.commit());
+        }
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM k")).toInt(), 2);
+        // all or nothing: on PostgreSQL the first failure ends the transaction; the writer rolls back whole
+        {
+            Transaction run(c, TransactionMode::AllOrNothing);
+            QCOMPARE(c.Mode(), TransactionMode::AllOrNothing);
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO k (id) VALUES (?)"), {3}), qint64(1));
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO k (id) VALUES (?)"), {1}), qint64(-1));
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO k (id) VALUES (?)"), {4}), pg ? qint64(-1) : qint64(1));
+        }
+        QCOMPARE(c.Mode(), TransactionMode::StatementUndo);
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM k")).toInt(), 2);
+        // a writer that commits after such a failure is told nothing was kept, never a success
+        {
+            Transaction run(c, TransactionMode::AllOrNothing);
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO k (id) VALUES (?)"), {6}), qint64(1));
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO k (id) VALUES (?)"), {1}), qint64(-1));
+            QCOMPARE(run.commit(), !pg);
+        }
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM k")).toInt(), pg ? 2 : 3);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO k (id) VALUES (?)"), {5}) == 1);
+    }
+
+    // Inside an all-or-nothing run, a step the run lets fail undoes only itself.
+    void statementUndoScope_data() { qv::test::AddBackendRows(); }
+    void statementUndoScope()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend, false);
+        QV_REQUIRE_DATABASE(db);
+        Connection& c = db.connection();
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE k (id INTEGER PRIMARY KEY)")) >= 0);
+        Transaction run(c, TransactionMode::AllOrNothing);
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO k (id) VALUES (?)"), {1}), qint64(1));
+        {
+            StatementUndoScope step(c);
+            QCOMPARE(c.Mode(), TransactionMode::StatementUndo);
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO k (id) VALUES (?)"), {1}), qint64(-1));
+        }
+        QCOMPARE(c.Mode(), TransactionMode::AllOrNothing);
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO k (id) VALUES (?)"), {2}), qint64(1));
+        QVERIFY(run.commit());
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM k")).toInt(), 2);
+    }
+
+    // What reaches the server: one round trip per statement in an all-or-nothing transaction, the
+    // per-command savepoint otherwise, and each text prepared once.
+    void roundTrips()
+    {
+        if (!qv::test::PostgresAvailable())
+            QSKIP("PostgreSQL not available");
+        qv::test::TestDatabase db(QStringLiteral("postgres"), false);
+        QV_REQUIRE_DATABASE(db);
+        Connection& c = db.connection();
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE k (id INTEGER PRIMARY KEY, n INTEGER)")) >= 0);
+        qv::test::StatementLog log(c);
+        QVERIFY2(log.ok(), qPrintable(log.error()));
+        const int rows = 20;
+        const auto runRows = [&c](int first) {
+            for (int i = first; i < first + rows; ++i) {
+                if (c.Execute(QStringLiteral("INSERT INTO k (id, n) VALUES (?, ?)"), {i, 0}) != 1
+                    || c.Scalar(QStringLiteral("SELECT n FROM k WHERE id = ?"), {i}).toInt() != 0)
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(c.BeginTrans(TransactionMode::AllOrNothing));
+        QVERIFY(runRows(0));
+        QVERIFY(c.CommitTrans());
+        QStringList sent = log.take();
+        QCOMPARE(qv::test::StatementLog::count(sent, QStringLiteral("PREPARE")), 2);
+        QCOMPARE(qv::test::StatementLog::count(sent, QStringLiteral("EXECUTE")), 2 * rows);
+        QCOMPARE(qv::test::StatementLog::count(sent, QStringLiteral("SAVEPOINT")), 0);
+        QCOMPARE(sent.size(), 2 + 2 * rows + 2); // with BEGIN and COMMIT
+
+        QVERIFY(c.BeginTrans());
+        QVERIFY(runRows(rows));
+        QVERIFY(c.CommitTrans());
+        sent = log.take();
+        QCOMPARE(qv::test::StatementLog::count(sent, QStringLiteral("PREPARE")), 0);
+        QCOMPARE(qv::test::StatementLog::count(sent, QStringLiteral("EXECUTE")), 2 * rows);
+        QCOMPARE(qv::test::StatementLog::count(sent, QStringLiteral("SAVEPOINT")), 2 * rows);
+        QCOMPARE(qv::test::StatementLog::count(sent, QStringLiteral("RELEASE")), 2 * rows);
+        QCOMPARE(qv::test::StatementLog::count(sent, QStringLiteral("DEALLOCATE")), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatements)
+#include "tst_statements.moc"
