@@ -110,7 +110,7 @@ private:
 
 bool Run::begin()
 {
-    if (m_o.transactions && !m_c.InTransaction() && !m_c.BeginTrans())
+    if (m_o.transactions && !m_c.InTransaction() && !m_c.BeginTrans(qv::db::TransactionMode::AllOrNothing))
         return fail(m_c.LastErrorText());
     return true;
 }
@@ -134,7 +134,7 @@ bool Run::match(const QString& fullName, Match* m)
         sql += QStringLiteral("nome_union = ?"); // the collation compares without case, accents kept
         value = fullName;
     }
-    QSqlQuery* q = m_sql.query(sql + QStringLiteral(" LIMIT 1"), {value});
+    auto q = m_sql.query(sql + QStringLiteral(" LIMIT 1"), {value});
     if (!q)
         return sqlFail();
     if (q->next()) {
@@ -154,7 +154,7 @@ bool Run::catalogueKey(Catalogue& cat, const QString& value, qint64* key)
     if (v.isEmpty())
         return true; // a blank cell is no value
     if (!cat.loaded) {
-        QSqlQuery* q = m_sql.query(QStringLiteral("SELECT %1, descrit FROM %2 ORDER BY %1").arg(cat.key, cat.table));
+        auto q = m_sql.query(QStringLiteral("SELECT %1, descrit FROM %2 ORDER BY %1").arg(cat.key, cat.table));
         if (!q)
             return sqlFail();
         while (q->next())

@@ -51,7 +51,7 @@ bool FindOrAddGroup(ImportSql& sql, const QString& table, const QString& name, q
 
 bool ReadCreateRights(ImportSql& sql, const QString& table, const QString& user, CreateRights* rights)
 {
-    QSqlQuery* q = sql.query(QStringLiteral("SELECT p.group_code, p.user_code FROM tbUsers u "
+    auto q = sql.query(QStringLiteral("SELECT p.group_code, p.user_code FROM tbUsers u "
                                             "LEFT JOIN tbGroups_Users_Links l ON l.user_id = u.user_id AND l.predef <> 0 "
                                             "LEFT JOIN tbGroups g ON g.group_id = l.group_id LEFT JOIN ")
                                  + sql.table(table) + QStringLiteral(" p ON p.code = g.code WHERE u.descrit = ? ORDER BY u.user_id LIMIT 1"),
@@ -218,7 +218,7 @@ bool ContactSteps::Notes(qint64 id, bool checkExisting)
 
 bool ContactSteps::readChannel(const QString& sql, qint64 id, Channel* ch)
 {
-    QSqlQuery* q = m_sql.query(sql, {id});
+    auto q = m_sql.query(sql, {id});
     if (!q)
         return sqlFail();
     while (q->next()) {
@@ -346,7 +346,7 @@ bool ContactSteps::Channels(qint64 id, bool existing)
 
 bool ContactSteps::ReadRow(const QString& table, const QStringList& columns, qint64 id, QVariantList* values, bool* found)
 {
-    QSqlQuery* q = m_sql.query(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table
+    auto q = m_sql.query(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table
                                    + QStringLiteral(" WHERE contacto_id = ?"),
                                {id});
     if (!q)

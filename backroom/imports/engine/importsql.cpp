@@ -1,49 +1,42 @@
 #include "importsql.h"
-#include <QSqlError>
 
 namespace qv::imports {
 
-QSqlQuery* ImportSql::prepared(const QString& sql, const QVariantList& params)
+bool ImportRows::next()
 {
-    auto it = m_queries.find(sql);
-    if (it == m_queries.end()) {
-        std::optional<QSqlQuery> q = m_c.Prepare(sql);
-        if (!q) {
-            m_error = m_c.LastErrorText();
-            return nullptr;
-        }
-        it = m_queries.insert(sql, std::move(*q));
-    }
-    QSqlQuery& q = it.value();
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, m_c.BindValue(params.at(i)));
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        const QString text = e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText();
-        m_error = QStringLiteral("Erro na base de dados: ") + text.trimmed();
-        return nullptr;
-    }
-    return &q;
+    if (m_started)
+        m_rs->MoveNext();
+    else if (m_rs->RecordCount() > 0)
+        m_rs->MoveFirst();
+    m_started = true;
+    return !m_rs->AtEnd();
 }
 
 bool ImportSql::exec(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery* q = prepared(sql, params);
-    if (q)
-        q->finish();
-    return q != nullptr;
+    if (m_c.Execute(sql, params) >= 0)
+        return true;
+    m_error = m_c.LastErrorText();
+    return false;
 }
 
-QSqlQuery* ImportSql::query(const QString& sql, const QVariantList& params) { return prepared(sql, params); }
+std::unique_ptr<ImportRows> ImportSql::query(const QString& sql, const QVariantList& params)
+{
+    qv::db::RecordsetPtr rs = m_c.OpenRecordset(sql, params);
+    if (!rs) {
+        m_error = m_c.LastErrorText();
+        return nullptr;
+    }
+    return std::make_unique<ImportRows>(std::move(rs));
+}
 
 bool ImportSql::scalar(const QString& sql, const QVariantList& params, QVariant* value)
 {
-    QSqlQuery* q = prepared(sql, params);
-    if (!q)
-        return false;
-    *value = q->next() ? q->value(0) : QVariant();
-    q->finish();
-    return true;
+    bool ok = false;
+    *value = m_c.Scalar(sql, params, &ok);
+    if (!ok)
+        m_error = m_c.LastErrorText();
+    return ok;
 }
 
 qint64 ImportSql::insertReturning(const QString& sql, const QVariantList& params)

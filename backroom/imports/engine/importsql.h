@@ -1,14 +1,26 @@
 #pragma once
-/** @file Statements of an import run: each text is prepared once per run and executed with bound
- *  values straight on the connection's driver (no per-statement savepoint: a failure ends the run, whose
- *  transaction is then rolled back whole). */
+/** @file Statements of an import run, on the run's connection: each text is prepared once per connection
+ *  (the connection keeps it) and runs with bound values. A run that rolls back whole on a failure begins its
+ *  transaction as all or nothing, and its statements then run without the per-command savepoint. */
 #include "connection.h"
-#include <QHash>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <memory>
 
 namespace qv::imports {
+
+/** The rows of a query, read as a query is read: next() moves to the first row, then on. */
+class ImportRows {
+public:
+    explicit ImportRows(qv::db::RecordsetPtr rs) : m_rs(std::move(rs)) {}
+    bool next();
+    QVariant value(int i) const { return m_rs->Value(i); }
+    void finish() {}
+
+private:
+    qv::db::RecordsetPtr m_rs;
+    bool m_started = false;
+};
 
 class ImportSql {
 public:
@@ -16,8 +28,8 @@ public:
     qv::db::Connection& connection() { return m_c; }
     /** Runs a statement; false with error() on failure. */
     bool exec(const QString& sql, const QVariantList& params = {});
-    /** Runs a query and leaves it on its result (next() to read); nullptr with error() on failure. */
-    QSqlQuery* query(const QString& sql, const QVariantList& params = {});
+    /** Runs a query and reads its rows; nullptr with error() on failure. */
+    std::unique_ptr<ImportRows> query(const QString& sql, const QVariantList& params = {});
     /** First column of the first row (Empty without a row); false on failure. */
     bool scalar(const QString& sql, const QVariantList& params, QVariant* value);
     /** An INSERT ... RETURNING key: the new key, or 0 on failure (see error()). */
@@ -29,9 +41,7 @@ public:
     QString table(const QString& name) const;
 
 private:
-    QSqlQuery* prepared(const QString& sql, const QVariantList& params);
     qv::db::Connection& m_c;
-    QHash<QString, QSqlQuery> m_queries;
     QString m_error;
 };
 

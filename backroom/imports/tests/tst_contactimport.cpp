@@ -11,6 +11,7 @@
 #include "importreport.h"
 #include "modregistry.h"
 #include "progressrecorder.h"
+#include "statementlog.h"
 #include "testsupport.h"
 #include <QtTest>
 
@@ -126,8 +127,17 @@ void TstContactImport::sample()
                                              "(SELECT contacto_id FROM tbContactos WHERE no_contribuinte = '123456789') AND contacto_tipo_id = 1"));
     const qint64 counterBefore = f.value(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")).toLongLong();
     const QList<qint64> before = f.counts();
+    // PostgreSQL: one round trip per statement of the run (no savepoint, each text prepared once)
+    std::optional<qv::test::StatementLog> sent;
+    if (backend == QLatin1String("postgres"))
+        sent.emplace(f.db.connection());
     const ContactImportResult r = f.run(read.records);
     QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.error + r.message));
+    if (sent) {
+        QVERIFY2(sent->ok(), qPrintable(sent->error()));
+        QCOMPARE(qv::test::StatementLog::overhead(sent->take()), QString());
+        sent.reset();
+    }
     QCOMPARE(r.created, 2);
     QCOMPARE(r.matched, 1);
     // the counter moved by the contacts created

@@ -66,7 +66,7 @@ private:
     bool stepFail() { return fail(m_steps.error()); }
     bool begin()
     {
-        if (m_o.transactions && !m_c.InTransaction() && !m_c.BeginTrans())
+        if (m_o.transactions && !m_c.InTransaction() && !m_c.BeginTrans(qv::db::TransactionMode::AllOrNothing))
             return fail(m_c.LastErrorText());
         return true;
     }
@@ -116,7 +116,7 @@ bool Run::memberMatch(const QString& column, qint64* id, QString* nomeUnion)
         return true;
     const QString stored = GetField(column, m_rs, 3).toString();
     // the column comes from the fixed list of member keys
-    QSqlQuery* q = m_sql.query(QStringLiteral("SELECT c.contacto_id, c.nome_union FROM tbAssociados a JOIN tbContactos c ON c.contacto_id = "
+    auto q = m_sql.query(QStringLiteral("SELECT c.contacto_id, c.nome_union FROM tbAssociados a JOIN tbContactos c ON c.contacto_id = "
                                               "a.contacto_id WHERE a.%1 IN (?, ?) LIMIT 1")
                                    .arg(column),
                                {stored.isEmpty() ? trimmed : stored, trimmed});
@@ -148,7 +148,7 @@ bool Run::match(qint64* id, QString* nomeUnion)
     }
     if (value.isEmpty())
         return true;
-    QSqlQuery* q = m_sql.query(sql + QStringLiteral(" LIMIT 1"), {value});
+    auto q = m_sql.query(sql + QStringLiteral(" LIMIT 1"), {value});
     if (!q)
         return sqlFail();
     if (q->next()) {
@@ -223,7 +223,7 @@ bool Run::lookups(qint64 id, QStringList* sets, QVariantList* values)
         if (!l.loaded) {
             const bool twoCodes = l.target == nullptr;
             // table and key from the fixed list above
-            QSqlQuery* q = m_sql.query(QStringLiteral("SELECT %1, auxiliar%2 FROM %3 ORDER BY %1")
+            auto q = m_sql.query(QStringLiteral("SELECT %1, auxiliar%2 FROM %3 ORDER BY %1")
                                            .arg(QString::fromLatin1(l.key), twoCodes ? QStringLiteral(", auxiliar2") : QString(),
                                                 QString::fromLatin1(l.table)));
             if (!q)

@@ -119,7 +119,7 @@ AdvanceResult AdjustPagamentoCriarDocumento(Connection& c, int armazem, qint64 r
         out.ok = true;
         return out;
     }
-    qv::db::Transaction tx(c);
+    qv::db::Transaction tx(c, qv::db::TransactionMode::AllOrNothing);
     QVariant utilizador;
     int condPag = 0;
     int contact = contacto;

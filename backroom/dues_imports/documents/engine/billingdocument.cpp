@@ -108,7 +108,7 @@ int DefaultCondition(Connection& c, QString* error)
 WrittenDocument WriteFinalDocument(Connection& c, const NewDocument& d)
 {
     WrittenDocument out;
-    qv::db::Transaction tx(c);
+    qv::db::Transaction tx(c, qv::db::TransactionMode::AllOrNothing);
     qint64 item = 0;
     if (!TakeCounter(c, QStringLiteral("documento_main_id"), &out.id, &out.error))
         return out;

@@ -171,7 +171,7 @@ bool Run::refuse(qint64 contact, const QString& reason)
 /** One line in its own transaction (or the run's): its payments written, then rebalanced. */
 bool Run::line()
 {
-    qv::db::Transaction tx(m_c);
+    qv::db::Transaction tx(m_c, qv::db::TransactionMode::AllOrNothing);
     qint64 contact = 0;
     if (!findContact(&contact))
         return false;

@@ -26,7 +26,7 @@ LoggedRun::LoggedRun(qv::db::Connection& c, qv::db::Recordset& rs, bool transact
 bool LoggedRun::begin(const QString& user, const QString& message, const QString& title, QString* error)
 {
     if (m_transactions)
-        m_tx.emplace(m_c);
+        m_tx.emplace(m_c, qv::db::TransactionMode::AllOrNothing);
     if (!m_log.Open(qv::imports::ImportKind::Documents, user)) {
         *error = m_log.error();
         return false;

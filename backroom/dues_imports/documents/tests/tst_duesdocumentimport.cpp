@@ -8,6 +8,7 @@
 #include "progressrecorder.h"
 #include "signer.h"
 #include "signingchain.h"
+#include "statementlog.h"
 
 using namespace qv::dues;
 using duestest::Fixture;
@@ -90,8 +91,17 @@ void TstDuesDocumentImport::file()
     const qint64 item = f.counter(QStringLiteral("documento_item_id"));
     auto rs = duestest::readCsv(kFile, f.dir);
     QVERIFY(rs);
+    // PostgreSQL: one round trip per statement of the run (no savepoint, each text prepared once)
+    std::optional<qv::test::StatementLog> sent;
+    if (backend == QLatin1String("postgres"))
+        sent.emplace(f.c());
     const DocumentImportResult r = f.run(*rs, transactions);
     QVERIFY2(r.kind == DocumentImportResult::Kind::Done, qPrintable(r.error + r.message));
+    if (sent) {
+        QVERIFY2(sent->ok(), qPrintable(sent->error()));
+        QCOMPARE(qv::test::StatementLog::overhead(sent->take()), QString());
+        sent.reset();
+    }
     QCOMPARE(r.created, 3);
     QCOMPARE(r.skipped, 6);
     QCOMPARE(f.counter(QStringLiteral("documento_item_id")), item + 3);

@@ -62,7 +62,8 @@ bool RunTransaction::begin()
 {
     if (m_c.InTransaction())
         return true; // joins the caller's; ends nothing
-    m_began = m_c.BeginTrans();
+    // a failure undoes the whole run or row: no savepoint per statement
+    m_began = m_c.BeginTrans(qv::db::TransactionMode::AllOrNothing);
     return m_began;
 }
 

@@ -68,7 +68,7 @@ private:
 };
 
 /** A transaction that the run begins on its connection when none is open: with protection ticked one per run,
- *  else one per source row. Ends only what it began. */
+ *  else one per source row; all or nothing (a failure rolls it back whole). Ends only what it began. */
 class RunTransaction {
 public:
     explicit RunTransaction(qv::db::Connection& c) : m_c(c) {}

@@ -185,6 +185,8 @@ bool PaymentsImport::incomes(qint32 member, int ano, int mes, const qv::Currency
         return true;
     }
     QString fault;
+    // a failed income update refuses the line and the run goes on
+    qv::db::StatementUndoScope undo(m_c);
     if (!m_engine.ProcessarRendimento(member, ano, mes, r1, r2, flags, &fault))
         *refusal = QStringLiteral("Não foi possível actualizar a tabela de rendimentos do associado.");
     return true;

@@ -18,6 +18,7 @@
 #include "paymentsimport.h"
 #include "quotasclass.h"
 #include "settlement.h"
+#include "statementlog.h"
 #include "testsupport.h"
 #include <QtTest>
 
@@ -709,8 +710,19 @@ void TstDuesQuotas::paymentsRun()
         return r.ok ? QString() : r.error;
     };
     auto rs = file(sample);
+    // PostgreSQL: one round trip per statement of the run (no savepoint, each text prepared once)
+    std::optional<qv::test::StatementLog> sent;
+    if (backend == QLatin1String("postgres"))
+        sent.emplace(c());
     RunOutcome r = RunPaymentsImport(c(), *rs, o, advances);
     QVERIFY2(r.kind == RunOutcome::Kind::Done, qPrintable(r.error + r.message));
+    if (sent) {
+        QVERIFY2(sent->ok(), qPrintable(sent->error()));
+        const QStringList run = sent->take();
+        QVERIFY(run.size() > 20);
+        QCOMPARE(qv::test::StatementLog::overhead(run), QString());
+        sent.reset();
+    }
     const qint64 receipt = count(QStringLiteral("SELECT MAX(recibo_id) FROM tbDocumentos_Recibos"));
     QCOMPARE(c().Scalar(QStringLiteral("SELECT nome FROM tbDocumentos_Recibos WHERE recibo_id = ?"), {receipt}).toString(),
              QStringLiteral("2024 03 EMP1 Quota Mensal"));
@@ -793,8 +805,17 @@ void TstDuesQuotas::paymentsPasses()
         return QString();
     };
     auto rs = file("no_empresa;valor\n001;50,00\n002;0\n");
+    // unprotected, each row its own transaction: still one round trip per statement on PostgreSQL
+    std::optional<qv::test::StatementLog> sent;
+    if (backend == QLatin1String("postgres"))
+        sent.emplace(c());
     const RunOutcome r = RunPaymentsImport(c(), *rs, o, advances);
     QVERIFY2(r.kind == RunOutcome::Kind::Done, qPrintable(r.error + r.message));
+    if (sent) {
+        QVERIFY2(sent->ok(), qPrintable(sent->error()));
+        QCOMPARE(qv::test::StatementLog::overhead(sent->take()), QString());
+        sent.reset();
+    }
     // the first type takes 30, the second 10 of the 20 left, the last 10 becomes the advance
     auto p = c().OpenRecordset(QStringLiteral("SELECT valor FROM tbDocumentos_Pagamentos ORDER BY pag_id"));
     QStringList paid;
