@@ -10,9 +10,11 @@ namespace qv::db {
  *  second statement, no quote or comment left open. */
 bool IsSingleSelect(const QString& sql);
 
-/** Runs sql as one read-only query: SQLite under query_only, PostgreSQL in a READ ONLY transaction of
- *  its own that is always rolled back. nullptr when it is not one SELECT, when a transaction is open on
- *  c (the read must not end it) or when the server refuses it; c.LastErrorText() tells why. */
-RecordsetPtr RunReadOnlySelect(Connection& c, const QString& sql);
+/** Runs sql as one read-only query, prepared before it runs so the server refuses a second command:
+ *  SQLite under query_only, PostgreSQL in a READ ONLY transaction of its own that is always rolled back.
+ *  nullptr when it is not one SELECT, when a transaction is open on c (the read must not end it) or when
+ *  the server refuses it; *why then says why in Portuguese. rowsRead as Connection::OpenRecordset. */
+RecordsetPtr RunReadOnlySelect(Connection& c, const QString& sql, QString* why = nullptr,
+                               const Recordset::RowsRead& rowsRead = {});
 
 } // namespace qv::db

@@ -194,7 +194,13 @@ bool FillRecipients(qv::db::Connection& c, RecipientSource& s, RecipientModel& m
         }
         counter = rs->FieldIndex(QStringLiteral("contacto_id")) < 0;
     } else if (s.kind == RecipientSource::Search) {
-        rs = RunUserSelect(c, s.searchSql);
+        QString why;
+        rs = RunUserSelect(c, s.searchSql, &why);
+        if (!rs) {
+            // the search's statement refused or failed: said, never an empty list
+            *message = why;
+            return false;
+        }
     } else if (s.kind == RecipientSource::All) {
         rs = s.view.isEmpty()
             ? c.OpenRecordset(QStringLiteral("SELECT * FROM ") + QuoteIdentifier(DefaultView())

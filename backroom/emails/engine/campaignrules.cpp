@@ -40,9 +40,9 @@ bool IsSingleSelect(const QString& sql)
     return qv::db::IsSingleSelect(sql);
 }
 
-qv::db::RecordsetPtr RunUserSelect(qv::db::Connection& c, const QString& sql)
+qv::db::RecordsetPtr RunUserSelect(qv::db::Connection& c, const QString& sql, QString* why)
 {
-    return qv::db::RunReadOnlySelect(c, sql);
+    return qv::db::RunReadOnlySelect(c, sql, why);
 }
 
 bool IsValidTemplateName(const QString& name)

@@ -38,9 +38,9 @@ QString SqlSyntaxMessage(const QString& command);
 /** True when sql is one SELECT (or WITH ... SELECT) statement: comments and a final ";" allowed, no
  *  second statement. */
 bool IsSingleSelect(const QString& sql);
-/** Runs the user's command as one read-only query (SQLite query_only, PostgreSQL a read-only
- *  transaction); nullptr when it is refused or fails. */
-qv::db::RecordsetPtr RunUserSelect(qv::db::Connection& c, const QString& sql);
+/** Runs the user's command as one read-only query, prepared before it runs (SQLite query_only, PostgreSQL a
+ *  read-only transaction); nullptr when it is refused or fails, and *why says why in Portuguese. */
+qv::db::RecordsetPtr RunUserSelect(qv::db::Connection& c, const QString& sql, QString* why = nullptr);
 
 /** Outcome of "criar". */
 enum class CreateResult { Created, Exists, InvalidName, Failed };

@@ -115,6 +115,17 @@ void TstCampaignRecipients::sources()
     QVERIFY(FillRecipients(c, sql, model, &message, &error));
     QCOMPARE(keys(model), (QStringList{QStringLiteral("#1|ze@exemplo.pt|1|..."), QStringLiteral("#2|ze2@exemplo.pt|1|..."),
                                        QStringLiteral("#3|ana@exemplo.pt|2|(Bloqueado)"), QStringLiteral("#5||2|(Bloqueado)")}));
+
+    // The search's statement handed back: a refused one is said and the list stays, never an empty list.
+    RecipientSource search;
+    search.kind = RecipientSource::Search;
+    search.searchSql = QStringLiteral("SELECT * FROM tstVistaCampanha WHERE 'x' <> $$'$$; COMMIT; UPDATE tbContactos SET nome_union = "
+                                      "'HACKED'; SELECT * FROM tstVistaCampanha WHERE 'y' <> $$'$$");
+    message.clear();
+    QVERIFY(!FillRecipients(c, search, model, &message, &error));
+    QCOMPARE(message, QStringLiteral("O comando SQL só pode ser uma única instrução SELECT."));
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE nome_union = 'HACKED'")).toInt(), 0);
 }
 
 void TstCampaignRecipients::mergeValues()

@@ -37,6 +37,20 @@ void TstCampaignRules::userSelect_data()
         {QStringLiteral("writing CTE"), {QStringLiteral("WITH d AS (DELETE FROM tbContactos RETURNING *) SELECT * FROM d"), false}},
         {QStringLiteral("update"), {QStringLiteral("  update tbContactos set nome_union = 'x'"), false}},
         {QStringLiteral("syntax error"), {QStringLiteral("SELEC nome_union FROM tbContactos"), false}},
+        {QStringLiteral("second statement behind dollar quotes"),
+         {QStringLiteral("SELECT nome_union FROM tbContactos WHERE 'x' <> $$'$$; COMMIT; UPDATE tbContactos SET nome_union = 'HACKED'; "
+                         "SELECT nome_union FROM tbContactos WHERE 'y' <> $$'$$"),
+          false}},
+        {QStringLiteral("second statement behind tagged dollar quotes"),
+         {QStringLiteral("SELECT nome_union FROM tbContactos WHERE 'x' <> $q$'$q$; COMMIT; UPDATE tbContactos SET nome_union = 'HACKED'; "
+                         "SELECT nome_union FROM tbContactos WHERE 'y' <> $q$'$q$"),
+          false}},
+        {QStringLiteral("second statement behind an escaped quote"),
+         {QStringLiteral("SELECT nome_union FROM tbContactos WHERE nome_union <> E'\\''; UPDATE tbContactos SET nome_union = 'HACKED' --'"),
+          false}},
+        {QStringLiteral("second statement after a comment"),
+         {QStringLiteral("SELECT nome_union FROM tbContactos -- todos\n; UPDATE tbContactos SET nome_union = 'HACKED'"), false}},
+        {QStringLiteral("parameter-like dollar and quotes kept"), {QStringLiteral("SELECT nome_union AS \"a$1\" FROM tbContactos WHERE nome_union <> 'x;y'"), true}},
     };
     for (const QString& backend : {QStringLiteral("sqlite"), QStringLiteral("postgres")})
         for (const auto& c : cases)
@@ -56,9 +70,12 @@ void TstCampaignRules::userSelect()
     QVERIFY2(c.Execute(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union) VALUES (900001, 'Ana'), (900002, 'Rui')")) == 2,
              qPrintable(c.LastErrorText()));
     const int rows = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos")).toInt();
-    const auto rs = RunUserSelect(c, sql);
+    QString why;
+    const auto rs = RunUserSelect(c, sql, &why);
     QCOMPARE(rs != nullptr, runs);
+    QCOMPARE(why.isEmpty(), runs); // a refusal says why
     QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos")).toInt(), rows);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE nome_union = 'HACKED'")).toInt(), 0);
     QCOMPARE(c.TransactionDepth(), 0);
     // The connection writes again afterwards.
     QCOMPARE(c.Execute(QStringLiteral("UPDATE tbContactos SET nome_union = 'Ana Maria' WHERE contacto_id = 900001")), qint64(1));

@@ -246,6 +246,8 @@ void TstLetterRun::refusals_data()
         for (const auto& [fault, message] : QList<QPair<const char*, const char*>>{
                  {"typed DELETE", "Erro a executar o comando SQL. Verifique sintaxe."},
                  {"two statements", "Erro a executar o comando SQL. Verifique sintaxe."},
+                 {"second statement behind dollar quotes", "Erro a executar o comando SQL. Verifique sintaxe."},
+                 {"second statement behind an escaped quote", "Erro a executar o comando SQL. Verifique sintaxe."},
                  {"unknown view", "Não é possível construir as cartas a partir da vista indicada"},
                  {"missing template", "Não é possivel abrir o documento pretendido porque não foi possível encontrar"},
                  {"template name with a folder", "Não é possivel abrir o documento pretendido porque não foi possível encontrar"},
@@ -277,6 +279,12 @@ void TstLetterRun::refusals()
         r.strWhere = QStringLiteral("DELETE FROM tbContactos");
     else if (fault == QLatin1String("two statements"))
         r.strWhere = f.both + QStringLiteral("; DELETE FROM tbContactos");
+    else if (fault == QLatin1String("second statement behind dollar quotes"))
+        r.strWhere = QStringLiteral("SELECT * FROM vwContactos_Empresariais_Completos WHERE 'x' <> $$'$$; COMMIT; UPDATE tbContactos SET "
+                                    "nome_union = 'HACKED'; SELECT * FROM vwContactos_Empresariais_Completos WHERE 'y' <> $$'$$");
+    else if (fault == QLatin1String("second statement behind an escaped quote"))
+        r.strWhere = f.both.left(f.both.indexOf(QLatin1String(" ORDER BY")))
+            + QStringLiteral(" AND nome_union <> E'\\''; UPDATE tbContactos SET nome_union = 'HACKED' --'");
     else if (fault == QLatin1String("unknown view")) {
         r.strWhere.clear();
         r.view = QStringLiteral("tbUsers");
@@ -309,6 +317,7 @@ void TstLetterRun::refusals()
     if (!QFileInfo(f.document(file)).isDir())
         QCOMPARE(readAll(f.document(file)), earlier);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos")).toLongLong(), contacts);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE nome_union = 'HACKED'")).toLongLong(), 0);
 }
 
 QTEST_MAIN(TstLetterRun)
