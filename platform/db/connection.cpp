@@ -1,4 +1,5 @@
 #include "connection.h"
+#include "connectionprivate.h"
 #include "currency.h"
 #include "internal.h"
 #include "procedures.h"
@@ -26,43 +27,15 @@ namespace qv::db {
 namespace {
 QAtomicInt g_connectionCounter;
 
-// The command time-out. SQLite has no statement time-out: its progress handler cancels a command
-// that runs too long.
-struct CommandClock {
-    int timeout = 0; // seconds, 0: none
-    QElapsedTimer started;
-    bool timedOut = false;
-};
-
 int sqliteProgress(void* data)
 {
-    auto* c = static_cast<CommandClock*>(data);
+    auto* c = static_cast<detail::CommandClock*>(data);
     if (c->timeout <= 0 || !c->started.isValid() || c->started.elapsed() < qint64(c->timeout) * 1000)
         return 0;
     c->timedOut = true;
     return 1;
 }
 } // namespace
-
-struct Connection::Private {
-    QString name;
-    QSqlDatabase db;
-    ConnectionValues values;
-    QString connectionString;
-    Backend backend = Backend::SQLite;
-    Dialect dialect{Backend::SQLite};
-    bool open = false;
-    int depth = 0;
-    QList<Error> errors;
-    std::function<void(Connection&)> hook, after;
-    bool inHook = false, inAfter = false;
-    bool freshOp = true; // the next error replaces the list
-    CommandClock clock;
-    bool transactionLost = false; // the link died inside a transaction the writer has not ended yet
-    TransactionMode mode = TransactionMode::StatementUndo;
-    detail::StatementCache kept{KeptStatementLimit};
-    quint64 schema = 0; // raised by a schema change: kept statements prepare again
-};
 
 Connection::Connection(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
 
@@ -264,6 +237,7 @@ int Connection::CommandTimeout() const { return d->clock.timeout; }
 void Connection::Close()
 {
     d->kept.clear(); // while the driver can still free them
+    d->pgKept.clear(); // the session's end frees them
     d->depth = 0;
     d->transactionLost = false;
     d->open = false;
@@ -531,6 +505,10 @@ qint64 Connection::Execute(const QString& sql, const QVariantList& params)
     if (!State()) {
         closedError(QStringLiteral("Execute"));
         return -1;
+    }
+    if (statementUndo() && !params.isEmpty()) {
+        if (const std::optional<qint64> n = ConnectionInternals::PipelinedExecute(*this, sql, params))
+            return *n;
     }
     StatementScope scope(d->db, statementUndo());
     std::optional<QSqlQuery> plain;

@@ -41,12 +41,22 @@ QStringList StatementLog::take()
         return out;
     const QString text = m_reader.Scalar(QStringLiteral("SELECT pg_read_file(?, ?, ?)"), {m_file, m_offset, size - m_offset}).toString();
     m_offset = size;
-    // "<time> [<pid>] LOG:  statement: <text>" (further lines of a statement carry no prefix)
-    const QString mark = QLatin1Char('[') + m_pid + QStringLiteral("] LOG:  statement: ");
+    // "<time> [<pid>] LOG:  statement: <text>" for the simple protocol, "... LOG:  execute <name>: <text>" for
+    // libpq's own prepared statements, kept as "EXECUTE <name>: <text>" ("<unnamed>": the text alone); further
+    // lines of a statement carry no prefix
+    const QString mark = QLatin1Char('[') + m_pid + QStringLiteral("] LOG:  ");
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         const qsizetype at = line.indexOf(mark);
-        if (at >= 0)
-            out << line.mid(at + mark.size());
+        if (at < 0)
+            continue;
+        const QString rest = line.mid(at + mark.size());
+        if (rest.startsWith(QLatin1String("statement: "))) {
+            out << rest.mid(11);
+        } else if (rest.startsWith(QLatin1String("execute "))) {
+            const qsizetype colon = rest.indexOf(QLatin1String(": "));
+            const QString name = rest.mid(8, colon - 8);
+            out << (name == QLatin1String("<unnamed>") ? rest.mid(colon + 2) : QStringLiteral("EXECUTE ") + rest.mid(8));
+        }
     }
     return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
 /** @file What one connection sends to the PostgreSQL test cluster: its session logs every statement
- *  (log_statement = all, that session only) and the server's log is read back through the server. Each
- *  logged statement is one round trip of the simple protocol the driver speaks. */
+ *  (log_statement = all, that session only) and the server's log is read back through the server. A
+ *  statement the driver sends (the simple protocol) is one round trip; statements the data layer sends
+ *  through libpq's pipeline share one. */
 #include "connection.h"
 #include <QString>
 #include <QStringList>

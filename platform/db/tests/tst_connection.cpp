@@ -168,14 +168,28 @@ private Q_SLOTS:
         }
     }
 
-    void valuesRoundTrip_data() { qv::test::AddBackendRows(); }
+    // Inside a writer's transaction a statement with parameters takes another road on PostgreSQL (libpq's
+    // pipeline with its savepoint): the same values either way.
+    void valuesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("inTransaction");
+        for (const char* b : {"sqlite", "postgres"}) {
+            QTest::addRow("%s", b) << QString::fromLatin1(b) << false;
+            QTest::addRow("%s in a transaction", b) << QString::fromLatin1(b) << true;
+        }
+    }
     void valuesRoundTrip()
     {
         QFETCH(QString, backend);
+        QFETCH(bool, inTransaction);
         qv::test::TestDatabase db(backend);
-        QVERIFY2(db.ok(), qPrintable(db.error()));
+        QV_REQUIRE_DATABASE(db);
         Connection& c = db.connection();
         QVERIFY(makeTable(c));
+        std::optional<Transaction> writer;
+        if (inTransaction)
+            writer.emplace(c);
         const QString nasty = QStringLiteral("O'Neil; DROP TABLE t; -- \\ \" ção %_[x]");
         const QDateTime when(QDate(2024, 7, 15), QTime(13, 45, 10));
         QCOMPARE(c.Execute(QStringLiteral("INSERT INTO t (id, nome, valor, data, flag, bin) VALUES (?, ?, ?, ?, ?, ?)"),
@@ -219,6 +233,13 @@ private Q_SLOTS:
         c.Execute(QStringLiteral("UPDATE t SET valor = 0.1 WHERE id > 1"));
         QCOMPARE(qv::Currency::fromVariant(c.Scalar(SchemaRunner::Expand(QStringLiteral("SELECT SUM(valor) AS s FROM t WHERE id > 1"), c.backend())))->raw(),
                  qint64(3000));
+        // a number with decimals for a whole-number column: PostgreSQL rounds it half away from zero
+        if (backend == QLatin1String("postgres")) {
+            QCOMPARE(c.Execute(QStringLiteral("UPDATE t SET id = ? WHERE id = ?"), {40.5, 4}), qint64(1));
+            QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM t WHERE id = 41")).toInt(), 1);
+        }
+        if (writer)
+            QVERIFY(writer->commit());
     }
 
     void insertRows_data() { qv::test::AddBackendRows(); }

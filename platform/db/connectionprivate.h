@@ -1,0 +1,64 @@
+#pragma once
+/** @file The connection's state, shared by the data layer's own files (not installed for other libraries). */
+#include "connection.h"
+#include "statementcache.h"
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QVector>
+#include <optional>
+#include <unordered_map>
+
+namespace qv::db {
+
+namespace detail {
+
+// The command time-out. SQLite has no statement time-out: its progress handler cancels a command
+// that runs too long.
+struct CommandClock {
+    int timeout = 0; // seconds, 0: none
+    QElapsedTimer started;
+    bool timedOut = false;
+};
+
+/** Statements prepared through libpq itself, by their text: the name on the server and the parameters' types. */
+struct PgStatement {
+    QByteArray name;
+    QVector<unsigned int> types; // Oid of each parameter
+    quint64 schema = 0;
+    quint64 used = 0;
+};
+
+} // namespace detail
+
+struct Connection::Private {
+    QString name;
+    QSqlDatabase db;
+    ConnectionValues values;
+    QString connectionString;
+    Backend backend = Backend::SQLite;
+    Dialect dialect{Backend::SQLite};
+    bool open = false;
+    int depth = 0;
+    QList<Error> errors;
+    std::function<void(Connection&)> hook, after;
+    bool inHook = false, inAfter = false;
+    bool freshOp = true; // the next error replaces the list
+    detail::CommandClock clock;
+    bool transactionLost = false; // the link died inside a transaction the writer has not ended yet
+    TransactionMode mode = TransactionMode::StatementUndo;
+    detail::StatementCache kept{KeptStatementLimit};
+    quint64 schema = 0; // raised by a schema change: kept statements prepare again
+    std::unordered_map<QString, detail::PgStatement> pgKept;
+    quint64 pgUses = 0, pgNames = 0;
+};
+
+/** What the data layer's files do with a connection's state. */
+struct ConnectionInternals {
+    /** Execute of a statement with parameters on PostgreSQL inside a transaction where a failed statement
+     *  undoes only itself: the savepoint, the statement and the savepoint's release go in one round trip
+     *  (libpq's pipeline). nullopt when it cannot run that way (the caller runs it as usual); else the rows
+     *  changed, or -1 with the connection's error. */
+    static std::optional<qint64> PipelinedExecute(Connection& c, const QString& sql, const QVariantList& params);
+};
+
+} // namespace qv::db
