@@ -132,15 +132,41 @@ void ListaModel::setRows(QVector<Row> rows, QHash<QString, int> index, QStringLi
 
 void ListaModel::appendRows(QVector<Row> rows)
 {
+    appendRows(std::move(rows), false);
+}
+
+bool ListaModel::takeKey(const QString& key, int row)
+{
+    const qsizetype known = m_keyIndex.size();
+    int& at = m_keyIndex[key];
+    if (m_keyIndex.size() == known)
+        return false;
+    at = row;
+    return true;
+}
+
+void ListaModel::appendRows(QVector<Row> rows, bool keysTaken)
+{
     if (rows.isEmpty())
         return;
     const int first = int(m_rows.size());
     beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+    if (m_rows.capacity() < m_rows.size() + rows.size())
+        m_rows.reserve(qMax(m_rows.size() + rows.size(), m_rows.size() * 2));
     for (Row& r : rows) {
-        m_keyIndex.insert(r.key, int(m_rows.size()));
+        if (!keysTaken)
+            m_keyIndex.insert(r.key, int(m_rows.size()));
         m_rows.append(std::move(r));
     }
     endInsertRows();
+}
+
+void ListaModel::reserveRows(int n)
+{
+    if (m_rows.capacity() < n)
+        m_rows.reserve(n);
+    if (m_keyIndex.capacity() < n)
+        m_keyIndex.reserve(n);
 }
 
 int ListaModel::findKey(const QString& key) const
@@ -420,6 +446,7 @@ void Lista::addRows(const qv::db::Recordset& rs, bool pump)
         f.resolved = true;
     }
     r.SetAbsolutePosition(f.added + 1);
+    m_model->reserveRows(r.RecordCount());
     QVector<ListaModel::Row> rows;
     QElapsedTimer sinceShown, sinceEvents;
     sinceShown.start();
@@ -429,7 +456,8 @@ void Lista::addRows(const qv::db::Recordset& rs, bool pump)
     auto flush = [&] {
         if (rows.isEmpty())
             return;
-        m_model->appendRows(std::move(rows));
+        m_model->appendRows(std::move(rows), true);
+        f.pending = 0;
         rows = {};
         if (m_view)
             m_view->showAddedRows();
@@ -442,9 +470,7 @@ void Lista::addRows(const qv::db::Recordset& rs, bool pump)
             continue;
         ListaModel::Row row;
         row.key = key.toString() + QLatin1Char('#');
-        const qsizetype known = f.seen.size();
-        f.seen[row.key];
-        if (f.seen.size() == known)
+        if (!m_model->takeKey(row.key, m_model->rowCount() + f.pending))
             continue; // a repeated key is dropped
         if (images) {
             row.icon = m_defaultImage;
@@ -458,6 +484,7 @@ void Lista::addRows(const qv::db::Recordset& rs, bool pump)
         for (int i = 0; i < m_headerCount; ++i)
             row.values.append(r.Value(f.fieldIndex[i]));
         rows.append(std::move(row));
+        ++f.pending;
         ++m_itemsCount;
         if (m_itemsCount == qv::db::Recordset::FirstRowsTold || (m_itemsCount % 200 == 0 && sinceShown.elapsed() >= 500))
             flush();
@@ -478,7 +505,6 @@ void Lista::EndFill()
         return;
     }
     m_filling.active = false;
-    m_filling.seen = {};
     setToolTip();
     emit Fim();
 }

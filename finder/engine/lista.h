@@ -56,6 +56,12 @@ public:
     void setRows(QVector<Row> rows, QHash<QString, int> index = {}, QStringList formats = {});
     /** Adds rows after the last one (keys not yet in the model). */
     void appendRows(QVector<Row> rows);
+    /** During a fill: takes key for the row that will come at row (the next rows appended in order); false
+     *  when a row already holds it. appendRows(rows, true) then adds rows whose keys are taken. */
+    bool takeKey(const QString& key, int row);
+    void appendRows(QVector<Row> rows, bool keysTaken);
+    /** Room for n rows in all (a fill that knows how many are coming). */
+    void reserveRows(int n);
     const QVector<Row>& rows() const { return m_rows; }
     /** Row index of an item key, -1 when absent. */
     int findKey(const QString& key) const;
@@ -164,7 +170,7 @@ private:
         int added = 0;       ///< rows of the record set taken
         int keyIndex = -1;
         QVector<int> fieldIndex, condIndex;
-        QHash<QString, int> seen;
+        int pending = 0; ///< rows made and not yet in the model
     };
     Filling m_filling;
     bool beginFill(bool refresh);
@@ -199,3 +205,6 @@ private:
 };
 
 } // namespace qv::finder
+
+// rows move as bytes when the list grows
+Q_DECLARE_TYPEINFO(qv::finder::ListaModel::Row, Q_RELOCATABLE_TYPE);

@@ -45,6 +45,17 @@ void ListaTreeView::showAddedRows()
     // screen is full, only every half second (the scroll bar follows), since each lay-out walks every row.
     if (!m_view || !m_view->isVisible() || !m_view->model())
         return;
+    if (m_view->model() != m_model) {
+        // a new fill empties the model first: its first rows show at once, whatever the last fill showed
+        if (m_model)
+            disconnect(m_model, nullptr, this, nullptr);
+        m_model = m_view->model();
+        connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+            m_screenFull = false;
+            m_rowsShown = 0;
+        });
+        m_screenFull = false;
+    }
     const int rows = m_view->model()->rowCount();
     if (rows < m_rowsShown)
         m_screenFull = false; // a new fill

@@ -26,6 +26,7 @@ public:
 
 private:
     QPointer<QTreeView> m_view;
+    QPointer<QAbstractItemModel> m_model; // whose resets start a new fill
     QElapsedTimer m_sinceShown;
     int m_rowsShown = 0;
     bool m_screenFull = false;

@@ -5,6 +5,7 @@
 #include "frmpesquisar_menus.h"
 #include "listatreeview.h"
 #include "listquery.h"
+#include "listread.h"
 #include "moderrors.h"
 #include "modtestconnection.h"
 #include "prompter.h"
@@ -12,6 +13,7 @@
 #include "recordopen.h"
 #include "reportquery.h"
 #include "sqltext.h"
+#include "userselect.h"
 #include "userdefaults.h"
 #include "vbruntime.h"
 #include <QApplication>
@@ -515,22 +517,26 @@ void frmPesquisar::Listar(bool refresh, const QString& orderByCommand)
         report(proc, 5, ls.error);
         return;
     }
-    qv::db::RecordsetPtr rs = db().OpenRecordset(ls.sql);
-    if (!rs || !rs->IsOpen()) {
-        report(proc, 5, db().LastErrorText());
+    // The statement carries where texts from outside (the caller's, the stored defaults): it runs read-only,
+    // as one SELECT, and a text that would make it more is refused with the reason. A refresh reads it whole
+    // first; a new list shows its rows while they are read.
+    QString why;
+    if (!qv::db::IsSingleSelect(ls.sql)) {
+        qv::db::RunReadOnlySelect(db(), ls.sql, &why); // refuses it before it reaches the server, with the reason
+        qv::MsgBox(why, qv::Mb::Information, windowTitle());
         return;
     }
-    m_st.LastSQL = ls.sql;
-    m_st.LastTable = ls.tableName;
-
-    applySums(GetTotais(*rs, {SumSpec{m_sumTags[0], m_st.Sum1_Field, m_st.Sum1_Format},
-                              SumSpec{m_sumTags[1], m_st.Sum2_Field, m_st.Sum2_Format},
-                              SumSpec{m_sumTags[2], m_st.Sum3_Field, m_st.Sum3_Format}}));
-    if (m_st.PInicialTable.isEmpty() && ls.useDefaults)
-        saveDefaults(Combo5->currentText(), m_st.strWhere);
-
+    qv::db::RecordsetPtr rs;
+    if (refresh) {
+        rs = qv::db::RunReadOnlySelect(db(), ls.sql, &why);
+        if (!rs) {
+            report(proc, 5, why);
+            return;
+        }
+    }
     const QString selected = m_lista->SelectedKey();
-    m_lista->SetRecordset(rs);
+    if (rs)
+        m_lista->SetRecordset(rs);
     SetList(*m_lista, ListView1);
     if (m_st.HasImages) {
         if (!m_lista->IList())
@@ -572,10 +578,22 @@ void frmPesquisar::Listar(bool refresh, const QString& orderByCommand)
         m_lista->EditHeader(c.position, c.field, c.caption, c.width, c.align, c.format);
 
     ListView1_ClearHeaders();
-    if (refresh)
+    if (refresh) {
         m_lista->Refresh(0, QString(), QString());
-    else
-        m_lista->Fill(nullptr, false);
+    } else {
+        rs = FillWhileReading(*m_lista, db(), ls.sql, &why);
+        if (!rs) {
+            report(proc, 5, why);
+            return;
+        }
+    }
+    m_st.LastSQL = ls.sql;
+    m_st.LastTable = ls.tableName;
+    applySums(GetTotais(*rs, {SumSpec{m_sumTags[0], m_st.Sum1_Field, m_st.Sum1_Format},
+                              SumSpec{m_sumTags[1], m_st.Sum2_Field, m_st.Sum2_Format},
+                              SumSpec{m_sumTags[2], m_st.Sum3_Field, m_st.Sum3_Format}}));
+    if (m_st.PInicialTable.isEmpty() && ls.useDefaults)
+        saveDefaults(Combo5->currentText(), m_st.strWhere);
 
     if (m_menus && m_menus->checked(QStringLiteral("mnAutoExpandir")) && !m_st.ListExpanded)
         mnExpandirListagem_Click();

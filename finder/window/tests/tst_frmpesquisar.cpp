@@ -59,6 +59,8 @@ private slots:
     void dragColumnEdge();
     void emptySearchListsAgain_data() { qv::test::AddBackendRows(); }
     void emptySearchListsAgain();
+    void whereTextRunsReadOnly_data() { qv::test::AddBackendRows(); }
+    void whereTextRunsReadOnly();
 
 private:
     frmPesquisar* openSearch(qv::test::TestDatabase& db);
@@ -693,6 +695,32 @@ void tst_frmPesquisar::emptySearchListsAgain()
     QCOMPARE(rows(w), (QStringList{QStringLiteral("Ana Costa"), QStringLiteral("Ana Pereira"), QStringLiteral("Ana Silva")}));
     QCOMPARE(w->List2->count(), 1);
 
+    w->Unload();
+    DestroySearchWindow(w);
+    FinderData::instance().CloseAll();
+}
+
+// A where text handed to the search cannot make its list a second command: refused and said, nothing
+// written; an honest one lists as before.
+void tst_frmPesquisar::whereTextRunsReadOnly()
+{
+    QFETCH(QString, backend);
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter prompter;
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    seed(db.connection());
+    frmPesquisar* w = openSearch(db);
+    QVERIFY(w);
+    w->state().PForcedWhere = QStringLiteral("1 = 1); UPDATE tbContactos SET nome_union = 'HACKED'; SELECT (1");
+    w->Listar(false, QString());
+    QCOMPARE(db.connection().Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE nome_union = 'HACKED'")).toInt(), 0);
+    QVERIFY2(prompter.p.messages().join(u'|').contains(QStringLiteral("O comando SQL só pode ser uma única instrução SELECT.")),
+             qPrintable(prompter.p.messages().join(u'|')));
+    w->state().PForcedWhere = QStringLiteral("contacto_id <> 3");
+    w->Listar(false, QString());
+    QCOMPARE(rows(w), (QStringList{QStringLiteral("Ana Pereira"), QStringLiteral("Ana Silva"), QStringLiteral("Carla Sousa"),
+                                   QStringLiteral("Duarte Lima")}));
     w->Unload();
     DestroySearchWindow(w);
     FinderData::instance().CloseAll();
