@@ -237,6 +237,9 @@ int Connection::CommandTimeout() const { return d->clock.timeout; }
 void Connection::Close()
 {
     d->kept.clear(); // while the driver can still free them
+    d->columns = nullptr;
+    d->counterPlaces.clear();
+    ++d->transactions;
     d->pgKept.clear(); // the session's end frees them
     d->depth = 0;
     d->transactionLost = false;
@@ -261,6 +264,41 @@ Backend Connection::backend() const { return d->backend; }
 const Dialect& Connection::dialect() const { return d->dialect; }
 QSqlDatabase Connection::database() const { return d->db; }
 
+// "yyyy-MM-dd HH:mm:ss" (".zzz" when the time has milliseconds), written directly: every bound date
+// goes through here. Years outside 0..9999 take the general formatter.
+static QString storedDate(const QDate& date, const QTime& time)
+{
+    if (date.year() < 0 || date.year() > 9999)
+        return QDateTime(date, time).toString(time.msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    char buf[24];
+    const auto two = [&buf](int at, int n) {
+        buf[at] = char('0' + n / 10);
+        buf[at + 1] = char('0' + n % 10);
+    };
+    const int y = date.year();
+    buf[0] = char('0' + y / 1000);
+    buf[1] = char('0' + y / 100 % 10);
+    two(2, y % 100);
+    buf[4] = '-';
+    two(5, date.month());
+    buf[7] = '-';
+    two(8, date.day());
+    buf[10] = ' ';
+    two(11, time.hour());
+    buf[13] = ':';
+    two(14, time.minute());
+    buf[16] = ':';
+    two(17, time.second());
+    int n = 19;
+    if (time.msec()) {
+        buf[19] = '.';
+        buf[20] = char('0' + time.msec() / 100);
+        two(21, time.msec() % 100);
+        n = 23;
+    }
+    return QString::fromLatin1(buf, n);
+}
+
 QVariant Connection::BindValue(const QVariant& v) const
 {
     if (!v.isValid() || v.isNull() || v.metaType() == QMetaType::fromType<std::nullptr_t>())
@@ -277,13 +315,13 @@ QVariant Connection::BindValue(const QVariant& v) const
         const QDateTime dt = v.toDateTime();
         if (!dt.isValid())
             return QVariant(QMetaType::fromType<QString>());
-        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return storedDate(dt.date(), dt.time());
     }
     case QMetaType::QDate: {
         const QDate dd = v.toDate();
         if (!dd.isValid())
             return QVariant(QMetaType::fromType<QString>());
-        return dd.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+        return storedDate(dd, QTime(0, 0));
     }
     case QMetaType::QTime:
         return v.toTime().toString(QStringLiteral("HH:mm:ss"));
@@ -463,6 +501,7 @@ QSqlQuery* Connection::run(const QString& text, const QVariantList& params, std:
                            const std::function<bool()>& again)
 {
     const QString sql = translateIdiom(*this, text);
+    d->columns = nullptr;
     if (params.isEmpty() && d->backend == Backend::PostgreSQL) {
         plain.emplace(d->db);
         plain->setForwardOnly(true);
@@ -473,7 +512,7 @@ QSqlQuery* Connection::run(const QString& text, const QVariantList& params, std:
     }
     const int n = int(params.size());
     for (int attempt = 0;; ++attempt) {
-        QSqlQuery* q = d->kept.find(sql, n, d->schema);
+        QSqlQuery* q = d->kept.find(sql, n, d->schema, &d->columns);
         const bool fresh = !q;
         if (fresh) {
             auto made = std::make_unique<QSqlQuery>(d->db);
@@ -482,7 +521,7 @@ QSqlQuery* Connection::run(const QString& text, const QVariantList& params, std:
                 *err = made->lastError();
                 return nullptr;
             }
-            q = d->kept.keep(sql, n, d->schema, std::move(made));
+            q = d->kept.keep(sql, n, d->schema, std::move(made), &d->columns);
         }
         for (int i = 0; i < n; ++i)
             q->bindValue(i, BindValue(params.at(i)));
@@ -628,7 +667,7 @@ RecordsetPtr Connection::OpenRecordset(const QString& sql, const QVariantList& p
         commandFailed(err, QStringLiteral("OpenRecordset"));
         return nullptr;
     }
-    RecordsetPtr rs = Recordset::FromQuery(*q, rowsRead);
+    RecordsetPtr rs = Recordset::FromQuery(*q, rowsRead, d->columns);
     if (q->lastError().isValid()) {
         // The server failed part way (a time-out, a lost link): no partial list passes for the whole.
         err = q->lastError();
@@ -666,7 +705,7 @@ QVariant Connection::Scalar(const QString& sql, const QVariantList& params, bool
         commandFailed(err, QStringLiteral("Scalar"));
         return QVariant();
     }
-    RecordsetPtr rs = Recordset::FromQuery(*q);
+    RecordsetPtr rs = Recordset::FromQuery(*q, {}, d->columns);
     q->finish();
     if (ok)
         *ok = true;
@@ -706,9 +745,24 @@ bool Connection::BeginTrans(TransactionMode mode)
             return false;
         }
         d->mode = mode;
+        ++d->transactions;
     }
     ++d->depth;
     return true;
+}
+
+QString ConnectionInternals::CounterPlace(const Connection& c, const QString& name)
+{
+    if (c.d->depth == 0)
+        return QString();
+    const auto it = c.d->counterPlaces.find(name);
+    return it != c.d->counterPlaces.end() && it->second.first == c.d->transactions ? it->second.second : QString();
+}
+
+void ConnectionInternals::SetCounterPlace(Connection& c, const QString& name, const QString& place)
+{
+    if (c.d->depth > 0)
+        c.d->counterPlaces[name] = {c.d->transactions, place};
 }
 
 bool Connection::CommitTrans()

@@ -48,8 +48,12 @@ struct Connection::Private {
     TransactionMode mode = TransactionMode::StatementUndo;
     detail::StatementCache kept{KeptStatementLimit};
     quint64 schema = 0; // raised by a schema change: kept statements prepare again
+    std::shared_ptr<const RecordsetColumns>* columns = nullptr; // of the kept statement the last command ran
     std::unordered_map<QString, detail::PgStatement> pgKept;
     quint64 pgUses = 0, pgNames = 0;
+    quint64 transactions = 0; // raised when a transaction begins (or the session ends)
+    /** PostgreSQL: where the open transaction left each counter's row it raised (its ctid), by name. */
+    std::unordered_map<QString, std::pair<quint64, QString>> counterPlaces;
 };
 
 /** What the data layer's files do with a connection's state. */
@@ -59,6 +63,9 @@ struct ConnectionInternals {
      *  (libpq's pipeline). nullopt when it cannot run that way (the caller runs it as usual); else the rows
      *  changed, or -1 with the connection's error. */
     static std::optional<qint64> PipelinedExecute(Connection& c, const QString& sql, const QVariantList& params);
+    /** Where this connection's open transaction last left a counter's row ("" when it has not raised it). */
+    static QString CounterPlace(const Connection& c, const QString& name);
+    static void SetCounterPlace(Connection& c, const QString& name, const QString& place);
 };
 
 } // namespace qv::db

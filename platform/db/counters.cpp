@@ -1,4 +1,5 @@
 #include "counters.h"
+#include "connectionprivate.h"
 #include <QStringList>
 
 namespace qv::db {
@@ -17,6 +18,30 @@ QString columnCounter(const QString& column)
 
 std::optional<qint64> Counters::Take(Connection& c, const QString& name)
 {
+    if (c.backend() == Backend::PostgreSQL && c.InTransaction()) {
+        // Raised again in the same transaction: its row is found where the last raise left it. Every raise
+        // leaves a version of the row that PostgreSQL keeps to the transaction's end, and finding the row by
+        // its name walks them all.
+        const QString place = ConnectionInternals::CounterPlace(c, name);
+        if (!place.isEmpty()) {
+            RecordsetPtr rs = c.OpenRecordset(QStringLiteral("UPDATE tbContadores SET contador = contador + 1 WHERE ctid = CAST(? AS tid) "
+                                                             "AND nome = ? RETURNING contador - 1, ctid"),
+                                              {place, name});
+            if (!rs)
+                return std::nullopt;
+            if (!rs->AtEnd() && !rs->Value(0).isNull()) {
+                ConnectionInternals::SetCounterPlace(c, name, rs->Value(1).toString());
+                return rs->Value(0).toLongLong();
+            }
+        }
+        RecordsetPtr rs = c.OpenRecordset(QStringLiteral("UPDATE tbContadores SET contador = contador + 1 WHERE nome = ? "
+                                                         "RETURNING contador - 1, ctid"),
+                                          {name});
+        if (!rs || rs->AtEnd() || rs->Value(0).isNull())
+            return std::nullopt;
+        ConnectionInternals::SetCounterPlace(c, name, rs->Value(1).toString());
+        return rs->Value(0).toLongLong();
+    }
     bool ok = false;
     const QVariant v = c.Scalar(QStringLiteral("UPDATE tbContadores SET contador = contador + 1 WHERE nome = ? "
                                                "RETURNING contador - 1"),

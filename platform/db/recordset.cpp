@@ -22,8 +22,9 @@ struct RecordsetData {
     bool convert = false;
     QVector<int> types;
     QHash<QString, int> index; // lower-case name -> column
-    // row-major values in blocks of BlockSize: filling never moves what is already read
-    static constexpr qsizetype BlockShift = 11, BlockSize = qsizetype(1) << BlockShift;
+    // row-major values in blocks of BlockSize: filling never copies what is already read beyond a block
+    // (the first grows from a few rows, so a one-row answer stays small)
+    static constexpr qsizetype BlockShift = 11, BlockSize = qsizetype(1) << BlockShift, FirstBlock = 64;
     QVector<QVector<QVariant>> blocks;
     qsizetype count = 0;
     int columns = 0;
@@ -34,7 +35,7 @@ struct RecordsetData {
     {
         if ((count & (BlockSize - 1)) == 0) {
             blocks.append(QVector<QVariant>());
-            blocks.last().reserve(BlockSize);
+            blocks.last().reserve(count == 0 ? FirstBlock : BlockSize);
         }
         blocks.last().append(std::move(v));
         ++count;
@@ -141,40 +142,94 @@ QVariant& RecordsetData::converted(int row, int col)
     return v;
 }
 
+/** What a query's columns give a record set: names, index, types and the SQLite conversions. */
+struct RecordsetColumns {
+    QStringList names;
+    QList<QByteArray> sqliteNames; // to tell the same columns again without reading the record
+    QVector<ColumnKind> kinds;
+    QVector<int> types;
+    QHash<QString, int> index;
+    bool convert = false;
+};
+
+namespace {
+
+std::shared_ptr<const RecordsetColumns> readColumns(const QSqlQuery& query, sqlite3_stmt* st)
+{
+    auto c = std::make_shared<RecordsetColumns>();
+    const QSqlRecord rec = query.record();
+    const int nc = rec.count();
+    c->names.reserve(nc);
+    c->types.reserve(nc);
+    c->kinds.fill(ColumnKind::Plain, nc);
+    for (int i = 0; i < nc; ++i) {
+        const QSqlField f = rec.field(i);
+        c->names.append(f.name());
+        int type = f.metaType().id();
+        if (st) {
+            c->sqliteNames.append(QByteArray(sqlite3_column_name(st, i)));
+            c->kinds[i] = kindOfDecl(sqlite3_column_decltype(st, i));
+            if (c->kinds[i] == ColumnKind::Money)
+                type = QMetaType::Double;
+            else if (c->kinds[i] == ColumnKind::Date)
+                type = QMetaType::QDateTime;
+        }
+        c->types.append(type);
+        if (!c->index.contains(f.name()))
+            c->index.insert(f.name(), i);
+        const QString key = f.name().toLower();
+        if (!c->index.contains(key))
+            c->index.insert(key, i);
+    }
+    c->convert = std::any_of(c->kinds.cbegin(), c->kinds.cend(), [](ColumnKind k) { return k != ColumnKind::Plain; });
+    return c;
+}
+
+/** True when known still describes st's columns (SQLite may prepare a kept statement again after another
+ *  connection changed a table). */
+bool sameColumns(const RecordsetColumns& known, sqlite3_stmt* st)
+{
+    if (!st)
+        return true;
+    const int nc = sqlite3_column_count(st);
+    if (nc != known.sqliteNames.size())
+        return false;
+    for (int i = 0; i < nc; ++i) {
+        const char* decl = sqlite3_column_decltype(st, i);
+        if (qstrcmp(sqlite3_column_name(st, i), known.sqliteNames.at(i).constData()) != 0 || kindOfDecl(decl) != known.kinds.at(i))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 Recordset::Recordset() = default;
 Recordset::~Recordset() = default;
 
 RecordsetPtr Recordset::FromQuery(QSqlQuery& query, const RowsRead& rowsRead)
 {
+    return FromQuery(query, rowsRead, nullptr);
+}
+
+RecordsetPtr Recordset::FromQuery(QSqlQuery& query, const RowsRead& rowsRead, std::shared_ptr<const RecordsetColumns>* columns)
+{
     auto rs = std::make_shared<Recordset>();
     auto data = std::make_shared<RecordsetData>();
-    const QSqlRecord rec = query.record();
-    const int nc = rec.count();
-    data->columns = nc;
-    data->names.reserve(nc);
-    data->types.reserve(nc);
-    QVector<ColumnKind> kinds(nc, ColumnKind::Plain);
     sqlite3_stmt* st = detail::SqliteStatement(query.result() ? query.result()->handle() : QVariant());
-    for (int i = 0; i < nc; ++i) {
-        const QSqlField f = rec.field(i);
-        data->names.append(f.name());
-        int type = f.metaType().id();
-        if (st) {
-            kinds[i] = kindOfDecl(sqlite3_column_decltype(st, i));
-            if (kinds[i] == ColumnKind::Money)
-                type = QMetaType::Double;
-            else if (kinds[i] == ColumnKind::Date)
-                type = QMetaType::QDateTime;
-        }
-        data->types.append(type);
-        if (!data->index.contains(f.name()))
-            data->index.insert(f.name(), i);
-        const QString key = f.name().toLower();
-        if (!data->index.contains(key))
-            data->index.insert(key, i);
+    std::shared_ptr<const RecordsetColumns> known = columns ? *columns : nullptr;
+    if (!known || !sameColumns(*known, st)) {
+        known = readColumns(query, st);
+        if (columns)
+            *columns = known;
     }
-    data->kinds = kinds;
-    data->convert = std::any_of(kinds.cbegin(), kinds.cend(), [](ColumnKind k) { return k != ColumnKind::Plain; });
+    const int nc = int(known->names.size());
+    data->columns = nc;
+    data->names = known->names;
+    data->types = known->types;
+    data->index = known->index;
+    data->kinds = known->kinds;
+    data->convert = known->convert;
     int rows = 0;
     rs->d = data;
     if (nc > 0) {

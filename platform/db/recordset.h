@@ -18,6 +18,7 @@ class Recordset;
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
 struct RecordsetData; // shared rows
+struct RecordsetColumns; // what a query's columns give its record sets
 
 class Recordset {
 public:
@@ -31,6 +32,9 @@ public:
     ~Recordset();
     /** Reads every row of an executed query (forward only is fine), telling rowsRead as the rows arrive. */
     static RecordsetPtr FromQuery(QSqlQuery& query, const RowsRead& rowsRead = {});
+    /** The same for a query run again and again (a kept statement): *columns keeps what its columns give
+     *  (names, index, types), read from the query only the first time or when they changed. */
+    static RecordsetPtr FromQuery(QSqlQuery& query, const RowsRead& rowsRead, std::shared_ptr<const RecordsetColumns>* columns);
     /** A record set over given columns and rows (tests, imports). */
     static RecordsetPtr FromRows(const QStringList& columns, const QVector<QVector<QVariant>>& rows);
 

@@ -2,7 +2,7 @@
 
 namespace qv::db::detail {
 
-QSqlQuery* StatementCache::find(const QString& sql, int params, quint64 schema)
+QSqlQuery* StatementCache::find(const QString& sql, int params, quint64 schema, std::shared_ptr<const RecordsetColumns>** columns)
 {
     const auto it = m_kept.find(sql);
     if (it == m_kept.end())
@@ -12,10 +12,12 @@ QSqlQuery* StatementCache::find(const QString& sql, int params, quint64 schema)
         return nullptr;
     }
     it->second.used = ++m_uses;
+    *columns = &it->second.columns;
     return it->second.query.get();
 }
 
-QSqlQuery* StatementCache::keep(const QString& sql, int params, quint64 schema, std::unique_ptr<QSqlQuery> query)
+QSqlQuery* StatementCache::keep(const QString& sql, int params, quint64 schema, std::unique_ptr<QSqlQuery> query,
+                                std::shared_ptr<const RecordsetColumns>** columns)
 {
     if (int(m_kept.size()) >= m_limit) {
         auto oldest = m_kept.begin();
@@ -29,6 +31,8 @@ QSqlQuery* StatementCache::keep(const QString& sql, int params, quint64 schema, 
     k.params = params;
     k.schema = schema;
     k.used = ++m_uses;
+    k.columns.reset();
+    *columns = &k.columns;
     return k.query.get();
 }
 

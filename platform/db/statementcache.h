@@ -1,5 +1,6 @@
 #pragma once
 /** @file The prepared statements a connection keeps, by their text (inside the data layer only). */
+#include "recordset.h"
 #include <QSqlQuery>
 #include <QString>
 #include <memory>
@@ -12,9 +13,10 @@ public:
     explicit StatementCache(int limit) : m_limit(limit) {}
     /** The kept statement of sql prepared for params values under schema generation schema; nullptr when
      *  there is none (one kept for another count or an older schema is dropped). */
-    QSqlQuery* find(const QString& sql, int params, quint64 schema);
+    QSqlQuery* find(const QString& sql, int params, quint64 schema, std::shared_ptr<const RecordsetColumns>** columns);
     /** Keeps a prepared statement, dropping the least recently used one beyond the limit. */
-    QSqlQuery* keep(const QString& sql, int params, quint64 schema, std::unique_ptr<QSqlQuery> query);
+    QSqlQuery* keep(const QString& sql, int params, quint64 schema, std::unique_ptr<QSqlQuery> query,
+                    std::shared_ptr<const RecordsetColumns>** columns);
     void drop(const QString& sql) { m_kept.erase(sql); }
     /** Drops every statement (before the connection closes: the driver frees them while it can). */
     void clear() { m_kept.clear(); }
@@ -23,6 +25,7 @@ public:
 private:
     struct Kept {
         std::unique_ptr<QSqlQuery> query;
+        std::shared_ptr<const RecordsetColumns> columns; // what its record sets take from its columns
         int params = 0;
         quint64 schema = 0;
         quint64 used = 0;

@@ -33,6 +33,34 @@ private Q_SLOTS:
         QCOMPARE(Counters::Take(c, QStringLiteral("teste_contador")), std::optional<qint64>(12));
     }
 
+    // Many numbers of one counter inside one transaction, a failed statement and a name in other letters
+    // between them: consecutive, and the counter past the last one after the commit.
+    void takeManyInOneTransaction_data() { qv::test::AddBackendRows(); }
+    void takeManyInOneTransaction()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QV_REQUIRE_DATABASE(db);
+        Connection& c = db.connection();
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES (?, ?)"), {QStringLiteral("muitos"), 100}), qint64(1));
+        QVERIFY(c.BeginTrans());
+        for (qint64 i = 0; i < 300; ++i) {
+            if (i == 150)
+                QCOMPARE(c.Execute(QStringLiteral("INSERT INTO nada VALUES (1)")), qint64(-1));
+            const QString name = i == 200 ? QStringLiteral("MUITOS") : QStringLiteral("muitos");
+            QCOMPARE(Counters::Take(c, name), std::optional<qint64>(100 + i));
+        }
+        QVERIFY(c.CommitTrans());
+        QCOMPARE(Counters::Peek(c, QStringLiteral("muitos")), std::optional<qint64>(400));
+        // the next transaction starts from the stored row
+        QVERIFY(c.BeginTrans());
+        QCOMPARE(Counters::Take(c, QStringLiteral("muitos")), std::optional<qint64>(400));
+        QVERIFY(c.RollbackTrans());
+        QVERIFY(c.BeginTrans());
+        QCOMPARE(Counters::Take(c, QStringLiteral("muitos")), std::optional<qint64>(400));
+        QVERIFY(c.CommitTrans());
+    }
+
     // A column counter over several rows: the greatest prior value, whatever order the rows come back in;
     // rows without a number (a named counter added later) neither count nor change.
     void takeColumn_data() { qv::test::AddBackendRows(); }
