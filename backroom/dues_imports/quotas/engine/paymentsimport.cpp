@@ -1,4 +1,5 @@
 #include "paymentsimport.h"
+#include "paymentsreads.h"
 #include "importfields.h"
 #include "importlog.h"
 #include "modregistry.h"
@@ -94,6 +95,7 @@ private:
     bool incomes(qint32 member, int ano, int mes, const qv::Currency& r1, const qv::Currency& r2, int sign, QString* refusal);
     bool resetMarks();
     RunOutcome failed(const QString& error, int record);
+    bool readSetWise();
     QString memberText() const;
     QString paymentText(const qv::Currency& amount, int ano, int mes) const;
     qint32 findMember();
@@ -107,6 +109,8 @@ private:
     qv::imports::ImportLog m_log;
     DuesEngine m_engine;
     SettlementRun m_run;
+    PaymentsReads m_reads{m_c};
+    bool m_membersRead = false;
     int m_passes = 0;
     QVector<std::optional<qv::Currency>> m_left; ///< what each row still brings after the passes so far
     QString m_error;
@@ -147,6 +151,8 @@ qint32 PaymentsImport::findMember()
     const QVariant key = qv::imports::FieldParam(QStringLiteral("no_empresa"), m_rs, 3);
     if (qv::IsEmptyOrNull(key))
         return 0;
+    if (const std::optional<qint32> read = m_reads.member(key))
+        return *read;
     bool ok = false;
     const QVariant found = m_c.Scalar(QStringLiteral("SELECT contacto_id FROM tbAssociados WHERE TRIM(no_empresa) = ? ORDER BY contacto_id"),
                                       {key}, &ok);
@@ -244,7 +250,8 @@ PaymentsImport::Row PaymentsImport::row(int record)
         static const QStringList plus{QStringLiteral("+"), QStringLiteral("1"), QString(), QStringLiteral(" "), QStringLiteral("P")};
         s.sign = !qv::IsEmptyOrNull(v) && plus.contains(v.toString()) ? 1 : -1;
     }
-    const QString payment = paymentText(s.amount, ano, mes);
+    // the line's text, written only when a refusal names it
+    const auto payment = [this, &s, ano, mes] { return paymentText(s.amount, ano, mes); };
     if (m_passes == 1) {
         qv::Currency row[2];
         for (int i = 0; i < 2; ++i) {
@@ -254,40 +261,45 @@ PaymentsImport::Row PaymentsImport::row(int record)
             const QVariant v = cell(m_rs, column);
             const QString name = column.toUpper();
             if (!qv::IsNumeric(v))
-                return refuse(member, payment, QStringLiteral("O campo %1 não é um valor numérico válido: ").arg(name) + cellText(v));
+                return refuse(member, payment(), QStringLiteral("O campo %1 não é um valor numérico válido: ").arg(name) + cellText(v));
             if (qv::ToDouble(v) < 0)
-                return refuse(member, payment, QStringLiteral("O campo %1 tem de ser superior a ZERO.").arg(name));
+                return refuse(member, payment(), QStringLiteral("O campo %1 tem de ser superior a ZERO.").arg(name));
             row[i] = AmountOf(column, m_rs);
         }
         const bool samePeriod = ano == m_run.windowAno && mes == m_run.windowMes;
         if (!m_o.anteriores && !samePeriod)
-            return refuse(0, payment, QStringLiteral("Quotização não foi importada estar num período excluído."));
+            return refuse(0, payment(), QStringLiteral("Quotização não foi importada estar num período excluído."));
         if (m_o.anteriores && m_o.anterioresIgnore && ano < WholeNumber(m_o.anteriorAno).value_or(0))
-            return refuse(0, payment, QStringLiteral("Quotização não foi importada por ser de um ano excluído."));
+            return refuse(0, payment(), QStringLiteral("Quotização não foi importada por ser de um ano excluído."));
         QString refusal;
         if (m_o.rendimento) {
             if (!incomes(member, ano, mes, row[0], row[1], s.sign, &refusal))
                 return Row::Fail;
             if (!refusal.isEmpty())
-                return refuse(refusal == EngineLoginText() ? member : 0, payment, refusal);
-        }
-        auto sums = m_c.OpenRecordset(QStringLiteral("SELECT SUM(rend1), SUM(rend2) FROM tbAssociados_Rendimentos WHERE contacto_id = ? AND "
-                                                     "data >= ? AND data <= ?"),
-                                      {member, MonthFirst(ano, mes), MonthLast(ano, mes)});
-        if (!sums) {
-            m_error = m_c.LastErrorText();
-            return Row::Fail;
+                return refuse(refusal == EngineLoginText() ? member : 0, payment(), refusal);
         }
         const auto money = [](const QVariant& v) { return qv::IsEmptyOrNull(v) ? qv::Currency() : qv::Currency::fromVariant(v).value_or(qv::Currency()); };
-        s.rend1 = sums->AtEnd() ? qv::Currency() : money(sums->Value(0));
-        s.rend2 = sums->AtEnd() ? qv::Currency() : money(sums->Value(1));
+        if (const auto read = m_o.rendimento ? std::nullopt : m_reads.takeIncomes(member, ano, mes)) {
+            s.rend1 = money(read->first);
+            s.rend2 = money(read->second);
+        } else {
+            auto sums = m_c.OpenRecordset(QStringLiteral("SELECT SUM(rend1), SUM(rend2) FROM tbAssociados_Rendimentos WHERE contacto_id = ? "
+                                                         "AND data >= ? AND data <= ?"),
+                                          {member, MonthFirst(ano, mes), MonthLast(ano, mes)});
+            if (!sums) {
+                m_error = m_c.LastErrorText();
+                return Row::Fail;
+            }
+            s.rend1 = sums->AtEnd() ? qv::Currency() : money(sums->Value(0));
+            s.rend2 = sums->AtEnd() ? qv::Currency() : money(sums->Value(1));
+        }
         if (s.rend1 + s.rend2 == qv::Currency() && !m_o.rendimento && row[0] + row[1] > qv::Currency()) {
             s.rend1 = row[0];
             s.rend2 = row[1];
             if (!incomes(member, ano, mes, row[0], row[1], s.sign, &refusal))
                 return Row::Fail;
             if (!refusal.isEmpty())
-                return refuse(refusal == EngineLoginText() ? member : 0, payment, refusal);
+                return refuse(refusal == EngineLoginText() ? member : 0, payment(), refusal);
         }
     }
     const qint32 receiptBefore = m_run.recibo;
@@ -298,7 +310,7 @@ PaymentsImport::Row PaymentsImport::row(int record)
             m_left[record] = r.remainder;
         return Row::Next;
     case SettlementResult::Kind::Refused:
-        return refuse(r.related, payment, r.reason);
+        return refuse(r.related, payment(), r.reason);
     case SettlementResult::Kind::Undo:
         m_error = r.reason;
         m_undoRelated = r.related;
@@ -309,6 +321,30 @@ PaymentsImport::Row PaymentsImport::row(int record)
         return Row::Fail;
     }
     return Row::Fail;
+}
+
+// What the lines would read one by one, read for all of them at once: the members (once per run), the window
+// month's incomes and what was paid before (each pass). A read that fails ends the run, as a line's would.
+bool PaymentsImport::readSetWise()
+{
+    if (!m_membersRead) {
+        QList<QVariant> keys;
+        keys.reserve(m_rs.RecordCount());
+        for (m_rs.MoveFirst(); !m_rs.AtEnd(); m_rs.MoveNext())
+            keys << qv::imports::FieldParam(QStringLiteral("no_empresa"), m_rs, 3);
+        m_membersRead = m_reads.readMembers(keys);
+        if (!m_membersRead)
+            return false;
+    }
+    if (m_passes == 1 && !m_o.rendimento && !m_reads.readIncomes(m_run.windowAno, m_run.windowMes))
+        return false;
+    m_run.paid = nullptr;
+    if (m_run.dividas) {
+        if (!m_reads.readPaid(m_run.windowAno, m_run.windowMes, m_run.tipoDoc, m_run.armazem, m_run.recibo))
+            return false;
+        m_run.paid = m_reads.paid();
+    }
+    return true;
 }
 
 bool PaymentsImport::resetMarks()
@@ -375,6 +411,8 @@ RunOutcome PaymentsImport::run()
                        QStringLiteral("Importação de Quotizações"), 0);
         if (!resetMarks())
             return failed(m_error, -1);
+        if (!readSetWise())
+            return failed(m_c.LastErrorText(), -1);
         m_rs.MoveFirst();
         for (int record = 0; !m_rs.AtEnd(); m_rs.MoveNext(), ++record) {
             RunTransaction one(m_c);

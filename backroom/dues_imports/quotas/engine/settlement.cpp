@@ -39,10 +39,10 @@ qv::Currency capped(const qv::Currency& v)
     return v < qv::Currency() ? qv::Currency() : v;
 }
 
-/** A quota of the member's month and type: its id and value (Null when none). */
+/** A quota of the member's month and type: its id, value (Null when none) and in-progress mark. */
 struct MonthQuota {
     qint32 id = 0;
-    QVariant valor;
+    QVariant valor, inprogress;
     bool found = false;
 };
 
@@ -58,7 +58,7 @@ private:
     bool readQuota(MonthQuota& q);
     /** Calls the engine (after its login); false when the row ends (m_result set). */
     bool write(qint32 quotaId, const qv::Currency& value, const qv::Currency& rate, const qv::Currency& r1);
-    bool quota(bool exists, qint32 monthId, const qv::Currency& rate);
+    bool quota(const MonthQuota& month, const qv::Currency& rate);
     bool receipt();
     SettlementResult refuse(const QString& reason, qint64 related)
     {
@@ -94,8 +94,8 @@ private:
 
 bool Settlement::readQuota(MonthQuota& q)
 {
-    auto rs = m_c.OpenRecordset(QStringLiteral("SELECT quota_id, valor FROM tbAssociados_Quotas WHERE contacto_id = ? AND ano = ? AND "
-                                               "mes = ? AND tipo_id = ? ORDER BY COALESCE(valor, 0) DESC, quota_id"),
+    auto rs = m_c.OpenRecordset(QStringLiteral("SELECT quota_id, valor, inprogress FROM tbAssociados_Quotas WHERE contacto_id = ? AND "
+                                               "ano = ? AND mes = ? AND tipo_id = ? ORDER BY COALESCE(valor, 0) DESC, quota_id"),
                                 {m_row.member, m_row.ano, m_row.mes, m_run.tipoId});
     if (!rs)
         return fail(m_c.LastErrorText());
@@ -104,6 +104,7 @@ bool Settlement::readQuota(MonthQuota& q)
         q.found = true;
         q.id = rs->Value(0).toInt();
         q.valor = rs->Value(1);
+        q.inprogress = rs->Value(2);
     }
     return true;
 }
@@ -122,16 +123,16 @@ bool Settlement::write(qint32 quotaId, const qv::Currency& value, const qv::Curr
     return true;
 }
 
-bool Settlement::quota(bool exists, qint32 monthId, const qv::Currency& rate)
+bool Settlement::quota(const MonthQuota& month, const qv::Currency& rate)
 {
+    const bool exists = month.found;
+    const qint32 monthId = month.id;
     const bool samePeriod = m_row.ano == m_run.windowAno && m_row.mes == m_run.windowMes;
     const qv::Currency signedPay = m_row.amount * qint64(m_row.sign);
     const qv::Currency sums = m_row.rend1 + m_row.rend2;
     if (samePeriod && exists) {
-        bool ok = false;
-        const QVariant mark = m_c.Scalar(QStringLiteral("SELECT inprogress FROM tbAssociados_Quotas WHERE quota_id = ?"), {monthId}, &ok);
-        if (!ok)
-            return fail(m_c.LastErrorText());
+        // the mark as the month's quota was read (nothing has written it since)
+        const QVariant& mark = month.inprogress;
         if (qv::IsEmptyOrNull(mark) || mark.toLongLong() == 0)
             return !m_run.autoUpdate || write(monthId, capped(signedPay), rate, m_row.rend1);
         // a later row of the member's month in this pass adds to what the first one wrote
@@ -218,11 +219,13 @@ SettlementResult Settlement::settle()
         }
         month = MonthQuota();
     }
-    const bool exists = month.found;
-    const qint32 monthId = month.id;
     const qv::Currency rate = m_run.passes == 1 ? incomeRate(m_row.amount) : qv::Currency();
     const bool samePeriod = m_row.ano == m_run.windowAno && m_row.mes == m_run.windowMes;
-    if (m_run.dividas && samePeriod) {
+    const auto readPaid = m_run.paid && samePeriod ? m_run.paid->constFind(m_row.member) : QHash<qint32, QVariant>::const_iterator();
+    if (m_run.dividas && samePeriod && m_run.paid && readPaid != m_run.paid->cend()) {
+        if (money(*readPaid) != qv::Currency())
+            return refuse(SettlementText::Pagamentos(m_run.tipoText), m_row.member);
+    } else if (m_run.dividas && samePeriod) {
         QString sql = QStringLiteral("SELECT SUM(p.valor) FROM tbDocumentos d JOIN tbDocumentos_Pagamentos p ON p.armazem_id = d.armazem_id "
                                      "AND p.documento_main_id = d.documento_main_id WHERE d.contacto_id = ? AND d.data >= ? AND "
                                      "d.data <= ? AND (d.tipo_doc_id = ? OR d.tipo_doc_id = 0) AND COALESCE(p.anulado, 0) = 0");
@@ -240,9 +243,9 @@ SettlementResult Settlement::settle()
         if (money(paid) != qv::Currency())
             return refuse(SettlementText::Pagamentos(m_run.tipoText), m_row.member);
     }
-    if (!quota(exists, monthId, rate) || !receipt())
+    if (!quota(month, rate) || !receipt())
         return m_result;
-    if (!samePeriod && m_run.autoUpdate && !exists && m_row.sign == -1 && m_row.amount > qv::Currency())
+    if (!samePeriod && m_run.autoUpdate && !month.found && m_row.sign == -1 && m_row.amount > qv::Currency())
         return refuse(SettlementText::Negativo(), m_row.member);
     AllocationInput in;
     in.armazem = m_run.armazem;

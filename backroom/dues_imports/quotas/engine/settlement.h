@@ -5,6 +5,7 @@
  *  Runs inside the row's (or the run's) transaction. */
 #include "allocation.h"
 #include "duesrun.h"
+#include <QHash>
 
 namespace qv::duesimports {
 
@@ -24,6 +25,9 @@ struct SettlementRun {
     bool anterioresActualizar = false; ///< FXAnterioresActualizarQuotas
     bool incomeColumns = false;        ///< the source has rend1 or rend2
     QString user, password;
+    /** What the members' documents of the window month were paid before the run (not by its receipt), read
+     *  for the pass at once; nullptr: each row reads its own. */
+    const QHash<qint32, QVariant>* paid = nullptr;
 };
 
 /** One row of one pass. */

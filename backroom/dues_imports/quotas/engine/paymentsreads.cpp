@@ -1,0 +1,156 @@
+#include "paymentsreads.h"
+#include "duesrun.h"
+#include "qvvariant.h"
+#include <QSet>
+
+namespace qv::duesimports {
+
+namespace {
+
+constexpr int Chunk = 500;
+
+/** "?, ?, ?" for n values. */
+QString marks(qsizetype n)
+{
+    QString out;
+    out.reserve(n * 3);
+    for (qsizetype i = 0; i < n; ++i)
+        out += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    return out;
+}
+
+} // namespace
+
+bool PaymentsReads::readMembers(const QList<QVariant>& keys)
+{
+    m_members.clear();
+    m_membersRead = false;
+    QList<QVariant> distinct;
+    QSet<QString> seen;
+    for (const QVariant& k : keys)
+        if (!qv::IsEmptyOrNull(k) && !seen.contains(k.toString())) {
+            seen.insert(k.toString());
+            distinct << k;
+        }
+    // the server compares, as the line's own query does: the key as bound against the number trimmed
+    for (qsizetype at = 0; at < distinct.size(); at += Chunk) {
+        const QList<QVariant> part = distinct.mid(at, Chunk);
+        QStringList values;
+        for (qsizetype i = 0; i < part.size(); ++i)
+            values << QStringLiteral("(?)");
+        auto rs = m_c.OpenRecordset(QStringLiteral("SELECT k.column1, MIN(a.contacto_id) FROM (VALUES %1) AS k JOIN tbAssociados a ON "
+                                                   "TRIM(a.no_empresa) = k.column1 GROUP BY k.column1")
+                                        .arg(values.join(QStringLiteral(", "))),
+                                    QVariantList(part.cbegin(), part.cend()));
+        if (!rs) {
+            m_members.clear();
+            return false;
+        }
+        for (const QVariant& k : part)
+            m_members.insert(k.toString(), 0);
+        for (; !rs->AtEnd(); rs->MoveNext())
+            m_members.insert(rs->Value(0).toString(), rs->Value(1).toInt());
+    }
+    m_membersRead = true;
+    return true;
+}
+
+std::optional<qint32> PaymentsReads::member(const QVariant& key) const
+{
+    if (!m_membersRead || qv::IsEmptyOrNull(key))
+        return std::nullopt;
+    const auto it = m_members.constFind(key.toString());
+    if (it == m_members.cend())
+        return std::nullopt;
+    return it.value();
+}
+
+QList<qint32> PaymentsReads::members() const
+{
+    QSet<qint32> ids;
+    for (auto it = m_members.cbegin(); it != m_members.cend(); ++it)
+        if (it.value() != 0)
+            ids.insert(it.value());
+    return QList<qint32>(ids.cbegin(), ids.cend());
+}
+
+bool PaymentsReads::readIncomes(int ano, int mes)
+{
+    m_incomes.clear();
+    m_incomesAno = ano;
+    m_incomesMes = mes;
+    if (!m_membersRead)
+        return false;
+    const QList<qint32> ids = members();
+    for (qsizetype at = 0; at < ids.size(); at += Chunk) {
+        const QList<qint32> part = ids.mid(at, Chunk);
+        QVariantList params;
+        for (qint32 id : part)
+            params << id;
+        params << MonthFirst(ano, mes) << MonthLast(ano, mes);
+        auto rs = m_c.OpenRecordset(QStringLiteral("SELECT contacto_id, SUM(rend1), SUM(rend2) FROM tbAssociados_Rendimentos WHERE "
+                                                   "contacto_id IN (%1) AND data >= ? AND data <= ? GROUP BY contacto_id")
+                                        .arg(marks(part.size())),
+                                    params);
+        if (!rs) {
+            m_incomes.clear();
+            return false;
+        }
+        for (qint32 id : part)
+            m_incomes.insert(id, {QVariant(), QVariant()});
+        for (; !rs->AtEnd(); rs->MoveNext())
+            m_incomes.insert(rs->Value(0).toInt(), {rs->Value(1), rs->Value(2)});
+    }
+    return true;
+}
+
+std::optional<std::pair<QVariant, QVariant>> PaymentsReads::takeIncomes(qint32 member, int ano, int mes)
+{
+    if (ano != m_incomesAno || mes != m_incomesMes)
+        return std::nullopt;
+    const auto it = m_incomes.find(member);
+    if (it == m_incomes.end())
+        return std::nullopt;
+    const std::pair<QVariant, QVariant> sums = it.value();
+    m_incomes.erase(it);
+    return sums;
+}
+
+bool PaymentsReads::readPaid(int ano, int mes, qint32 tipoDoc, qint32 armazem, qint32 recibo)
+{
+    m_paid.clear();
+    m_paidRead = false;
+    m_paidAno = ano;
+    m_paidMes = mes;
+    if (!m_membersRead)
+        return false;
+    const QList<qint32> ids = members();
+    for (qsizetype at = 0; at < ids.size(); at += Chunk) {
+        const QList<qint32> part = ids.mid(at, Chunk);
+        QVariantList params;
+        for (qint32 id : part)
+            params << id;
+        params << MonthFirst(ano, mes) << MonthLast(ano, mes) << tipoDoc;
+        QString sql = QStringLiteral("SELECT d.contacto_id, SUM(p.valor) FROM tbDocumentos d JOIN tbDocumentos_Pagamentos p ON p.armazem_id = "
+                                     "d.armazem_id AND p.documento_main_id = d.documento_main_id WHERE d.contacto_id IN (%1) AND d.data >= ? "
+                                     "AND d.data <= ? AND (d.tipo_doc_id = ? OR d.tipo_doc_id = 0) AND COALESCE(p.anulado, 0) = 0")
+                          .arg(marks(part.size()));
+        if (recibo != 0) {
+            sql += QStringLiteral(" AND NOT (p.recibo_id = ? AND p.armazem_id = ?)");
+            params << recibo << armazem;
+        }
+        auto rs = m_c.OpenRecordset(sql + QStringLiteral(" GROUP BY d.contacto_id"), params);
+        if (!rs) {
+            m_paid.clear();
+            return false;
+        }
+        for (qint32 id : part)
+            m_paid.insert(id, QVariant());
+        for (; !rs->AtEnd(); rs->MoveNext())
+            m_paid.insert(rs->Value(0).toInt(), rs->Value(1));
+    }
+    m_paidRead = true;
+    return true;
+}
+
+} // namespace qv::duesimports

@@ -1,0 +1,52 @@
+#pragma once
+/** @file What the quota payments import reads for all the file's lines at once instead of line by line (no
+ *  widgets): the member of each company number, and for one pass the members' income sums and what their
+ *  documents of the window month were paid before the run. A line whose answer was not read so (another
+ *  month) reads it itself, as before. The run's own writes never reach these answers
+ *  (it writes no member; its payments go on its own receipt, which the paid sums leave out), except the
+ *  incomes, whose sums each member takes once: a later line of the same member reads them again. */
+#include "connection.h"
+#include <QHash>
+#include <QList>
+#include <QVariant>
+#include <optional>
+
+namespace qv::duesimports {
+
+class PaymentsReads {
+public:
+    explicit PaymentsReads(qv::db::Connection& c) : m_c(c) {}
+
+    /** The members of the company numbers as the line reads them (text, trimmed; Null ones are left out): the
+     *  first by contacto_id whose number, trimmed of spaces, is the key. False when the read failed. */
+    bool readMembers(const QList<QVariant>& keys);
+    /** The member of key (0: none); nullopt when it was not read. */
+    std::optional<qint32> member(const QVariant& key) const;
+
+    /** For one pass: the income sums of the members read by readMembers in the month ano/mes. */
+    bool readIncomes(int ano, int mes);
+    /** The member's sums of that month (rend1, rend2; Null when none), once; nullopt when not read, taken
+     *  already or for another month. */
+    std::optional<std::pair<QVariant, QVariant>> takeIncomes(qint32 member, int ano, int mes);
+
+    /** For one pass: what the payments not of receipt recibo (0: none yet) paid the members' documents of
+     *  the month of type tipoDoc or 0. */
+    bool readPaid(int ano, int mes, qint32 tipoDoc, qint32 armazem, qint32 recibo);
+    /** The sum (Null when none) for member in the month read; nullopt when not read. */
+    const QHash<qint32, QVariant>* paid() const { return m_paidRead ? &m_paid : nullptr; }
+    int paidAno() const { return m_paidAno; }
+    int paidMes() const { return m_paidMes; }
+
+private:
+    QList<qint32> members() const;
+    qv::db::Connection& m_c;
+    QHash<QString, qint32> m_members;
+    bool m_membersRead = false;
+    QHash<qint32, std::pair<QVariant, QVariant>> m_incomes;
+    int m_incomesAno = 0, m_incomesMes = 0;
+    QHash<qint32, QVariant> m_paid;
+    bool m_paidRead = false;
+    int m_paidAno = 0, m_paidMes = 0;
+};
+
+} // namespace qv::duesimports
