@@ -8,9 +8,12 @@
 // The member import likewise: 10,000 and 100,000 lines with the 37 member columns, the seven codes, two
 // addresses and three numbers, one line in ten matching a seeded member by its code.
 // The quota payments import of 5,000 and 20,000 lines (one quota type, protected, each line paying its member's
-// month exactly) against the same limit, with the share of its steps when R(large) / R(small) misses 1.3.
-// Usage: QvImportBench [small large [full|nome_completo|members]]   (PostgreSQL rows need the test command's QV_TEST_PG_* variables)
-//        QvImportBench quotas [small large]
+// month exactly) against the same limit.
+// A side that takes under a second runs again (the import on a fresh database) until its runs add up to a
+// second, and the medians are compared. Goals: contact import R <= 10 at each size and R(large) / R(small) < 1.5;
+// quota payments import likewise; each verdict is also printed as one QVBENCH line.
+// Usage: QvImportBench [small large [full|nome_completo|members]]   (PostgreSQL rows need the test command's QV_TEST_PG_* variables;
+//        QvImportBench quotas [small large]                          QV_BENCH_BACKEND picks one backend)
 #include "components.h"
 #include "contactimport.h"
 #include "paymentsimport.h"
@@ -24,7 +27,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
+#include <QLocale>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -68,6 +73,47 @@ public:
 };
 
 enum class Kind { Full, NameOnly, Members };
+
+double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
+}
+
+/** One verdict as the bench collector reads it. */
+void verdict(const char* job, const QString& backend, const QString& size, const QString& limit, const QString& ratio, const QString& goal,
+             bool met)
+{
+    std::printf("QVBENCH|%s|%s|%s|%s|%s|%s|%s\n", job, qPrintable(backend), qPrintable(size), qPrintable(limit), qPrintable(ratio),
+                qPrintable(goal), met ? "met" : "NOT MET");
+    std::fflush(stdout);
+}
+
+/** The verdicts of one job at two sizes: R at each, and the growth between them. */
+void verdicts(const char* job, const QString& backend, int small, int large, double limitSmall, double limitLarge, double ra, double rb)
+{
+    const auto lines = [](int n) { return QLocale(QLocale::English).toString(n) + QStringLiteral(" lines"); };
+    const auto ms = [](double v) { return QString::number(v, 'f', 0) + QStringLiteral(" ms"); };
+    const auto times = [](double v) { return QString::number(v, 'f', 2) + u'x'; };
+    verdict(job, backend, lines(small), ms(limitSmall), times(ra), QStringLiteral("<= 10x"), ra <= 10);
+    verdict(job, backend, lines(large), ms(limitLarge), times(rb), QStringLiteral("<= 10x"), rb <= 10);
+    const QString growth = QString::fromLatin1(job) + QStringLiteral(", growth");
+    verdict(qPrintable(growth), backend, lines(small) + QStringLiteral(" to ") + lines(large), QStringLiteral("R(%1)").arg(small),
+            QString::number(rb / ra, 'f', 2), QStringLiteral("< 1.5"), rb / ra < 1.5);
+}
+
+QStringList benchBackends()
+{
+    if (!qEnvironmentVariable("QV_BENCH_BACKEND").isEmpty())
+        return {qEnvironmentVariable("QV_BENCH_BACKEND")};
+    QStringList backends{QStringLiteral("sqlite")};
+    if (qv::test::PostgresAvailable())
+        backends << QStringLiteral("postgres");
+    return backends;
+}
 
 QString memberFile(const QString& folder, int n)
 {
@@ -161,7 +207,7 @@ bool seed(qv::db::Connection& c, int n)
 }
 
 /** The limit: the reader, then one INSERT per line into a table of text columns, in one transaction. */
-double limitMs(qv::db::Connection& c, const QString& path)
+double limitOnce(qv::db::Connection& c, const QString& path)
 {
     QElapsedTimer t;
     t.start();
@@ -184,6 +230,21 @@ double limitMs(qv::db::Connection& c, const QString& path)
     }
     c.CommitTrans();
     return t.nsecsElapsed() / 1e6;
+}
+
+/** The limit's median over runs that add up to a second at least. */
+double limitMs(qv::db::Connection& c, const QString& path)
+{
+    QList<double> runs;
+    double total = 0;
+    while (total < 1000 || runs.size() < 3) {
+        const double ms = limitOnce(c, path);
+        if (ms < 0)
+            return -1;
+        runs << ms;
+        total += ms;
+    }
+    return median(runs);
 }
 
 struct Measure {
@@ -322,19 +383,40 @@ Measure measureQuotas(const QString& backend, const QString& folder, int n)
     return m;
 }
 
+/** measure() again on a fresh database until the imports add up to a second; the median import and limit. */
+template <class F>
+Measure repeated(F once)
+{
+    Measure first = once();
+    if (!first.ok || first.importMs >= 1000)
+        return first;
+    QList<double> imports{first.importMs}, limits{first.limit};
+    double total = first.importMs;
+    while (total < 1000 || imports.size() < 3) {
+        const Measure m = once();
+        if (!m.ok)
+            return m;
+        imports << m.importMs;
+        limits << m.limit;
+        total += m.importMs;
+    }
+    first.importMs = median(imports);
+    first.limit = median(limits);
+    return first;
+}
+
 int benchQuotas(int small, int large)
 {
     // the run creates the dues class; with the quotas left as billed it never calls it
     qv::Components::RegisterClass(QStringLiteral("QvMembership.Quotas"), [] { return new qv::membership::dues::Quotas; });
     QTemporaryDir dir;
-    QStringList backends{QStringLiteral("sqlite")};
-    if (qv::test::PostgresAvailable())
-        backends << QStringLiteral("postgres");
-    for (const QString& backend : backends) {
-        const Measure a = measureQuotas(backend, dir.path(), small);
-        const Measure b = measureQuotas(backend, dir.path(), large);
+    for (const QString& backend : benchBackends()) {
+        const Measure a = repeated([&] { return measureQuotas(backend, dir.path(), small); });
+        const Measure b = repeated([&] { return measureQuotas(backend, dir.path(), large); });
         if (!a.ok || !b.ok) {
             std::printf("%s quota payments: failed\n", qPrintable(backend));
+            verdict("quota payments import", backend, QStringLiteral("%1 and %2 lines").arg(small).arg(large), QStringLiteral("failed"),
+                    QStringLiteral("-"), QStringLiteral("<= 10x"), false);
             continue;
         }
         const double ra = a.importMs / a.limit, rb = b.importMs / b.limit;
@@ -343,6 +425,7 @@ int benchQuotas(int small, int large)
                     qPrintable(backend), "quota payments", small, a.importMs, a.limit, ra, large, b.importMs, b.limit, rb, large, small,
                     rb / ra);
         std::fflush(stdout);
+        verdicts("quota payments import", backend, small, large, a.limit, b.limit, ra, rb);
     }
     return 0;
 }
@@ -363,9 +446,7 @@ int main(int argc, char** argv)
     qv::Components::RegisterClass(qv::ProgressWindowClassId, [] { return new SamplingProgress; });
     qv::Components::RegisterClass(qv::ProgressWindowClassName, [] { return new SamplingProgress; });
     QTemporaryDir dir;
-    QStringList backends{QStringLiteral("sqlite")};
-    if (qv::test::PostgresAvailable())
-        backends << QStringLiteral("postgres");
+    const QStringList backends = benchBackends();
     for (const Kind kind : {Kind::Full, Kind::NameOnly, Kind::Members}) {
         const bool full = kind == Kind::Full;
         const char* label = kind == Kind::Full ? "full" : kind == Kind::NameOnly ? "nome_completo" : "members";
@@ -374,10 +455,14 @@ int main(int argc, char** argv)
         const QString paths[2] = {kind == Kind::Members ? memberFile(dir.path(), small) : file(dir.path(), small, full),
                                   kind == Kind::Members ? memberFile(dir.path(), large) : file(dir.path(), large, full)};
         for (const QString& backend : backends) {
-            const Measure a = measure(backend, paths[0], small, kind);
-            const Measure b = measure(backend, paths[1], large, kind);
+            const Measure a = repeated([&] { return measure(backend, paths[0], small, kind); });
+            const Measure b = repeated([&] { return measure(backend, paths[1], large, kind); });
+            const char* job = kind == Kind::Full ? "contact import" : kind == Kind::NameOnly ? "contact import, names only" : nullptr;
             if (!a.ok || !b.ok) {
                 std::printf("%s %s: failed\n", qPrintable(backend), label);
+                if (job)
+                    verdict(job, backend, QStringLiteral("%1 and %2 lines").arg(small).arg(large), QStringLiteral("failed"), QStringLiteral("-"),
+                            QStringLiteral("<= 10x"), false);
                 continue;
             }
             const double ra = a.importMs / a.limit, rb = b.importMs / b.limit;
@@ -387,6 +472,8 @@ int main(int argc, char** argv)
                         large, small, rb / ra, qMax(a.runGrowthMb, b.runGrowthMb), qMax(a.reportGrowthMb, b.reportGrowthMb),
                         qMax(a.readPeakMb, b.readPeakMb));
             std::fflush(stdout);
+            if (job)
+                verdicts(job, backend, small, large, a.limit, b.limit, ra, rb);
         }
     }
     return 0;
