@@ -163,10 +163,11 @@ void ListaModel::appendRows(QVector<Row> rows, bool keysTaken)
 
 void ListaModel::reserveRows(int n)
 {
+    // a fill that learns its size as it reads: room grows by doubling, so rows and keys move a few times only
     if (m_rows.capacity() < n)
-        m_rows.reserve(n);
+        m_rows.reserve(qMax<qsizetype>(n, m_rows.capacity() * 2));
     if (m_keyIndex.capacity() < n)
-        m_keyIndex.reserve(n);
+        m_keyIndex.reserve(qMax<qsizetype>(n, m_keyIndex.capacity() * 2));
 }
 
 int ListaModel::findKey(const QString& key) const
@@ -416,6 +417,32 @@ void Lista::AddRows(const qv::db::Recordset& rs)
     addRows(rs, false);
 }
 
+namespace {
+
+/** "17#": the item key of a row (a whole number written without the general conversion). */
+QString itemKey(const QVariant& key)
+{
+    const int type = key.metaType().id();
+    if (type == QMetaType::Int || type == QMetaType::LongLong) {
+        char buf[24];
+        qint64 v = key.toLongLong();
+        const bool negative = v < 0;
+        quint64 u = negative ? quint64(0) - quint64(v) : quint64(v);
+        int at = sizeof buf;
+        buf[--at] = '#';
+        do {
+            buf[--at] = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (negative)
+            buf[--at] = '-';
+        return QString::fromLatin1(buf + at, int(sizeof buf) - at);
+    }
+    return key.toString() + QLatin1Char('#');
+}
+
+} // namespace
+
 void Lista::addRows(const qv::db::Recordset& rs, bool pump)
 {
     if (!m_filling.active || rs.RecordCount() <= m_filling.added)
@@ -448,6 +475,7 @@ void Lista::addRows(const qv::db::Recordset& rs, bool pump)
     r.SetAbsolutePosition(f.added + 1);
     m_model->reserveRows(r.RecordCount());
     QVector<ListaModel::Row> rows;
+    rows.reserve(qMin<qsizetype>(r.RecordCount() - f.added, 4096));
     QElapsedTimer sinceShown, sinceEvents;
     sinceShown.start();
     sinceEvents.start();
@@ -469,7 +497,7 @@ void Lista::addRows(const qv::db::Recordset& rs, bool pump)
         if (qv::IsEmptyOrNull(key))
             continue;
         ListaModel::Row row;
-        row.key = key.toString() + QLatin1Char('#');
+        row.key = itemKey(key);
         if (!m_model->takeKey(row.key, m_model->rowCount() + f.pending))
             continue; // a repeated key is dropped
         if (images) {

@@ -1,6 +1,6 @@
 // QvFinderBench: the search window's list of 100,000 rows filled while its statement is read
-// (qv::finder::FillWhileReading, as the window lists), against reading the same rows; and when the first rows
-// are painted, against the time the whole read takes. Both sides run in turn until each has run a second;
+// (qv::finder::FillWhileReading, as the window lists; from an empty list, until the view has laid the rows out),
+// against reading the same rows; and when the first rows are painted, against the time the whole read takes. Both sides run in turn until each has run a second;
 // their medians are compared. On SQLite and (under the test command's cluster variables) PostgreSQL.
 // Usage: QvFinderBench [rows]   (QV_BENCH_BACKEND names one backend; BENCH_NOFORMAT=1 drops the column format)
 #include "firstpaint.h"
@@ -93,6 +93,9 @@ bool run(QApplication& app, const QString& backend, int n, QTextStream& out)
         readTotal += reads.last();
         if (!rs || rs->RecordCount() != n)
             return false;
+        // each fill starts from an empty list, as the window's first listing does
+        l.model()->clearRows();
+        app.processEvents();
         painted.arm();
         t.restart();
         const qv::db::RecordsetPtr shown = qv::finder::FillWhileReading(l, c, sql, &why);
