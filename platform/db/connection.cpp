@@ -635,7 +635,8 @@ void Connection::commandFailed(const QSqlError& err, const QString& source)
         return;
     }
     addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(serverText(err)), source);
-    if (d->backend == Backend::PostgreSQL && linkLost(err)) {
+    // The driver may find the link dead itself (the server ended the session): then no text tells it.
+    if (d->backend == Backend::PostgreSQL && (linkLost(err) || !d->db.isOpen())) {
         // Inside a transaction the server has rolled it back with the session: the depth stays until
         // the writer ends it, and every command until then fails.
         const int depth = d->depth;
