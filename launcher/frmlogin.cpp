@@ -6,6 +6,7 @@
 #include "launchersettings.h"
 #include "modgeneral.h"
 #include "modprofiles.h"
+#include "outside.h"
 #include "components.h"
 #include "faultlog.h"
 #include "prompter.h"
@@ -28,6 +29,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <memory>
 
 namespace launcher {
 
@@ -337,8 +339,11 @@ void FrmLogin::Command9_Click()
     DoEvents();
     const QVariant dialer = ReadDword(kMainKey + QStringLiteral("\\MEN"), QStringLiteral("LoadQvDialer"));
     if (!qv::IsEmptyOrNull(dialer) && dialer.toString().trimmed() == QLatin1String("1")) {
-        qv::MsgBox(QStringLiteral("O cliente de telefone (QvDialClient) não está disponível nesta plataforma."),
-                   qv::Mb::Information, windowTitle());
+        // the telephony client: the result is not used and the object goes at once
+        if (std::unique_ptr<QObject> client{qv::Components::CreateObject(qv::outside::DialClientClass)}) {
+            QVariantList args{QVariant::fromValue<QObject*>(Text1), Encript(flow.password()), QStringLiteral("QvDialer.General")};
+            qv::CallByName(client.get(), QStringLiteral("StartAndRegister"), args);
+        }
     }
     ProgressBar1->setValue(ProgressBar1->value() + 1);
     handOver(flow);

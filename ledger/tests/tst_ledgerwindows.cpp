@@ -7,7 +7,7 @@
 #include "frmimpressoes.h"
 #include "frmmain.h"
 #include "ledgerfixture.h"
-#include "standins.h"
+#include "outside.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -67,7 +67,8 @@ class TestLedgerWindows : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const QString& cls : {ClientReceiptClass, SupplierReceiptClass, CostReceiptClass, PatientPaymentsClass})
+        for (const QString& cls : {qv::outside::ClientReceiptClass, qv::outside::SupplierReceiptClass, qv::outside::CostReceiptClass,
+                                   qv::outside::PatientPaymentsClass})
             qv::Components::RegisterClass(cls, [cls] { return new RecordingEditor(cls); });
     }
     void init()
@@ -140,11 +141,11 @@ void TestLedgerWindows::openMovements()
     QVERIFY(w->OutsideEditor(1) != first); // the second replaces the window's reference
     // A cost receipt: chosen by its id alone, handed the warehouse and id as its key.
     w->Abrir(3, 3, 8);
-    QCOMPARE(g_calls.last().cls, CostReceiptClass);
+    QCOMPARE(g_calls.last().cls, qv::outside::CostReceiptClass);
     QCOMPARE(g_calls.last().args.at(1).toString(), QStringLiteral("38"));
     // A patient receipt: the id alone, the table and filter left out.
     w->Abrir(10, 0, 4);
-    QCOMPARE(g_calls.last().cls, PatientPaymentsClass);
+    QCOMPARE(g_calls.last().cls, qv::outside::PatientPaymentsClass);
     QCOMPARE(g_calls.last().args.at(1).toString(), QStringLiteral("4"));
     QVERIFY(qv::IsEmpty(g_calls.last().args.at(2)));
     // Document payments and missing rows open nothing.

@@ -13,7 +13,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "reconcile.h"
-#include "standins.h"
+#include "outside.h"
 #include "vbruntime.h"
 #include <QAction>
 #include <QApplication>
@@ -462,24 +462,24 @@ void FrmMain::Abrir(qint32 Origem_ID, qint32 Armazem_ID, qint32 Doc_ID)
     switch (Origem_ID) {
     case 1:
         sql = QStringLiteral("SELECT * FROM tbDocumentos_Recibos WHERE armazem_id = ? AND recibo_id = ?");
-        className = ClientReceiptClass;
+        className = qv::outside::ClientReceiptClass;
         slot = 0;
         break;
     case 2:
         sql = QStringLiteral("SELECT * FROM tbDocumentos_Fornec_Recibos WHERE armazem_id = ? AND recibo_id = ?");
-        className = SupplierReceiptClass;
+        className = qv::outside::SupplierReceiptClass;
         slot = 1;
         break;
     case 3:
         sql = QStringLiteral("SELECT * FROM tbCustos_Recibos WHERE recibo_id = ?");
         params = {Doc_ID};
-        className = CostReceiptClass;
+        className = qv::outside::CostReceiptClass;
         slot = 2;
         break;
     case 10:
         sql = QStringLiteral("SELECT * FROM tbPacientes_Tratamentos_Recibos WHERE recibo_id = ?");
         params = {Doc_ID};
-        className = PatientPaymentsClass;
+        className = qv::outside::PatientPaymentsClass;
         key = QString::number(Doc_ID);
         slot = 3;
         break;
@@ -570,7 +570,7 @@ void FrmMain::Imprimir()
 void FrmMain::NovoCusto()
 {
     qv::ComponentError err;
-    QObject* editor = qv::Components::CreateObject(CostEditorClass, &err);
+    QObject* editor = qv::Components::CreateObject(qv::outside::CostEditorClass, &err);
     if (!editor) {
         report(QStringLiteral("Toolbar1_ButtonClick"), err.number, err.description);
         return;
@@ -581,6 +581,9 @@ void FrmMain::NovoCusto()
     QVariantList args{QStringLiteral("Activos"), QVariant(), 0, QVariant::fromValue<QObject*>(this)};
     if (const qv::ComponentError e = qv::CallByName(editor, QStringLiteral("NovoRegisto"), args))
         report(QStringLiteral("Toolbar1_ButtonClick"), e.number, e.description);
+    // the window keeps no reference: an editor whose window outlives the call keeps itself
+    if (!editor->parent())
+        editor->deleteLater();
 }
 
 bool FrmMain::findFrom(int first)

@@ -79,8 +79,6 @@ bool QvKindBox::load(qint32 id, bool* found)
 void QvKindBox::ShowChoices(qint32 X, qint32 Y)
 {
     m_menu->clear();
-    if (!m_inFile)
-        return;
     for (const Group& g : std::as_const(m_groups)) {
         QAction* a = m_menu->addAction(g.descrit);
         a->setCheckable(true);
@@ -93,7 +91,7 @@ void QvKindBox::ShowChoices(qint32 X, qint32 Y)
 
 bool QvKindBox::ChooseGroup(qint32 TipoId)
 {
-    if (!m_inFile || std::none_of(m_groups.cbegin(), m_groups.cend(), [&](const Group& g) { return g.id == TipoId; }))
+    if (std::none_of(m_groups.cbegin(), m_groups.cend(), [&](const Group& g) { return g.id == TipoId; }))
         return false;
     m_tipo = TipoId;
     m_changed = true;
@@ -114,6 +112,8 @@ qint32 QvKindBox::SaveChanges(const QString& User)
         report(QStringLiteral("SaveChanges"), why);
         return 0;
     }
+    m_inFile = true;
+    m_changed = false;
     return -1;
 }
 

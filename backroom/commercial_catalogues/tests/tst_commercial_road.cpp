@@ -8,7 +8,7 @@
 #include "dataenv.h"
 #include "frmadmin.h"
 #include "procedures.h"
-#include "standins.h"
+#include "backroomclasses.h"
 #include "testsupport.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -117,7 +117,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         CaptureReporter::install();
-        qv::backroom::RegisterStandIns();
+        qv::backroom::RegisterClasses();
         qv::catalogs::RegisterCommercialCatalogues();
         qv::catalogs::RegisterCommercialForms();
         for (const char* name : {"ADD_ARMAZEM", "DELETE_ARMAZEM", "ADD_TIPO_PRECO", "DELETE_TIPO_PRECO"}) {

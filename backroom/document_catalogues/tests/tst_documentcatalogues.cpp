@@ -14,7 +14,7 @@
 #include "frmiva.h"
 #include "recordcatalogues.h"
 #include "recordeditors.h"
-#include "standins.h"
+#include "backroomclasses.h"
 #include "taxcatalogues.h"
 #include "testsupport.h"
 #include "vbruntime.h"
@@ -113,7 +113,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         CaptureReporter::install();
-        qv::backroom::RegisterStandIns();
+        qv::backroom::RegisterClasses();
         RegisterTaxForms();
         RegisterDocumentCatalogues();
         RegisterDocumentTypeForms();

@@ -14,7 +14,8 @@
 #include "modrights.h"
 #include "modsession.h"
 #include "prompter.h"
-#include "standins.h"
+#include "outside.h"
+#include "outsideviews.h"
 #include "testsupport.h"
 #include "qvvariant.h"
 #include "vbruntime.h"
@@ -237,7 +238,7 @@ private:
 
 void TstDesktopShell::initTestCase()
 {
-    RegisterStandIns();
+    qv::outside::RegisterOutsideComponents();
     qv::Components::RegisterClass(QStringLiteral("Test.Module"), [] { return new StandInModule; });
     qv::Components::RegisterClass(QStringLiteral("Test.Startup"), [] { return new StandInModule; });
     qv::Components::RegisterClass(QStringLiteral("Test.Broken"), [] { return new BrokenModule; });
@@ -488,7 +489,7 @@ void TstDesktopShell::notices()
     f.Timer3_Timer();
     QVERIFY(!f.NoticePopup());
     f.Timer3_Timer();
-    auto* popup = qobject_cast<NotifyPopup*>(f.NoticePopup());
+    auto* popup = qobject_cast<qv::outside::NotifyPopup*>(f.NoticePopup());
     QVERIFY(popup);
     QCOMPARE(popup->title(), QStringLiteral("Assuntos Pendentes"));
     QCOMPARE(popup->text(), QStringLiteral("Tem 6 assuntos pendentes. Clique aqui para ver todos os seus assuntos pendentes."));
@@ -504,7 +505,7 @@ void TstDesktopShell::notices()
     f.Timer4_Timer();
     const QVariant last = modRegistry::ObterValorString(NotificationsKey, QStringLiteral("LastKnownCom_ID"));
     QCOMPARE(last.toString(), QString::number(firstId + 3));
-    popup = qobject_cast<NotifyPopup*>(f.NoticePopup());
+    popup = qobject_cast<qv::outside::NotifyPopup*>(f.NoticePopup());
     QCOMPARE(popup->title(), QStringLiteral("Novo Pendente:"));
     QCOMPARE(popup->code(), QStringLiteral("AbrirPendente#%1").arg(firstId + 3));
     QCOMPARE(popup->text(), (QStringLiteral("Assunto 4 ") + QString(80, QLatin1Char('x'))).left(80) + QStringLiteral("..."));
@@ -512,13 +513,12 @@ void TstDesktopShell::notices()
     QCOMPARE(modRegistry::ObterValorString(NotificationsKey, QStringLiteral("LastKnownCom_ID")).toString(),
              QString::number(firstId + 5));
     // a click on a communication notice opens that communication in the record class
-    popup = qobject_cast<NotifyPopup*>(f.NoticePopup());
+    popup = qobject_cast<qv::outside::NotifyPopup*>(f.NoticePopup());
     popup->Click();
-    auto* record = qobject_cast<CommRecord*>(f.CommRecord());
-    QVERIFY(record);
-    QCOMPARE(record->user(), QStringLiteral("ana"));
-    QCOMPARE(record->shownKey(), QString::number(firstId + 5));
-    QVERIFY(record->shownSubject().startsWith(QLatin1String("Assunto 6")));
+    auto* record = qobject_cast<qv::outside::RecordViewer*>(f.CommRecord());
+    QVERIFY(record && record->window() && record->window()->isVisible());
+    QCOMPARE(record->key(), QString::number(firstId + 5));
+    QVERIFY(record->value(QStringLiteral("assunto")).startsWith(QLatin1String("Assunto 6")));
     // codes that are not a communication open nothing
     f.RetornoQVNotify(0, QStringLiteral("AbrirPendente#"));
     f.RetornoQVNotify(0, QStringLiteral("AbrirPendente#abc"));
