@@ -5,6 +5,7 @@
 #include "frmmain.h"
 #include "general.h"
 #include "ledgerfixture.h"
+#include <QTreeView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -113,7 +114,10 @@ void TestLedgerGeneral::show()
         QVERIFY(w->FXConta_ID->findData(a) >= 0);
         QCOMPARE(w->FXConta_ID->currentIndex(), -1);
         QCOMPARE(w->model()->rowCount(), 1);
-        QCOMPARE(w->model()->Text(0, StatementModel::ColData), QStringLiteral("30-12-1899"));
+        // No account: the carried-in row shows no date (the zero date stays out of sight).
+        const QModelIndex date = w->ListView1->model()->index(0, StatementModel::ColData);
+        QCOMPARE(date.data().toString().trimmed(), QString());
+        QCOMPARE(w->ListView1->model()->index(0, StatementModel::ColEntidade).data().toString(), QStringLiteral("Saldo Anterior"));
     }
     Data::SqlServer().Close();
     LedgerLibrary::instance().ResetForTesting();
