@@ -5,6 +5,7 @@
 #include "frmmain.h"
 #include "general.h"
 #include "ledgerfixture.h"
+#include <QHeaderView>
 #include <QTreeView>
 #include <QApplication>
 #include <QComboBox>
@@ -141,6 +142,16 @@ void TestLedgerGeneral::show()
     }
     // The object is gone; its open window stays.
     QVERIFY(shown && shown->isVisible());
+    // Whatever its width, the statement's columns fit its list: "Saldo", the last one, shows whole.
+    for (const int width : {800, 1552, 1900}) {
+        shown->resize(width, shown->height());
+        QApplication::processEvents();
+        const QHeaderView* header = shown->ListView1->header();
+        const int right = header->sectionViewportPosition(StatementModel::ColSaldo) + header->sectionSize(StatementModel::ColSaldo);
+        QVERIFY2(right <= shown->ListView1->viewport()->width(),
+                 qPrintable(QStringLiteral("%1: %2 > %3").arg(width).arg(right).arg(shown->ListView1->viewport()->width())));
+        QVERIFY(header->sectionSize(StatementModel::ColDebito) >= header->sectionSizeHint(StatementModel::ColDebito) - 4);
+    }
     QVERIFY(sp.p.shown.isEmpty());
     shown->close();
 }
