@@ -54,6 +54,9 @@ function(qv_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test QvTestSupport QvPlatform QvPlatformUi QvData QvInterfaces ${ARG_LIBS})
+  # Every test process loads QvPlatformUi, as every program does: its windows then get what the programs'
+  # get before their first window (locale, Qt's texts, design font), even when the test calls nothing in it.
+  target_link_options(${name} PRIVATE "LINKER:--no-as-needed")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_BIN_DIR})
   # Database tests build from the assembled schema scripts.
   add_dependencies(${name} QvSchemaScripts ${ARG_DEPENDS})
