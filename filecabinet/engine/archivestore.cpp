@@ -47,7 +47,9 @@ std::optional<QStringList> entries(const QString& folder, QDir::Filters filters,
     }
     if (!readableFolder(folder, error))
         return std::nullopt;
-    return QDir(folder).entryList(filters | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    // Name order without regard to case, the same under every locale: a name before its numbered copies
+    // ("Contrato.pdf", "Contrato_1.pdf"), which the Portuguese collation would turn round.
+    return QDir(folder).entryList(filters | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
 }
 
 } // namespace

@@ -4,15 +4,19 @@
 #include "../../common/tests/capturereporter.h"
 #include "components.h"
 #include "documents.h"
+#include "frmdata.h"
 #include "frmimpressoes.h"
 #include "frmmain.h"
 #include "ledgerfixture.h"
 #include "outside.h"
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QToolButton>
 #include <QTreeView>
 
 using namespace qv::ledger;
@@ -91,6 +95,7 @@ private Q_SLOTS:
     void printDialog();
     void buildersReadTheirOpener_data() { qv::test::AddBackendRows(); }
     void buildersReadTheirOpener();
+    void reconciliationCalendarInPortuguese();
 };
 
 namespace {
@@ -255,6 +260,25 @@ void TestLedgerWindows::buildersReadTheirOpener()
     QCOMPARE(CaptureReporter::reports().last().at(3), QStringLiteral("ConstructRecibo"));
     d->setParentForm(nullptr);
     delete d;
+}
+
+// The reconciliation's date dialog under the test command's C locale: Portuguese month and day names.
+void TestLedgerWindows::reconciliationCalendarInPortuguese()
+{
+    FrmData d;
+    d.MonthView1->setSelectedDate(QDate(2025, 12, 1));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto* month = d.MonthView1->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    QVERIFY(month);
+    QCOMPARE(month->text(), QStringLiteral("dezembro"));
+    auto* days = d.MonthView1->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(days);
+    QStringList names;
+    for (int c = 0; c < days->model()->columnCount(); ++c)
+        names << days->model()->index(0, c).data().toString().toLower();
+    QVERIFY2(names.contains(QStringLiteral("segunda")) && !names.contains(QStringLiteral("mon")), qPrintable(names.join(u'|')));
+    d.close();
 }
 
 QTEST_MAIN(TestLedgerWindows)

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -173,9 +174,16 @@ void FrmMain::buildControls()
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->header()->setStretchLastSection(false);
     ListView1->header()->setSectionsMovable(false);
+    // The design widths, in proportion, fill the list's design width less its frame and scroll bar: the
+    // resize rule then shares every change of width among them, so the columns keep fitting the list.
+    double designTotal = 0;
+    for (int c = 0; c < 9; ++c)
+        designTotal += kColumnWidths[c];
+    const int chrome = 2 * ListView1->frameWidth() + ListView1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListView1);
+    const double fit = (12120 - qv::PixelsToTwips(chrome + 6)) / designTotal;
     for (int c = 0; c < 9; ++c) {
-        m_columnTwips[c] = kColumnWidths[c];
-        ListView1->setColumnWidth(c, qv::TwipsToPixels(kColumnWidths[c]));
+        m_columnTwips[c] = kColumnWidths[c] * fit;
+        ListView1->setColumnWidth(c, qv::TwipsToPixels(m_columnTwips[c]));
     }
     for (int c = StatementModel::ColArmazem; c < StatementModel::ColumnCount; ++c)
         ListView1->setColumnHidden(c, true);

@@ -1,6 +1,8 @@
 #include "qvkindbox.h"
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 
 namespace qv::contacts {
@@ -13,7 +15,19 @@ QvKindBox::QvKindBox(QWidget* parent) : ContactBox(parent)
     m_button = new QToolButton(this);
     m_button->setObjectName(QStringLiteral("FXTipo"));
     m_button->setToolTip(QStringLiteral("Grupo"));
-    m_button->setText(QStringLiteral("..."));
+    // Three dots drawn, not written: the box is one 16-pixel square, too narrow for "..." in the font.
+    QPixmap dots(12, 12);
+    dots.fill(Qt::transparent);
+    {
+        QPainter p(&dots);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(QPalette::ButtonText));
+        for (int x : {1, 5, 9})
+            p.drawRect(x, 8, 2, 2);
+    }
+    m_button->setIcon(QIcon(dots));
+    m_button->setIconSize(dots.size());
+    m_button->setAccessibleName(QStringLiteral("..."));
     h->addWidget(m_button);
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("mnTipos"));

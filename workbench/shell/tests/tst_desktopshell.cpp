@@ -327,9 +327,11 @@ void TstDesktopShell::menusFollowRights()
     const int consola = menus.indexOf(QStringLiteral("Consola"));
     QCOMPARE(f.Control(QStringLiteral("Item_Down"), consola)->property("Tag").toString(), QStringLiteral("OFF"));
     QCOMPARE(f.Control(QStringLiteral("Item_Down"), 0)->property("Tag").toString(), QString());
-    // entries stack with a 15-twip overlap
-    // entries stack with a 15-twip overlap, those after the open menu below its tree frame
-    QCOMPARE(f.Twips(f.Control(QStringLiteral("Item_Texto"), 1)).top(), 1290 + 2280 + 405 - 15);
+    // entries stack with a 15-twip overlap, those after the open menu below its tree frame, which fills the
+    // room they leave it (never a box of its design height with a scroll bar above an empty column)
+    const QRect frame = f.Twips(f.Control(QStringLiteral("TreeView1_Border")));
+    QVERIFY(frame.height() >= 2280);
+    QCOMPARE(f.Twips(f.Control(QStringLiteral("Item_Texto"), 1)).top(), 1290 + frame.height() + 405 - 15);
     for (int i = 2; i < f.MenuCount(); ++i)
         QCOMPARE(f.Twips(f.Control(QStringLiteral("Item_Texto"), i)).top(),
                  f.Twips(f.Control(QStringLiteral("Item_Texto"), i - 1)).top() + 405 - 15);
@@ -610,6 +612,13 @@ void TstDesktopShell::layoutFollowsSize()
     QCOMPARE(f.Twips(f.Control(QStringLiteral("ImageBottom"))),
              QRect(bottom0.left(), bottom0.top() + 300, bottom0.width() + 600, bottom0.height()));
     QCOMPARE(f.Twips(f.Control(QStringLiteral("FXUser"))), user0.translated(0, 300));
+    // the open menu's tree grows with the window: the entries after it keep their place above the bottom lines
+    const QRect tree0 = f.Twips(f.Control(QStringLiteral("TreeView1_Border")));
+    const QRect last0 = f.Twips(f.Control(QStringLiteral("Item_Texto"), f.MenuCount() - 1));
+    f.resize(f.width(), f.height() + 40);
+    QTRY_COMPARE(f.LastHeight(), h0 + 900);
+    QCOMPARE(f.Twips(f.Control(QStringLiteral("TreeView1_Border"))).height(), tree0.height() + 600);
+    QCOMPARE(f.Twips(f.Control(QStringLiteral("Item_Texto"), f.MenuCount() - 1)), last0.translated(0, 600));
     // too small: set back to the minimum
     f.resize(100, 100);
     QVERIFY(f.MinimumTwips().width() >= 9000);
