@@ -236,8 +236,7 @@ bool Console::dependantsRefuse(const TableDef& def, qint64 id, const QString& pr
         if (n == 0)
             continue;
         refused = true;
-        qv::MsgBox(QStringLiteral("Não é possível apagar, porque existem %1 objectos na base de dados dependentes deste.").arg(n),
-                   qv::Mb::Information);
+        qv::MsgBox(MsgDependants.arg(n), qv::Mb::Information);
     }
     return refused;
 }
@@ -258,8 +257,9 @@ void Console::apagarValidador(int row, qint64 id)
         report(Apagar_, error);
         return;
     }
+    const QString authorised = QStringLiteral("Não é possivel apagar o registo porque este utilizador tem autorizações efectuadas.");
     if (*n > 0) {
-        qv::MsgBox(QStringLiteral("Não é possivel apagar o registo porque este utilizador tem autorizações efectuadas."), qv::Mb::Information);
+        qv::MsgBox(authorised, qv::Mb::Information);
         return;
     }
     if (qv::MsgBox(QStringLiteral("Deseja mesmo remover o Utilizador Autorizado (") + m_list.Cell(row, 1) + QStringLiteral(")?"),
@@ -269,7 +269,12 @@ void Console::apagarValidador(int row, qint64 id)
     TableDef def = m_def;
     def.TableName = QStringLiteral("tbValidadores"); // the list reads the view; the row lives in the table
     def.DeleteProcedure.clear();
-    const EditOutcome r = LookupEditor(m_c, def).Delete(id);
+    def.DependentTables.clear(); // counted again below with this command's own text
+    const EditOutcome r = LookupEditor(m_c, def).Delete(id, {{QStringLiteral("tbCustos_Recibos_Autorizacoes"), QStringLiteral("validador_id"), authorised}});
+    if (!r.message.isEmpty()) {
+        qv::MsgBox(r.message, qv::Mb::Information);
+        return;
+    }
     if (!r.ok) {
         report(Apagar_, r.error);
         return;
@@ -286,13 +291,19 @@ void Console::apagarCobertura(int row, qint64 id)
         report(Apagar_, error);
         return;
     }
+    const QString subCoverages = QStringLiteral("Não é possivel apagar o registo porque existem subcoberturas dependentes.");
     if (*subs > 0) {
-        qv::MsgBox(QStringLiteral("Não é possivel apagar o registo porque existem subcoberturas dependentes."), qv::Mb::Information);
+        qv::MsgBox(subCoverages, qv::Mb::Information);
         return;
     }
     if (dependantsRefuse(m_def, id, Apagar_))
         return;
-    const EditOutcome r = LookupEditor(m_c, m_def).Delete(id);
+    const EditOutcome r =
+        LookupEditor(m_c, m_def).Delete(id, {{QStringLiteral("tbPlano_Saude_Plafonds"), QStringLiteral("rubrica_id_main"), subCoverages}});
+    if (!r.message.isEmpty()) {
+        qv::MsgBox(r.message, qv::Mb::Information);
+        return;
+    }
     if (!r.ok) {
         report(Apagar_, r.error);
         return;
@@ -329,6 +340,10 @@ void Console::Apagar()
         != qv::Mb::Yes)
         return;
     const EditOutcome r = editor.Delete(id);
+    if (!r.message.isEmpty()) {
+        qv::MsgBox(r.message, qv::Mb::Information);
+        return;
+    }
     if (!r.ok) {
         report(Apagar_, r.error);
         return;
