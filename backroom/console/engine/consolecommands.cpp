@@ -6,6 +6,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "vbruntime.h"
+#include <QScopeGuard>
 
 namespace qv::console {
 
@@ -59,6 +60,9 @@ void Console::openEditor(const DedicatedEditor& e, qint64 id, const QString& pro
 
 void Console::Novo()
 {
+    // Each command shows or reports its own failures; they leave the connection's error list with it, so the
+    // next reconnect check sees only a link that is really lost.
+    const auto reported = qScopeGuard([this] { m_c.ClearErrors(); });
     const QString key = m_view.SelectedTreeKey();
     if (const DedicatedEditor* e = FindDedicatedEditor(key)) {
         openEditor(*e, 0, Novo_);
@@ -114,6 +118,7 @@ void Console::Novo()
 
 void Console::Alterar()
 {
+    const auto reported = qScopeGuard([this] { m_c.ClearErrors(); });
     if (m_list.Count() == 0)
         return;
     const QString key = m_view.SelectedTreeKey();
@@ -313,6 +318,7 @@ void Console::apagarCobertura(int row, qint64 id)
 
 void Console::Apagar()
 {
+    const auto reported = qScopeGuard([this] { m_c.ClearErrors(); });
     if (m_list.Count() == 0)
         return;
     const QString key = m_view.SelectedTreeKey();
@@ -355,6 +361,7 @@ void Console::Apagar()
 
 void Console::Predef()
 {
+    const auto reported = qScopeGuard([this] { m_c.ClearErrors(); });
     if (m_list.Count() == 0 || !m_def.described())
         return;
     int row = -1;
