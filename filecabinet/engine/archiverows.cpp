@@ -1,6 +1,7 @@
 #include "archiverows.h"
 
 #include "archivestore.h"
+#include "parentlocks.h"
 #include "qvvariant.h"
 
 namespace qv::archive {
@@ -365,8 +366,21 @@ bool SaveDetails(Connection& c, qint64 docId, const QString& descrit, const QVar
     const QVariant classId = (qv::IsEmptyOrNull(descritId) || descritId.toLongLong() == 0) ? qv::Null()
                                                                                            : QVariant(descritId.toLongLong());
     const QVariant notes = (qv::IsEmptyOrNull(obs) || obs.toString().isEmpty()) ? qv::Null() : QVariant(obs.toString());
-    return execute(c, QStringLiteral("UPDATE tbArquivo_Documental SET descrit = ?, descrit_id = ?, obs = ? WHERE doc_id = ?"),
-                   {nullWhenBlank(descrit), classId, notes, docId}, error);
+    qv::db::Transaction tx(c);
+    // The class row is kept until the change commits (its removal counts this row or waits for it).
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbArquivo_Documental_Classes"), QStringLiteral("descrit_id"), classId}})) {
+        if (error)
+            *error = DbFailure::From(c);
+        return false;
+    }
+    if (!execute(c, QStringLiteral("UPDATE tbArquivo_Documental SET descrit = ?, descrit_id = ?, obs = ? WHERE doc_id = ?"),
+                 {nullWhenBlank(descrit), classId, notes, docId}, error))
+        return false;
+    if (tx.commit())
+        return true;
+    if (error)
+        *error = DbFailure::From(c);
+    return false;
 }
 
 std::optional<QString> DefaultEmail(Connection& c, qint64 contactId, DbFailure* error)

@@ -1,5 +1,6 @@
 #include "contactlinks.h"
 #include "contactdata.h"
+#include "parentlocks.h"
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -117,6 +118,8 @@ bool AddRelation(Connection& c, qint32 contactId, qint32 otherId, qint64 tipoId,
     if (n.toLongLong() > 0)
         return refuse(error, QStringLiteral("Estes contactos já têm esta relação."));
     Transaction t(c);
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbContactos_Links_Tipos"), QStringLiteral("tipo_id"), tipoId}}))
+        return fail(c, error);
     if (predef && c.Execute(QStringLiteral("UPDATE tbContactos_Links SET predef = 0 WHERE contacto_id = ? AND predef <> 0"),
                             {contactId}) < 0)
         return fail(c, error);
@@ -184,6 +187,10 @@ bool WriteOwnerGroup(Connection& c, const QString& ownerTable, qint32 contactId,
         return refuse(error, QStringLiteral("O contacto ainda não foi gravado."));
     const QVariant group = tipoId.isNull() ? QVariant() : tipoId;
     Transaction t(c);
+    // The group row (in the file's "_Tipos" table) is kept until the change commits.
+    const QString types = ownerTable + QStringLiteral("_Tipos");
+    if (IsTableName(c, types) && !qv::db::ParentLocks::Keep(c, {{types, QStringLiteral("tipo_id"), tipoId}}))
+        return fail(c, error);
     const qint64 n = c.Execute(QStringLiteral("UPDATE %1 SET tipo_id = ? WHERE contacto_id = ?").arg(ownerTable), {group, contactId});
     if (n < 0)
         return fail(c, error);

@@ -173,6 +173,7 @@ private:
     void addError(int number, const QString& description, const QString& source = QString());
     friend class Procedures;
     friend class Logins;
+    friend class ParentLocks;
 };
 
 /** A scoped transaction guard: begins only when the connection is not yet in a transaction; commit()

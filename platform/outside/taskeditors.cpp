@@ -3,6 +3,7 @@
 #include "components.h"
 #include "connection.h"
 #include "currency.h"
+#include "parentlocks.h"
 #include "prompter.h"
 #include "qvvariant.h"
 #include "vbruntime.h"
@@ -205,7 +206,9 @@ private:
                                          {m_t.tarefa}).toInt();
         const QDateTime when = FXData->dateTime();
         qv::db::Transaction tx(c);
-        const qint64 n = c.Execute(
+        const bool kept = qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbAdvogados"), QStringLiteral("contacto_id"), m_t.lawyer},
+                                                       {QStringLiteral("tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos"), QStringLiteral("preco_id"), preco}});
+        const qint64 n = !kept ? -1 : c.Execute(
             QStringLiteral("INSERT INTO tbProcessos_Trabalhos_Tarefas_Lancamentos (tarefa_id, trabalho_id, processo_id, contacto_id, data, "
                            "data_fim, advogado_id, base_id, unidades, preco_id, preco, inprogress, closed, inprogress_time) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)"),

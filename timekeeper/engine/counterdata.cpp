@@ -4,6 +4,7 @@
 #include "elapsed.h"
 #include "currency.h"
 #include "moddata.h"
+#include "parentlocks.h"
 #include "qvvariant.h"
 #include "vbruntime.h"
 #include <QSet>
@@ -274,6 +275,9 @@ StartOutcome StartTimer(Connection& c, qint32 tarefaId, qint32 lawyer, const Cou
     }
     const QDateTime now = clock.Server(c);
     if (!now.isValid())
+        return failed(lastError(c));
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbAdvogados"), QStringLiteral("contacto_id"), lawyer},
+                                      {QStringLiteral("tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos"), QStringLiteral("preco_id"), price}}))
         return failed(lastError(c));
     const qint64 n = c.Execute(
         QStringLiteral("INSERT INTO tbProcessos_Trabalhos_Tarefas_Lancamentos (tarefa_id, trabalho_id, processo_id, contacto_id, "

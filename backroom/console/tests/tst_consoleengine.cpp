@@ -7,6 +7,7 @@
 #include "consolemenus.h"
 #include "dataenv.h"
 #include "dispatchtable.h"
+#include "faultlog.h"
 #include "lookupeditor.h"
 #include "procedures.h"
 #include "backroomclasses.h"
@@ -495,6 +496,9 @@ void TstConsoleEngine::transactions()
     QCOMPARE(f.console.list().Count(), 2);
     QCOMPARE(CaptureReporter::reports().size(), 1);
     QCOMPARE(CaptureReporter::reports().constFirst().at(3), QStringLiteral("mnOpcoesNovo_Click"));
+    // A reported failure leaves the connection's error list with the command: the next reconnect check
+    // (a click on the settings tree) must not take it for a lost link.
+    QVERIFY(f.c().Errors().isEmpty());
     // A delete procedure that ran before a delete that fails (a view cannot be deleted from) is undone.
     KeyDescription del;
     del.key = QStringLiteral("t_teste_vista");
@@ -515,6 +519,23 @@ void TstConsoleEngine::transactions()
     QCOMPARE(f.console.list().Count(), 1);
     QCOMPARE(CaptureReporter::reports().size(), 2);
     QVERIFY(!f.c().InTransaction());
+    QVERIFY(f.c().Errors().isEmpty());
+    // The change and the default on a view fail the same way, and so does a command of another subsystem
+    // run through the console's dispatch: each is reported, none stays on the connection.
+    sp.p.answer(QStringLiteral("Outro nome"));
+    f.console.Alterar();
+    QCOMPARE(CaptureReporter::reports().size(), 3);
+    QVERIFY(f.c().Errors().isEmpty());
+    f.console.Predef();
+    QCOMPARE(CaptureReporter::reports().size(), 4);
+    QVERIFY(f.c().Errors().isEmpty());
+    ConsoleHandlers::Register(QStringLiteral("tst_mnFalha"), [](Console& k) {
+        if (k.connection().Execute(QStringLiteral("UPDATE tabela_que_nao_existe SET x = 1")) < 0)
+            qv::ReportErrorText(QStringLiteral("frmAdmin"), QStringLiteral("tst_mnFalha_Click"), k.connection().LastErrorText());
+    });
+    QVERIFY(f.console.RunEntry(QStringLiteral("tst_mnFalha")));
+    QCOMPARE(CaptureReporter::reports().size(), 5);
+    QVERIFY(f.c().Errors().isEmpty());
 }
 
 void TstConsoleEngine::alterar()

@@ -1,6 +1,7 @@
 #include "signingchain.h"
 #include "fiscalvalues.h"
 #include "counters.h"
+#include "parentlocks.h"
 #include "progressrun.h"
 #include "signer.h"
 #include <QMap>
@@ -174,7 +175,9 @@ bool signingPass(Connection& c, int armazem, const DocumentType& type, const QSt
                 }
                 id = *newId;
                 total = qv::Currency();
-                if (c.Execute(QStringLiteral("INSERT INTO tbDocumentos (documento_main_id, armazem_id, data, documento_no, "
+                if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), armazem},
+                                                  {QStringLiteral("tbDocumentos_Tipos"), QStringLiteral("tipo_doc_id"), type.tipoDocId}})
+                    || c.Execute(QStringLiteral("INSERT INTO tbDocumentos (documento_main_id, armazem_id, data, documento_no, "
                                              "tipo_doc_id, total, finalizado, anulado) VALUES (?, ?, ?, ?, ?, ?, 1, 1)"),
                               {id, armazem, d, QString::number(n), type.tipoDocId, QVariant::fromValue(total)})
                     < 0) {

@@ -290,6 +290,11 @@ void TstQuickBar::loginAndLoad()
     QCOMPARE(call(bar.get(), QStringLiteral("Login"), {user, launcher::Encript(password + QStringLiteral("x")), QStringLiteral("sa")}).toBool(), false);
     QCOMPARE(call(bar.get(), QStringLiteral("Login"), {odd, launcher::Encript(QStringLiteral("x;Data Source=y")), QStringLiteral("sa")}).toBool(), true);
     QCOMPARE(call(bar.get(), QStringLiteral("Login"), {user, good, QStringLiteral("sa")}).toBool(), true);
+    // An empty user is refused whatever the password (the file's owner opens SQLite without one).
+    for (const QString& empty : {QString(), QStringLiteral("  ")})
+        for (const QString& pw : {good, launcher::Encript(QStringLiteral("qualquer"))})
+            QCOMPARE(call(bar.get(), QStringLiteral("Login"), {empty, pw, QStringLiteral("sa")}).toBool(), false);
+    QCOMPARE(call(bar.get(), QStringLiteral("Login"), {user, good, QStringLiteral("sa")}).toBool(), true);
 
     // Load: the user's short name, one button per shortcut keyed by its ID, the activation's geometry.
     QCOMPARE(call(bar.get(), QStringLiteral("Load")).toBool(), false);

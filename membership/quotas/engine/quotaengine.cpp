@@ -6,6 +6,7 @@
 #include "membershiplibrary.h"
 #include "moderrors.h"
 #include "modregistry.h"
+#include "parentlocks.h"
 #include "prompter.h"
 #include "qvvariant.h"
 #include "vbruntime.h"
@@ -345,6 +346,11 @@ Engine::Month Engine::writeMonth(qint32 contactId, qint32& quotaId, qint32 tipoI
     lap("document id");
     const QDateTime day = MonthStart(y, m);
     const QString now = c.dialect().Now();
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), *armazem},
+                                      {QStringLiteral("tbDocumentos_Tipos"), QStringLiteral("tipo_doc_id"), type.tipoDoc},
+                                      {QStringLiteral("tbCondicoes_Pagamento"), QStringLiteral("cond_pag_id"), condPag},
+                                      {QStringLiteral("tbTaxas_Iva"), QStringLiteral("iva_id"), 0}}))
+        raise(c);
     exec(c, QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, contacto_id, data, finalizado, "
                            "imprimido, anulado, utilizador_id, cond_pag_id, data_created, data_modified, created_by, nome, "
                            "genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, desconto, desconto_perc, total, "
