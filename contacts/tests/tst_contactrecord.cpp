@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -179,6 +180,10 @@ void TstContactRecord::openMoveAndClose()
         return;
     auto list = m_db->connection().OpenRecordset(QStringLiteral("SELECT contacto_id, nome_union FROM tbContactos ORDER BY contacto_id"));
     QVERIFY(list);
+    QVERIFY(m_db->connection().Execute(QStringLiteral("UPDATE tbContactos SET modified_by = 'rui', modified_date = ?, created_by = NULL "
+                                                      "WHERE contacto_id = 102"),
+                                       {QDateTime(QDate(2010, 3, 5), QTime(9, 7, 2))})
+            == 1);
     Caller desk;
     QVariant rs = QVariant::fromValue(list), key(QStringLiteral("102")), none;
     qint32 index = 3, instance = 2, listId = 7;
@@ -186,6 +191,8 @@ void TstContactRecord::openMoveAndClose()
     QPointer<frmContacto> w = qobject_cast<frmContacto*>(g.lastWindow());
     QVERIFY(w && w->isVisible());
     QCOMPARE(w->Contacto_ID(), 102);
+    QCOMPARE(w->findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->currentMessage(),
+             QStringLiteral("Modificado por rui em 05-03-2010 9:07:02"));
     QVERIFY(!w->isSingular());
     QVERIFY(w->boxes().org->isVisibleTo(w) && !w->boxes().person->isVisibleTo(w));
     QCOMPARE(w->windowTitle(), QStringLiteral("Empresa Teste, Lda. (Contacto)"));

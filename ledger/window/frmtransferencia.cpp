@@ -277,7 +277,8 @@ void FrmTransferencia::Command1_Click()
     }
     const TransferWrite w = SaveTransfer(c, m_trfId, in, *TransferAmount(in.amountRaw));
     if (!w.ok) {
-        report(QStringLiteral("Command1_Click"), qv::db::ErrCommand, w.error);
+        if (!w.error.isEmpty())
+            report(QStringLiteral("Command1_Click"), qv::db::ErrCommand, w.error);
         qv::MsgBox(w.message, qv::Mb::Information, kCaption);
         return;
     }

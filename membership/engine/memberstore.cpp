@@ -383,7 +383,8 @@ std::optional<HeaderTexts> ReadHeader(Connection& c, qint32 contactId, QString* 
 
 QString StatusLine(const QVariant& modifiedBy, const QVariant& modifiedDate, const QVariant& createdBy, const QVariant& createdDate)
 {
-    const QString stamp = QStringLiteral("dd/MM/yyyy H:mm:ss");
+    // the system's date separator is "-" under the suite's settings
+    const QString stamp = QStringLiteral("dd-MM-yyyy H:mm:ss");
     QString line = QStringLiteral("Modificado por ");
     if (qv::IsEmptyOrNull(modifiedBy))
         return line;

@@ -206,7 +206,7 @@ void TstMemberRecord::openMoveAndClose()
     QCOMPARE(static_cast<QLabel*>(f->control(QStringLiteral("Descrit1")))->text(), QStringLiteral("Dra. Sócia, Ana"));
     QCOMPARE(static_cast<QLabel*>(f->control(QStringLiteral("Descrit2")))->text(), QStringLiteral("Engenheira"));
     QCOMPARE(f->statusBar()->currentMessage(),
-             QStringLiteral("Modificado por rui em 05/03/2010 9:07:02, Criado por ana em 02/01/2024 10:00:00"));
+             QStringLiteral("Modificado por rui em 05-03-2010 9:07:02, Criado por ana em 02-01-2024 10:00:00"));
     QCOMPARE(f->modalities()->topLevelItemCount(), 2);
 
     f->close();

@@ -460,7 +460,7 @@ RemoveOutcome RemoveWork(Connection& c, qint32 tarefaId, DbError* error)
 // ------------------------------------------------------------------------------------------- statistics
 
 DbError ReadStatistics(Connection& c, qint32 lawyer, const QDate& first, const QDate& last, QVector<StatsRow>* rows,
-                       qint64* minutes)
+                       double* minutes)
 {
     rows->clear();
     *minutes = 0;
@@ -477,8 +477,9 @@ DbError ReadStatistics(Connection& c, qint32 lawyer, const QDate& first, const Q
         r.cells = QStringList{field(rs, "data", 1), field(rs, "data_fim", 1), field(rs, "tarefa", 3), field(rs, "trabalho", 3),
                               field(rs, "processo_no_completo", 3), field(rs, "unidades", 2)};
         const QVariant units = rs->Value(6);
+        // as stored: another writer may have left a fraction (SQLite keeps 7.5 in the column)
         if (!qv::IsEmptyOrNull(units))
-            *minutes += units.toLongLong();
+            *minutes += units.toDouble();
         rows->append(r);
     }
     rs->Close();
@@ -486,7 +487,7 @@ DbError ReadStatistics(Connection& c, qint32 lawyer, const QDate& first, const Q
 }
 
 DbError ReadTotals(Connection& c, qint32 lawyer, const QDate& first, const QDate& last, QVector<StatsRow>* rows,
-                   qint64* minutes)
+                   double* minutes)
 {
     rows->clear();
     *minutes = 0;
@@ -506,7 +507,7 @@ DbError ReadTotals(Connection& c, qint32 lawyer, const QDate& first, const QDate
                               field(rs, "tarefa", 3), field(rs, "total", 2)};
         const QVariant total = rs->Value(4);
         if (!qv::IsEmptyOrNull(total))
-            *minutes += total.toLongLong();
+            *minutes += total.toDouble();
         rows->append(r);
     }
     rs->Close();

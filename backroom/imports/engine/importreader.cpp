@@ -333,7 +333,7 @@ private:
         m_recordCells = 0;
         if (cells != m_headings.size())
             return fail(m_recordLine, QStringLiteral("o registo tem %1 campos e o cabeçalho tem %2.").arg(cells).arg(m_headings.size()));
-        m_builder->EndRow();
+        m_builder->EndRow(m_recordLine);
         return true;
     }
 

@@ -154,6 +154,8 @@ private Q_SLOTS:
     void numbering_data();
     void numbering();
     void restriction();
+    void listingMatchesBatch_data() { qv::test::AddBackendRows(); }
+    void listingMatchesBatch();
     void build_data() { qv::test::AddBackendRows(); }
     void build();
     void buildRefusals_data() { qv::test::AddBackendRows(); }
@@ -196,12 +198,29 @@ void TstMailings::restriction()
     t.data = QStringLiteral("data_doc");
     const QDate from(2024, 3, 1), to(2024, 3, 31);
     QCOMPARE(SummaryRestriction(qv::db::Dialect(qv::db::Backend::TSql), t, from, to),
-             QStringLiteral("activado <> 0 AND vwX.data_doc >= CONVERT(DATETIME,' 2024-03-01 0:00:00',102) AND "
+             QStringLiteral("(activado <> 0) AND vwX.data_doc >= CONVERT(DATETIME,' 2024-03-01 0:00:00',102) AND "
                             "vwX.data_doc <= CONVERT(DATETIME,' 2024-03-31 23:59:59',102)"));
     QCOMPARE(SummaryRestriction(qv::db::Dialect(qv::db::Backend::SQLite), t, from, to),
-             QStringLiteral("activado <> 0 AND vwX.data_doc >= '2024-03-01 00:00:00' AND vwX.data_doc < '2024-04-01 00:00:00'"));
+             QStringLiteral("(activado <> 0) AND vwX.data_doc >= '2024-03-01 00:00:00' AND vwX.data_doc < '2024-04-01 00:00:00'"));
     t.strwhere.clear(); // no dangling " AND"
     QVERIFY(SummaryRestriction(qv::db::Dialect(qv::db::Backend::PostgreSQL), t, from, to).startsWith(QStringLiteral("vwX.data_doc >= ")));
+}
+
+// A condition with OR: the listing holds the batch's rows and no receipt outside the dates.
+void TstMailings::listingMatchesBatch()
+{
+    NEED_BACKEND();
+    qv::db::Connection& c = f.db.connection();
+    BuildRequest r = f.request();
+    r.type.strwhere = QStringLiteral("recibo_no = 'T5' OR recibo_no = 'T1'");
+    const QString where = SummaryRestriction(c.dialect(), r.type, r.from, r.to);
+    const auto listed = c.OpenRecordset(QStringLiteral("SELECT recibo_no FROM vwClientes_Recibos WHERE ") + where);
+    QVERIFY2(listed, qPrintable(c.LastErrorText()));
+    QCOMPARE(listed->RecordCount(), 1);
+    QCOMPARE(listed->Value(0).toString(), QStringLiteral("T1"));
+    const BuildResult built = BuildBatch(c, r);
+    QVERIFY(built.outcome == BuildResult::Built);
+    QCOMPARE(built.details, listed->RecordCount());
 }
 
 void TstMailings::build()

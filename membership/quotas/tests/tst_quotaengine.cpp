@@ -489,11 +489,12 @@ void TstQuotaEngine::incomes()
 }
 
 // The removal's checks and writes: nothing paid; everything paid on open receipts (asked, those payments go too);
-// a payment on a finalised receipt refuses; a signed document refuses.
+// a payment on a finalised receipt refuses; a signed document refuses; a payment without a receipt, or whose
+// receipt row is missing, counts as finalised.
 void TstQuotaEngine::removal()
 {
     FRESH();
-    for (int mes : {1, 2, 3, 4}) {
+    for (int mes : {1, 2, 3, 4, 5, 6}) {
         Call call;
         call.mes = mes;
         QCOMPARE(call.run(*m_c), QString());
@@ -503,12 +504,14 @@ void TstQuotaEngine::removal()
     };
     QVERIFY(m_c->Execute(QStringLiteral("INSERT INTO tbDocumentos_Recibos (recibo_id, armazem_id, finalizado) VALUES (1, 1, 0), (2, 1, 1)")) >= 0);
     QVERIFY(m_c->Execute(QStringLiteral("INSERT INTO tbDocumentos_Pagamentos (armazem_id, pag_id, documento_main_id, recibo_id, valor) "
-                                        "VALUES (1, 1, 101, 1, 25), (1, 2, 102, 2, 5)")) >= 0);
+                                        "VALUES (1, 1, 101, 1, 25), (1, 2, 102, 2, 5), (1, 3, 104, NULL, 25), (1, 4, 105, 7, 25)")) >= 0);
     QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbDocumentos SET hash = 'x' WHERE documento_main_id = 103")) >= 0);
     QCOMPARE(dues::CheckQuotaRemoval(*m_c, quota(1)).kind, dues::RemovalCheck::Plain);
     QCOMPARE(dues::CheckQuotaRemoval(*m_c, quota(2)).kind, dues::RemovalCheck::AskPayments);
     QCOMPARE(dues::CheckQuotaRemoval(*m_c, quota(3)).kind, dues::RemovalCheck::Refused);
     QCOMPARE(dues::CheckQuotaRemoval(*m_c, quota(4)).kind, dues::RemovalCheck::Signed);
+    QCOMPARE(dues::CheckQuotaRemoval(*m_c, quota(5)).kind, dues::RemovalCheck::Refused);
+    QCOMPARE(dues::CheckQuotaRemoval(*m_c, quota(6)).kind, dues::RemovalCheck::Refused);
     QCOMPARE(dues::CheckQuotaRemoval(*m_c, 99999).kind, dues::RemovalCheck::Nothing);
     QVERIFY(!dues::RemoveQuota(*m_c, quota(4), false));
 
@@ -516,8 +519,8 @@ void TstQuotaEngine::removal()
     QVERIFY(dues::RemoveQuota(*m_c, quota(2), true));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE documento_main_id IN (100, 101)")), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Details WHERE documento_main_id IN (100, 101)")), 0);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos")), 1);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas")), 2);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos")), 3);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas")), 4);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Recibos")), 2); // receipts stay
 }
 

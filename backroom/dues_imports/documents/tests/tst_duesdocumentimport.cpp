@@ -193,7 +193,19 @@ void TstDuesDocumentImport::refusals()
 
 void TstDuesDocumentImport::failureAtALine_data()
 {
-    file_data();
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("transactions");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("line"); // where the failing record starts
+    const QByteArray plain = "no_socio;valor_sem_iva\r\n7;10,00\r\n8;11,00\r\n999;1,00\r\n7;13,00\r\n8;14,00\r\n";
+    // a note over two lines and an empty line before the failing record
+    const QByteArray spanning = "no_socio;valor_sem_iva;nota\r\n7;10,00;\"duas\r\nlinhas\"\r\n8;11,00;\r\n\r\n999;1,00;\r\n"
+                                "7;13,00;\r\n8;14,00;\r\n";
+    for (const char* b : {"sqlite", "postgres"}) {
+        QTest::addRow("%s protected", b) << QString::fromLatin1(b) << true << plain << 5;
+        QTest::addRow("%s line by line", b) << QString::fromLatin1(b) << false << plain << 5;
+        QTest::addRow("%s protected, a record over two lines", b) << QString::fromLatin1(b) << true << spanning << 7;
+    }
 }
 
 // The third document's id is taken already: the run stops at that line (file line 5), naming it.
@@ -201,15 +213,18 @@ void TstDuesDocumentImport::failureAtALine()
 {
     QFETCH(QString, backend);
     QFETCH(bool, transactions);
+    QFETCH(QByteArray, text);
+    QFETCH(int, line);
     ImportFixture f(backend);
     QV_REQUIRE_DATABASE(f.db);
     const qint64 main = f.counter(QStringLiteral("documento_main_id"));
     const qint64 logs = f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados"));
     f.exec("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, finalizado) VALUES (8, ?, 4, 1)", {main + 2});
-    auto rs = duestest::readCsv("no_socio;valor_sem_iva\r\n7;10,00\r\n8;11,00\r\n999;1,00\r\n7;13,00\r\n8;14,00\r\n", f.dir);
+    auto rs = duestest::readCsv(text, f.dir);
+    QVERIFY(rs);
     const DocumentImportResult r = f.run(*rs, transactions);
     QVERIFY(r.kind == DocumentImportResult::Kind::Failed);
-    QVERIFY2(r.error.startsWith(QStringLiteral("A importação parou na linha 5 do ficheiro: ")), qPrintable(r.error));
+    QVERIFY2(r.error.startsWith(QStringLiteral("A importação parou na linha %1 do ficheiro: ").arg(line)), qPrintable(r.error));
     QCOMPARE(f.progress.calls().last(), QStringLiteral("Close()"));
     if (transactions) {
         QCOMPARE(f.documents(), 1);
