@@ -80,9 +80,13 @@ QString orUnknown(const QVariant& v, int cut)
     return qv::IsEmptyOrNull(v) || v.toString().trimmed().isEmpty() ? kUnknown : XmlLines::Text(v.toString(), cut);
 }
 
+/** Missing, or an empty text (a number is never blank). */
 bool blank(const QVariant& v)
 {
-    return qv::IsEmptyOrNull(v) || v.toString().isEmpty();
+    if (qv::IsEmptyOrNull(v))
+        return true;
+    const int type = v.typeId();
+    return (type == QMetaType::QString || type == QMetaType::QByteArray) && v.toString().isEmpty();
 }
 
 QString noBlanks(const QString& s)
@@ -92,10 +96,15 @@ QString noBlanks(const QString& s)
     return out;
 }
 
-QString required(const QVariant& v, const char* what, int cut = 0)
+void present(const QVariant& v, const char* what)
 {
     if (blank(v))
         throw Stop{SaftResult::Failed, QStringLiteral("Falta o valor obrigatório de %1.").arg(QLatin1String(what))};
+}
+
+QString required(const QVariant& v, const char* what, int cut = 0)
+{
+    present(v, what);
     return XmlLines::Text(v.toString(), cut);
 }
 
@@ -293,7 +302,7 @@ void SaftRun::taxTable()
         m_x->Leaf("TaxCountryRegion", QStringLiteral("PT"));
         m_x->Leaf("TaxCode", required(rs->Value(0), "TaxCode"));
         m_x->Leaf("Description", required(rs->Value(1), "Description"));
-        required(rs->Value(2), "TaxPercentage");
+        present(rs->Value(2), "TaxPercentage");
         m_x->Ascii("TaxPercentage", numberBytes((Money(rs->Value(2)) * 100).rounded(0)));
         m_x->Close("TaxTableEntry");
         step();
@@ -519,14 +528,14 @@ void SaftRun::line(const RowStream& l, int number, int peso, qv::Currency factor
     const QVariant nome = l.value(6);
     const QString name = blank(nome) ? kUnknown : XmlLines::Text(nome.toString(), 60);
     x.Leaf("ProductDescription", name);
-    required(l.value(7), "Quantity");
+    present(l.value(7), "Quantity");
     x.Ascii("Quantity", numberBytes(l.value(7)));
     x.Leaf("UnitOfMeasure", kUnknown);
-    required(l.value(8), "UnitPrice");
+    present(l.value(8), "UnitPrice");
     x.Ascii("UnitPrice", numberBytes(Money(l.value(8)) * factor));
     x.Ascii("TaxPointDate", day);
     x.Leaf("Description", name);
-    required(l.value(9), "CreditAmount");
+    present(l.value(9), "CreditAmount");
     const qv::Currency total = Money(l.value(9));
     const bool credit = (peso > 0) == (total > qv::Currency());
     x.Ascii(credit ? "CreditAmount" : "DebitAmount", numberBytes(total * factor));
@@ -534,7 +543,7 @@ void SaftRun::line(const RowStream& l, int number, int peso, qv::Currency factor
     x.Ascii("TaxType", "IVA", 3);
     x.Ascii("TaxCountryRegion", "PT", 2);
     x.Leaf("TaxCode", blank(l.value(13)) ? QStringLiteral("NOR") : XmlLines::Text(l.value(13).toString(), 10));
-    required(l.value(10), "TaxPercentage");
+    present(l.value(10), "TaxPercentage");
     x.Ascii("TaxPercentage", numberBytes(Money(l.value(10)) * 100));
     x.Close("Tax");
     if (!blank(l.value(11)))

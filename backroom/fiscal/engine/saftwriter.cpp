@@ -20,28 +20,50 @@ void XmlLines::text(const QString& value)
 {
     const QChar* p = value.constData();
     const qsizetype n = value.size();
+    // Written in place: at most four bytes for a character ("&lt;").
+    const qsizetype start = m_buffer.size();
+    m_buffer.resize(start + 4 * n);
+    char* out = m_buffer.data() + start;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = p[i].unicode();
         if (u < 0x80) {
-            if (u == '<')
-                m_buffer.append("&lt;", 4);
-            else if (u == '>')
-                m_buffer.append("&gt;", 4);
-            else if (u >= 0x20 || u == '\t')
-                m_buffer.append(char(u));
+            if (u == '<' || u == '>') {
+                std::memcpy(out, u == '<' ? "&lt;" : "&gt;", 4);
+                out += 4;
+            } else if (u >= 0x20 || u == '\t') {
+                *out++ = char(u);
+            }
             // other controls are not allowed in XML 1.0 (a line break would split the element's line)
             continue;
         }
         if (u == 0xFFFE || u == 0xFFFF)
             continue;
-        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1].unicode())) {
-            ++i; // one character outside the code page
-            m_buffer.append('?');
-            continue;
+        if (QChar::isSurrogate(u)) {
+            // Rare: pairs are judged after the dropped characters are gone, as the whole text's conversion does.
+            m_buffer.resize(start);
+            surrogates(value);
+            return;
         }
-        const int code = QChar::isSurrogate(u) ? -1 : qv::Cp1252Code(u);
-        m_buffer.append(code < 0 ? '?' : char(code));
+        const int code = qv::Cp1252Code(u);
+        *out++ = code < 0 ? '?' : char(code);
     }
+    m_buffer.resize(out - m_buffer.constData());
+}
+
+void XmlLines::surrogates(const QString& value)
+{
+    QString kept;
+    kept.reserve(value.size());
+    for (const QChar ch : value) {
+        const char16_t u = ch.unicode();
+        if (u == '<')
+            kept += QLatin1String("&lt;");
+        else if (u == '>')
+            kept += QLatin1String("&gt;");
+        else if (!((u < 0x20 && u != '\t') || u == 0xFFFE || u == 0xFFFF))
+            kept += ch;
+    }
+    m_buffer.append(Cp1252(kept));
 }
 
 void XmlLines::endLine()
@@ -104,7 +126,7 @@ bool XmlLines::flush()
 {
     if (!m_buffer.isEmpty() && m_ok && m_out->write(m_buffer) != m_buffer.size())
         m_ok = false;
-    m_buffer.clear();
+    m_buffer.resize(0); // keeps its capacity
     return m_ok;
 }
 

@@ -34,6 +34,7 @@ private:
     static constexpr qsizetype kChunk = 1 << 18;
     void tag(const char* name, bool closing);
     void text(const QString& value);
+    void surrogates(const QString& value);
     void endLine();
     QIODevice* m_out;
     QByteArray m_buffer;

@@ -10,6 +10,7 @@
 #include "signer.h"
 #include "signingchain.h"
 #include "testsupport.h"
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -90,6 +91,8 @@ private Q_SLOTS:
         m_schema = derivedSchema(QStringLiteral(QV_FISCAL_TEST_DATA), m_dir);
         QVERIFY(!m_schema.isEmpty());
     }
+    void writer_data();
+    void writer();
     void exportFile_data() { qv::test::AddBackendRows(); }
     void exportFile();
     void refusals_data() { qv::test::AddBackendRows(); }
@@ -108,6 +111,42 @@ private:
     QTemporaryDir m_dir;
     QString m_schema;
 };
+
+// The buffered writer gives each element line the bytes the line-by-line writer gave: "<" and ">" escaped,
+// controls but the tab dropped, Windows-1252, "?" for what it lacks.
+void TstFiscalSaft::writer_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << QStringLiteral("Rua das Flores, 12");
+    QTest::newRow("markup") << QStringLiteral("A <b> & \"c\" > d");
+    QTest::newRow("controls") << QStringLiteral("a\tb\r\nc") + QChar(0x01) + QChar(0x7F) + QChar(0x81) + QChar(0x80);
+    QTest::newRow("accents and euro") << QStringLiteral("Conceição € “aspas” Œ ž ÿ");
+    QTest::newRow("outside the code page") << QStringLiteral("Ł 中 ") + QString::fromUcs4(U"\U0001F600") + QStringLiteral(" z");
+    QTest::newRow("lone surrogates and non-characters") << QString(QChar(0xD800)) + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0xDC00) + QChar(0xFFFD);
+}
+
+void TstFiscalSaft::writer()
+{
+    QFETCH(QString, value);
+    QString escaped;
+    for (const QChar ch : value) {
+        const ushort u = ch.unicode();
+        if (u == '<')
+            escaped += QLatin1String("&lt;");
+        else if (u == '>')
+            escaped += QLatin1String("&gt;");
+        else if (!((u < 0x20 && u != '\t') || u == 0xFFFE || u == 0xFFFF))
+            escaped += ch;
+    }
+    QBuffer out;
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    {
+        XmlLines x(&out);
+        x.Leaf("Description", value);
+        x.Ascii("Quantity", "12.5", 4);
+    }
+    QCOMPARE(out.data(), Cp1252(QStringLiteral("<Description>") + escaped + QStringLiteral("</Description>")) + "\r\n<Quantity>12.5</Quantity>\r\n");
+}
 
 bool TstFiscalSaft::fixture(qv::db::Connection& c)
 {
