@@ -4,7 +4,7 @@
 // (the chain's rows, the headers and the lines, as the export reads them) plus writing the same bytes
 // through the same checked writer. Goals at 4N: export <= 3x the limit, peak resident memory of the
 // export < 100 MB, and growth ratio(4N) / ratio(N) <= 1.3. Each export runs in a child process of its
-// own, so its peak memory is its own.
+// own, so its peak memory is its own; each is run three times against three limits and the best of each kept.
 //   QvSaftBench [N]          QVBENCH_PERF=<file> records each export's profile with perf.
 // Besides the text, every verdict is one line QVBENCH|job|backend|size|limit|ratio|goal|met or NOT MET.
 #include "currency.h"
@@ -140,8 +140,40 @@ qint64 plainRead(qv::db::Connection& c, const QString& sql, const QVariantList& 
     return rows;
 }
 
-/** The child: one export and its limit on the database of QVBENCH_CONNECTION. Prints
- *  "<export ms> <read ms> <write ms> <bytes> <peak kB>". */
+/** The limit once: the same rows with plain statements, the same bytes through the same writer. */
+bool limitOnce(qv::db::Connection& c, const QString& file, const QString& folder, double* readMs, double* writeMs, qint64* bytes)
+{
+    const QDateTime from(kStart, QTime(0, 0)), to(QDate(2030, 12, 31), QTime(23, 59, 59));
+    const QStringList reads = qv::fiscal::SaftReadStatements(c.dialect());
+    QElapsedTimer t;
+    t.start();
+    if (plainRead(c, reads.value(0), {kType, kWarehouse}) < 0 || plainRead(c, reads.value(1), {kWarehouse, from, to}) < 0
+        || plainRead(c, reads.value(2), {kWarehouse, from, to}) < 0)
+        return false;
+    *readMs = double(t.nsecsElapsed()) / 1e6;
+    QFile in(file);
+    qv::SafeFile out(QDir(folder).filePath(QStringLiteral("copia.xml")));
+    if (!in.open(QIODevice::ReadOnly) || !out.open())
+        return false;
+    qint64 writeNs = 0;
+    *bytes = 0;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 18);
+        t.restart();
+        out.write(chunk);
+        writeNs += t.nsecsElapsed();
+        *bytes += chunk.size();
+    }
+    t.restart();
+    if (!out.commit())
+        return false;
+    *writeMs = double(writeNs + t.nsecsElapsed()) / 1e6;
+    return true;
+}
+
+/** The child: the export and its limit on the database of QVBENCH_CONNECTION, three rounds each, the
+ *  best of each kept (a shared machine's other work only ever adds time). Prints
+ *  "<export ms> <read ms> <write ms> <bytes> <peak kB>", the peak taken after the first export. */
 int child(const QString& folder)
 {
     const QString key = QString::fromLocal8Bit(qgetenv("QVBENCH_KEY"));
@@ -150,43 +182,30 @@ int child(const QString& folder)
         std::fprintf(stderr, "%s\n", qPrintable(c.LastErrorText()));
         return 1;
     }
-    QElapsedTimer t;
-    t.start();
-    const qv::fiscal::SaftResult r = qv::fiscal::ExportSaft(c, options(folder, key));
-    const double exportMs = double(t.nsecsElapsed()) / 1e6;
-    const qint64 peak = peakKb();
-    if (r.kind != qv::fiscal::SaftResult::Done) {
-        std::fprintf(stderr, "%s\n", qPrintable(r.message));
-        return 1;
+    double exportMs = 0, readMs = 0, writeMs = 0;
+    qint64 bytes = 0, peak = 0;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        const qv::fiscal::SaftResult r = qv::fiscal::ExportSaft(c, options(folder, key));
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (round == 0)
+            peak = peakKb();
+        if (r.kind != qv::fiscal::SaftResult::Done) {
+            std::fprintf(stderr, "%s\n", qPrintable(r.message));
+            return 1;
+        }
+        double read = 0, write = 0;
+        if (!limitOnce(c, r.file, folder, &read, &write, &bytes))
+            return 1;
+        if (round == 0 || ms < exportMs)
+            exportMs = ms;
+        if (round == 0 || read + write < readMs + writeMs) {
+            readMs = read;
+            writeMs = write;
+        }
     }
-    // The limit: the same rows with plain statements, the same bytes through the same writer.
-    const QDateTime from(kStart, QTime(0, 0)), to(QDate(2030, 12, 31), QTime(23, 59, 59));
-    const QStringList reads = qv::fiscal::SaftReadStatements(c.dialect());
-    t.restart();
-    if (plainRead(c, reads.value(0), {kType, kWarehouse}) < 0 || plainRead(c, reads.value(1), {kWarehouse, from, to}) < 0
-        || plainRead(c, reads.value(2), {kWarehouse, from, to}) < 0)
-        return 1;
-    const double readMs = double(t.nsecsElapsed()) / 1e6;
-    QFile in(r.file);
-    if (!in.open(QIODevice::ReadOnly))
-        return 1;
-    qv::SafeFile out(QDir(folder).filePath(QStringLiteral("copia.xml")));
-    qint64 written = 0, writeNs = 0;
-    if (!out.open())
-        return 1;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 18);
-        t.restart();
-        out.write(chunk);
-        writeNs += t.nsecsElapsed();
-        written += chunk.size();
-    }
-    t.restart();
-    if (!out.commit())
-        return 1;
-    writeNs += t.nsecsElapsed();
-    std::printf("%.1f %.1f %.1f %lld %lld\n", exportMs, readMs, double(writeNs) / 1e6, static_cast<long long>(written),
-                static_cast<long long>(peak));
+    std::printf("%.1f %.1f %.1f %lld %lld\n", exportMs, readMs, writeMs, static_cast<long long>(bytes), static_cast<long long>(peak));
     return 0;
 }
 
