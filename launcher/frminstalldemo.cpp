@@ -11,6 +11,8 @@
 #include "prompter.h"
 #include "schema.h"
 #include "shell.h"
+#include "signer.h"
+#include "signingchain.h"
 #include "textfile.h"
 #include <QCloseEvent>
 #include <QDir>
@@ -49,6 +51,8 @@ QString BatchText(const qv::db::SchemaResult& r)
     const QStringList batches = qv::db::SchemaRunner::Batches(QString::fromUtf8(f.readAll()));
     return r.batch <= batches.size() ? batches.at(r.batch - 1).trimmed() : QString();
 }
+
+void MakeDemoSigningKey();
 
 } // namespace
 
@@ -269,6 +273,10 @@ bool FrmInstallDemo::DoInstallDB()
             qv::MsgBox(ServerMessage(), qv::Mb::Information, windowTitle());
             return false;
         }
+        // The demonstration's invoices are finalised, numbered and signed as any other, with its own key.
+        MakeDemoSigningKey();
+        qv::fiscal::FinaliseDemoDocuments(c, qv::fiscal::SigningKeyText());
+        c.ClearErrors();
     }
     finishDatabase(c);
     c.Close();

@@ -114,6 +114,9 @@ void TstLauncherRoad::wholeRoad()
         QVERIFY2(c.Open(DemoDatabase(pg, admin)), qPrintable(c.LastErrorText()));
         QCOMPARE(c.Scalar(QStringLiteral("SELECT versao FROM tbVersao")).toInt(), 1);
         QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbUsers WHERE descrit = ?"), {user}).toInt(), 1);
+        // Its invoices finalised through the fiscal engine: numbered 1 to 5 and signed.
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE tipo_doc_id = 1 AND finalizado = 1 "
+                                         "AND hash IS NOT NULL AND documento_no IN ('1', '2', '3', '4', '5')")).toInt(), 5);
         // The demonstration contact's documents, filed under the default storage root.
         const QString root = ReadText(kMainKey, QStringLiteral("ArquivoDocumental"));
         QCOMPARE(root, dirs.dataRoot() + QStringLiteral("/ArquivoDocumental"));

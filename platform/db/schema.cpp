@@ -73,6 +73,14 @@ QString SchemaRunner::Expand(const QString& sql, Backend b)
                   : what == QLatin1String("YEAR") ? QString::number(first.year())
                                                   : QString::number(first.month()));
     }
+    // {{ADDDAYS(date, days)}}: a date expression moved by a whole number of days (an expression too).
+    static const QRegularExpression addDays(QStringLiteral("\\{\\{ADDDAYS\\((.*?),(.*?)\\)\\}\\}"));
+    for (QRegularExpressionMatch m = addDays.match(s); m.hasMatch(); m = addDays.match(s, m.capturedStart())) {
+        const QString date = m.captured(1).trimmed(), days = QStringLiteral("CAST(%1 AS INTEGER)").arg(m.captured(2).trimmed());
+        s.replace(m.capturedStart(), m.capturedLength(),
+                  lite ? QStringLiteral("datetime(%1, %2 || ' days')").arg(date, days)
+                       : QStringLiteral("(%1 + %2 * INTERVAL '1 day')").arg(date, days));
+    }
     // Date arithmetic with an argument: {{DAY(expr)}}, {{MONTH(expr)}}, {{AGE(expr)}}.
     static const QRegularExpression dateFn(QStringLiteral("\\{\\{(DAY|MONTH|AGE)\\((.*?)\\)\\}\\}"));
     QString out;

@@ -14,6 +14,7 @@
  *    {{TODAY(n)}}  the day the script runs plus n days (n may be negative) at midnight; {{TODAY(n,hh:mm)}}
  *                  at that time (demonstration rows dated around the day the database is built)
  *    {{DAY(x)}}, {{MONTH(x)}}  day and month of the date expression x, as whole numbers
+ *    {{ADDDAYS(x, n)}}  the date expression x moved by the whole-number expression n of days
  *    {{AGE(x)}}    whole years from the date expression x to today (views' ages)
  *  On PostgreSQL the runner creates the citext extension first (CREATE EXTENSION IF NOT EXISTS).
  *  The whole run is one transaction on PostgreSQL; on SQLite it builds into a temporary file renamed

@@ -264,8 +264,10 @@ CopiesResult ConstructDoc(Connection& c, const CopiesRequest& r)
             throw Stop{CopiesResult::Failed, QStringLiteral("O tipo de documento não tem modelo de impressão.")};
         const QString folder = r.templates.toString().isEmpty() ? QDir(qv::ProgramDir()).filePath(QStringLiteral("Templates"))
                                                                 : r.templates.toString();
+        // Only a file of the templates folder: a name with a separator or ".." is no template of it.
+        const bool plain = !file.contains(QLatin1Char('/')) && !file.contains(QLatin1Char('\\')) && !file.contains(QLatin1String(".."));
         QString text;
-        if (const qv::rtf::FileError e = qv::rtf::ReadTemplate(QDir(folder).filePath(file), &text))
+        if (const qv::rtf::FileError e = qv::rtf::ReadTemplate(plain ? QDir(folder).filePath(file) : QString(), &text))
             throw Stop{CopiesResult::Failed, e.description};
         const qsizetype par = qv::rtf::FindFirstPar(text);
         if (par < 0 || text.isEmpty())

@@ -19,7 +19,7 @@ QDateTime at(const char* text)
 }
 
 const QByteArray kTemplate =
-    "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\pard <<copia>> <<doc_no>> <<data_doc_hora>>\\par\r\n"
+    "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\pard <<copia>> <<doc_no>> <<data_doc_hora>> <<data_limite>>\\par\r\n"
     "<<titulo_mailing>><<NOME>> | <<owner_nome>> <<owner_contribuinte>> | <<SIBSREF>> | <<extenso>> | <<assinatura>>\\par\r\n"
     "Obs: <<obs>>\\par\r\n"
     "\\trowd\\cellx3000\\cellx6000\\pard\\intbl Produto\\cell Total\\cell\\row\r\n"
@@ -91,10 +91,17 @@ void TstFiscalCopies::copies()
     qv::db::Connection& c = db.connection();
     QVERIFY(addSeries(c));
     QTemporaryDir dir;
-    QFile t(dir.filePath(QStringLiteral("Copia.doc")));
-    QVERIFY(t.open(QIODevice::WriteOnly));
-    t.write(kTemplate);
-    t.close();
+    const QString templates = dir.filePath(QStringLiteral("Templates"));
+    QVERIFY(QDir().mkpath(templates + QStringLiteral("/sub")));
+    for (const QString& path : {templates + QStringLiteral("/Copia.doc"), templates + QStringLiteral("/sub/Copia.doc")}) {
+        QFile t(path);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write(kTemplate);
+    }
+    QFile secret(dir.filePath(QStringLiteral("segredo.doc")));
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write(QByteArray(kTemplate).replace("<<copia>>", "SEGREDO"));
+    secret.close();
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos_Tipos SET filename = 'Copia.doc' WHERE tipo_doc_id = ?"), {kType}));
     QVERIFY(exec(c, QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id) VALUES (9912, 'Cliente', 1)")));
     QVERIFY(exec(c, QStringLiteral("INSERT INTO tbClientes (contacto_id) VALUES (9912)")));
@@ -106,6 +113,7 @@ void TstFiscalCopies::copies()
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET contacto_id = 9912, nome = 'A & B {Lda}', hash = 'a123456789b123456789c123456789d', "
                                    "obs = '{\\rtf1\\ansi Nota \\b importante\\b0}' WHERE documento_main_id = 96001")));
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET anulado = 1 WHERE documento_main_id = 96002")));
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET cond_pag_id = 2 WHERE documento_main_id = 96001")));
     QVERIFY(addLine(c, 96001, 1, QStringLiteral("100"), QStringLiteral("2"), QStringLiteral("0.23")));
     QVERIFY(addLine(c, 96001, 2, QStringLiteral("-5"), QStringLiteral("1"), QStringLiteral("0.23")));
     QVERIFY(addLine(c, 96001, 3, QStringLiteral("10"), QStringLiteral("1.5"), QStringLiteral("0.06")));
@@ -116,7 +124,7 @@ void TstFiscalCopies::copies()
     r.fim = QDate(2024, 5, 4);
     r.copia = QStringLiteral("Triplicado");
     r.user = QStringLiteral("sa");
-    r.templates = dir.path();
+    r.templates = templates;
     r.outputPath = dir.filePath(QStringLiteral("saida.doc"));
     qv::test::ScopedPrompter prompter;
     qv::test::ProgressRecorder progress;
@@ -135,7 +143,8 @@ void TstFiscalCopies::copies()
     QCOMPARE(text.count(QStringLiteral("Triplicado")), 4);
     QCOMPARE(text.count(QStringLiteral("| 000 000 346 |")), 1);
     QCOMPARE(text.count(QStringLiteral("|   |")), 1); // number 123456 would be cut: no reference
-    QVERIFY(text.contains(QStringLiteral("02-05-2024 09:30")));
+    QVERIFY(text.contains(QStringLiteral("02-05-2024 09:30 01-06-2024"))); // payment due 30 days on
+    QVERIFY(text.contains(QStringLiteral("03-05-2024 10:00 03-05-2024"))); // no condition: its own date
     QVERIFY(text.contains(QStringLiteral("Exmo.(a) Senhor(a) A & B \\{Lda\\}")));
     QVERIFY(text.contains(QStringLiteral("| 991 200 345 |")));
     QVERIFY(text.contains(QStringLiteral("Doze mil trezentos e quarenta e cinco euros e sessenta e sete c\xeantimos")));
@@ -147,6 +156,18 @@ void TstFiscalCopies::copies()
     QVERIFY(text.contains(QStringLiteral("(5,00) 23,00 %")));
     QVERIFY(text.contains(QStringLiteral("23,0%")));
     QVERIFY(text.contains(QStringLiteral("6,0%")));
+
+    // A template name that leaves the templates folder is a missing template: nothing read, nothing written.
+    for (const char* name : {"../segredo.doc", "..\\segredo.doc", "sub/Copia.doc", "Copia..doc", "/tmp/segredo.doc"}) {
+        QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos_Tipos SET filename = ? WHERE tipo_doc_id = ?"), {QString::fromLatin1(name), kType}));
+        CopiesRequest bad = r;
+        bad.outputPath = dir.filePath(QStringLiteral("fora.doc"));
+        const CopiesResult refused = ConstructDoc(c, bad);
+        QCOMPARE(int(refused.kind), int(CopiesResult::Failed));
+        QCOMPARE(refused.message, QStringLiteral("Ficheiro não encontrado"));
+        QVERIFY2(!QFile::exists(bad.outputPath), name);
+    }
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos_Tipos SET filename = 'Copia.doc' WHERE tipo_doc_id = ?"), {kType}));
 
     // The output cannot be replaced: the notice, nothing opened.
     r.outputPath = dir.path();

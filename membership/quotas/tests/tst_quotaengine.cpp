@@ -11,7 +11,10 @@
 #include "qvvariant.h"
 #include "quotaengine.h"
 #include "quotapayments.h"
+#include "signer.h"
+#include "signingchain.h"
 #include "testsupport.h"
+#include <QProcess>
 #include <QtTest>
 #include <thread>
 
@@ -76,6 +79,8 @@ private Q_SLOTS:
     void ruleOne();
     void callersTransaction_data() { qv::test::AddBackendRows(); }
     void callersTransaction();
+    void signedSeries_data() { qv::test::AddBackendRows(); }
+    void signedSeries();
     void incomes_data();
     void incomes();
     void removal_data() { qv::test::AddBackendRows(); }
@@ -282,6 +287,40 @@ void TstQuotaEngine::createdMonth()
     upd.valor = money("50");
     QCOMPARE(upd.run(*m_c), modCode::Msg::Assinado());
     QCOMPARE(value(QStringLiteral("SELECT total FROM tbDocumentos")), money("12.12"));
+}
+
+// A quota billed on a signed type is numbered in its warehouse's series and signed when it is written,
+// through the one finalisation routine: warehouse 7 starts its own series at 1 while warehouse 1's goes on.
+void TstQuotaEngine::signedSeries()
+{
+    FRESH();
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("genrsa"), QStringLiteral("-traditional"), QStringLiteral("1024")});
+    QVERIFY(openssl.waitForFinished(30000));
+    const QString key = QString::fromLatin1(openssl.readAllStandardOutput());
+    QVERIFY(qv::fiscal::StoreSigningKey(key));
+    QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbDocumentos_Tipos SET invoice_type_id = 1 WHERE tipo_doc_id = 90")) >= 0);
+    Call one;
+    QCOMPARE(one.run(*m_c), QString());
+    modRegistry::DefinirValorString(MainKey(), QStringLiteral("Armazem"), QStringLiteral("7"));
+    Call seven;
+    seven.mes = 4;
+    QCOMPARE(seven.run(*m_c), QString());
+    modRegistry::DefinirValorString(MainKey(), QStringLiteral("Armazem"), QStringLiteral("1"));
+    auto d = m_c->OpenRecordset(QStringLiteral("SELECT armazem_id, documento_no, finalizado, hash, hash_in FROM tbDocumentos ORDER BY armazem_id"));
+    QVERIFY(d && d->RecordCount() == 2);
+    QCOMPARE(d->Value(1).toString(), QStringLiteral("20"));
+    QVERIFY(d->Value(4).toString().contains(QStringLiteral(";90_no 1/20;25.00;")));
+    QVERIFY(qv::fiscal::VerificarAssinatura(d->Value(4).toString(), d->Value(3).toString(), key));
+    d->MoveNext();
+    QCOMPARE(d->Value(0).toInt(), 7);
+    QCOMPARE(d->Value(1).toString(), QStringLiteral("1"));
+    QCOMPARE(d->Value(2).toInt(), 1);
+    QVERIFY(d->Value(4).toString().contains(QStringLiteral(";90_no 7/1;25.00;")));
+    QVERIFY(qv::fiscal::VerificarAssinatura(d->Value(4).toString(), d->Value(3).toString(), key));
+    const qv::fiscal::ChainCheck check = qv::fiscal::VerifySeries(*m_c, 7, qv::fiscal::ReadDocumentType(*m_c, 90), key);
+    QVERIFY2(check.ok, qPrintable(check.text()));
+    QCOMPARE(counter(QStringLiteral("90_no")), 21);
 }
 
 // 11/2011 to 15-02-2012: four quotas, each with its own document and number; a single type skips a month that

@@ -95,7 +95,7 @@ void TstDuesDocumentImport::file()
     QCOMPARE(r.created, 3);
     QCOMPARE(r.skipped, 6);
     QCOMPARE(f.counter(QStringLiteral("documento_item_id")), item + 3);
-    QCOMPARE(f.counter(fiscaltest::kDocName), 4);
+    QCOMPARE(fiscaltest::seriesState(f.c(), fiscaltest::kDocName, kWarehouse).first, 4);
 
     // final, numbered in the file's order, with the member's name and the exact amount on header and line
     auto docs = f.c().OpenRecordset(
@@ -128,8 +128,7 @@ void TstDuesDocumentImport::file()
     auto last = f.c().OpenRecordset(QStringLiteral("SELECT hash_in, hash FROM tbDocumentos WHERE armazem_id = 8 AND documento_no = '3'"));
     QVERIFY(last && !last->EOF_());
     QVERIFY(f.key.opensslVerifies(last->Value(0).toString().toLatin1(), last->Value(1).toString()));
-    QCOMPARE(f.value(QStringLiteral("SELECT hash FROM tbContadores WHERE nome = ?"), {fiscaltest::kDocName}).toString(),
-             last->Value(1).toString());
+    QCOMPARE(fiscaltest::seriesState(f.c(), fiscaltest::kDocName, kWarehouse).second, last->Value(1).toString());
 
     // the run's log: kind 10, ended, one refused line per skipped line with its reason
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados WHERE import_id = ? AND tipo_id = 10 "
@@ -229,13 +228,13 @@ void TstDuesDocumentImport::failureAtALine()
     if (transactions) {
         QCOMPARE(f.documents(), 1);
         QCOMPARE(f.counter(QStringLiteral("documento_main_id")), main);
-        QCOMPARE(f.counter(fiscaltest::kDocName), 1);
+        QCOMPARE(fiscaltest::seriesState(f.c(), fiscaltest::kDocName, kWarehouse).first, -1); // its series' row went too
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados")), logs);
     } else {
         // the two whole documents before it, and the run's log without an end
         QCOMPARE(f.documents(), 3);
         QCOMPARE(f.counter(QStringLiteral("documento_main_id")), main + 2);
-        QCOMPARE(f.counter(fiscaltest::kDocName), 3);
+        QCOMPARE(fiscaltest::seriesState(f.c(), fiscaltest::kDocName, kWarehouse).first, 3);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados WHERE import_id = ? AND data_fim IS NULL"),
                          {r.importId}),
                  1);
