@@ -7,6 +7,7 @@
 #include "frmimpressoes.h"
 #include "frmmain.h"
 #include "ledgerfixture.h"
+#include "shell.h"
 #include "standins.h"
 #include <QAction>
 #include <QApplication>
@@ -211,7 +212,7 @@ void TestLedgerWindows::printDialog()
         d->ToolbarButton(index)->trigger();
         QCOMPARE(sp.p.shown.last().kind, index == 2 ? QStringLiteral("Open") : QStringLiteral("Print"));
         QCOMPARE(QFileInfo(sp.p.shown.last().text).fileName(), QStringLiteral("Extrato_Conta.doc"));
-        QCOMPARE(QFileInfo(sp.p.shown.last().text).path() + QLatin1Char('/'), PrivateTempFolder());
+        QCOMPARE(QFileInfo(sp.p.shown.last().text).path() + QLatin1Char('/'), qv::PrivateTempFolder());
         QVERIFY(w->isEnabled());
         Q_UNUSED(verb);
     }
