@@ -11,6 +11,7 @@
 #include "faultlog.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "safefile.h"
 #include "shell.h"
 #include "vbruntime.h"
 #include <QCloseEvent>
@@ -240,7 +241,7 @@ void FrmLogin::FillServidores()
 {
     const QString root = qv::CommonAppDataDir();
     const QString dir = ProfilesDir();
-    QDir().mkpath(dir);
+    qv::MakeFolder(dir, qv::PrivateDirMode);
     if (!QDir(dir).exists()) {
         qv::MsgBox(QStringLiteral("Não foi possivel aceder à pasta '") + root + QStringLiteral("/Zelt Software/Main/ROM'"),
                    qv::Mb::Information, windowTitle());
@@ -252,8 +253,7 @@ void FrmLogin::FillServidores()
     if (programInfo.isWritable()) {
         const QStringList delivered = QDir(program).entryList({QStringLiteral("*.rom")}, QDir::Files, QDir::Name);
         for (const QString& f : delivered) {
-            QFile::remove(dir + QLatin1Char('/') + f);
-            if (QFile::copy(program + QLatin1Char('/') + f, dir + QLatin1Char('/') + f))
+            if (qv::CopyFileSafely(program + QLatin1Char('/') + f, dir + QLatin1Char('/') + f))
                 QFile::remove(program + QLatin1Char('/') + f);
         }
     }

@@ -282,7 +282,7 @@ std::optional<QVector<qint64>> OtherRowsNamingFile(Connection& c, const Document
     return RowsNamingFile(c, row.fullPath(), row.docId, error);
 }
 
-RemoveResult RemoveDocument(Connection& c, qint64 docId, bool withFile)
+RemoveResult RemoveDocument(Connection& c, qint64 docId, bool withFile, const QString& root)
 {
     RemoveResult r;
     qv::db::Transaction tx(c);
@@ -301,6 +301,12 @@ RemoveResult RemoveDocument(Connection& c, qint64 docId, bool withFile)
         if (others->isEmpty()) {
             if (!IsSafeName(row->filename.toString())) {
                 r.outcome = RemoveOutcome::BadName;
+                return r;
+            }
+            // The archive's own file is deleted only through real folders of the archive.
+            if (UnderRoot(root, row->fullPath()) && !InsideRoot(root, row->fullPath())) {
+                r.outcome = RemoveOutcome::BadName;
+                r.error = LinkedFolderMessage();
                 return r;
             }
             if (!execute(c, del, {docId}, &r.db)) {
@@ -332,7 +338,7 @@ RemoveResult RemoveDocument(Connection& c, qint64 docId, bool withFile)
     return r;
 }
 
-RenameResult RenameDocument(Connection& c, qint64 docId, const QString& newName)
+RenameResult RenameDocument(Connection& c, qint64 docId, const QString& newName, const QString& root)
 {
     RenameResult r;
     const std::optional<DocumentRow> row = ReadDocument(c, docId, &r.db);
@@ -346,6 +352,11 @@ RenameResult RenameDocument(Connection& c, qint64 docId, const QString& newName)
     }
     const QString from = row->fullPath();
     const QString to = row->path.toString() + newName;
+    if ((UnderRoot(root, from) && !InsideRoot(root, from)) || (UnderRoot(root, to) && !InsideRoot(root, to))) {
+        r.outcome = RenameOutcome::BadName;
+        r.error = LinkedFolderMessage();
+        return r;
+    }
     if (!RenameNoReplace(from, to, &r.error)) {
         r.outcome = RenameOutcome::DiskFailed;
         return r;

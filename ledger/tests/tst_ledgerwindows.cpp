@@ -9,6 +9,7 @@
 #include "frmmain.h"
 #include "ledgerfixture.h"
 #include "outside.h"
+#include "shell.h"
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -217,7 +218,7 @@ void TestLedgerWindows::printDialog()
         d->ToolbarButton(index)->trigger();
         QCOMPARE(sp.p.shown.last().kind, index == 2 ? QStringLiteral("Open") : QStringLiteral("Print"));
         QCOMPARE(QFileInfo(sp.p.shown.last().text).fileName(), QStringLiteral("Extrato_Conta.doc"));
-        QCOMPARE(QFileInfo(sp.p.shown.last().text).path() + QLatin1Char('/'), PrivateTempFolder());
+        QCOMPARE(QFileInfo(sp.p.shown.last().text).path() + QLatin1Char('/'), qv::PrivateTempFolder());
         QVERIFY(w->isEnabled());
         Q_UNUSED(verb);
     }

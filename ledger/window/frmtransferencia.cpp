@@ -313,7 +313,7 @@ void FrmTransferencia::Command4_Click()
     QString out;
     const QString file = DoReport(out, QStringLiteral("Transferencia.doc"));
     if (!file.isEmpty())
-        qv::prompter().ShellExecute(file, QStringLiteral("open"));
+        qv::OpenDocument(file, QStringLiteral("Impressões"));
 }
 
 QString FrmTransferencia::DoReport(QString& OutFile, const QString& InFile)

@@ -5,8 +5,10 @@
 #include <QMessageAuthenticationCode>
 #include <QMutex>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <openssl/evp.h>
+#include <sqlite3.h>
 #include <openssl/rand.h>
 
 namespace qv::db {
@@ -74,17 +76,24 @@ QString ScramVerifier(const QString& password)
              QString::fromLatin1(serverKey.toBase64()));
 }
 
+// A file another program holds locked reads as busy, not as damaged.
+static int unreadable(const QSqlQuery& q)
+{
+    const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED ? -3 : -2;
+}
+
 int SqliteCheckLogin(QSqlDatabase& db, const QString& name, const QString& password)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'qv_logins'")))
-        return -2;
+        return unreadable(q);
     if (!q.next())
         return -1;
     q.finish();
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM qv_logins")) || !q.next())
-        return -2;
+        return unreadable(q);
     if (q.value(0).toLongLong() == 0)
         return -1;
     q.finish();
@@ -93,7 +102,7 @@ int SqliteCheckLogin(QSqlDatabase& db, const QString& name, const QString& passw
     q.prepare(QStringLiteral("SELECT salt, hash, iterations FROM qv_logins WHERE name = ?"));
     q.addBindValue(name.trimmed());
     if (!q.exec())
-        return -2;
+        return unreadable(q);
     if (!q.next())
         return 0;
     const QByteArray salt = QByteArray::fromHex(q.value(0).toString().toLatin1());

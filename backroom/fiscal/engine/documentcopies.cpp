@@ -226,8 +226,11 @@ QString Composer::compose(const QString& body, const RecordsetPtr& d)
         {"<<total>>", amount("total")},
         {"<<obs>>", qv::rtf::StringRTF(qv::rtf::ToPlainText(d->Value(QStringLiteral("obs")).toString()))},
         {"<<copia>>", qv::rtf::StringRTF(m_r.copia)}};
+    // One pass: a value holding another field's token prints as it is.
+    QList<qv::rtf::MergeField> merge;
     for (const auto& [token, value] : fields)
-        t = qv::rtf::ReplaceString(t, QString::fromLatin1(token), value);
+        merge.append({QString::fromLatin1(token), value});
+    t = qv::rtf::ReplaceFields(t, merge);
     rows(t, d);
     return t;
 }
@@ -273,7 +276,11 @@ CopiesResult ConstructDoc(Connection& c, const CopiesRequest& r)
         if (par < 0 || text.isEmpty())
             throw Stop{CopiesResult::Failed, QStringLiteral("O modelo \"%1\" não tem nenhum \\par.").arg(file)};
         const QString prolog = text.left(par), body = text.mid(par, text.size() - par - 1);
-        out.path = r.outputPath.isEmpty() ? QDir(qv::TempDir()).filePath(QFileInfo(file).fileName()) : r.outputPath;
+        QString tempError;
+        const QString temp = r.outputPath.isEmpty() ? qv::PrivateTempFolder(&tempError) : QString();
+        if (r.outputPath.isEmpty() && temp.isEmpty())
+            throw Stop{CopiesResult::Failed, tempError};
+        out.path = r.outputPath.isEmpty() ? temp + QFileInfo(file).fileName() : r.outputPath;
         if (const qv::rtf::FileError e = writer.open(out.path))
             throw Stop{e.number == qv::rtf::ErrPermissionDenied ? CopiesResult::Busy : CopiesResult::Failed,
                        e.number == qv::rtf::ErrPermissionDenied ? copies::kBusy : e.description};

@@ -5,6 +5,7 @@
 #include "fiscaltestdata.h"
 #include "progressrecorder.h"
 #include "rtfreader.h"
+#include "shell.h"
 #include "testsupport.h"
 #include <QLocale>
 
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void mark();
     void copies_data() { qv::test::AddBackendRows(); }
     void copies();
+    void valuesAndTemporaryFolder_data() { qv::test::AddBackendRows(); }
+    void valuesAndTemporaryFolder();
 };
 
 void TstFiscalCopies::words_data()
@@ -183,6 +186,42 @@ void TstFiscalCopies::copies()
     QCOMPARE(prompter.p.shown.last().text, copies::kNoTaxNumber);
     r.tipoDocId = QVariant();
     QCOMPARE(int(ConstructDoc(c, r).kind), int(CopiesResult::Nothing));
+}
+
+// A value holding another field's token prints as it is; without a chosen output the copies go to the
+// user's private temporary folder.
+void TstFiscalCopies::valuesAndTemporaryFolder()
+{
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    QVERIFY(addSeries(c));
+    QTemporaryDir dir;
+    QFile t(dir.filePath(QStringLiteral("Valores.doc")));
+    QVERIFY(t.open(QIODevice::WriteOnly));
+    t.write("{\\rtf1\\ansi\\ansicpg1252\\pard <<nome>>|<<morada>>\\par}\r\n");
+    t.close();
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos_Tipos SET filename = 'Valores.doc' WHERE tipo_doc_id = ?"), {kType}));
+    QVERIFY(addDocument(c, 96101, kType, QStringLiteral("5"), at("2024-05-02 09:30:00"), QStringLiteral("1")));
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET nome = '<<morada>> }{', morada = 'Rua X' WHERE documento_main_id = 96101")));
+    CopiesRequest r;
+    r.tipoDocId = kType;
+    r.inicio = QDate(2024, 5, 1);
+    r.fim = QDate(2024, 5, 4);
+    r.copia = QStringLiteral("Original");
+    r.templates = dir.path();
+    qv::test::ScopedPrompter prompter;
+    qv::test::ProgressRecorder progress;
+    const CopiesResult out = ConstructDoc(c, r);
+    QVERIFY2(out.kind == CopiesResult::Done, qPrintable(out.message));
+    QCOMPARE(QFileInfo(out.path).path() + u'/', qv::PrivateTempFolder());
+    QCOMPARE(QFileInfo(out.path).fileName(), QStringLiteral("Valores.doc"));
+    QCOMPARE(QFileInfo(QFileInfo(out.path).path()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QFile f(out.path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QVERIFY2(text.contains("\\pard <<morada>> \\}\\{|Rua X\\par"), text.constData());
 }
 
 QTEST_GUILESS_MAIN(TstFiscalCopies)

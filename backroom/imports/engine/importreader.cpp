@@ -1,4 +1,5 @@
 #include "importreader.h"
+#include "safefile.h"
 #include "qvvariant.h"
 #include <QFile>
 #include <QSet>
@@ -386,7 +387,10 @@ ReadResult ReadImportFile(const QString& path)
         return refuse(1, spreadsheetReason());
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return refuse(1, QStringLiteral("não foi possível ler o ficheiro (%1).").arg(f.errorString()));
+        return refuse(1, QStringLiteral("não foi possível ler o ficheiro: %1.").arg([&f] {
+                          const QString reason = qv::SystemReason(f.errorString());
+                          return reason.isEmpty() ? f.errorString() : reason;
+                      }()));
     ByteScan scan;
     ReadResult refusal;
     if (!scanBytes(f, &scan, &refusal))

@@ -167,6 +167,8 @@ private Q_SLOTS:
     void renewal();
     void publishRefusals_data() { qv::test::AddBackendRows(); }
     void publishRefusals();
+    void valuesNotSearchedAndUnopened_data() { qv::test::AddBackendRows(); }
+    void valuesNotSearchedAndUnopened();
     void amounts_data();
     void amounts();
 };
@@ -385,6 +387,26 @@ void TstMailings::publish()
     const PublishResult one = Abrir_Lote(c, p);
     QCOMPARE(one.letters, 1);
     QVERIFY(qv::rtf::ToPlainText(QString::fromLatin1(readAll(f.document()))).contains(QStringLiteral("R T4")));
+}
+
+// A name holding another field's token prints as it is (the letter is merged in one pass); a letter that
+// nothing on the desktop opens says where it was written.
+void TstMailings::valuesNotSearchedAndUnopened()
+{
+    NEED_BACKEND();
+    qv::db::Connection& c = f.db.connection();
+    writeFile(f.templates + QStringLiteral("/aviso.doc"), "{\\rtf1 P\\pard <<nome>>|<<morada>>\\par X\\row R <<recibo_no>> Y\\row Z}\r\n");
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbContactos SET nome_union = '<<morada>> }{' WHERE contacto_id = ?"), {f.a}) == 1);
+    const BuildResult built = BuildBatch(c, f.request());
+    QCOMPARE(built.outcome, BuildResult::Built);
+    f.sp.p.clear();
+    f.sp.p.handler = [](const qv::PromptRecord& p) { return p.kind == QLatin1String("Open") ? QVariant(false) : QVariant(); };
+    const PublishResult r = Abrir_Lote(c, f.publish(built.loteId));
+    f.sp.p.handler = nullptr;
+    QCOMPARE(r.outcome, PublishResult::Written);
+    const QByteArray doc = readAll(f.document());
+    QVERIFY2(doc.contains("\\pard <<morada>> \\}\\{|Rua A1\\par X\\row R T1 Y"), doc.constData());
+    QCOMPARE(f.sp.p.notices(), QStringList{QStringLiteral("Não foi possível abrir o documento. Foi gravado em: ") + f.document()});
 }
 
 void TstMailings::renewal()
