@@ -2,8 +2,9 @@
 /** @file What the benchmarks share (header only): the backends to measure, the timing rule and the one
  *  machine-readable line per verdict that `make bench` collects:
  *      QVBENCH|<job>|<sqlite or postgres>|<size>|<limit>|<ratio>|<goal>|<met or NOT MET>
- *  Timing rule: each side runs until its runs add up to at least a second and the medians are compared, so a
- *  limit of a few milliseconds does not turn a verdict on one unlucky run (see Side). */
+ *  Timing rule: each side runs until its runs add up to at least a second, after a warm-up run, and the
+ *  medians are compared, so a limit of a few milliseconds does not turn a verdict on one unlucky run (see
+ *  Side). */
 #include "testsupport.h"
 #include <QElapsedTimer>
 #include <QList>
@@ -19,6 +20,8 @@ namespace qv::test::bench {
 
 /** Milliseconds both sides of a comparison run at least. */
 constexpr double MinTotalMs = 1000;
+/** A first run this long is the measure of its side, not repeated. */
+constexpr double LongRunMs = 5000;
 /** Runs of one side at most (a side of microseconds stops there). */
 constexpr int MaxRuns = 100000;
 
@@ -87,9 +90,9 @@ double TimeMs(F f)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-/** One side of a comparison. A first run that alone takes the minimum is the measure. A shorter one warms
- *  caches and allocator up and is dropped; the side then runs until its runs add up to the minimum and
- *  number at least three, so the median is one of a few. */
+/** One side of a comparison. A first run of LongRunMs or more is the measure. A shorter one warms caches
+ *  and allocator up and is dropped; the side then runs until its runs add up to the minimum and number at
+ *  least three, so the median is one of a few. */
 class Side {
 public:
     explicit Side(double minTotalMs) : m_min(minTotalMs) {}
@@ -103,7 +106,7 @@ public:
     {
         if (!m_warm) {
             m_warm = true;
-            m_repeated = ms < m_min;
+            m_repeated = ms < LongRunMs;
             if (m_repeated)
                 return;
         }
