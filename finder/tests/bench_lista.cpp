@@ -1,5 +1,8 @@
-// QvFinderBench: fills Lista from 100,000 rows and compares with reading the same rows; reports when the
-// first rows are painted.
+// QvFinderBench: fills Lista from 100,000 rows and compares with reading the same rows, on SQLite and (under
+// the test command's cluster variables) PostgreSQL; reports when the first rows are painted. Reading and
+// filling run in turn until each has run a second; their medians are compared.
+// Usage: QvFinderBench [rows]   (QV_BENCH_BACKEND names one backend; BENCH_NOFORMAT=1 drops the column format)
+#include "benchreport.h"
 #include "firstpaint.h"
 #include "listatreeview.h"
 #include "testsupport.h"
@@ -7,23 +10,15 @@
 #include <QElapsedTimer>
 #include <QTextStream>
 
-int main(int argc, char** argv)
+namespace {
+
+bool seed(qv::db::Connection& c, int n)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
-    const int n = argc > 1 ? QString(argv[1]).toInt() : 100000;
-    qv::test::TestDatabase db("sqlite");
-    if (!db.ok()) {
-        out << "database: " << db.error() << "\n";
-        return 1;
-    }
-    auto& c = db.connection();
-    c.Execute("DELETE FROM tbUsers");
-    c.BeginTrans();
+    if (c.Execute("DELETE FROM tbUsers") < 0 || !c.BeginTrans())
+        return false;
     auto q = c.Prepare("INSERT INTO tbUsers (code, descrit, disabled) VALUES (?, ?, ?)");
     if (!q)
-        return 1;
+        return false;
     QVariantList codes, names, flags;
     for (int i = 0; i < n; ++i) {
         codes << QString("u%1").arg(i);
@@ -33,14 +28,31 @@ int main(int argc, char** argv)
     q->addBindValue(codes);
     q->addBindValue(names);
     q->addBindValue(flags);
-    q->execBatch();
-    c.CommitTrans();
-    const QString sql = "SELECT user_id, code, descrit, disabled FROM tbUsers ORDER BY user_id";
+    if (!q->execBatch()) {
+        c.RollbackTrans();
+        return false;
+    }
+    return c.CommitTrans() && (c.backend() != qv::db::Backend::PostgreSQL || c.Execute("ANALYZE tbUsers") >= 0);
+}
 
-    QElapsedTimer t;
-    t.start();
-    auto rs = c.OpenRecordset(sql);
-    const qint64 readMs = t.elapsed();
+bool run(QApplication& app, const QString& backend, int n, QTextStream& out)
+{
+    const QString job = QStringLiteral("search list fill");
+    const QString size = qv::test::bench::Count(n) + QStringLiteral(" rows");
+    const QString goal = QStringLiteral("<= 2x");
+    const auto failed = [&](const QString& why) {
+        out << backend << ": " << why << "\n";
+        out.flush();
+        qv::test::bench::Verdict(job, backend, size, QStringLiteral("failed"), QStringLiteral("-"), goal, false);
+        return false;
+    };
+    qv::test::TestDatabase db(backend);
+    if (!db.ok())
+        return failed(QStringLiteral("database: ") + db.error());
+    auto& c = db.connection();
+    if (!seed(c, n))
+        return failed(QStringLiteral("seeding: ") + c.LastErrorText());
+    const QString sql = "SELECT user_id, code, descrit, disabled FROM tbUsers ORDER BY user_id";
 
     QTreeView view;
     view.resize(800, 600);
@@ -55,21 +67,56 @@ int main(int argc, char** argv)
     l.EditHeader(1, "descrit", "Nome", 3500, 0, QString());
     l.EditHeader(2, "disabled", "Inactivo", 900, 2, qEnvironmentVariableIsSet("BENCH_NOFORMAT") ? QString() : "0");
     app.processEvents();
-    qv::test::FirstPaint painted(&view, t);
-    t.restart();
-    l.Fill(rs, false);
-    app.processEvents();
-    const qint64 fillMs = t.elapsed();
 
-    t.restart();
-    auto again = c.OpenRecordset(sql);
-    const qint64 readAgainMs = t.elapsed();
-    const qint64 reference = qMax<qint64>(1, qMin(readMs, readAgainMs));
-    out << "rows: " << l.ItemsCount() << "\n"
-        << "read: " << reference << " ms\n"
-        << "fill: " << fillMs << " ms\n"
-        << "ratio: " << QString::number(double(fillMs) / double(reference), 'f', 2) << " (target at most 2.00)\n"
-        << "first rows painted: " << painted.ms() << " ms into the fill (" << readMs + painted.ms()
-        << " ms after the query began)\n";
-    return l.ItemsCount() == n ? 0 : 1;
+    QElapsedTimer t;
+    qv::test::FirstPaint painted(&view, t);
+    qv::db::RecordsetPtr rs;
+    QList<double> firsts;
+    // Each side starts as the first fill did: the rows of the run before freed outside the timing.
+    const auto read = [&] {
+        l.Clear();
+        rs.reset();
+        app.processEvents();
+        return qv::test::bench::TimeMs([&] {
+            rs = c.OpenRecordset(sql);
+            return rs && rs->RecordCount() == n;
+        });
+    };
+    const auto fill = [&] {
+        if (!rs)
+            return -1.0;
+        painted.arm();
+        t.restart();
+        l.Fill(rs, false);
+        app.processEvents();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        firsts << double(painted.ms());
+        return l.ItemsCount() == n ? ms : -1.0;
+    };
+    double readMs = 0, fillMs = 0;
+    if (!qv::test::bench::MedianPair(read, fill, &readMs, &fillMs))
+        return failed(QStringLiteral("read or fill failed: ") + c.LastErrorText());
+    const double ratio = fillMs / readMs, first = qv::test::bench::Median(firsts);
+    out << backend << ": rows " << l.ItemsCount() << "\n"
+        << "  read: " << qv::test::bench::Ms(readMs) << " (median)\n"
+        << "  fill: " << qv::test::bench::Ms(fillMs) << " (median)\n"
+        << "  ratio: " << QString::number(ratio, 'f', 2) << " (target at most 2.00)\n"
+        << "  first rows painted: " << qv::test::bench::Ms(first) << " into the fill (" << qv::test::bench::Ms(readMs + first)
+        << " after the query began)\n";
+    out.flush();
+    return qv::test::bench::Verdict(job, backend, size, qv::test::bench::Ms(readMs), qv::test::bench::Times(ratio), goal, ratio <= 2.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    const int n = argc > 1 ? QString(argv[1]).toInt() : 100000;
+    bool ok = true;
+    for (const QString& backend : qv::test::bench::Backends())
+        ok = run(app, backend, n, out) && ok;
+    return ok ? 0 : 1;
 }
