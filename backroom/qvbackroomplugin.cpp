@@ -21,7 +21,7 @@
 #include "importforms.h"
 #include "quotaforms.h"
 #include "securitycommands.h"
-#include "standins.h"
+#include "backroomclasses.h"
 #include <QObject>
 
 class QvBackroomPlugin : public QObject, public qv::IComponentFactory {
@@ -31,8 +31,8 @@ class QvBackroomPlugin : public QObject, public qv::IComponentFactory {
 public:
     QvBackroomPlugin()
     {
-        // The outside components the console uses, in our small form.
-        qv::backroom::RegisterStandIns();
+        // The classes the back office creates by name: outside components, the company record, the file reader.
+        qv::backroom::RegisterClasses();
         // The commercial catalogues' lists, handlers, procedures and editors.
         qv::catalogs::RegisterCommercialCatalogues();
         qv::catalogs::RegisterCommercialForms();

@@ -38,6 +38,7 @@ function(qv_program name)
   target_link_libraries(${name} PRIVATE QvPlatform QvPlatformUi QvData QvInterfaces ${ARG_LIBS})
   qv_hide_symbols(${name})
   install(TARGETS ${name} RUNTIME DESTINATION ${QV_INSTALL_BIN})
+  set_property(GLOBAL APPEND PROPERTY QV_PROGRAMS ${name})
 endfunction()
 
 # qv_test(NAME SOURCES ... LIBS ... [DEPENDS targets] [PLUGIN_DIR dir]): one QtTest executable run by ctest
@@ -53,6 +54,9 @@ function(qv_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test QvTestSupport QvPlatform QvPlatformUi QvData QvInterfaces ${ARG_LIBS})
+  # Every test process loads QvPlatformUi, as every program does: its windows then get what the programs'
+  # get before their first window (locale, Qt's texts, design font), even when the test calls nothing in it.
+  target_link_options(${name} PRIVATE "LINKER:--no-as-needed")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_BIN_DIR})
   # Database tests build from the assembled schema scripts.
   add_dependencies(${name} QvSchemaScripts ${ARG_DEPENDS})
@@ -154,14 +158,34 @@ function(qv_build_checks)
     endif()
   endforeach()
 
+  # QvSuite: what running the suite needs (programs, plugins, schema scripts and the other files the
+  # build lays out), without the tests and benchmarks; `make run` builds only this.
+  get_property(plugins GLOBAL PROPERTY QV_PLUGINS)
+  get_property(programs GLOBAL PROPERTY QV_PROGRAMS)
+  add_custom_target(QvSuite)
+  add_dependencies(QvSuite ${plugins} ${programs})
+  foreach(t ${all})
+    get_target_property(type ${t} TYPE)
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(excluded ${t} EXCLUDE_FROM_ALL)
+    if(type STREQUAL "UTILITY" AND NOT excluded AND NOT dir MATCHES "/(tests?|bench)(/|$)")
+      add_dependencies(QvSuite ${t})
+    endif()
+  endforeach()
+
   if(BUILD_TESTING)
     # No plugin exports more than its entry and the published interfaces.
-    get_property(plugins GLOBAL PROPERTY QV_PLUGINS)
     set(files)
     foreach(p ${plugins})
       list(APPEND files $<TARGET_FILE:${p}>)
     endforeach()
     add_test(NAME tst_exports COMMAND bash ${CMAKE_SOURCE_DIR}/tests/build/exports.sh ${files})
+    # `make run` builds QvSuite alone: every deliverable, nothing of the tests.
+    set(deliverables)
+    foreach(t ${plugins} ${programs})
+      list(APPEND deliverables $<TARGET_FILE:${t}>)
+    endforeach()
+    add_test(NAME tst_suitetarget COMMAND bash ${CMAKE_SOURCE_DIR}/tests/build/suitetarget.sh ${CMAKE_BINARY_DIR} ${deliverables})
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qv_build_checks)

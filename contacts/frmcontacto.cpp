@@ -205,7 +205,8 @@ void frmContacto::fillModified()
         m_status->showMessage(QStringLiteral("Não foi possível abrir as definições deste registo."));
         return;
     }
-    const QString stamp = QStringLiteral("dd/MM/yyyy H:mm:ss");
+    // the system's date separator is "-" under the suite's settings
+    const QString stamp = QStringLiteral("dd-MM-yyyy H:mm:ss");
     QString line = QStringLiteral("Modificado por ");
     const QVariant by = rs->Value(0), at = rs->Value(1), cby = rs->Value(2), cat = rs->Value(3);
     if (!by.isNull()) {

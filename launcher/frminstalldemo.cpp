@@ -9,8 +9,11 @@
 #include "counters.h"
 #include "logins.h"
 #include "prompter.h"
+#include "safefile.h"
 #include "schema.h"
 #include "shell.h"
+#include "signer.h"
+#include "signingchain.h"
 #include "textfile.h"
 #include <QCloseEvent>
 #include <QDir>
@@ -49,6 +52,8 @@ QString BatchText(const qv::db::SchemaResult& r)
     const QStringList batches = qv::db::SchemaRunner::Batches(QString::fromUtf8(f.readAll()));
     return r.batch <= batches.size() ? batches.at(r.batch - 1).trimmed() : QString();
 }
+
+void MakeDemoSigningKey();
 
 } // namespace
 
@@ -226,7 +231,27 @@ bool FrmInstallDemo::DoInstallDB()
         qv::MsgBox(RefusedMessage(), qv::Mb::Information, windowTitle());
         return false;
     }
-    if (o != OpenOutcome::Opened) {
+    // A database under the name is ready only with the completion mark: an empty one (a build that was
+    // stopped) is built into, one with some of the tables is refused and never dropped.
+    bool empty = false;
+    if (o == OpenOutcome::Opened) {
+        QString error;
+        switch (qv::db::SchemaRunner::Inspect(c, &error)) {
+        case qv::db::SchemaState::Ready:
+            break;
+        case qv::db::SchemaState::Empty:
+            empty = true;
+            c.Close();
+            break;
+        case qv::db::SchemaState::Partial:
+            qv::MsgBox(qv::db::SchemaRunner::PartialMessage(t.initialCatalog), qv::Mb::Critical, windowTitle());
+            return false;
+        case qv::db::SchemaState::Failed:
+            qv::MsgBox(ServerMessage() + QStringLiteral("\n\n") + error, qv::Mb::Information, windowTitle());
+            return false;
+        }
+    }
+    if (o != OpenOutcome::Opened || empty) {
         if (!isSqlite()) {
             // The server must answer the administrator before anything is created.
             qv::db::Connection a;
@@ -269,6 +294,10 @@ bool FrmInstallDemo::DoInstallDB()
             qv::MsgBox(ServerMessage(), qv::Mb::Information, windowTitle());
             return false;
         }
+        // The demonstration's invoices are finalised, numbered and signed as any other, with its own key.
+        MakeDemoSigningKey();
+        qv::fiscal::FinaliseDemoDocuments(c, qv::fiscal::SigningKeyText());
+        c.ClearErrors();
     }
     finishDatabase(c);
     c.Close();
@@ -315,7 +344,7 @@ bool FrmInstallDemo::finishDatabase(qv::db::Connection& c)
         root = qv::archive::DefaultStorageRoot();
         WriteSetting(kMainKey, QStringLiteral("ArquivoDocumental"), root);
     }
-    QDir().mkpath(root);
+    qv::MakeFolder(root, qv::SharedDirMode);
     qv::archive::FileDemoDocuments(c, root, DemoArchiveContact(), admin);
     c.ClearErrors();
     return true;
@@ -334,9 +363,8 @@ void MakeDemoSigningKey()
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return;
     const QByteArray key = p.readAllStandardOutput();
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        f.write(key);
+    if (!QFile::exists(path))
+        qv::WriteFileSafely(path, key, qv::PrivateFileMode);
 }
 } // namespace
 

@@ -6,10 +6,12 @@
 #include "launchersettings.h"
 #include "modgeneral.h"
 #include "modprofiles.h"
+#include "outside.h"
 #include "components.h"
 #include "faultlog.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "safefile.h"
 #include "shell.h"
 #include "vbruntime.h"
 #include <QCloseEvent>
@@ -28,6 +30,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <memory>
 
 namespace launcher {
 
@@ -238,7 +241,7 @@ void FrmLogin::FillServidores()
 {
     const QString root = qv::CommonAppDataDir();
     const QString dir = ProfilesDir();
-    QDir().mkpath(dir);
+    qv::MakeFolder(dir, qv::PrivateDirMode);
     if (!QDir(dir).exists()) {
         qv::MsgBox(QStringLiteral("Não foi possivel aceder à pasta '") + root + QStringLiteral("/Zelt Software/Main/ROM'"),
                    qv::Mb::Information, windowTitle());
@@ -250,8 +253,7 @@ void FrmLogin::FillServidores()
     if (programInfo.isWritable()) {
         const QStringList delivered = QDir(program).entryList({QStringLiteral("*.rom")}, QDir::Files, QDir::Name);
         for (const QString& f : delivered) {
-            QFile::remove(dir + QLatin1Char('/') + f);
-            if (QFile::copy(program + QLatin1Char('/') + f, dir + QLatin1Char('/') + f))
+            if (qv::CopyFileSafely(program + QLatin1Char('/') + f, dir + QLatin1Char('/') + f))
                 QFile::remove(program + QLatin1Char('/') + f);
         }
     }
@@ -337,8 +339,11 @@ void FrmLogin::Command9_Click()
     DoEvents();
     const QVariant dialer = ReadDword(kMainKey + QStringLiteral("\\MEN"), QStringLiteral("LoadQvDialer"));
     if (!qv::IsEmptyOrNull(dialer) && dialer.toString().trimmed() == QLatin1String("1")) {
-        qv::MsgBox(QStringLiteral("O cliente de telefone (QvDialClient) não está disponível nesta plataforma."),
-                   qv::Mb::Information, windowTitle());
+        // the telephony client: the result is not used and the object goes at once
+        if (std::unique_ptr<QObject> client{qv::Components::CreateObject(qv::outside::DialClientClass)}) {
+            QVariantList args{QVariant::fromValue<QObject*>(Text1), Encript(flow.password()), QStringLiteral("QvDialer.General")};
+            qv::CallByName(client.get(), QStringLiteral("StartAndRegister"), args);
+        }
     }
     ProgressBar1->setValue(ProgressBar1->value() + 1);
     handOver(flow);

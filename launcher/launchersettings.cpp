@@ -4,7 +4,7 @@
 #include "modregistry.h"
 #include "registrystore.h"
 #include "textfile.h"
-#include "upgradestandins.h"
+#include "outside.h"
 
 namespace launcher {
 
@@ -75,7 +75,7 @@ bool TryEncript(const QString& plain, QString* scrambled, QString* message)
 void InitLauncherRuntime()
 {
     modEncriptSerial::UseEarlierForm(true);
-    RegisterUpgradeStandIns();
+    qv::outside::RegisterOutsideComponents();
 }
 
 } // namespace launcher

@@ -25,8 +25,8 @@ QString Dencript(const QString& text);
 /** Scrambles plain; false with a Portuguese message when it cannot be stored. */
 bool TryEncript(const QString& plain, QString* scrambled, QString* message);
 
-/** Registers the launcher's built-in stand-ins (upgrade checker, notification popup) and sets the
- *  scrambler's form; called once by the program and by tests. */
+/** Registers the outside components the launcher creates (upgrade checker, notification popup, telephony
+ *  client; platform/outside) and sets the scrambler's form; called once by the program and by tests. */
 void InitLauncherRuntime();
 
 } // namespace launcher

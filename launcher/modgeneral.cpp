@@ -9,6 +9,7 @@
 #include "faultlog.h"
 #include "prompter.h"
 #include "shell.h"
+#include "safefile.h"
 #include "textfile.h"
 #include "qvvariant.h"
 #include <QCoreApplication>
@@ -91,8 +92,7 @@ bool EnsureDataFolder()
 {
     if (FileExist(SessionFilePath()) || CanWriteFolder(LauncherDataDir()))
         return true;
-    QDir().mkpath(qv::CommonAppDataDir() + QStringLiteral("/Zelt Software"));
-    QDir().mkpath(LauncherDataDir());
+    qv::MakeFolder(LauncherDataDir(), qv::PrivateDirMode);
     if (CanWriteFolder(LauncherDataDir()))
         return true;
     qv::MsgBox(QStringLiteral("ERRO: não é possivel aceder à pasta 'ProgramData', verifique a segurança no windows."),
@@ -202,18 +202,11 @@ bool GetTrueLoginValues()
         if (!EnsureDataFolder())
             return false;
         if (!FileExist(PresetFilePath())) {
-            QFile f(file);
-            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                f.close();
-                f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-            }
+            qv::WriteFileSafely(file, QByteArray());
             g_sessionCreatedEmpty = true;
         } else if (CanWriteFolder(qv::ProgramDir())) {
-            QFile::remove(file);
-            if (QFile::copy(PresetFilePath(), file)) {
-                QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            if (qv::CopyFileSafely(PresetFilePath(), file))
                 QFile::remove(PresetFilePath());
-            }
         }
     }
     if (!QFileInfo::exists(file))

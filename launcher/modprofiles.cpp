@@ -2,6 +2,7 @@
 #include "modprofiles.h"
 #include "launchersettings.h"
 #include "modgeneral.h"
+#include "safefile.h"
 #include "textfile.h"
 #include <QDir>
 #include <QFile>
@@ -97,9 +98,9 @@ bool WriteProfile(const ProfileValues& v, QString* error)
             *error = QStringLiteral("O nome '%1' não pode ser usado como nome de ficheiro de definições.").arg(v.friendlyName);
         return false;
     }
-    QDir().mkpath(ProfilesDir());
+    if (!qv::MakeFolder(ProfilesDir(), qv::PrivateDirMode, error))
+        return false;
     const QString path = ProfilePath(v.friendlyName);
-    QFile::remove(path);
     const QStringList lines = {
         QStringLiteral("dtDataSource=") + v.dataSource,
         QStringLiteral("dtInitialCatalog=") + v.initialCatalog,

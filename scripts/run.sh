@@ -4,7 +4,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QV_BUILD_DIR:-$root/build}
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+# Only what the suite needs to run (no tests), in the tree and with the settings of the test command, so a
+# later `make test` builds just the rest.
+QV_WERROR=1 "$root/scripts/build.sh" QvSuite
 # In the installer's place: this machine runs the demonstration.
 "$root/scripts/demo-settings.sh"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then

@@ -1,6 +1,6 @@
 // QvTimeKeeper: publishes QvTimeKeeper.General on the session bus; started by a user (without "-Embedding")
 // it runs the start-up itself. One counter per user session: a second start shows the first one's window.
-#include "editors.h"
+#include "taskeditors.h"
 #include "frmcounter.h"
 #include "general.h"
 #include "modcode.h"
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     qv::SetApplicationTitle(timekeeper::kAppTitle, timekeeper::kAppLabel);
     qv::InstallQtPrompter();
     modEncriptSerial::UseEarlierForm(true);
-    timekeeper::RegisterEditorStandIns();
+    qv::outside::RegisterTaskCounterEditors(&timekeeper::OpenProfileConnection);
     const bool embedding = app.arguments().contains(QStringLiteral("-Embedding"), Qt::CaseInsensitive);
 
     timekeeper::General general;

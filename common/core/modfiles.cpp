@@ -39,7 +39,9 @@ namespace modDirectorios {
 
 QString GetTempFolder()
 {
-    return qv::TempDir();
+    // What the suite writes for the user to open goes to the user's private folder, never the shared one.
+    const QString folder = qv::PrivateTempFolder();
+    return folder.isEmpty() ? qv::TempDir() : folder;
 }
 
 QString GetSpecialFolder(int folder)

@@ -14,7 +14,8 @@ bool CanWriteFolder(const QString& folder);
 namespace modDirectorios {
 constexpr int CSIDL_DESKTOP = 0;
 constexpr int CSIDL_COMMON_APPDATA = 35;
-/** The temporary folder, with its trailing separator. */
+/** The user's private temporary folder (qv::PrivateTempFolder: 0700, never through a link), with its trailing
+ *  separator; the system one only when no private folder can be made. */
 QString GetTempFolder();
 /** 35: the common application-data folder (QV_DATA_ROOT); 0: the desktop (QV_DESKTOP_DIR); "" otherwise. */
 QString GetSpecialFolder(int folder);

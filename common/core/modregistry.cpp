@@ -3,6 +3,7 @@
 #include "moderrors.h"
 #include "prompter.h"
 #include "registrystore.h"
+#include "safefile.h"
 #include "textfile.h"
 #include <QDir>
 #include <QFile>
@@ -136,14 +137,12 @@ bool ShadowDisponivel()
         return false;
     if (modFileExist::FileExist(ShadowFile()))
         return modFileExist::CanWriteFolder(folder);
-    QDir().mkpath(folder);
+    // The settings folder and its shadow file are the user's own: owner-only whatever the umask.
+    qv::MakeFolder(folder, qv::PrivateDirMode);
     if (!modFileExist::CanWriteFolder(folder))
         return false;
-    QFile f(ShadowFile());
-    if (!f.exists() && f.open(QIODevice::WriteOnly)) {
-        f.close();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    if (!QFile::exists(ShadowFile()))
+        qv::WriteFileSafely(ShadowFile(), QByteArray(), kShadowPermissions);
     return true;
 }
 

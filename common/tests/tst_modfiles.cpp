@@ -1,6 +1,7 @@
 // Files, folders and processes; the open-file dialog; host forms of child windows.
 #include "modcomdlg.h"
 #include "modfiles.h"
+#include "shell.h"
 #include "modparentsform.h"
 #include "testsupport.h"
 #include <QDir>
@@ -53,6 +54,7 @@ private Q_SLOTS:
         QCOMPARE(modDirectorios::GetSpecialFolder(99), QString());
         QCOMPARE(modDirectorios::MakerFolder(), QDir(m_sandbox->dataRoot()).absolutePath() + QStringLiteral("/Zelt Software"));
         QVERIFY(modDirectorios::GetTempFolder().endsWith(QLatin1Char('/')));
+        QCOMPARE(modDirectorios::GetTempFolder(), qv::PrivateTempFolder()); // the user's own, 0700
     }
 
     void killProcessMatchesExactName()

@@ -46,6 +46,9 @@ bool Login(const QString& User, const QString& Password, const QString& Current_
             *targets[i] = *v;
         }
     }
+    // An empty user is no log-in to test (the connection layer would let a file's owner in without one).
+    if (User.trimmed().isEmpty())
+        return false;
     QString plain;
     if (!modEncriptSerial::UnscrambleQuietly(Password, &plain))
         return false;

@@ -21,8 +21,8 @@ inline const QString kMainKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Qu
 
 /** Login: records Current_User, reads the five values (as the common library reads settings: the shadow
  *  file, then the registry, "SREF=" followed; nothing written), stores each as read, and opens a test
- *  connection as User with Password unscrambled. False without trying when a value is missing or a
- *  password does not unscramble here. */
+ *  connection as User with Password unscrambled. False without trying when a value is missing, User is
+ *  empty or a password does not unscramble here. */
 bool Login(const QString& User, const QString& Password, const QString& Current_User);
 
 /** The bar's own connection values: the stored application log-in. */

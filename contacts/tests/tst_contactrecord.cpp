@@ -16,10 +16,13 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace qv::contacts;
@@ -177,6 +180,10 @@ void TstContactRecord::openMoveAndClose()
         return;
     auto list = m_db->connection().OpenRecordset(QStringLiteral("SELECT contacto_id, nome_union FROM tbContactos ORDER BY contacto_id"));
     QVERIFY(list);
+    QVERIFY(m_db->connection().Execute(QStringLiteral("UPDATE tbContactos SET modified_by = 'rui', modified_date = ?, created_by = NULL "
+                                                      "WHERE contacto_id = 102"),
+                                       {QDateTime(QDate(2010, 3, 5), QTime(9, 7, 2))})
+            == 1);
     Caller desk;
     QVariant rs = QVariant::fromValue(list), key(QStringLiteral("102")), none;
     qint32 index = 3, instance = 2, listId = 7;
@@ -184,6 +191,8 @@ void TstContactRecord::openMoveAndClose()
     QPointer<frmContacto> w = qobject_cast<frmContacto*>(g.lastWindow());
     QVERIFY(w && w->isVisible());
     QCOMPARE(w->Contacto_ID(), 102);
+    QCOMPARE(w->findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->currentMessage(),
+             QStringLiteral("Modificado por rui em 05-03-2010 9:07:02"));
     QVERIFY(!w->isSingular());
     QVERIFY(w->boxes().org->isVisibleTo(w) && !w->boxes().person->isVisibleTo(w));
     QCOMPARE(w->windowTitle(), QStringLiteral("Empresa Teste, Lda. (Contacto)"));
@@ -228,7 +237,8 @@ void TstContactRecord::openMoveAndClose()
 }
 
 // "Novo" asks the kind; a company and a person are created, the window reports the new id; cancelling the
-// question opens nothing and frees the caller's cell.
+// question opens nothing and frees the caller's cell. The company is put in a group of "Outros Contactos" with the
+// kind box's "..." button: it joins that file; the person, in no group, joins none.
 void TstContactRecord::newContacts()
 {
     QFETCH(QString, backend);
@@ -261,8 +271,26 @@ void TstContactRecord::newContacts()
     QCOMPARE(m_prompter->p.messages().last(),
              QStringLiteral("Não é possivel gravar este registo sem indicar o número de contribuinte."));
     type(w->boxes().org, "FXNo_Contribuinte", QStringLiteral("509999999"));
+    auto* kind = w->findChild<QWidget*>(QStringLiteral("ucQvKindBox1"));
+    QVERIFY(kind);
+    QTest::mouseClick(kind->findChild<QToolButton*>(QStringLiteral("FXTipo")), Qt::LeftButton);
+    auto* groups = kind->findChild<QMenu*>(QStringLiteral("mnTipos"));
+    QTRY_VERIFY(groups && groups->isVisible());
+    QStringList offered;
+    for (QAction* a : groups->actions())
+        offered << a->text();
+    QVERIFY2(offered.contains(QStringLiteral("Grupo B")), qPrintable(offered.join(QLatin1Char('/'))));
+    groups->actions().at(int(offered.indexOf(QStringLiteral("Grupo B"))))->trigger();
+    groups->hide();
+    QVERIFY(w->prpAlteracoes());
     QVERIFY(w->Gravar());
     QCOMPARE(w->Contacto_ID(), 200);
+    auto& db = m_db->connection();
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT tipo_id FROM tbOutros_Contactos WHERE contacto_id = 200")).toInt(), 2);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Tipos_Links l JOIN tbContactos_Tipos t ON "
+                                      "t.contacto_tipo_id = l.contacto_tipo_id WHERE l.contacto_id = 200 AND "
+                                      "t.related = 'tbOutros_Contactos'")).toInt(),
+             1);
     QVERIFY(!w->isNew() && !w->prpAlteracoes());
     QCOMPARE(m_db->connection().Scalar(QStringLiteral("SELECT genero_id FROM tbContactos WHERE contacto_id = 200")).toInt(), 2);
     // "Novo" in the window: a person this time
@@ -281,6 +309,8 @@ void TstContactRecord::newContacts()
     QCOMPARE(desk.calls, QStringList{QStringLiteral("RemoteActivate:201:1:1:1")});
     QCOMPARE(m_db->connection().Scalar(QStringLiteral("SELECT nome_union FROM tbContactos WHERE contacto_id = 201")).toString(),
              QStringLiteral("Pedro Novo"));
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbOutros_Contactos WHERE contacto_id = 201")).toInt(), 0);
+    QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Tipos_Links WHERE contacto_id = 201")).toInt(), 0);
 }
 
 // "Apagar": a protected contact is refused; another asks, then goes with every row, and the window closes.

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,6 +14,21 @@ LoadedDialog::LoadedDialog(QWidget* parent, const char* name, const QString& cap
     setObjectName(QString::fromLatin1(name));
     setWindowTitle(caption);
     setModal(true);
+}
+
+void LoadedDialog::setVisible(bool visible)
+{
+    if (visible && !testAttribute(Qt::WA_WState_Created))
+        FixSizeToLayout(this);
+    QDialog::setVisible(visible);
+}
+
+void FixSizeToLayout(QDialog* dialog)
+{
+    if (QLayout* layout = dialog->layout()) {
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        layout->activate();
+    }
 }
 
 void LoadedDialog::showEvent(QShowEvent* e)

@@ -17,6 +17,8 @@ class LoadedDialog : public QDialog {
 public:
     LoadedDialog(QWidget* parent, const char* name, const QString& caption);
 
+    void setVisible(bool visible) override;
+
 protected:
     virtual void Form_Load() = 0;
     void showEvent(QShowEvent* e) override;
@@ -25,6 +27,9 @@ private:
     bool m_loaded = false;
 };
 
+/** Fixes a dialog's size to what its layout needs, before the window exists: a dialog that asks the
+ *  window system to keep its size (MSWindowsFixedSizeDialogHint) keeps the size it is created with. */
+void FixSizeToLayout(QDialog* dialog);
 /** The white band across the top: the bold title (kept in *titleLabel when asked) and a grey hint. */
 QWidget* HeaderBand(QWidget* parent, const QString& title, const QString& hint = QString(), QLabel** titleLabel = nullptr);
 /** Gives a control its name and hands it back. */

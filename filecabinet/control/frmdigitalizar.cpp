@@ -1,4 +1,5 @@
 #include "frmdigitalizar.h"
+#include "safefile.h"
 
 #include "archivefiling.h"
 #include "archivestate.h"
@@ -325,7 +326,7 @@ void FrmDigitalizar::acquired(int status)
     const QImage image = s.Image(newest);
     if (!image.isNull())
         Image5->setPixmap(QPixmap::fromImage(image.scaled(Image5->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    EnsureFolder(qv::DesktopDir() + QStringLiteral("/QV Reports"));
+    qv::MakeFolder(qv::DesktopDir() + QStringLiteral("/QV Reports"), qv::PrivateDirMode);
     const QString scratch = ScratchFile(FXFileType->currentText());
     if (m_pagesInDocument == 0)
         QFile::remove(scratch); // each document starts a fresh scratch file
@@ -385,7 +386,8 @@ void FrmDigitalizar::fileDocument()
     case FilingStatus::Filed:
         break;
     case FilingStatus::BadName:
-        qv::MsgBox(InvalidNameMessage(), qv::Mb::Information, QStringLiteral("Arquivo Documental"));
+        qv::MsgBox(filer.error().isEmpty() ? InvalidNameMessage() : filer.error(), qv::Mb::Information,
+                   QStringLiteral("Arquivo Documental"));
         return;
     case FilingStatus::NoSubfolderColumn:
         qv::MsgBox(NoSubfolderColumnMessage(), qv::Mb::Information, QStringLiteral("Arquivo Documental"));

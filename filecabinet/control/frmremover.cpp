@@ -35,6 +35,7 @@ FrmRemover::FrmRemover(QWidget* parent)
     body->addWidget(Option2);
     body->addLayout(ButtonRow({Command1, Command2}));
     layout->addLayout(body);
+    FixSizeToLayout(this);
 }
 
 void FrmRemover::command1Click()

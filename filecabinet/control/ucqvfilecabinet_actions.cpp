@@ -113,12 +113,12 @@ void ucQvFileCabinet::mnRename_Click()
         qv::prompter().InputBox(QStringLiteral("Digite o nome para o novo ficheiro:"), QStringLiteral("Mudar o nome"), name);
     if (typed.isEmpty())
         return;
-    const RenameResult r = RenameDocument(connection(), docId, typed);
+    const RenameResult r = RenameDocument(connection(), docId, typed, StorageRoot(m_fndKey));
     switch (r.outcome) {
     case RenameOutcome::NoRow:
         return;
     case RenameOutcome::BadName:
-        qv::MsgBox(InvalidNameMessage(), qv::Mb::Information, QStringLiteral("Mudar o nome"));
+        qv::MsgBox(r.error.isEmpty() ? InvalidNameMessage() : r.error, qv::Mb::Information, QStringLiteral("Mudar o nome"));
         return;
     case RenameOutcome::DiskFailed:
         qv::MsgBox(QStringLiteral("Erro: Não foi possível mudar o nome do ficheiro. ") + Br() + Br() + r.error,
@@ -154,7 +154,7 @@ void ucQvFileCabinet::mnRemover_Click()
     }
     if (cancelled)
         return;
-    const RemoveResult r = RemoveDocument(connection(), docId, withFile);
+    const RemoveResult r = RemoveDocument(connection(), docId, withFile, StorageRoot(m_fndKey));
     switch (r.outcome) {
     case RemoveOutcome::DeleteFailed:
         qv::MsgBox(QStringLiteral("Erro: Não foi possível eliminar o ficheiro. ") + Br() + Br() + r.error, qv::Mb::Critical,
@@ -167,7 +167,7 @@ void ucQvFileCabinet::mnRemover_Click()
                    qv::Mb::Information, QStringLiteral("Remover Ficheiro"));
         break;
     case RemoveOutcome::BadName:
-        qv::MsgBox(InvalidNameMessage(), qv::Mb::Information, QStringLiteral("Remover Ficheiro"));
+        qv::MsgBox(r.error.isEmpty() ? InvalidNameMessage() : r.error, qv::Mb::Information, QStringLiteral("Remover Ficheiro"));
         break;
     case RemoveOutcome::DbFailed:
         ReportControlError(procedure, r.db.number, r.db.description);
@@ -245,8 +245,12 @@ void ucQvFileCabinet::createSubfolder(const QString& name)
                    qv::Mb::Information, kTitle);
         return;
     }
-    // One plain folder name inside the contact folder, or nothing at all (silently).
+    // One plain folder name inside the contact folder, or nothing at all (silently); never through a link.
     const QString contact = ContactFolder(root, m_contactoId);
+    if (!InsideRoot(root, contact) || (IsSafeName(name) && !InsideRoot(root, contact + QLatin1Char('/') + name))) {
+        qv::MsgBox(LinkedFolderMessage(), qv::Mb::Information, kTitle);
+        return;
+    }
     if (EnsureFolder(contact) && IsSafeNameIn(contact, name))
         EnsureFolder(contact + QLatin1Char('/') + name);
     Fill_Directorios(m_contactoId);

@@ -78,7 +78,7 @@ void ucQvFileCabinet::showFilingFailure(const ArchiveFiler& filer, FilingStatus 
         qv::MsgBox(kNoRootImport, qv::Mb::Information, kTitle);
         break;
     case FilingStatus::BadName:
-        qv::MsgBox(InvalidNameMessage(), qv::Mb::Information, kTitle);
+        qv::MsgBox(filer.error().isEmpty() ? InvalidNameMessage() : filer.error(), qv::Mb::Information, kTitle);
         break;
     case FilingStatus::NoSubfolderColumn:
         qv::MsgBox(NoSubfolderColumnMessage(), qv::Mb::Information, kTitle);

@@ -2,9 +2,11 @@
 
 #include "archivestore.h"
 #include "qvvariant.h"
+#include "safefile.h"
 #include "textfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace qv::archive {
@@ -51,8 +53,18 @@ FilingStatus ArchiveFiler::Prepare()
         if (!hasColumn)
             return FilingStatus::NoSubfolderColumn;
     }
+    // A contact folder or subfolder that is a link would carry the copies out of the archive.
+    const QString target = TargetFolder(m_t.root, m_t.contactId, m_t.subfolder);
+    if (QFileInfo(m_t.root).isDir() && !InsideRoot(m_t.root, target)) { // a missing root fails below
+        m_error = LinkedFolderMessage();
+        return FilingStatus::BadName;
+    }
     if (!PrepareTargetFolder(m_t.root, m_t.contactId, m_t.subfolder, &m_folder, &m_error))
         return FilingStatus::FolderError;
+    if (!InsideRoot(m_t.root, m_folder)) {
+        m_error = LinkedFolderMessage();
+        return FilingStatus::BadName;
+    }
     m_ready = true;
     return FilingStatus::Ready;
 }
@@ -63,6 +75,10 @@ FilingStatus ArchiveFiler::File(const QString& source, const QString& wantedName
     m_docId = QVariant();
     if (!m_ready || !IsSafeName(wantedName))
         return FilingStatus::BadName;
+    if (!InsideRoot(m_t.root, m_folder)) {
+        m_error = LinkedFolderMessage();
+        return FilingStatus::BadName;
+    }
     const std::optional<QStringList> taken = TakenNames(m_folder, &m_error);
     if (!taken)
         return FilingStatus::FolderError;
@@ -114,14 +130,11 @@ int FileDemoDocuments(qv::db::Connection& c, const QString& root, qint64 contact
         const QString name = QString::fromUtf8(d.name);
         const QString text = QString::fromUtf8(d.text);
         const QString source = scratch.path() + QLatin1Char('/') + name;
-        QFile f(source);
-        if (!f.open(QIODevice::WriteOnly))
+        const QByteArray bytes = name.endsWith(QLatin1String(".rtf"))
+                                     ? "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs22 " + qv::ToCp1252(text) + "\\par}\r\n"
+                                     : qv::ToCp1252(text + QStringLiteral("\r\n"));
+        if (!qv::WriteFileSafely(source, bytes))
             continue;
-        if (name.endsWith(QLatin1String(".rtf")))
-            f.write("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs22 " + qv::ToCp1252(text) + "\\par}\r\n");
-        else
-            f.write(qv::ToCp1252(text + QStringLiteral("\r\n")));
-        f.close();
         ArchiveFiler filer(c, {contactId, 0, 0, user, QString::fromUtf8(d.subfolder), root});
         if (filer.Prepare() != FilingStatus::Ready || filer.File(source, name) != FilingStatus::Filed)
             continue;

@@ -1,6 +1,7 @@
 #include "archiverows.h"
 
 #include "archivestore.h"
+#include "parentlocks.h"
 #include "qvvariant.h"
 
 namespace qv::archive {
@@ -281,7 +282,7 @@ std::optional<QVector<qint64>> OtherRowsNamingFile(Connection& c, const Document
     return RowsNamingFile(c, row.fullPath(), row.docId, error);
 }
 
-RemoveResult RemoveDocument(Connection& c, qint64 docId, bool withFile)
+RemoveResult RemoveDocument(Connection& c, qint64 docId, bool withFile, const QString& root)
 {
     RemoveResult r;
     qv::db::Transaction tx(c);
@@ -300,6 +301,12 @@ RemoveResult RemoveDocument(Connection& c, qint64 docId, bool withFile)
         if (others->isEmpty()) {
             if (!IsSafeName(row->filename.toString())) {
                 r.outcome = RemoveOutcome::BadName;
+                return r;
+            }
+            // The archive's own file is deleted only through real folders of the archive.
+            if (UnderRoot(root, row->fullPath()) && !InsideRoot(root, row->fullPath())) {
+                r.outcome = RemoveOutcome::BadName;
+                r.error = LinkedFolderMessage();
                 return r;
             }
             if (!execute(c, del, {docId}, &r.db)) {
@@ -331,7 +338,7 @@ RemoveResult RemoveDocument(Connection& c, qint64 docId, bool withFile)
     return r;
 }
 
-RenameResult RenameDocument(Connection& c, qint64 docId, const QString& newName)
+RenameResult RenameDocument(Connection& c, qint64 docId, const QString& newName, const QString& root)
 {
     RenameResult r;
     const std::optional<DocumentRow> row = ReadDocument(c, docId, &r.db);
@@ -345,6 +352,11 @@ RenameResult RenameDocument(Connection& c, qint64 docId, const QString& newName)
     }
     const QString from = row->fullPath();
     const QString to = row->path.toString() + newName;
+    if ((UnderRoot(root, from) && !InsideRoot(root, from)) || (UnderRoot(root, to) && !InsideRoot(root, to))) {
+        r.outcome = RenameOutcome::BadName;
+        r.error = LinkedFolderMessage();
+        return r;
+    }
     if (!RenameNoReplace(from, to, &r.error)) {
         r.outcome = RenameOutcome::DiskFailed;
         return r;
@@ -365,8 +377,21 @@ bool SaveDetails(Connection& c, qint64 docId, const QString& descrit, const QVar
     const QVariant classId = (qv::IsEmptyOrNull(descritId) || descritId.toLongLong() == 0) ? qv::Null()
                                                                                            : QVariant(descritId.toLongLong());
     const QVariant notes = (qv::IsEmptyOrNull(obs) || obs.toString().isEmpty()) ? qv::Null() : QVariant(obs.toString());
-    return execute(c, QStringLiteral("UPDATE tbArquivo_Documental SET descrit = ?, descrit_id = ?, obs = ? WHERE doc_id = ?"),
-                   {nullWhenBlank(descrit), classId, notes, docId}, error);
+    qv::db::Transaction tx(c);
+    // The class row is kept until the change commits (its removal counts this row or waits for it).
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbArquivo_Documental_Classes"), QStringLiteral("descrit_id"), classId}})) {
+        if (error)
+            *error = DbFailure::From(c);
+        return false;
+    }
+    if (!execute(c, QStringLiteral("UPDATE tbArquivo_Documental SET descrit = ?, descrit_id = ?, obs = ? WHERE doc_id = ?"),
+                 {nullWhenBlank(descrit), classId, notes, docId}, error))
+        return false;
+    if (tx.commit())
+        return true;
+    if (error)
+        *error = DbFailure::From(c);
+    return false;
 }
 
 std::optional<QString> DefaultEmail(Connection& c, qint64 contactId, DbFailure* error)

@@ -104,7 +104,8 @@ enum class RemoveOutcome {
     FileRemoved,    ///< the file and then its row
     FileKept,       ///< file and link asked, but other rows name the file: the row only
     DeleteFailed,   ///< the file could not be deleted: nothing changed (error: the system's text)
-    BadName,        ///< the row's file name is no plain name: nothing changed
+    BadName,        ///< the row's file name is no plain name, or its folder in the archive is a link (error says so):
+                    ///< nothing changed
     DbFailed        ///< a statement failed: nothing changed
 };
 struct RemoveResult {
@@ -113,13 +114,15 @@ struct RemoveResult {
     DbFailure db;
 };
 /** Removes a row; withFile also deletes its file from disk, unless another row names that file. The row's
- *  deletion is committed only once the file is gone. */
-RemoveResult RemoveDocument(qv::db::Connection& c, qint64 docId, bool withFile);
+ *  deletion is committed only once the file is gone. A file of the archive under root is deleted only
+ *  when no folder between the root and it is a link (InsideRoot). */
+RemoveResult RemoveDocument(qv::db::Connection& c, qint64 docId, bool withFile, const QString& root);
 
 /** Renaming a row's file inside its own folder. */
 enum class RenameOutcome {
     NoRow,       ///< the row was gone: nothing done
-    BadName,     ///< the new name (or the stored one) is no plain name: nothing done
+    BadName,     ///< the new name (or the stored one) is no plain name, or the file's folder in the archive is a
+                 ///< link (error says so): nothing done
     DiskFailed,  ///< the disk refused (error: the system's text)
     RowFailed,   ///< the row update failed; the file was renamed back (db: the failure)
     Renamed
@@ -129,7 +132,9 @@ struct RenameResult {
     QString error;
     DbFailure db;
 };
-RenameResult RenameDocument(qv::db::Connection& c, qint64 docId, const QString& newName);
+/** Renames a row's file inside its folder; a file of the archive under root only when no folder between the
+ *  root and it is a link (InsideRoot). */
+RenameResult RenameDocument(qv::db::Connection& c, qint64 docId, const QString& newName, const QString& root);
 
 /** The properties form's save: description, class and notes (Null for blank/0/empty). */
 bool SaveDetails(qv::db::Connection& c, qint64 docId, const QString& descrit, const QVariant& descritId,

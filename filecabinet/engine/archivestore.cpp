@@ -1,4 +1,5 @@
 #include "archivestore.h"
+#include "safefile.h"
 
 #include "modregistry.h"
 #include "qvvariant.h"
@@ -20,9 +21,11 @@ namespace qv::archive {
 
 namespace {
 
+/** The failure in Portuguese, the system's own words after it. */
 QString systemError(int err)
 {
-    return qt_error_string(err);
+    const QString reason = qv::SystemErrorText(err);
+    return reason.left(1).toUpper() + reason.mid(1) + QStringLiteral(" (") + qt_error_string(err) + QStringLiteral(").");
 }
 
 bool readableFolder(const QString& folder, QString* error)
@@ -47,7 +50,9 @@ std::optional<QStringList> entries(const QString& folder, QDir::Filters filters,
     }
     if (!readableFolder(folder, error))
         return std::nullopt;
-    return QDir(folder).entryList(filters | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    // Name order without regard to case, the same under every locale: a name before its numbered copies
+    // ("Contrato.pdf", "Contrato_1.pdf"), which the Portuguese collation would turn round.
+    return QDir(folder).entryList(filters | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
 }
 
 } // namespace
@@ -106,6 +111,49 @@ bool IsSafeNameIn(const QString& base, const QString& name)
     return qv::IsPathUnder(joined, base) && !qv::IsPathUnder(base, joined);
 }
 
+bool InsideRoot(const QString& root, const QString& path)
+{
+    if (root.isEmpty() || path.isEmpty() || QDir::fromNativeSeparators(path).split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return false;
+    const QString rootText = QDir::cleanPath(QDir(root).absolutePath());
+    const QString rootCanon = QFileInfo(rootText).canonicalFilePath();
+    if (rootCanon.isEmpty())
+        return false;
+    // Up from the path to the root: every step that exists must be no link.
+    for (QString p = QDir::cleanPath(QDir(path).absolutePath());;) {
+        if (p == rootText)
+            return true;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(p).constData(), &st) == 0) {
+            if (S_ISLNK(st.st_mode))
+                return false;
+            if (QFileInfo(p).canonicalFilePath() == rootCanon)
+                return true; // the root under another spelling
+        } else if (errno != ENOENT) {
+            return false;
+        }
+        const QString parent = QFileInfo(p).path();
+        if (parent == p)
+            return false;
+        p = parent;
+    }
+}
+
+bool UnderRoot(const QString& root, const QString& path)
+{
+    if (root.isEmpty() || path.isEmpty())
+        return false;
+    const QString r = QDir::cleanPath(QDir(root).absolutePath()), p = QDir::cleanPath(QDir(path).absolutePath());
+    return p == r || p.startsWith(r + QLatin1Char('/')) || qv::IsPathUnder(path, root);
+}
+
+QString LinkedFolderMessage()
+{
+    return QStringLiteral("A pasta do contacto ou a subpasta é uma ligação (atalho) para outro local do disco: por segurança, o "
+                          "arquivo documental não grava nem apaga ficheiros através dela. Peça ao administrador que a substitua "
+                          "por uma pasta.");
+}
+
 QString NameCandidate(const QString& wanted, int k)
 {
     if (k <= 0)
@@ -147,8 +195,11 @@ std::optional<QStringList> ListFolders(const QString& folder, QString* error)
 bool EnsureFolder(const QString& folder, QString* error)
 {
     const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), 0777) == 0)
+    if (::mkdir(path.constData(), mode_t(qv::SharedDirMode)) == 0) {
+        // The clerks' group keeps its rights whatever the umask; others get none.
+        ::chmod(path.constData(), mode_t(qv::SharedDirMode));
         return true;
+    }
     const int err = errno;
     struct stat st {};
     if (err == EEXIST && ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -183,55 +234,40 @@ std::optional<QString> CopyToFreeName(const QString& source, const QString& fold
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = in.errorString();
+            *error = qv::FileErrorText(source, in.errorString(), QStringLiteral("ler"));
         return std::nullopt;
     }
+    // Written whole beside the target (a full disk leaves nothing), with the archive's group rights, then
+    // put under a free name without ever replacing a file: a name another user took since the listing is
+    // passed over.
     QStringList seen = taken;
-    for (;;) {
-        const QString name = FreeName(wanted, seen);
-        const QString target = folder + QLatin1Char('/') + name;
-        QFile out(target);
-        // Created exclusively: a name another user took since the listing is passed over, never replaced.
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-                seen << name;
-                continue;
-            }
+    QString name = FreeName(wanted, seen);
+    qv::SafeFile out(folder + QLatin1Char('/') + name, qv::SharedFileMode);
+    bool ok = out.open();
+    char buffer[65536];
+    while (ok) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) {
             if (error)
-                *error = out.errorString();
+                *error = qv::FileErrorText(source, in.errorString(), QStringLiteral("ler"));
             return std::nullopt;
         }
-        char buffer[65536];
-        bool ok = true;
-        for (;;) {
-            const qint64 n = in.read(buffer, sizeof buffer);
-            if (n < 0) {
-                if (error)
-                    *error = in.errorString();
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            if (out.write(buffer, n) != n) {
-                if (error)
-                    *error = out.errorString();
-                ok = false;
-                break;
-            }
-        }
-        if (ok && !out.flush()) {
-            if (error)
-                *error = out.errorString();
-            ok = false;
-        }
-        out.close();
-        if (!ok) {
-            QFile::remove(target);
-            return std::nullopt;
-        }
-        return name;
+        if (n == 0)
+            break;
+        ok = out.write(buffer, n) == n;
     }
+    for (bool nameTaken = false; ok;) {
+        if (out.commitNew(&nameTaken))
+            return name;
+        if (!nameTaken)
+            break;
+        seen << name;
+        name = FreeName(wanted, seen);
+        out.setPath(folder + QLatin1Char('/') + name);
+    }
+    if (error)
+        *error = out.errorText();
+    return std::nullopt;
 }
 
 bool RenameNoReplace(const QString& from, const QString& to, QString* error)

@@ -30,6 +30,16 @@ QString InvalidNameMessage();
 bool IsSafeName(const QString& name);
 /** IsSafeName, and base + "/" + name, resolved with symbolic links, lies inside base. */
 bool IsSafeNameIn(const QString& base, const QString& name);
+/** True when path lies inside the archive under root with no symbolic link on the way: no contact folder,
+ *  subfolder or file between the root and path is a link (the root itself may be one), so the canonical
+ *  path lies under the canonical root. A tail that does not exist yet is judged by what exists; a path
+ *  with ".." is refused. */
+bool InsideRoot(const QString& root, const QString& path);
+/** True when path belongs to the archive under root: under it by its text or by its canonical form (a
+ *  file attached where it lies elsewhere does not). */
+bool UnderRoot(const QString& root, const QString& path);
+/** The message shown when a folder of the archive is a symbolic link: nothing is written or deleted there. */
+QString LinkedFolderMessage();
 
 /** Candidate k of the free-name rule: k = 0 is the name itself; else the part before the last "." (the
  *  whole name when it has none), "_", k, and the part from that dot on. */

@@ -562,6 +562,18 @@ private Q_SLOTS:
         choose("mnAnexarFicheiro");
         QVERIFY(p().messages().last().contains("não regista subpastas"));
 
+        // A contact folder that is a link to elsewhere: nothing is filed there, and the user is told why.
+        QTemporaryDir outside;
+        QVERIFY(QFile::link(outside.path(), m_root + "/801"));
+        m_host->fill(c, 801);
+        m_open << m_docs + "/Fora.txt";
+        rightClick();
+        choose("mnImportarFicheiro");
+        QCOMPARE(p().messages().last(), LinkedFolderMessage());
+        QVERIFY(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(QFile::remove(m_root + "/801"));
+        m_host->fill(c, 800);
+
         // Nothing was written or moved.
         QCOMPARE(filesUnder(m_sandbox->dataRoot() + "/..").filter(QRegularExpression("^(Documentos|data/ArquivoDocumental)/")),
                  disk.filter(QRegularExpression("^(Documentos|data/ArquivoDocumental)/")));

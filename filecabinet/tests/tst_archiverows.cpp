@@ -217,24 +217,24 @@ private Q_SLOTS:
         const qint64 link = insert(c, {7, 0, 0, "ligado.pdf", folder, "ana", ""});
         const qint64 bad = insert(c, {7, 0, 0, "../fora.pdf", folder, "ana", ""});
 
-        QCOMPARE(RemoveDocument(c, link, false).outcome, RemoveOutcome::LinkRemoved);
+        QCOMPARE(RemoveDocument(c, link, false, dir.path()).outcome, RemoveOutcome::LinkRemoved);
         QVERIFY(QFile::exists(folder + "ligado.pdf"));
         QVERIFY(!ReadDocument(c, link));
 
         // Another row (another contact, another spelling of the folder) names the file: the row goes, the file stays.
-        QCOMPARE(RemoveDocument(c, shared1, true).outcome, RemoveOutcome::FileKept);
+        QCOMPARE(RemoveDocument(c, shared1, true, dir.path()).outcome, RemoveOutcome::FileKept);
         QVERIFY(QFile::exists(folder + "partilhado.pdf"));
         QVERIFY(!ReadDocument(c, shared1));
-        QCOMPARE(RemoveDocument(c, shared2, true).outcome, RemoveOutcome::FileRemoved);
+        QCOMPARE(RemoveDocument(c, shared2, true, dir.path()).outcome, RemoveOutcome::FileRemoved);
         QVERIFY(!QFile::exists(folder + "partilhado.pdf"));
 
-        QCOMPARE(RemoveDocument(c, bad, true).outcome, RemoveOutcome::BadName);
+        QCOMPARE(RemoveDocument(c, bad, true, dir.path()).outcome, RemoveOutcome::BadName);
         QVERIFY(ReadDocument(c, bad));
 
         // The disk refuses (a folder without write permission; root is not refused): the row stays.
         if (::geteuid() != 0) {
             QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-            const RemoveResult r = RemoveDocument(c, only, true);
+            const RemoveResult r = RemoveDocument(c, only, true, dir.path());
             QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
             QCOMPARE(r.outcome, RemoveOutcome::DeleteFailed);
             QVERIFY(!r.error.isEmpty());
@@ -242,11 +242,11 @@ private Q_SLOTS:
         }
         // A file already gone cannot be deleted: the row is kept (the link alone can still go).
         const qint64 gone = insert(c, {7, 0, 0, "sumido.pdf", folder, "ana", ""});
-        const RemoveResult r = RemoveDocument(c, gone, true);
+        const RemoveResult r = RemoveDocument(c, gone, true, dir.path());
         QCOMPARE(r.outcome, RemoveOutcome::DeleteFailed);
         QVERIFY(ReadDocument(c, gone));
-        QCOMPARE(RemoveDocument(c, gone, false).outcome, RemoveOutcome::LinkRemoved);
-        QCOMPARE(RemoveDocument(c, 999999, true).outcome, RemoveOutcome::NoRow);
+        QCOMPARE(RemoveDocument(c, gone, false, dir.path()).outcome, RemoveOutcome::LinkRemoved);
+        QCOMPARE(RemoveDocument(c, 999999, true, dir.path()).outcome, RemoveOutcome::NoRow);
     }
 
     void rename_data() { qv::test::AddBackendRows(); }
@@ -265,26 +265,102 @@ private Q_SLOTS:
 
         for (const QString& bad : {QStringLiteral("/tmp/x.pdf"), QStringLiteral("..\\x.pdf"), QStringLiteral(".."), QStringLiteral("."),
                                    QStringLiteral("../x.pdf")}) {
-            QCOMPARE(RenameDocument(c, id, bad).outcome, RenameOutcome::BadName);
+            QCOMPARE(RenameDocument(c, id, bad, dir.path()).outcome, RenameOutcome::BadName);
             QVERIFY(QFile::exists(folder + "a.pdf"));
         }
         QVERIFY(!QFileInfo::exists(dir.path() + "/x.pdf"));
-        RenameResult r = RenameDocument(c, id, "ocupado.pdf");
+        RenameResult r = RenameDocument(c, id, "ocupado.pdf", dir.path());
         QCOMPARE(r.outcome, RenameOutcome::DiskFailed);
         QVERIFY(!r.error.isEmpty());
         QCOMPARE(ReadDocument(c, id)->filename.toString(), QStringLiteral("a.pdf"));
 
-        QCOMPARE(RenameDocument(c, id, "Sem extensão").outcome, RenameOutcome::Renamed);
+        QCOMPARE(RenameDocument(c, id, "Sem extensão", dir.path()).outcome, RenameOutcome::Renamed);
         QVERIFY(QFile::exists(folder + "Sem extensão"));
         QCOMPARE(ReadDocument(c, id)->filename.toString(), QStringLiteral("Sem extensão"));
 
         // The row cannot take the name: the file gets its old name back.
         QVERIFY(refuse(c, "UPDATE"));
-        r = RenameDocument(c, id, "proibido.pdf");
+        r = RenameDocument(c, id, "proibido.pdf", dir.path());
         QCOMPARE(r.outcome, RenameOutcome::RowFailed);
         QVERIFY(QFile::exists(folder + "Sem extensão"));
         QVERIFY(!QFile::exists(folder + "proibido.pdf"));
-        QCOMPARE(RenameDocument(c, 999999, "x.pdf").outcome, RenameOutcome::NoRow);
+        QCOMPARE(RenameDocument(c, 999999, "x.pdf", dir.path()).outcome, RenameOutcome::NoRow);
+    }
+
+    // A contact folder or subfolder that is a symbolic link never carries a copy, a rename or a deletion out
+    // of the archive; the root itself may be a link.
+    void linkedFoldersRefused_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("rootIsLink");
+        QTest::addColumn<bool>("refused");
+        for (const char* b : {"sqlite", "postgres"}) {
+            const QString backend = QString::fromLatin1(b);
+            if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+                continue;
+            for (const char* op : {"file", "file in a linked subfolder", "remove", "rename"})
+                QTest::addRow("%s: %s through a linked contact folder", b, op) << backend << QString::fromLatin1(op) << false << true;
+            QTest::addRow("%s: file under a root that is a link", b) << backend << "file" << true << false;
+            QTest::addRow("%s: remove under a root that is a link", b) << backend << "remove" << true << false;
+        }
+    }
+    void linkedFoldersRefused()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, operation);
+        QFETCH(bool, rootIsLink);
+        QFETCH(bool, refused);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        QTemporaryDir dir, out, src;
+        const QString real = dir.path() + "/arquivo";
+        QVERIFY(QDir().mkpath(real + "/4322"));
+        QString root = real;
+        if (rootIsLink) {
+            root = dir.path() + "/ligacao";
+            QVERIFY(QFile::link(real, root));
+            QVERIFY(QDir().mkpath(real + "/4321"));
+        } else {
+            QVERIFY(QFile::link(out.path(), real + "/4321")); // ln -s OUT R/4321
+            QVERIFY(QFile::link(out.path(), real + "/4322/Sub"));
+        }
+        touch(src.path() + "/Carta.doc", "carta");
+        const QString contact = root + "/4321";
+        touch(contact + "/guardado.pdf", "guardado"); // lands in OUT when the contact folder is the link
+        const qint64 id = insert(c, {4321, 0, 0, "guardado.pdf", contact + "/", "ana", ""});
+
+        if (operation == QLatin1String("file") || operation.startsWith(QLatin1String("file in"))) {
+            const bool sub = operation != QLatin1String("file");
+            ArchiveFiler filer(c, {sub ? 4322 : 4321, 0, 0, "ana", sub ? "Sub" : "", root});
+            const FilingStatus status = filer.Prepare();
+            if (refused) {
+                QCOMPARE(status, FilingStatus::BadName);
+            } else {
+                QCOMPARE(status, FilingStatus::Ready);
+                QCOMPARE(filer.File(src.path() + "/Carta.doc", "Carta.doc"), FilingStatus::Filed);
+                QVERIFY(QFile::exists(real + "/4321/Carta.doc"));
+            }
+            if (refused && !sub)
+                QCOMPARE(filer.error(), LinkedFolderMessage());
+        } else if (operation == QLatin1String("remove")) {
+            const RemoveResult r = RemoveDocument(c, id, true, root);
+            QCOMPARE(r.outcome, refused ? RemoveOutcome::BadName : RemoveOutcome::FileRemoved);
+            QCOMPARE(QFile::exists(contact + "/guardado.pdf"), refused);
+            QCOMPARE(bool(ReadDocument(c, id)), refused);
+            if (refused)
+                QCOMPARE(r.error, LinkedFolderMessage());
+        } else {
+            const RenameResult r = RenameDocument(c, id, "novo.pdf", root);
+            QCOMPARE(r.outcome, RenameOutcome::BadName);
+            QCOMPARE(r.error, LinkedFolderMessage());
+            QVERIFY(QFile::exists(out.path() + "/guardado.pdf"));
+            QCOMPARE(ReadDocument(c, id)->filename.toString(), QStringLiteral("guardado.pdf"));
+        }
+        // Nothing new was written outside the archive.
+        const QStringList outside = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(outside.isEmpty() || outside == QStringList{"guardado.pdf"}, qPrintable(outside.join(u',')));
     }
 
     void demoDocuments_data() { qv::test::AddBackendRows(); }

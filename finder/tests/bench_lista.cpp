@@ -3,6 +3,7 @@
 // against reading the same rows; and when the first rows are painted, against the time the whole read takes. Both sides run in turn until each has run a second;
 // their medians are compared. On SQLite and (under the test command's cluster variables) PostgreSQL.
 // Usage: QvFinderBench [rows]   (QV_BENCH_BACKEND names one backend; BENCH_NOFORMAT=1 drops the column format)
+#include "benchreport.h"
 #include "firstpaint.h"
 #include "listatreeview.h"
 #include "listread.h"
@@ -15,22 +16,6 @@
 #include <cstdio>
 
 namespace {
-
-double median(QList<double> v)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const qsizetype n = v.size();
-    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
-}
-
-void verdict(const QString& job, const QString& backend, int n, double limitMs, const QString& ratio, const QString& goal, bool met)
-{
-    std::printf("QVBENCH|%s|%s|%s rows|%.0f ms|%s|%s|%s\n", qPrintable(job), qPrintable(backend), qPrintable(QLocale(QLocale::English).toString(n)),
-                limitMs, qPrintable(ratio), qPrintable(goal), met ? "met" : "NOT MET");
-    std::fflush(stdout);
-}
 
 bool seed(qv::db::Connection& c, int n)
 {
@@ -58,13 +43,20 @@ bool seed(qv::db::Connection& c, int n)
 bool run(QApplication& app, const QString& backend, int n, QTextStream& out)
 {
     const QString job = QStringLiteral("search list fill");
-    qv::test::TestDatabase db(backend);
-    if (!db.ok() || !seed(db.connection(), n)) {
-        out << backend << ": " << db.error() << db.connection().LastErrorText() << "\n";
-        verdict(job, backend, n, 0, QStringLiteral("-"), QStringLiteral("<= 2x"), false);
+    const QString size = qv::test::bench::Count(n) + QStringLiteral(" rows");
+    const QString goal = QStringLiteral("<= 2x");
+    const auto failed = [&](const QString& why) {
+        out << backend << ": " << why << "\n";
+        out.flush();
+        qv::test::bench::Verdict(job, backend, size, QStringLiteral("failed"), QStringLiteral("-"), goal, false);
         return false;
-    }
+    };
+    qv::test::TestDatabase db(backend);
+    if (!db.ok())
+        return failed(QStringLiteral("database: ") + db.error());
     auto& c = db.connection();
+    if (!seed(c, n))
+        return failed(QStringLiteral("seeding: ") + c.LastErrorText());
     const QString sql = "SELECT user_id, code, descrit, disabled FROM tbUsers ORDER BY user_id";
 
     QTreeView view;
@@ -83,46 +75,42 @@ bool run(QApplication& app, const QString& backend, int n, QTextStream& out)
 
     QElapsedTimer t;
     qv::test::FirstPaint painted(&view, t);
-    QList<double> reads, fills, firsts;
-    double readTotal = 0, fillTotal = 0;
+    QList<double> firsts;
     QString why;
-    while (readTotal < 1000 || fillTotal < 1000 || reads.size() < 3) {
-        t.restart();
-        const qv::db::RecordsetPtr rs = c.OpenRecordset(sql);
-        reads << t.nsecsElapsed() / 1e6;
-        readTotal += reads.last();
-        if (!rs || rs->RecordCount() != n)
-            return false;
-        // each fill starts from an empty list, as the window's first listing does
+    // Each fill starts from an empty list, as the window's first listing does.
+    const auto read = [&] {
+        return qv::test::bench::TimeMs([&] {
+            const qv::db::RecordsetPtr rs = c.OpenRecordset(sql);
+            return rs && rs->RecordCount() == n;
+        });
+    };
+    const auto fill = [&] {
         l.model()->clearRows();
         app.processEvents();
         painted.arm();
         t.restart();
         const qv::db::RecordsetPtr shown = qv::finder::FillWhileReading(l, c, sql, &why);
         app.processEvents();
-        fills << t.nsecsElapsed() / 1e6;
-        fillTotal += fills.last();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
         firsts << double(painted.ms());
-        if (!shown || l.ItemsCount() != n) {
-            out << backend << ": " << why << "\n";
-            verdict(job, backend, n, 0, QStringLiteral("-"), QStringLiteral("<= 2x"), false);
-            return false;
-        }
-    }
-    const double readMs = median(reads), fillMs = median(fills), firstMs = median(firsts);
-    const double ratio = fillMs / readMs;
+        return shown && l.ItemsCount() == n ? ms : -1.0;
+    };
+    double readMs = 0, fillMs = 0;
+    if (!qv::test::bench::MedianPair(read, fill, &readMs, &fillMs))
+        return failed(QStringLiteral("read or fill failed: ") + why + c.LastErrorText());
+    const double ratio = fillMs / readMs, firstMs = qv::test::bench::Median(firsts);
     out << backend << ": rows " << l.ItemsCount() << "\n"
-        << "  read: " << QString::number(readMs, 'f', 1) << " ms (median)\n"
-        << "  fill while reading: " << QString::number(fillMs, 'f', 1) << " ms (median)\n"
+        << "  read: " << qv::test::bench::Ms(readMs) << " (median)\n"
+        << "  fill while reading: " << qv::test::bench::Ms(fillMs) << " (median)\n"
         << "  ratio: " << QString::number(ratio, 'f', 2) << " (target at most 2.00)\n"
-        << "  first rows painted: " << QString::number(firstMs, 'f', 1) << " ms into the fill (the read alone takes "
-        << QString::number(readMs, 'f', 1) << " ms)\n";
+        << "  first rows painted: " << qv::test::bench::Ms(firstMs) << " into the fill (the read alone takes "
+        << qv::test::bench::Ms(readMs) << ")\n";
     out.flush();
-    verdict(job, backend, n, readMs, QString::number(ratio, 'f', 2) + u'x', QStringLiteral("<= 2x"), ratio <= 2.0);
+    const bool met = qv::test::bench::Verdict(job, backend, size, qv::test::bench::Ms(readMs), qv::test::bench::Times(ratio), goal, ratio <= 2.0);
     const bool early = firstMs >= 0 && firstMs < readMs;
-    verdict(job + QStringLiteral(", first rows shown"), backend, n, readMs, QString::number(firstMs / readMs, 'f', 2) + u'x',
-            QStringLiteral("< 1x (before the last row is read)"), early);
-    return ratio <= 2.0 && early;
+    qv::test::bench::Verdict(job + QStringLiteral(", first rows shown"), backend, size, qv::test::bench::Ms(readMs),
+                             qv::test::bench::Times(firstMs / readMs), QStringLiteral("< 1x (before the last row is read)"), early);
+    return met && early;
 }
 
 } // namespace
@@ -133,13 +121,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const int n = argc > 1 ? QString(argv[1]).toInt() : 100000;
-    QStringList backends{QStringLiteral("sqlite")};
-    if (qv::test::PostgresAvailable())
-        backends << QStringLiteral("postgres");
-    if (!qEnvironmentVariable("QV_BENCH_BACKEND").isEmpty())
-        backends = QStringList{qEnvironmentVariable("QV_BENCH_BACKEND")};
     bool ok = true;
-    for (const QString& backend : backends)
+    for (const QString& backend : qv::test::bench::Backends())
         ok = run(app, backend, n, out) && ok;
     return ok ? 0 : 1;
 }

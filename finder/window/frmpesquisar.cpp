@@ -673,14 +673,10 @@ void frmPesquisar::AbrirRegisto()
     Timer1->stop();
     QCoreApplication::processEvents();
     setHourglass(true);
-    if (ListRowCount() > 0) {
+    // rows but none chosen: nothing to open
+    const QString selected = ListRowCount() > 0 ? m_lista->SelectedKey() : QString();
+    if (!selected.isEmpty()) {
         m_pool.LoadClass(false);
-        const QString selected = m_lista->SelectedKey();
-        if (selected.isEmpty()) {
-            setHourglass(false);
-            report(QStringLiteral("AbrirRegisto"), 91, QStringLiteral("Variável de objecto ou variável de bloco With não definida."));
-            return;
-        }
         const QString key = m_lista->ConvertKey(selected);
         if (!m_lista->Recordset() || !m_lista->Recordset()->IsOpen())
             Listar(true, QString());

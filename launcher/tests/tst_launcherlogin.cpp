@@ -10,7 +10,8 @@
 #include "logins.h"
 #include "modgeneral.h"
 #include "modprofiles.h"
-#include "upgradestandins.h"
+#include "modregistry.h"
+#include "outsideviews.h"
 #include "components.h"
 #include "schema.h"
 #include "shell.h"
@@ -124,6 +125,7 @@ private Q_SLOTS:
     void localDatabaseFaultSaidAtOnce();
     void lookupFailureRefuses();
     void profileChosenAtLogin();
+    void dialerNotInstalled();
     void credentialOnlyMode();
     void versionCheckReportsDatabaseVersion();
     void notifyIgnoresOtherCodes();
@@ -314,6 +316,25 @@ void TstLauncherLogin::profileChosenAtLogin()
     QVERIFY(!HasSetting(kMainKey, QStringLiteral("Templates")));
 }
 
+// The telephony client the main section's switch asks for is not part of this installation: the login says so
+// once and goes on to the desktop.
+void TstLauncherLogin::dialerNotInstalled()
+{
+    StoreSettings(QStringLiteral("sa"), kPassword);
+    QVERIFY(modRegistry::DefinirValorDWORD(kMainKey + QStringLiteral("\\MEN"), QStringLiteral("LoadQvDialer"), 1));
+    QDir().mkpath(LauncherDataDir());
+    QVERIFY(qv::WriteCp1252Lines(SessionFilePath(), {QStringLiteral("(local)"), kCatalog}));
+    General().Start();
+    FrmLogin* login = FrmLogin::Loaded();
+    QVERIFY(login);
+    login->Text1->setText(QStringLiteral("sa"));
+    login->Text2->setText(kPassword);
+    QTest::mouseClick(login->Command9, Qt::LeftButton);
+    QCOMPARE(m_prompter->p.notices(), QStringList{QStringLiteral("QvDialClient.General: este componente não faz parte desta instalação.")});
+    QCOMPARE(m_prompter->p.shown.size(), 1);
+    QCOMPARE(g_shows, 1);
+}
+
 void TstLauncherLogin::credentialOnlyMode()
 {
     StoreSettings(QStringLiteral("sa"), kPassword);
@@ -368,7 +389,7 @@ void TstLauncherLogin::versionCheckReportsDatabaseVersion()
     FrmLogin* login = FrmLogin::Loaded();
     QVERIFY(login);
     QTRY_COMPARE(login->Label5->text(), QStringLiteral("Não existem novas versões deste software."));
-    QCOMPARE(UpgradeChecker::LastCheckedVersion(), 12);
+    QCOMPARE(qv::outside::UpgradeChecker::LastCheckedVersion(), 12);
     QVERIFY(!login->Timer2->isActive());
     QVERIFY(!login->Timer3->isActive());
     // A later answer is ignored: no popup.

@@ -8,11 +8,14 @@
 #include "roadsupport.h"
 #include "components.h"
 #include "logins.h"
+#include "schema.h"
 #include "testsupport.h"
 #include "textfile.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
@@ -71,6 +74,8 @@ private Q_SLOTS:
     void wholeRoad_data() { qv::test::AddBackendRows(); }
     void wholeRoad();
     void unknownUserIsRefused();
+    void unfinishedDatabaseNeverPassesForBuilt_data();
+    void unfinishedDatabaseNeverPassesForBuilt();
 
 private:
     int m_ended = 0;
@@ -114,6 +119,9 @@ void TstLauncherRoad::wholeRoad()
         QVERIFY2(c.Open(DemoDatabase(pg, admin)), qPrintable(c.LastErrorText()));
         QCOMPARE(c.Scalar(QStringLiteral("SELECT versao FROM tbVersao")).toInt(), 1);
         QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbUsers WHERE descrit = ?"), {user}).toInt(), 1);
+        // Its invoices finalised through the fiscal engine: numbered 1 to 5 and signed.
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE tipo_doc_id = 1 AND finalizado = 1 "
+                                         "AND hash IS NOT NULL AND documento_no IN ('1', '2', '3', '4', '5')")).toInt(), 5);
         // The demonstration contact's documents, filed under the default storage root.
         const QString root = ReadText(kMainKey, QStringLiteral("ArquivoDocumental"));
         QCOMPARE(root, dirs.dataRoot() + QStringLiteral("/ArquivoDocumental"));
@@ -235,6 +243,97 @@ void TstLauncherRoad::unknownUserIsRefused()
     QVERIFY(login->isVisible());
     QVERIFY(ReadText(kMainKey, QStringLiteral("LastLogon")).isEmpty());
     DataSqlServer().Close();
+}
+
+void TstLauncherRoad::unfinishedDatabaseNeverPassesForBuilt_data()
+{
+    QTest::addColumn<bool>("pg");
+    QTest::addColumn<bool>("stopped"); // else a database with some of the tables and no completion mark
+    for (const bool pg : {false, true}) {
+        if (pg && !qv::test::PostgresAvailable())
+            continue;
+        const char* b = pg ? "postgres" : "sqlite";
+        QTest::addRow("%s: a build stopped between statements, then run again", b) << pg << true;
+        QTest::addRow("%s: some tables and no mark", b) << pg << false;
+    }
+}
+
+// The wizard never reports a built database on an unfinished one: a stopped build is finished by the next
+// run; a database with some of the tables and no mark is refused by name and left as it is.
+void TstLauncherRoad::unfinishedDatabaseNeverPassesForBuilt()
+{
+    QFETCH(bool, pg);
+    QFETCH(bool, stopped);
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter sp;
+    if (pg)
+        DropDemoDatabase();
+    const DemoLogin admin = DemoAdministrator(pg);
+    const qv::db::ConnectionValues demo = DemoDatabase(pg, admin);
+    if (!stopped) {
+        // Somebody's database under the demonstration's name, with one of the suite's tables.
+        if (pg) {
+            qv::db::Connection a;
+            QVERIFY(a.Open(qv::test::PostgresAdmin()));
+            QVERIFY(a.Execute(QStringLiteral("CREATE DATABASE contabilidade_qv_demo")) >= 0);
+        } else {
+            QVERIFY(QDir().mkpath(QFileInfo(demo.sqliteFile()).path()));
+            QFile f(demo.sqliteFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        qv::db::Connection c;
+        QVERIFY2(c.Open(demo), qPrintable(c.LastErrorText()));
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE tbVersao (versao INTEGER NOT NULL)")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbVersao (versao) VALUES (7)")) == 1);
+    }
+
+    General general;
+    general.Start();
+    auto* wizard = TopLevel<FrmInstallDemo>(QStringLiteral("frmInstallDemo"));
+    QVERIFY(wizard);
+    FillDemoServer(wizard, pg, admin);
+    if (stopped)
+        qv::db::SchemaRunner::SetStopAfterBatches(5);
+    QTest::mouseClick(wizard->Command1, Qt::LeftButton);
+    qv::db::SchemaRunner::SetStopAfterBatches(0);
+    QVERIFY(!sp.p.messages().contains(QStringLiteral("Base de dados criada com sucesso!")));
+    QCOMPARE(wizard->CurrentPage(), 1);
+
+    if (stopped) {
+        // What the stopped build left: a hidden file beside the database, or an empty database.
+        if (pg) {
+            qv::db::Connection c;
+            QVERIFY2(c.Open(demo), qPrintable(c.LastErrorText()));
+            QCOMPARE(qv::db::SchemaRunner::Inspect(c), qv::db::SchemaState::Empty);
+        } else {
+            const QFileInfo file(demo.sqliteFile());
+            QVERIFY(!file.exists());
+            QCOMPARE(file.dir().entryList({QLatin1Char('.') + file.fileName() + QStringLiteral(".*.building")},
+                                          QDir::Files | QDir::Hidden).size(),
+                     1);
+        }
+        sp.p.clear();
+        QTest::mouseClick(wizard->Command1, Qt::LeftButton);
+        QVERIFY2(sp.p.messages().contains(QStringLiteral("Base de dados criada com sucesso!")),
+                 qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+        qv::db::Connection c;
+        QVERIFY2(c.Open(demo), qPrintable(c.LastErrorText()));
+        QCOMPARE(qv::db::SchemaRunner::Inspect(c), qv::db::SchemaState::Ready);
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT versao FROM tbVersao")).toInt(), 1);
+        QVERIFY(c.Scalar(c.dialect().TableExistsSql(), {QStringLiteral("tbContadores")}).isValid());
+        if (!pg) {
+            const QFileInfo file(demo.sqliteFile());
+            QCOMPARE(file.dir().entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{file.fileName()});
+        }
+    } else {
+        QCOMPARE(sp.p.messages(), QStringList{qv::db::SchemaRunner::PartialMessage(FrmInstallDemo::DemoCatalog())});
+        qv::db::Connection c;
+        QVERIFY2(c.Open(demo), qPrintable(c.LastErrorText()));
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT versao FROM tbVersao")).toInt(), 7);
+    }
+    DataSqlServer().Close();
+    if (pg)
+        DropDemoDatabase();
 }
 
 QTEST_MAIN(TstLauncherRoad)

@@ -1,7 +1,9 @@
 // QvLedgerBench: the statement's Fill over 50,000 movements of six origins (client, supplier and cost
 // receipts, transfers, document payments, patient receipts) against reading the same rows of the statement
-// view into a Recordset, in the same run, on SQLite and (when the test cluster is there) PostgreSQL.
-// Usage: QvLedgerBench [movements]
+// view into a Recordset, in the same run, on SQLite and (when the test cluster is there) PostgreSQL; both
+// sides run in turn until each has run a second, and their medians are compared.
+// Usage: QvLedgerBench [movements]   (QV_BENCH_BACKEND names one backend)
+#include "benchreport.h"
 #include "statement.h"
 #include "testsupport.h"
 #include <QElapsedTimer>
@@ -12,6 +14,18 @@
 namespace {
 
 const QDateTime kStart(QDate(2024, 1, 1), QTime(0, 0));
+
+/** The first id no movement table of the database holds yet (the demonstration data has its own). */
+qint64 firstFreeId(qv::db::Connection& c)
+{
+    qint64 top = 0;
+    for (const char* sql : {"SELECT MAX(documento_main_id) FROM tbDocumentos", "SELECT MAX(recibo_id) FROM tbDocumentos_Recibos",
+                            "SELECT MAX(pag_id) FROM tbDocumentos_Pagamentos", "SELECT MAX(recibo_id) FROM tbDocumentos_Fornec_Recibos",
+                            "SELECT MAX(recibo_id) FROM tbCustos_Recibos", "SELECT MAX(trf_id) FROM tbContas_Bancarias_Transferencias",
+                            "SELECT MAX(recibo_id) FROM tbPacientes_Tratamentos_Recibos"})
+        top = qMax(top, c.Scalar(QString::fromLatin1(sql)).toLongLong());
+    return top + 1;
+}
 
 /** Inserts n movements on account 900, spread over 2024, one origin after the other. */
 bool seed(qv::db::Connection& c, int n, QTextStream& out)
@@ -40,10 +54,11 @@ bool seed(qv::db::Connection& c, int n, QTextStream& out)
     QVector<QVariantList> cols[8];
     for (int k = 0; k < 8; ++k)
         cols[k].resize(kinds[k].columns);
-    const int per = n / 6;
+    const int per = qMax(1, n / 6);
+    const qint64 first = firstFreeId(c);
     for (int i = 0; i < n; ++i) {
         const int origin = i / per < 6 ? i / per : i % 6;
-        const int id = 1000 + i;
+        const qint64 id = first + i;
         const QDateTime when = kStart.addSecs(qint64(i % 360) * 86400 + (i * 37) % 86400);
         const QString name = QStringLiteral("Entidade %1").arg(i % 997);
         const QVariant amount = QStringLiteral("%1.%2").arg(10 + i % 5000).arg(i % 100, 2, 10, QLatin1Char('0'));
@@ -87,47 +102,57 @@ bool seed(qv::db::Connection& c, int n, QTextStream& out)
     return c.CommitTrans();
 }
 
-template <class F>
-qint64 best(int runs, F f)
-{
-    qint64 b = -1;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        const qint64 ms = t.elapsed();
-        b = b < 0 ? ms : qMin(b, ms);
-    }
-    return qMax<qint64>(1, b);
-}
-
 bool bench(const QString& backend, int n, QTextStream& out)
 {
+    const QString job = QStringLiteral("statement Fill");
+    const QString size = qv::test::bench::Count(n) + QStringLiteral(" movements");
+    const QString goal = QStringLiteral("<= 2x");
+    const auto failed = [&] {
+        out.flush();
+        qv::test::bench::Verdict(job, backend, size, QStringLiteral("failed"), QStringLiteral("-"), goal, false);
+        return false;
+    };
     qv::test::TestDatabase db(backend);
     if (!db.ok()) {
         out << backend << ": " << db.error() << "\n";
-        return false;
+        return failed();
     }
     auto& c = db.connection();
     if (!seed(c, n, out))
-        return false;
+        return failed();
     const QDateTime end(QDate(2024, 12, 31), QTime(0, 0));
     const QString sql = qv::ledger::StatementSql::Movements(c.backend(), QStringLiteral("900"), kStart, end, false);
     int read = 0, filled = 0;
-    const qint64 readMs = best(3, [&] {
-        auto rs = c.OpenRecordset(sql);
-        read = rs ? rs->RecordCount() : 0;
-    });
     qv::ledger::StatementModel model;
-    const qint64 fillMs = best(3, [&] {
-        const auto r = model.Fill(c, {900, kStart, end, false}, QDate(2030, 1, 1));
-        filled = r.ok ? model.rowCount() - 1 : -1;
-    });
+    const auto readRows = [&] {
+        return qv::test::bench::TimeMs([&] {
+            auto rs = c.OpenRecordset(sql);
+            read = rs ? rs->RecordCount() : 0;
+            return rs != nullptr;
+        });
+    };
+    const auto fill = [&] {
+        return qv::test::bench::TimeMs([&] {
+            const auto r = model.Fill(c, {900, kStart, end, false}, QDate(2030, 1, 1));
+            filled = r.ok ? model.rowCount() - 1 : -1;
+            return r.ok;
+        });
+    };
+    double readMs = 0, fillMs = 0;
+    if (!qv::test::bench::MedianPair(readRows, fill, &readMs, &fillMs)) {
+        out << backend << ": " << c.LastErrorText() << "\n";
+        return failed();
+    }
+    const double ratio = fillMs / readMs;
     out << backend << ": movements " << filled << " (view rows " << read << ")\n"
-        << "  read into a Recordset: " << readMs << " ms\n"
-        << "  Fill: " << fillMs << " ms\n"
-        << "  ratio: " << QString::number(double(fillMs) / double(readMs), 'f', 2) << " (limit 2.00)\n";
-    return filled == read && filled == n;
+        << "  read into a Recordset: " << qv::test::bench::Ms(readMs) << " (median)\n"
+        << "  Fill: " << qv::test::bench::Ms(fillMs) << " (median)\n"
+        << "  ratio: " << QString::number(ratio, 'f', 2) << " (limit 2.00)\n";
+    out.flush();
+    const bool whole = filled == read && filled == n;
+    if (!whole)
+        return failed();
+    return qv::test::bench::Verdict(job, backend, size, qv::test::bench::Ms(readMs), qv::test::bench::Times(ratio), goal, ratio <= 2.0);
 }
 
 } // namespace
@@ -138,10 +163,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
-    bool ok = bench(QStringLiteral("sqlite"), n, out);
-    if (qv::test::PostgresAvailable())
-        ok = bench(QStringLiteral("postgres"), n, out) && ok;
-    else
-        out << "postgres: not available (run under scripts/test.sh's cluster variables)\n";
+    bool ok = true;
+    for (const QString& backend : qv::test::bench::Backends())
+        ok = bench(backend, n, out) && ok;
     return ok ? 0 : 1;
 }

@@ -12,10 +12,6 @@
 #include "stringrtf.h"
 #include "vbruntime.h"
 #include <QFile>
-#include <cerrno>
-#include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qv::ledger {
 
@@ -23,18 +19,6 @@ namespace {
 
 constexpr int kSystemModal = 4096;
 const QString kPrints = QStringLiteral("Impressões");
-
-bool privateFolder(const QByteArray& path)
-{
-    struct stat st;
-    if (::lstat(path.constData(), &st) != 0)
-        return false;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
-        return false;
-    return true;
-}
 
 QString dateText(const QDateTime& dt, const char* pattern)
 {
@@ -74,37 +58,17 @@ QString JoinPath(const QString& folder, const QString& name)
     return f + QLatin1Char('/') + name;
 }
 
-QString PrivateTempFolder(QString* error)
-{
-    static QString made; // a fresh folder made when the usual one could not be trusted
-    if (!made.isEmpty() && privateFolder(QFile::encodeName(made)))
-        return made + QLatin1Char('/');
-    const QString base = JoinPath(qv::TempDir(), QStringLiteral("qvledger-") + QString::number(::getuid()));
-    const QByteArray path = QFile::encodeName(base);
-    struct stat st;
-    if (::lstat(path.constData(), &st) != 0 && errno == ENOENT)
-        ::mkdir(path.constData(), 0700);
-    if (privateFolder(path))
-        return base + QLatin1Char('/');
-    QByteArray templ = QFile::encodeName(base + QStringLiteral("-XXXXXX"));
-    if (::mkdtemp(templ.data())) {
-        made = QFile::decodeName(templ);
-        return made + QLatin1Char('/');
-    }
-    if (error)
-        *error = QStringLiteral("Não foi possível criar a pasta temporária privada.");
-    return QString();
-}
-
 QString MergeStatement(const QString& templ, const StatementDocument& d)
 {
     const QString account = d.rows.isEmpty() ? QStringLiteral("  ") : qv::rtf::StringRTF(d.account);
-    QString text = qv::rtf::ReplaceFields(templ, {
+    // One merge: the rows never look into a header value.
+    qv::rtf::PlacedValues held;
+    QString text = qv::rtf::ReplaceFields(templ, held.HoldFields({
         {QStringLiteral("<<conta_descrit>>"), account},
         {QStringLiteral("<<data>>"), PrintStringRTF(longDay(d.today))},
         {QStringLiteral("<<data_inicio>>"), PrintStringRTF(d.start.toString(QStringLiteral("dd-MM-yyyy")))},
         {QStringLiteral("<<data_fim>>"), PrintStringRTF(d.end.toString(QStringLiteral("dd-MM-yyyy")))},
-    });
+    }));
     qv::rtf::RowSet rows;
     rows.markers = {QStringLiteral("<data>"), QStringLiteral("<origem>"), QStringLiteral("<tipo>")};
     rows.tokens = {QStringLiteral("<data>"), QStringLiteral("<origem>"), QStringLiteral("<entidade>"), QStringLiteral("<ref>"),
@@ -126,22 +90,22 @@ QString MergeStatement(const QString& templ, const StatementDocument& d)
                              PrintStringRTF(cell(3)), docNo, PrintStringRTF(noEuro(cell(6))),
                              PrintStringRTF(noEuro(cell(7))), PrintStringRTF(noEuro(cell(8)))});
     }
-    qv::rtf::MergeRows(text, rows);
-    return text;
+    qv::rtf::MergeRows(text, held.HoldRows(rows));
+    return held.Release(text);
 }
 
 QString MergeTransfer(const QString& templ, const TransferDocument& d)
 {
-    QString text = templ;
+    QList<qv::rtf::MergeField> fields;
     if (!qv::IsEmpty(d.userName))
-        text = qv::rtf::ReplaceString(text, u"<user>",
-                                      qv::IsNull(d.userName) ? QStringLiteral("  ") : qv::rtf::StringRTF(d.userName.toString()));
-    text = qv::rtf::ReplaceString(text, u"<today>", qv::rtf::StringRTF(longDay(d.today)));
+        fields.append({QStringLiteral("<user>"), qv::IsNull(d.userName) ? QStringLiteral("  ") : qv::rtf::StringRTF(d.userName.toString())});
+    fields.append({QStringLiteral("<today>"), qv::rtf::StringRTF(longDay(d.today))});
     const std::optional<Currency> amount = qv::ToCurrency(d.amountRaw);
     const QString valor = qv::Format(QVariant::fromValue(amount.value_or(Currency())), QStringLiteral("#,##0.00; - #,##0.00"));
     auto esc = [](const QString& s) { return qv::rtf::StringRTF(s); };
     auto orBlank = [&esc](const QString& s) { return s.isEmpty() ? QStringLiteral(" ") : esc(s); };
-    return qv::rtf::ReplaceFields(text, {
+    // Every field in one pass.
+    return qv::rtf::ReplaceFields(templ, fields + QList<qv::rtf::MergeField>{
         {QStringLiteral("<origem_data>"), esc(dateText(d.data, "dd-MM-yyyy")), Qt::CaseSensitive},
         {QStringLiteral("<origem_data_debito>"), esc(dateText(d.dataDebito, "dd-MM-yyyy")), Qt::CaseSensitive},
         {QStringLiteral("<origem>"), orBlank(d.origem), Qt::CaseSensitive},
@@ -189,7 +153,7 @@ bool SettleOutFile(const Job& job, QString& outFile)
     if (!outFile.isEmpty())
         return true;
     QString error;
-    const QString folder = PrivateTempFolder(&error);
+    const QString folder = qv::PrivateTempFolder(&error);
     if (folder.isEmpty()) {
         ReportFailure(job, error);
         return false;

@@ -32,10 +32,6 @@ QString InstalledTemplates();
 /** folder joined with a file name; a folder ending with "\" or "/" is accepted. */
 QString JoinPath(const QString& folder, const QString& name);
 
-/** The user's private folder under the system temporary folder ("<temp>/qvledger-<uid>/"), created 0700;
- *  a path that is a symbolic link, not a folder, or another user's is never used (a fresh private folder
- *  is made instead). "" with *error when none can be made. */
-QString PrivateTempFolder(QString* error = nullptr);
 
 /** What the statement document shows (the statement window as the user sees it). */
 struct StatementDocument {

@@ -71,7 +71,9 @@ ReceiptMerge MergeReceipt(const QString& templ, const qv::db::Recordset& r,
     const qlonglong times = qv::IsEmptyOrNull(printed) ? -1 : printed.toLongLong();
     const QString copy = times == 0 ? QStringLiteral("Original")
                                     : times == 1 ? QStringLiteral("Duplicado") : QStringLiteral("Triplicado");
-    m.text = qv::rtf::ReplaceFields(templ, {
+    // One merge: neither the rows nor the sums look into a value placed before them.
+    qv::rtf::PlacedValues held;
+    m.text = qv::rtf::ReplaceFields(templ, held.HoldFields({
         {QStringLiteral("<<nome>>"), field(r, QStringLiteral("nome"), one)},
         {QStringLiteral("<<morada>>"), field(r, QStringLiteral("morada"), one)},
         {QStringLiteral("<<codigo>>"), field(r, QStringLiteral("cod_postal"), one)},
@@ -84,7 +86,7 @@ ReceiptMerge MergeReceipt(const QString& templ, const qv::db::Recordset& r,
         {QStringLiteral("<<doc_no>>"), field(r, QStringLiteral("doc_no"), one)},
         {QStringLiteral("<<entidade>>"), field(r, QStringLiteral("entidade"), one)},
         {QStringLiteral("<<copia>>"), PrintStringRTF(copy)},
-    });
+    }));
     qv::rtf::RowSet rows;
     rows.markers = {QStringLiteral("<<tipo>>")};
     rows.tokens = {QStringLiteral("<<tipo>>"), QStringLiteral("<<documento_no>>"), QStringLiteral("<<documento_total>>"),
@@ -114,11 +116,12 @@ ReceiptMerge MergeReceipt(const QString& templ, const qv::db::Recordset& r,
                                        [](const QVariant& v) { return numberText(v, kSigned); })});
         }
     }
-    qv::rtf::MergeRows(m.text, rows);
+    qv::rtf::MergeRows(m.text, held.HoldRows(rows));
     auto sum = [](const Currency& c) { return PrintStringRTF(qv::Format(QVariant::fromValue(c), kSigned)); };
-    m.text = qv::rtf::ReplaceFields(m.text, {{QStringLiteral("<<sum_documento_total>>"), sum(m.sumTotal)},
-                                             {QStringLiteral("<<sum_valor>>"), sum(m.sumValor)},
-                                             {QStringLiteral("<<sum_documento_divida>>"), sum(m.sumDivida)}});
+    m.text = qv::rtf::ReplaceFields(m.text, held.HoldFields({{QStringLiteral("<<sum_documento_total>>"), sum(m.sumTotal)},
+                                                             {QStringLiteral("<<sum_valor>>"), sum(m.sumValor)},
+                                                             {QStringLiteral("<<sum_documento_divida>>"), sum(m.sumDivida)}}));
+    m.text = held.Release(m.text);
     return m;
 }
 
@@ -142,7 +145,8 @@ QString MergeSalesCopy(const QString& body, const qv::db::Recordset& h, qv::db::
     };
     auto hour = [](const QVariant& v) { return dateOf(v).toString(QStringLiteral("dd-MM-yyyy HH:mm")); };
     auto plainObs = [](const QVariant& v) { return qv::rtf::ToPlainText(v.toString()); };
-    QString text = qv::rtf::ReplaceFields(body, {
+    qv::rtf::PlacedValues held;
+    QString text = qv::rtf::ReplaceFields(body, held.HoldFields({
         {QStringLiteral("<<nome>>"), field(h, QStringLiteral("nome"), one)},
         {QStringLiteral("<<morada>>"), field(h, QStringLiteral("morada"), one)},
         {QStringLiteral("<<codigo>>"), field(h, QStringLiteral("cod_postal"), one)},
@@ -164,7 +168,7 @@ QString MergeSalesCopy(const QString& body, const qv::db::Recordset& h, qv::db::
         // Filled by the fiscal copies; this listing leaves them blank.
         {QStringLiteral("<<extenso>>"), QString()},
         {QStringLiteral("<<assinatura>>"), QString()},
-    });
+    }));
     qv::rtf::RowSet detail;
     detail.markers = {QStringLiteral("<<descrit>>")};
     detail.tokens = {QStringLiteral("<<descrit>>"), QStringLiteral("<<codigop>>"), QStringLiteral("<<quantidade>>"),
@@ -178,7 +182,7 @@ QString MergeSalesCopy(const QString& body, const qv::db::Recordset& h, qv::db::
                                field(*lines, QStringLiteral("desconto"), two, number(QStringLiteral("0.00 %"))),
                                field(*lines, QStringLiteral("taxa_iva"), two, number(QStringLiteral("0.00 %"))),
                                field(*lines, QStringLiteral("preco_total"), two, number(kBracketed))});
-    qv::rtf::MergeRows(text, detail);
+    qv::rtf::MergeRows(text, held.HoldRows(detail));
     qv::rtf::RowSet summary;
     summary.markers = {QStringLiteral("<<txiva>>")};
     summary.tokens = {QStringLiteral("<<txiva>>"), QStringLiteral("<<incidencia>>"), QStringLiteral("<<valoriva>>")};
@@ -187,8 +191,8 @@ QString MergeSalesCopy(const QString& body, const qv::db::Recordset& h, qv::db::
         summary.records.append({field(*vat, QStringLiteral("taxa_iva"), two, number(QStringLiteral("0.0%"))),
                                 field(*vat, QStringLiteral("incidencia"), two, number(kGrouped)),
                                 field(*vat, QStringLiteral("valor_iva"), two, number(kGrouped))});
-    qv::rtf::MergeRows(text, summary);
-    return text;
+    qv::rtf::MergeRows(text, held.HoldRows(summary));
+    return held.Release(text);
 }
 
 QString BuildReceipt(qv::db::Connection& c, QString& outFile, qint64 reciboId, qint64 armazemId)

@@ -248,7 +248,9 @@ StatementModel::FillResult StatementModel::Fill(qv::db::Connection& c, const Sta
     if (!ok)
         return fail(13, QStringLiteral("Type mismatch"));
     carried.balance = q.unreconciledOnly ? summed : opening + summed;
-    carried.dateText = hasSum ? QStringLiteral("- - -") : balanceDate.toString(QStringLiteral("dd-MM-yyyy"));
+    // Without an account (or its balance date) the zero date stays behind the scenes: no date is shown.
+    carried.dateText = hasSum ? QStringLiteral("- - -")
+                              : balanceDate == ZeroDate() ? QStringLiteral(" ") : balanceDate.toString(QStringLiteral("dd-MM-yyyy"));
     rows.append(carried);
 
     // 4. The movements, read once in one forward pass.

@@ -125,6 +125,46 @@ TransferLocks ComputeLocks(const AccountLimits& origin, const AccountLimits& des
     return l;
 }
 
+TransferLocks LockedNow(qv::db::Connection& c, qint64 trfId, bool* ok)
+{
+    const bool pg = c.backend() == qv::db::Backend::PostgreSQL;
+    // SQLite's write transaction already holds the whole file
+    const QString rowLock = pg ? QStringLiteral(" FOR UPDATE") : QString();
+    const QString accountLock = pg ? QStringLiteral(" FOR SHARE") : QString();
+    *ok = false;
+    auto rs = c.OpenRecordset(QStringLiteral("SELECT data, data_debito, data_destino, data_debito_destino, origem_id, destino_id "
+                                             "FROM tbContas_Bancarias_Transferencias WHERE trf_id = ?")
+                                  + rowLock,
+                              {trfId});
+    if (!rs)
+        return {};
+    if (rs->EOF_()) {
+        *ok = true;
+        return {};
+    }
+    TransferRecord stored;
+    stored.data = storedDate(rs->Value(0));
+    stored.dataDebito = storedDate(rs->Value(1));
+    stored.dataDestino = storedDate(rs->Value(2));
+    stored.dataDebitoDestino = storedDate(rs->Value(3));
+    AccountLimits sides[2];
+    for (int i = 0; i < 2; ++i) {
+        const QVariant conta = rs->Value(4 + i);
+        if (qv::IsEmptyOrNull(conta))
+            continue;
+        auto a = c.OpenRecordset(QStringLiteral("SELECT data_closed FROM tbContas_Bancarias WHERE conta_id = ?") + accountLock,
+                                 {conta.toLongLong()});
+        if (!a)
+            return {};
+        if (!a->EOF_()) {
+            sides[i].exists = true;
+            sides[i].dataClosed = storedDate(a->Value(0));
+        }
+    }
+    *ok = true;
+    return ComputeLocks(sides[0], sides[1], stored);
+}
+
 std::optional<Currency> TransferAmount(const QString& raw)
 {
     if (qv::VbTrim(raw).isEmpty() || !qv::IsNumeric(raw))
@@ -180,6 +220,22 @@ TransferWrite SaveTransfer(qv::db::Connection& c, qint64 trfId, const TransferIn
     };
     qv::db::Transaction tr(c);
     qint64 id = trfId;
+    if (id != 0) {
+        // the locks the editor showed may be stale: judge them again on what is stored now
+        bool ok = false;
+        const TransferLocks now = LockedNow(c, id, &ok);
+        if (!ok)
+            return failed();
+        const bool originShownOpen = in.dataEnabled && in.dataDebitoEnabled;
+        const bool destinationShownOpen = in.dataDestinoEnabled && in.dataDebitoDestinoEnabled;
+        if ((originShownOpen && now.origin) || (destinationShownOpen && now.destination)) {
+            const bool origin = originShownOpen && now.origin;
+            w.message = QStringLiteral("Não pode gravar esta transferência porque a conta de %1 está fechada até %2.")
+                            .arg(origin ? QStringLiteral("origem") : QStringLiteral("destino"),
+                                 day(origin ? now.originClosed : now.destinationClosed));
+            return w;
+        }
+    }
     if (id == 0) {
         if (c.Execute(QStringLiteral("INSERT INTO tbContas_Bancarias_Transferencias (data, data_debito, data_destino, "
                                      "data_debito_destino, origem_id, destino_id, valor, obs) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),

@@ -47,6 +47,10 @@ struct TransferLocks {
     QDateTime originClosed, destinationClosed;
 };
 TransferLocks ComputeLocks(const AccountLimits& origin, const AccountLimits& destination, const TransferRecord& shown);
+/** The locks of the stored transfer as they stand now, its row and both accounts' rows locked until the caller's
+ *  transaction ends (PostgreSQL; SQLite's write transaction holds the file). A transfer no longer stored locks
+ *  nothing. *ok false on a failed read. */
+TransferLocks LockedNow(qv::db::Connection& c, qint64 trfId, bool* ok);
 
 /** What the editor shows at the moment of a save. */
 struct TransferInput {
@@ -83,7 +87,9 @@ struct TransferWrite {
 
 /** Writes the transfer in one transaction: a new one (trfId 0) is inserted whole and takes its identity;
  *  then the groups of an unlocked side are updated (a locked side keeps its stored values), the amount only
- *  when neither side is locked, the observations always. Nothing stays written after a failure. */
+ *  when neither side is locked, the observations always. Nothing stays written after a failure. A stored
+ *  transfer's locks are judged again inside the transaction (LockedNow): when a side the editor shows open is
+ *  locked now, the save is refused (message set, error empty) and nothing is written. */
 TransferWrite SaveTransfer(qv::db::Connection& c, qint64 trfId, const TransferInput& in, const Currency& amount);
 
 /** Removes the transfer in one transaction; refused (nothing written) when either side is locked. */

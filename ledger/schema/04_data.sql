@@ -3,7 +3,8 @@
 -- invoices paid by receipts, supplier, cost and patient receipts, a payment booked straight into the
 -- account and transfers, all dated around the day the database is built so the statement's default period
 -- (30 days back, 90 ahead) shows earlier, reconciled and future movements. Policies "#2301" (the statement
--- window) and "#2302" (protected accounts) for the administrators.
+-- window) and "#2302" (protected accounts) for the administrators. The invoices are written open: the
+-- demonstration's set-up finalises them through the fiscal engine, which numbers and signs them.
 INSERT INTO tbSecurityPolicies (code, descrit, descrit2, users_groups) VALUES ('#2301', 'Contas bancárias', 'Abrir a análise de contas bancárias', '$0001')
 GO
 INSERT INTO tbSecurityPolicies (code, descrit, descrit2, users_groups) VALUES ('#2302', 'Contas protegidas', 'Ver e movimentar as contas bancárias protegidas', '$0001')
@@ -34,15 +35,15 @@ INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name, filename, 
 GO
 INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name, filename, no_copias, predef, activo) VALUES (2, 'Nota de Crédito', -1, '2_no', 'Factura.doc', 2, 0, 1)
 GO
-INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, contacto_id, data, finalizado, imprimido, anulado, cond_pag_id, created_by, nome, genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, desconto, desconto_perc, total, obs) VALUES (1, 1, 1, '1', 1, {{TODAY(-65, 10:15)}}, 1, 0, 0, 1, 'sa', 'Ana Maria Silva', 1, 'Rua das Flores, 12', '1000-100', 'Lisboa', '123456789', 1000, 230, 0, 0, 1230, 'Serviços de consultoria')
+INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, contacto_id, data, finalizado, imprimido, anulado, cond_pag_id, created_by, nome, genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, desconto, desconto_perc, total, obs) VALUES (1, 1, 1, NULL, 1, {{TODAY(-65, 10:15)}}, 0, 0, 0, 1, 'sa', 'Ana Maria Silva', 1, 'Rua das Flores, 12', '1000-100', 'Lisboa', '123456789', 1000, 230, 0, 0, 1230, 'Serviços de consultoria')
 GO
-INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, contacto_id, data, finalizado, imprimido, anulado, cond_pag_id, created_by, nome, genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, desconto, desconto_perc, total) VALUES (1, 2, 1, '2', 2, {{TODAY(-25, 11:00)}}, 1, 0, 0, 2, 'sa', 'João Pedro D''Almeida', 1, 'Avenida da Liberdade, 200', '1250-096', 'Lisboa', '234567890', 500, 115, 0, 0, 615)
+INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, contacto_id, data, finalizado, imprimido, anulado, cond_pag_id, created_by, nome, genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, desconto, desconto_perc, total) VALUES (1, 2, 1, NULL, 2, {{TODAY(-25, 11:00)}}, 0, 0, 0, 2, 'sa', 'João Pedro D''Almeida', 1, 'Avenida da Liberdade, 200', '1250-096', 'Lisboa', '234567890', 500, 115, 0, 0, 615)
 GO
-INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, contacto_id, data, finalizado, imprimido, anulado, cond_pag_id, created_by, nome, genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, desconto, desconto_perc, total) VALUES (1, 3, 1, '3', 3, {{TODAY(-6, 9:30)}}, 1, 0, 0, 1, 'sa', 'Maria José Costa', 1, 'Rua de Santa Catarina, 45', '4000-447', 'Porto', '345678901', 300, 69, 0, 0, 369)
+INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, contacto_id, data, finalizado, imprimido, anulado, cond_pag_id, created_by, nome, genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, desconto, desconto_perc, total) VALUES (1, 3, 1, NULL, 3, {{TODAY(-6, 9:30)}}, 0, 0, 0, 1, 'sa', 'Maria José Costa', 1, 'Rua de Santa Catarina, 45', '4000-447', 'Porto', '345678901', 300, 69, 0, 0, 369)
 GO
-INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, contacto_id, data, finalizado, imprimido, anulado, cond_pag_id, created_by, nome, genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, desconto, desconto_perc, total) VALUES (1, 4, 1, '4', 5, {{TODAY(-1, 16:45)}}, 1, 0, 0, 2, 'sa', 'Sofia Almeida Santos', 1, 'Rua Direita, 8', '8000-100', 'Faro', '567890123', 200, 46, 0, 0, 246)
+INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, contacto_id, data, finalizado, imprimido, anulado, cond_pag_id, created_by, nome, genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, desconto, desconto_perc, total) VALUES (1, 4, 1, NULL, 5, {{TODAY(-1, 16:45)}}, 0, 0, 0, 2, 'sa', 'Sofia Almeida Santos', 1, 'Rua Direita, 8', '8000-100', 'Faro', '567890123', 200, 46, 0, 0, 246)
 GO
-INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, contacto_id, data, finalizado, imprimido, anulado, cond_pag_id, created_by, nome, genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, desconto, desconto_perc, total) VALUES (1, 5, 1, '5', 11, {{TODAY(-3, 14:20)}}, 1, 0, 0, 1, 'sa', 'Quorvel Demonstração, Lda.', 2, 'Rua Augusta, 100', '1100-053', 'Lisboa', '501234567', 100, 23, 0, 0, 123)
+INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, contacto_id, data, finalizado, imprimido, anulado, cond_pag_id, created_by, nome, genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, desconto, desconto_perc, total) VALUES (1, 5, 1, NULL, 11, {{TODAY(-3, 14:20)}}, 0, 0, 0, 1, 'sa', 'Quorvel Demonstração, Lda.', 2, 'Rua Augusta, 100', '1100-053', 'Lisboa', '501234567', 100, 23, 0, 0, 123)
 GO
 INSERT INTO tbDocumentos_Details (armazem_id, documento_main_id, documento_item_id, codigo, nome, preco, taxa_iva, iva_id, desconto, quantidade, tipo_detail_id) VALUES (1, 1, 1, 'CONS', 'Consultoria (horas)', 80, 0.23, 1, 0, 10, 2)
 GO
@@ -92,7 +93,7 @@ INSERT INTO tbContadores (nome, contador) SELECT 'documento_main_id', 6 WHERE NO
 GO
 INSERT INTO tbContadores (nome, contador) SELECT 'documento_item_id', 7 WHERE NOT EXISTS (SELECT 1 FROM tbContadores WHERE nome = 'documento_item_id')
 GO
-INSERT INTO tbContadores (nome, contador) SELECT '1_no', 6 WHERE NOT EXISTS (SELECT 1 FROM tbContadores WHERE nome = '1_no')
+INSERT INTO tbContadores (nome, contador) SELECT '1_no', 1 WHERE NOT EXISTS (SELECT 1 FROM tbContadores WHERE nome = '1_no')
 GO
 INSERT INTO tbContadores (nome, contador) SELECT '2_no', 1 WHERE NOT EXISTS (SELECT 1 FROM tbContadores WHERE nome = '2_no')
 GO

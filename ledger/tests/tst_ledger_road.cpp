@@ -4,7 +4,8 @@
 // totals equal exact sums the test makes from the movements: a new transfer (account B shows its other
 // side), the transfer reopened with a new amount and an earlier date, a receipt its editor moves before the
 // period, the transfer deleted, a movement after the closing date ticked through the date dialog and
-// unticked (also with the unreconciled filter), the statement saved to a file and sent by e-mail.
+// unticked (also with the unreconciled filter), the statement saved to a file and sent by e-mail; "Novo Custo",
+// whose editor is not part of this installation, says so at each click.
 #include "compose.h"
 #include "components.h"
 #include "connection.h"
@@ -569,6 +570,17 @@ void TstLedgerRoad::road()
     QCOMPARE(mail.attachmentNames, QStringList{QStringLiteral("Documento.doc")});
     QCOMPARE(QFileInfo(mail.attachments.value(0)).fileName(), QStringLiteral("Extrato_Conta.doc"));
     QVERIFY(mail.returnReceipt);
+
+    // "Novo Custo": one notice per click, and nothing else.
+    sp.p.clear();
+    QAction* cost = button(m_window, "Toolbar1", 10);
+    QVERIFY(cost && cost->text().contains(QStringLiteral("Novo &Custo")));
+    QWidget* costButton = m_window->findChild<QToolBar*>(QStringLiteral("Toolbar1"))->widgetForAction(cost);
+    QTest::mouseClick(costButton, Qt::LeftButton);
+    QTest::mouseClick(costButton, Qt::LeftButton);
+    const QString absent = QStringLiteral("Custos: este componente não faz parte desta instalação.");
+    QCOMPARE(sp.p.notices(), (QStringList{absent, absent}));
+    QCOMPARE(sp.p.shown.size(), 2);
 
     m_window->close();
     c.Close();

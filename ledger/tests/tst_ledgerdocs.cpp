@@ -60,7 +60,8 @@ private Q_SLOTS:
     void salesCopies();
     void builderFailures_data();
     void builderFailures();
-    void privateTempFolder();
+    void valuesHoldingTokens_data();
+    void valuesHoldingTokens();
 };
 
 void TestLedgerDocs::printEscape_data()
@@ -326,21 +327,55 @@ void TestLedgerDocs::builderFailures()
         QCOMPARE(CaptureReporter::reports().last().at(3), QStringLiteral("DoReport"));
 }
 
-void TestLedgerDocs::privateTempFolder()
+// A value holding another field's token prints as it is: each document is merged without searching what it
+// has placed (header, rows and sums alike).
+void TestLedgerDocs::valuesHoldingTokens_data()
 {
-    const QString base = QDir(qv::TempDir()).filePath(QStringLiteral("qvledger-") + QString::number(::getuid()));
-    QDir(base).removeRecursively();
-    QFile::remove(base);
-    // Somebody else's link at the fixed name is never followed: a fresh private folder is made.
-    QTemporaryDir elsewhere;
-    QVERIFY(QFile::link(elsewhere.path(), base));
-    const QString folder = PrivateTempFolder();
-    QVERIFY(!folder.isEmpty());
-    QVERIFY(!QFileInfo(folder).canonicalFilePath().startsWith(QFileInfo(elsewhere.path()).canonicalFilePath()));
-    struct stat st;
-    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
-    QCOMPARE(int(st.st_mode & 0777), 0700);
-    QFile::remove(base);
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("statement header") << "statement header" << "<<data_inicio>> \\}\\{|01-03-2026";
+    QTest::newRow("statement row") << "statement row" << "{H\\row R<origem> \\}\\{|S.A.|Saldo Anterior\\row T}";
+    QTest::newRow("transfer") << "transfer" << "<destino> \\}\\{|B";
+    QTest::newRow("receipt") << "receipt" << "<<morada>> \\}\\{|Rua X|R1";
+    QTest::newRow("sales copy") << "sales copy" << "<<morada>> \\}\\{|Rua X|Artigo";
+}
+
+void TestLedgerDocs::valuesHoldingTokens()
+{
+    QFETCH(QString, document);
+    const QString value = QStringLiteral("<<morada>> }{");
+    QString out;
+    if (document.startsWith(QLatin1String("statement"))) {
+        StatementDocument d;
+        d.start = QDate(2026, 3, 1);
+        if (document == QLatin1String("statement header")) {
+            d.account = QStringLiteral("<<data_inicio>> }{");
+            d.rows = {line("01-03-2026")};
+            out = MergeStatement(QStringLiteral("<<conta_descrit>>|<<data_inicio>>"), d);
+        } else {
+            d.account = QStringLiteral("Conta");
+            d.rows = {line(QStringLiteral("<origem> }{"))};
+            out = MergeStatement(QStringLiteral("{H\\row R<data>|<origem>|<entidade>\\row T}"), d);
+        }
+    } else if (document == QLatin1String("transfer")) {
+        TransferDocument d;
+        d.origem = QStringLiteral("<destino> }{");
+        d.destino = QStringLiteral("B");
+        out = MergeTransfer(QStringLiteral("<origem>|<destino>"), d);
+    } else {
+        const auto header = qv::db::Recordset::FromRows({"nome", "morada", "recibo_no"}, {{value, "Rua X", "R1"}});
+        header->MoveFirst();
+        if (document == QLatin1String("receipt")) {
+            out = MergeReceipt(QStringLiteral("<<nome>>|<<morada>>|<<recibo_no>>"), *header, {}).text;
+        } else {
+            auto lines = qv::db::Recordset::FromRows({"nome"}, {{"Artigo"}});
+            lines->MoveFirst();
+            out = MergeSalesCopy(QStringLiteral("<<nome>>|<<morada>>|\\row <<descrit>>\\row"), *header, lines.get(), nullptr, 1);
+            out.remove(QStringLiteral("\\row "));
+            out.remove(QStringLiteral("\\row"));
+        }
+    }
+    QTEST(out, "expected");
 }
 
 QTEST_MAIN(TestLedgerDocs)

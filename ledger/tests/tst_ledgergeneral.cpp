@@ -5,6 +5,8 @@
 #include "frmmain.h"
 #include "general.h"
 #include "ledgerfixture.h"
+#include <QHeaderView>
+#include <QTreeView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -113,7 +115,10 @@ void TestLedgerGeneral::show()
         QVERIFY(w->FXConta_ID->findData(a) >= 0);
         QCOMPARE(w->FXConta_ID->currentIndex(), -1);
         QCOMPARE(w->model()->rowCount(), 1);
-        QCOMPARE(w->model()->Text(0, StatementModel::ColData), QStringLiteral("30-12-1899"));
+        // No account: the carried-in row shows no date (the zero date stays out of sight).
+        const QModelIndex date = w->ListView1->model()->index(0, StatementModel::ColData);
+        QCOMPARE(date.data().toString().trimmed(), QString());
+        QCOMPARE(w->ListView1->model()->index(0, StatementModel::ColEntidade).data().toString(), QStringLiteral("Saldo Anterior"));
     }
     Data::SqlServer().Close();
     LedgerLibrary::instance().ResetForTesting();
@@ -137,6 +142,16 @@ void TestLedgerGeneral::show()
     }
     // The object is gone; its open window stays.
     QVERIFY(shown && shown->isVisible());
+    // Whatever its width, the statement's columns fit its list: "Saldo", the last one, shows whole.
+    for (const int width : {800, 1552, 1900}) {
+        shown->resize(width, shown->height());
+        QApplication::processEvents();
+        const QHeaderView* header = shown->ListView1->header();
+        const int right = header->sectionViewportPosition(StatementModel::ColSaldo) + header->sectionSize(StatementModel::ColSaldo);
+        QVERIFY2(right <= shown->ListView1->viewport()->width(),
+                 qPrintable(QStringLiteral("%1: %2 > %3").arg(width).arg(right).arg(shown->ListView1->viewport()->width())));
+        QVERIFY(header->sectionSize(StatementModel::ColDebito) >= header->sectionSizeHint(StatementModel::ColDebito) - 4);
+    }
     QVERIFY(sp.p.shown.isEmpty());
     shown->close();
 }

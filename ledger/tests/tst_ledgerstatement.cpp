@@ -277,7 +277,7 @@ void TestLedgerStatement::guardAndNoAccount()
     StatementQuery none{qv::Null(), at(2025, 1, 1), at(2025, 1, 31), false};
     QVERIFY(m.Fill(f.c(), none, QDate(2025, 6, 1)).ok);
     QCOMPARE(m.rowCount(), 1);
-    QCOMPARE(m.Text(0, StatementModel::ColData), QStringLiteral("30-12-1899"));
+    QCOMPARE(m.Text(0, StatementModel::ColData), QStringLiteral(" ")); // no zero date on show
     QCOMPARE(m.Text(0, StatementModel::ColSaldo), QStringLiteral("0,00"));
     QCOMPARE(m.CellTint(0, StatementModel::ColSaldo), Tint::WindowText);
 }

@@ -4,15 +4,20 @@
 #include "../../common/tests/capturereporter.h"
 #include "components.h"
 #include "documents.h"
+#include "frmdata.h"
 #include "frmimpressoes.h"
 #include "frmmain.h"
 #include "ledgerfixture.h"
-#include "standins.h"
+#include "outside.h"
+#include "shell.h"
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QToolButton>
 #include <QTreeView>
 
 using namespace qv::ledger;
@@ -67,7 +72,8 @@ class TestLedgerWindows : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const QString& cls : {ClientReceiptClass, SupplierReceiptClass, CostReceiptClass, PatientPaymentsClass})
+        for (const QString& cls : {qv::outside::ClientReceiptClass, qv::outside::SupplierReceiptClass, qv::outside::CostReceiptClass,
+                                   qv::outside::PatientPaymentsClass})
             qv::Components::RegisterClass(cls, [cls] { return new RecordingEditor(cls); });
     }
     void init()
@@ -90,6 +96,7 @@ private Q_SLOTS:
     void printDialog();
     void buildersReadTheirOpener_data() { qv::test::AddBackendRows(); }
     void buildersReadTheirOpener();
+    void reconciliationCalendarInPortuguese();
 };
 
 namespace {
@@ -140,11 +147,11 @@ void TestLedgerWindows::openMovements()
     QVERIFY(w->OutsideEditor(1) != first); // the second replaces the window's reference
     // A cost receipt: chosen by its id alone, handed the warehouse and id as its key.
     w->Abrir(3, 3, 8);
-    QCOMPARE(g_calls.last().cls, CostReceiptClass);
+    QCOMPARE(g_calls.last().cls, qv::outside::CostReceiptClass);
     QCOMPARE(g_calls.last().args.at(1).toString(), QStringLiteral("38"));
     // A patient receipt: the id alone, the table and filter left out.
     w->Abrir(10, 0, 4);
-    QCOMPARE(g_calls.last().cls, PatientPaymentsClass);
+    QCOMPARE(g_calls.last().cls, qv::outside::PatientPaymentsClass);
     QCOMPARE(g_calls.last().args.at(1).toString(), QStringLiteral("4"));
     QVERIFY(qv::IsEmpty(g_calls.last().args.at(2)));
     // Document payments and missing rows open nothing.
@@ -211,7 +218,7 @@ void TestLedgerWindows::printDialog()
         d->ToolbarButton(index)->trigger();
         QCOMPARE(sp.p.shown.last().kind, index == 2 ? QStringLiteral("Open") : QStringLiteral("Print"));
         QCOMPARE(QFileInfo(sp.p.shown.last().text).fileName(), QStringLiteral("Extrato_Conta.doc"));
-        QCOMPARE(QFileInfo(sp.p.shown.last().text).path() + QLatin1Char('/'), PrivateTempFolder());
+        QCOMPARE(QFileInfo(sp.p.shown.last().text).path() + QLatin1Char('/'), qv::PrivateTempFolder());
         QVERIFY(w->isEnabled());
         Q_UNUSED(verb);
     }
@@ -254,6 +261,25 @@ void TestLedgerWindows::buildersReadTheirOpener()
     QCOMPARE(CaptureReporter::reports().last().at(3), QStringLiteral("ConstructRecibo"));
     d->setParentForm(nullptr);
     delete d;
+}
+
+// The reconciliation's date dialog under the test command's C locale: Portuguese month and day names.
+void TestLedgerWindows::reconciliationCalendarInPortuguese()
+{
+    FrmData d;
+    d.MonthView1->setSelectedDate(QDate(2025, 12, 1));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto* month = d.MonthView1->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    QVERIFY(month);
+    QCOMPARE(month->text(), QStringLiteral("dezembro"));
+    auto* days = d.MonthView1->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(days);
+    QStringList names;
+    for (int c = 0; c < days->model()->columnCount(); ++c)
+        names << days->model()->index(0, c).data().toString().toLower();
+    QVERIFY2(names.contains(QStringLiteral("segunda")) && !names.contains(QStringLiteral("mon")), qPrintable(names.join(u'|')));
+    d.close();
 }
 
 QTEST_MAIN(TestLedgerWindows)

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void locks();
     void saveRespectsLocks_data() { qv::test::AddBackendRows(); }
     void saveRespectsLocks();
+    void saveJudgesLocksAtWriting_data();
+    void saveJudgesLocksAtWriting();
     void failedSaveWritesNothing_data() { qv::test::AddBackendRows(); }
     void failedSaveWritesNothing();
     void removal_data() { qv::test::AddBackendRows(); }
@@ -358,6 +360,74 @@ void TestLedgerWrites::saveRespectsLocks()
     QCOMPARE(t->dataDestino, at(2025, 3, 12, 8));
     QCOMPARE(t->valor.value<qv::Currency>(), money("250.5"));
     QCOMPARE(t->obs, QStringLiteral("acerto"));
+}
+
+void TestLedgerWrites::saveJudgesLocksAtWriting_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("closedSide"); // 0 none, 1 origin, 2 destination
+    QTest::addColumn<QDateTime>("closedUntil");
+    QTest::addColumn<QString>("message");
+    QStringList backends{QStringLiteral("sqlite")};
+    if (qv::test::PostgresAvailable())
+        backends << QStringLiteral("postgres");
+    const QString origin = QStringLiteral("Não pode gravar esta transferência porque a conta de origem está fechada até 31-03-2025.");
+    const QString destination = QStringLiteral("Não pode gravar esta transferência porque a conta de destino está fechada até 05-03-2025.");
+    for (const QString& b : backends) {
+        const QByteArray p = b.toLatin1() + ": ";
+        QTest::newRow(p + "both sides still open: the later save wins") << b << 0 << QDateTime() << QString();
+        QTest::newRow(p + "origin closed meanwhile") << b << 1 << at(2025, 3, 31, 18) << origin;
+        QTest::newRow(p + "destination closed meanwhile") << b << 2 << at(2025, 3, 5) << destination;
+        QTest::newRow(p + "closed before the stored dates") << b << 1 << at(2025, 2, 28) << QString();
+    }
+}
+
+void TestLedgerWrites::saveJudgesLocksAtWriting()
+{
+    QFETCH(QString, backend);
+    QFETCH(int, closedSide);
+    QFETCH(QDateTime, closedUntil);
+    QFETCH(QString, message);
+    Fixture f(backend);
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    const int a = f.account(QStringLiteral("A"), "0", at(2024, 1, 1)), b = f.account(QStringLiteral("B"), "0", at(2024, 1, 1));
+    const int id = f.transfer(a, b, at(2025, 3, 1, 10), "75");
+    // Two editors open the transfer with both sides open; one saves new values on both sides.
+    TransferInput first = validInput(a, b);
+    first.data = at(2025, 3, 3, 9);
+    first.dataDestino = at(2025, 3, 4, 9);
+    first.obs = QStringLiteral("primeiro");
+    QVERIFY(SaveTransfer(f.c(), id, first, money("80")).ok);
+    // Another workstation closes an account's period before the second editor saves.
+    const std::optional<TransferRecord> before = LoadTransfer(f.c(), id);
+    if (closedSide != 0)
+        QVERIFY(f.exec(QStringLiteral("UPDATE tbContas_Bancarias SET data_closed = ? WHERE conta_id = ?"),
+                       {closedUntil, closedSide == 1 ? a : b}));
+    TransferInput second = validInput(a, b);
+    second.data = at(2025, 4, 1, 9);
+    second.dataDestino = at(2025, 4, 2, 9);
+    second.obs = QStringLiteral("segundo");
+    const TransferWrite w = SaveTransfer(f.c(), id, second, money("90"));
+    const std::optional<TransferRecord> after = LoadTransfer(f.c(), id);
+    QVERIFY(after);
+    if (message.isEmpty()) {
+        QVERIFY2(w.ok, qPrintable(w.error));
+        QCOMPARE(after->data, at(2025, 4, 1, 9));
+        QCOMPARE(after->dataDestino, at(2025, 4, 2, 9));
+        QCOMPARE(after->valor.value<qv::Currency>(), money("90"));
+        QCOMPARE(after->obs, QStringLiteral("segundo"));
+        return;
+    }
+    // Refused: the editor stays open and nothing of the second save is written.
+    QVERIFY(!w.ok);
+    QCOMPARE(w.message, message);
+    QVERIFY(w.error.isEmpty());
+    QCOMPARE(after->data, before->data);
+    QCOMPARE(after->dataDestino, before->dataDestino);
+    QCOMPARE(after->dataDebitoDestino, before->dataDebitoDestino);
+    QCOMPARE(after->valor.value<qv::Currency>(), money("80"));
+    QCOMPARE(after->obs, QStringLiteral("primeiro"));
+    QVERIFY(!f.c().InTransaction());
 }
 
 void TestLedgerWrites::failedSaveWritesNothing()

@@ -135,7 +135,7 @@ void FrmImpressoes::Imprimir_Doc(qint32 Button)
         qv::prompter().ShellExecute(file, QStringLiteral("print"));
         break;
     case 2:
-        qv::prompter().ShellExecute(file, QStringLiteral("open"));
+        qv::OpenDocument(file, QStringLiteral("Impressões"));
         break;
     case 4: {
         LedgerLibrary& lib = LedgerLibrary::instance();

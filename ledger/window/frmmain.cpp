@@ -13,7 +13,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "reconcile.h"
-#include "standins.h"
+#include "outside.h"
 #include "vbruntime.h"
 #include <QAction>
 #include <QApplication>
@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -173,9 +174,16 @@ void FrmMain::buildControls()
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->header()->setStretchLastSection(false);
     ListView1->header()->setSectionsMovable(false);
+    // The design widths, in proportion, fill the list's design width less its frame and scroll bar: the
+    // resize rule then shares every change of width among them, so the columns keep fitting the list.
+    double designTotal = 0;
+    for (int c = 0; c < 9; ++c)
+        designTotal += kColumnWidths[c];
+    const int chrome = 2 * ListView1->frameWidth() + ListView1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListView1);
+    const double fit = (12120 - qv::PixelsToTwips(chrome + 6)) / designTotal;
     for (int c = 0; c < 9; ++c) {
-        m_columnTwips[c] = kColumnWidths[c];
-        ListView1->setColumnWidth(c, qv::TwipsToPixels(kColumnWidths[c]));
+        m_columnTwips[c] = kColumnWidths[c] * fit;
+        ListView1->setColumnWidth(c, qv::TwipsToPixels(m_columnTwips[c]));
     }
     for (int c = StatementModel::ColArmazem; c < StatementModel::ColumnCount; ++c)
         ListView1->setColumnHidden(c, true);
@@ -462,24 +470,24 @@ void FrmMain::Abrir(qint32 Origem_ID, qint32 Armazem_ID, qint32 Doc_ID)
     switch (Origem_ID) {
     case 1:
         sql = QStringLiteral("SELECT * FROM tbDocumentos_Recibos WHERE armazem_id = ? AND recibo_id = ?");
-        className = ClientReceiptClass;
+        className = qv::outside::ClientReceiptClass;
         slot = 0;
         break;
     case 2:
         sql = QStringLiteral("SELECT * FROM tbDocumentos_Fornec_Recibos WHERE armazem_id = ? AND recibo_id = ?");
-        className = SupplierReceiptClass;
+        className = qv::outside::SupplierReceiptClass;
         slot = 1;
         break;
     case 3:
         sql = QStringLiteral("SELECT * FROM tbCustos_Recibos WHERE recibo_id = ?");
         params = {Doc_ID};
-        className = CostReceiptClass;
+        className = qv::outside::CostReceiptClass;
         slot = 2;
         break;
     case 10:
         sql = QStringLiteral("SELECT * FROM tbPacientes_Tratamentos_Recibos WHERE recibo_id = ?");
         params = {Doc_ID};
-        className = PatientPaymentsClass;
+        className = qv::outside::PatientPaymentsClass;
         key = QString::number(Doc_ID);
         slot = 3;
         break;
@@ -570,7 +578,7 @@ void FrmMain::Imprimir()
 void FrmMain::NovoCusto()
 {
     qv::ComponentError err;
-    QObject* editor = qv::Components::CreateObject(CostEditorClass, &err);
+    QObject* editor = qv::Components::CreateObject(qv::outside::CostEditorClass, &err);
     if (!editor) {
         report(QStringLiteral("Toolbar1_ButtonClick"), err.number, err.description);
         return;
@@ -581,6 +589,9 @@ void FrmMain::NovoCusto()
     QVariantList args{QStringLiteral("Activos"), QVariant(), 0, QVariant::fromValue<QObject*>(this)};
     if (const qv::ComponentError e = qv::CallByName(editor, QStringLiteral("NovoRegisto"), args))
         report(QStringLiteral("Toolbar1_ButtonClick"), e.number, e.description);
+    // the window keeps no reference: an editor whose window outlives the call keeps itself
+    if (!editor->parent())
+        editor->deleteLater();
 }
 
 bool FrmMain::findFrom(int first)

@@ -277,7 +277,8 @@ void FrmTransferencia::Command1_Click()
     }
     const TransferWrite w = SaveTransfer(c, m_trfId, in, *TransferAmount(in.amountRaw));
     if (!w.ok) {
-        report(QStringLiteral("Command1_Click"), qv::db::ErrCommand, w.error);
+        if (!w.error.isEmpty())
+            report(QStringLiteral("Command1_Click"), qv::db::ErrCommand, w.error);
         qv::MsgBox(w.message, qv::Mb::Information, kCaption);
         return;
     }
@@ -312,7 +313,7 @@ void FrmTransferencia::Command4_Click()
     QString out;
     const QString file = DoReport(out, QStringLiteral("Transferencia.doc"));
     if (!file.isEmpty())
-        qv::prompter().ShellExecute(file, QStringLiteral("open"));
+        qv::OpenDocument(file, QStringLiteral("Impressões"));
 }
 
 QString FrmTransferencia::DoReport(QString& OutFile, const QString& InFile)

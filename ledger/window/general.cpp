@@ -3,14 +3,14 @@
 #include "ledgerlibrary.h"
 #include "modtestconnection.h"
 #include "prompter.h"
-#include "standins.h"
+#include "outside.h"
 
 namespace qv::ledger {
 
 General::General(QObject* parent)
     : QObject(parent)
 {
-    RegisterOutsideEditors();
+    qv::outside::RegisterOutsideComponents();
     LedgerLibrary::instance().SetRetryPrompt(&modTestConnection::AskRetry);
     m_window = new FrmMain;
 }

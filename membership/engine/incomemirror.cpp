@@ -5,8 +5,10 @@ namespace qv::membership {
 
 bool MirrorNewestIncome(qv::db::Connection& c, qint32 contactId, QString* error)
 {
+    // an undated income is never the newest
     auto rs = c.OpenRecordset(QStringLiteral("SELECT rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id = ? "
-                                             "ORDER BY data DESC, rend_id DESC"),
+                                             "ORDER BY %1, rend_id DESC")
+                                  .arg(c.dialect().DescNullsLast(QStringLiteral("data"))),
                               {contactId});
     if (!rs) {
         *error = c.LastErrorText();

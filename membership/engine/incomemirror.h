@@ -1,8 +1,9 @@
 #pragma once
 /** @file The member row's copy of the newest income: tbAssociados.rend1 / rend2 take the values of the member's
- *  newest tbAssociados_Rendimentos row (greatest data, then greatest rend_id), Nulls copied as Null. With no
- *  income row the member row is left as it is. Runs in the caller's transaction; every writer of incomes (the
- *  income dialog, its removals, the income history, the dues' UpdateRendimentos) calls it after its change. */
+ *  newest tbAssociados_Rendimentos row (greatest data, then greatest rend_id; an undated row only when no row
+ *  has a date), Nulls copied as Null. With no income row the member row is left as it is. Runs in the caller's
+ *  transaction; every writer of incomes (the income dialog, its removals, the income history, the dues'
+ *  UpdateRendimentos) calls it after its change. */
 #include <QString>
 
 namespace qv::db {

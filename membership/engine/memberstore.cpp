@@ -1,6 +1,7 @@
 #include "memberstore.h"
 #include "connection.h"
 #include "counters.h"
+#include "parentlocks.h"
 #include "prompter.h"
 #include "qvvariant.h"
 #include "recordrights.h"
@@ -112,6 +113,12 @@ bool WriteMemberRow(Connection& c, qint32 contactId, const MemberFields& f, QStr
       << f.empresaId << f.baseId << f.categoriaId << f.siteUsername << f.sitePassword << f.dataCategoria
       << f.situacaoLaboralId << f.dataSituacaoLaboral << f.modoPagamentoId << f.nib << f.diverso1 << f.dataRescisao
       << contactId;
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbAssociados_Empresas"), QStringLiteral("empresa_id"), f.empresaId},
+                                      {QStringLiteral("tbAssociados_Bases"), QStringLiteral("base_id"), f.baseId},
+                                      {QStringLiteral("tbAssociados_Categorias"), QStringLiteral("categoria_id"), f.categoriaId},
+                                      {QStringLiteral("tbAssociados_Situacoes_Laborais"), QStringLiteral("situacao_laboral_id"), f.situacaoLaboralId},
+                                      {QStringLiteral("tbAssociados_Modos_Pagamentos"), QStringLiteral("modo_pagamento_id"), f.modoPagamentoId}}))
+        return fail(c, error);
     const qint64 n = c.Execute(sql, p);
     if (n < 0)
         return fail(c, error);
@@ -141,6 +148,9 @@ bool ArchiveLabourSituation(Connection& c, qint32 contactId, const QVariant& cho
         return true;
     const QVariant none;
     auto orNone = [&](const QVariant& v) { return qv::IsEmptyOrNull(v) ? none : v; };
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbAssociados_Situacoes_Laborais"), QStringLiteral("situacao_laboral_id"), orNone(storedSituation)},
+                                      {QStringLiteral("tbAssociados_Situacoes_Laborais_Causas"), QStringLiteral("situacao_laboral_causa_id"), orNone(rs->Value(2))}}))
+        return fail(c, error);
     if (c.Execute(QStringLiteral("INSERT INTO tbAssociados_Situacoes_Laborais_Historico (contacto_id, situacao_laboral_id, "
                                  "situacao_laboral_causa_id, data, obs) VALUES (?, ?, ?, ?, ?)"),
                   {contactId, orNone(storedSituation), orNone(rs->Value(2)), DateValue(storedDate), orNone(rs->Value(3))})
@@ -244,7 +254,8 @@ bool RewriteModalities(Connection& c, qint32 contactId, const QVector<Modality>&
     if (c.Execute(QStringLiteral("DELETE FROM tbContactos_Eventos WHERE contacto_id = ?"), {contactId}) < 0)
         return fail(c, error);
     for (const Modality& m : rows)
-        if (c.Execute(QStringLiteral("INSERT INTO tbContactos_Eventos (contacto_id, evento_id, data_inicio, data_fim, activado, taxa) "
+        if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbContactos_Eventos_Tipos"), QStringLiteral("evento_id"), m.eventoId}})
+            || c.Execute(QStringLiteral("INSERT INTO tbContactos_Eventos (contacto_id, evento_id, data_inicio, data_fim, activado, taxa) "
                                      "VALUES (?, ?, ?, ?, ?, ?)"),
                       {contactId, m.eventoId, DateValue(m.sub[1]), DateValue(m.sub[2]), m.ticked ? 1 : 0, NumberValue(m.sub[6])})
             < 0)
@@ -372,7 +383,8 @@ std::optional<HeaderTexts> ReadHeader(Connection& c, qint32 contactId, QString* 
 
 QString StatusLine(const QVariant& modifiedBy, const QVariant& modifiedDate, const QVariant& createdBy, const QVariant& createdDate)
 {
-    const QString stamp = QStringLiteral("dd/MM/yyyy H:mm:ss");
+    // the system's date separator is "-" under the suite's settings
+    const QString stamp = QStringLiteral("dd-MM-yyyy H:mm:ss");
     QString line = QStringLiteral("Modificado por ");
     if (qv::IsEmptyOrNull(modifiedBy))
         return line;

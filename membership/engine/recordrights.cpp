@@ -104,8 +104,6 @@ bool CheckMemberRight(qint32 contactId, Operation op)
 
 void GetDefaultPermitions(qv::db::Connection& c, QString& user, const QString& file, QString& groupCodes, QString& userCodes)
 {
-    if (user.isEmpty())
-        user = QStringLiteral("sa");
     QString table = file;
     if (!file.startsWith(QLatin1String("tb"))) {
         auto rs = c.OpenRecordset(QStringLiteral("SELECT related FROM tbContactos_Tipos WHERE descrit = ?"), {file});
@@ -117,15 +115,19 @@ void GetDefaultPermitions(qv::db::Connection& c, QString& user, const QString& f
             return; // an unknown file: nothing changes, nothing is said
         table = qv::IsEmptyOrNull(rs->Value(0)) ? QString() : rs->Value(0).toString().trimmed();
     }
-    auto primary = c.OpenRecordset(QStringLiteral("SELECT g.code FROM tbGroups_Users_Links l INNER JOIN tbUsers u ON u.user_id = l.user_id "
-                                                  "LEFT JOIN tbGroups g ON g.group_id = l.group_id "
-                                                  "WHERE u.descrit = ? AND l.predef <> 0 ORDER BY l.group_id"),
-                                   {user});
-    if (!primary) {
-        report(QStringLiteral("GetDefaultPermitions"), c);
-        return;
+    // An empty login is nobody's: it has no primary group (and never borrows another login's entries).
+    qv::db::RecordsetPtr primary;
+    if (!user.isEmpty()) {
+        primary = c.OpenRecordset(QStringLiteral("SELECT g.code FROM tbGroups_Users_Links l INNER JOIN tbUsers u ON u.user_id = l.user_id "
+                                                 "LEFT JOIN tbGroups g ON g.group_id = l.group_id "
+                                                 "WHERE u.descrit = ? AND l.predef <> 0 ORDER BY l.group_id"),
+                                  {user});
+        if (!primary) {
+            report(QStringLiteral("GetDefaultPermitions"), c);
+            return;
+        }
     }
-    const QString code = primary->EOF_() || qv::IsEmptyOrNull(primary->Value(0)) ? QString() : primary->Value(0).toString();
+    const QString code = !primary || primary->EOF_() || qv::IsEmptyOrNull(primary->Value(0)) ? QString() : primary->Value(0).toString();
     if (code.trimmed().isEmpty()) {
         groupCodes.clear();
         userCodes.clear();

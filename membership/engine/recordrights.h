@@ -17,7 +17,8 @@
  *  for the user, from the <table>_Permitions_Criar_Groups row of the user's primary group ("$0001" when its
  *  group_code is empty). The file is a table name beginning "tb" or a tbContactos_Tipos descrit (its
  *  related table). An unknown file leaves both outputs untouched and says nothing; a user without a
- *  primary group, or whose group may not create in the file, gets both empty and the error message. */
+ *  primary group (an empty login among them), or whose group may not create in the file, gets both empty
+ *  and the error message. */
 #include <QString>
 
 namespace qv::db {
@@ -35,7 +36,7 @@ bool CheckObjectSecurity(qv::db::Connection& c, const QString& user, qint32 reco
 /** On the library's connection, for the library's CurrentUser, object type 100. */
 bool CheckMemberRight(qint32 contactId, Operation op);
 
-/** An empty user becomes "sa" in the caller's variable. */
+/** An empty user has no primary group: both outputs empty, with that message; the variable stays empty. */
 void GetDefaultPermitions(qv::db::Connection& c, QString& user, const QString& file, QString& groupCodes, QString& userCodes);
 
 /** The table and key column of an object type; false for a type that names no file. */

@@ -93,7 +93,12 @@ frmInicial::frmInicial(QWidget* parent) : QWidget(parent, Qt::Window), m_c(Libra
     buildMenus();
     buildToolbar();
     wire();
-    m_layout.slotReader = [this](const TwipsBox&) {
+    m_layout.slotReader = [this](const TwipsBox& box) {
+        // The slot's place in the person box at the size the layout gives the box now, not at the size
+        // it had before (100 x 30 before the window was first laid out).
+        const QSize size(px(box.width), px(box.height));
+        if (m_boxes.person->size() != size)
+            m_boxes.person->resize(size);
         PersonSlot s;
         s.fieldLeft = m_boxes.person->ExtraField_Left();
         s.fieldTop = m_boxes.person->ExtraField_Top();
@@ -192,6 +197,7 @@ void frmInicial::buildControls()
     }
     m_tabBar = new QTabBar(control(QStringLiteral("TabStrip1")));
     m_tabBar->setObjectName(QStringLiteral("TabStrip1_Tabs"));
+    m_tabBar->setExpanding(false); // tabs as wide as their captions: "Associado Activo" stands to their right
     for (const char* t : {"Identificação", "Outras Informações", "Permissões", "Arquivo Documental", "Quotizações"})
         m_tabBar->addTab(QString::fromUtf8(t));
     m_tabBar->setTabData(3, QStringLiteral("ArquivoDocumental"));
@@ -213,6 +219,7 @@ void frmInicial::buildControls()
     control(QStringLiteral("Descrit2"))->installEventFilter(this);
     control(QStringLiteral("BarraFundo"))->setAutoFillBackground(true);
     m_boxes.person->raise();
+    m_boxes.kind->raise(); // its button sits on the header band
     m_status = new QStatusBar(m_client);
     m_status->setObjectName(QStringLiteral("StatusBar1"));
     m_status->setSizeGripEnabled(false);
@@ -332,6 +339,11 @@ void frmInicial::applyGeometry(const QStringList& names)
             continue;
         const TwipsBox& b = m_layout.box(name);
         w->setGeometry(px(b.left), px(b.top), px(b.width), px(b.height));
+        if (name == QLatin1String("FXActivo") && w->sizeHint().width() > w->width()) {
+            // Its whole caption, keeping its right edge where the design puts it.
+            const int need = w->sizeHint().width();
+            w->setGeometry(w->geometry().right() + 1 - need, w->y(), need, w->height());
+        }
         if (name == QLatin1String("TabStrip1"))
             m_tabBar->setGeometry(0, 0, px(b.width), m_tabBar->sizeHint().height());
         else if (name == QLatin1String("CoolBar1"))

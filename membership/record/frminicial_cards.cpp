@@ -1,6 +1,7 @@
 // The member window's cards: the member card in the modal preview, the health-plan card (DoReport) opened
 // through the prompter.
 #include "frminicial.h"
+#include "safefile.h"
 #include "healthcard.h"
 #include "membercard.h"
 #include "membershiplibrary.h"
@@ -29,7 +30,7 @@ QString frmInicial::DoReport(QString& path)
 {
     setMousePointer(11);
     const QString reports = modDirectorios::GetSpecialFolder(0) + QStringLiteral("/QV Reports");
-    QDir().mkpath(reports);
+    qv::MakeFolder(reports, qv::PrivateDirMode);
     if (path.isEmpty())
         path = reports + QStringLiteral("/CartaoSaude.doc");
     const QVariant stored = modRegistry::ObterValorString(MainKey(), QStringLiteral("UserTemplates"));
@@ -61,7 +62,7 @@ void frmInicial::mnImprimirCartaoPlanoSaude_Click()
     QString path;
     const QString made = DoReport(path);
     if (!made.isEmpty())
-        qv::prompter().ShellExecute(made, QStringLiteral("open"));
+        qv::OpenDocument(made, QStringLiteral("Impressões"));
 }
 
 void frmInicial::printMemberCard(bool secondCopy, const QString& procedure)

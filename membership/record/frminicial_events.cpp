@@ -23,6 +23,7 @@
 #include "qvvariant.h"
 #include "recordrights.h"
 #include "memberstandins.h"
+#include "outside.h"
 #include "vbruntime.h"
 #include <QAction>
 #include <QCheckBox>
@@ -196,7 +197,7 @@ void frmInicial::Toolbar1_ButtonClick(const QString& key)
             report(QStringLiteral("Toolbar1_ButtonClick"), -2147217900, m_c.LastErrorText());
         } else if (!rs->EOF_()) {
             qv::ComponentError e;
-            QObject* billing = qv::Components::CreateObject(BillingClassId(), &e);
+            QObject* billing = qv::Components::CreateObject(qv::outside::BillingClass, &e);
             if (!billing) {
                 report(QStringLiteral("Toolbar1_ButtonClick"), e.number, e.description);
                 return;

@@ -19,6 +19,7 @@
 #include "qvtiebox.h"
 #include "qvvariant.h"
 #include "memberstandins.h"
+#include "outside.h"
 #include "vbruntime.h"
 #include <QAction>
 #include <QCheckBox>
@@ -97,9 +98,12 @@ void frmInicial::notifyPending()
     if (*n == 0)
         return;
     const QPair<QString, QString> notice = PendingNotice(*n);
-    QObject* popup = qv::Components::CreateObject(NotifyClass());
-    if (!popup)
-        popup = new NotifyStandIn;
+    qv::ComponentError missing;
+    QObject* popup = qv::Components::CreateObject(qv::outside::NotifyClass, &missing);
+    if (!popup) {
+        report(QStringLiteral("Form_Load"), missing.number, missing.description);
+        return;
+    }
     popup->setParent(this);
     NotifyPopup = popup;
     QVariantList args{0, notice.first, notice.second, QVariant::fromValue<QObject*>(this), QStringLiteral("SeeAssuntos"), false};

@@ -8,7 +8,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "recordrights.h"
-#include "memberstandins.h"
+#include "outside.h"
 
 namespace qv::membership {
 
@@ -34,7 +34,7 @@ QString textOf(const QVariant& v) { return qv::IsEmptyOrNull(v) ? QString() : v.
 
 General::General(QObject* parent) : QObject(parent)
 {
-    RegisterStandIns();
+    qv::outside::RegisterOutsideComponents();
     SetRetryPrompt(&modTestConnection::AskRetry);
 }
 

@@ -46,44 +46,6 @@ bool FileCabinetStandIn::Fill(const QVariant& ContactId)
     return true;
 }
 
-void NotifyStandIn::ShowNotify(int& Number, QString& Title, QString& Text, QObject* Owner, QString& Code, bool& Flag)
-{
-    Q_UNUSED(Number);
-    Q_UNUSED(Flag);
-    m_owner = Owner;
-    m_code = Code;
-    StandInCalls() << QStringLiteral("Notify:%1|%2|%3").arg(Title, Text, Code);
-}
-
-void NotifyStandIn::Click()
-{
-    if (!m_owner)
-        return;
-    QVariantList args{0, m_code};
-    qv::CallByName(m_owner, QStringLiteral("RetornoQVNotify"), args);
-}
-
-bool BillingStandIn::Login(QVariant& User, QVariant& Password)
-{
-    Q_UNUSED(Password);
-    StandInCalls() << QStringLiteral("Billing.Login:") + User.toString();
-    return true;
-}
-
-void BillingStandIn::Registo(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller)
-{
-    Q_UNUSED(tRs);
-    Q_UNUSED(Tabela);
-    Q_UNUSED(StrWhere);
-    StandInCalls() << QStringLiteral("Billing.Registo:%1:%2").arg(PKey.toString(), Caller ? Caller->objectName() : QString());
-}
-
-void RegisterStandIns()
-{
-    if (!qv::Components::RegisteredFactory(BillingClassId()))
-        qv::Components::RegisterClass(BillingClassId(), [] { return new BillingStandIn; });
-}
-
 void OpenMemberDialog(const QString& name, qint32 contactId, QWidget* main)
 {
     if (fund::OpenFundDialog(name, contactId, main))

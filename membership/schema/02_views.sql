@@ -37,7 +37,8 @@ CREATE VIEW vwClientes AS
 SELECT cl.contacto_id, c.nome_union, c.chave, c.no_contribuinte, cl.tipo_id
 FROM tbClientes cl JOIN tbContactos c ON c.contacto_id = cl.contacto_id
 GO
--- Billing documents with what they still owe, their lines with computed amounts, receipts and
+-- Billing documents with what they still owe and the day payment falls due (the document's date plus its
+-- payment condition's days), their lines with computed amounts and their rate's description, receipts and
 -- payments as printing and picking read them. A payment's valor is signed by its document's peso; what a
 -- document still owes is its total less the sum of its payments times peso (summed per document through the
 -- payments' document index, so reading one contact's documents costs the same however many payments exist).
@@ -47,7 +48,8 @@ SELECT d.documento_main_id, d.armazem_id, d.contacto_id, d.tipo_doc_id, t.descri
        COALESCE(t.descrit, '') || ' ' || CAST(d.armazem_id AS VARCHAR(20)) || '/' || COALESCE(d.documento_no, '') AS documento_no_descrit,
        d.data, d.nome, d.morada, d.cod_postal, d.localidade, d.contribuinte,
        d.contacto_id AS cliente_no, d.created_by AS utilizador, a.descrit AS armazem,
-       cp.descrit AS cond_pagamento, CAST(NULL AS {{DATETIME}}) AS data_limite_pagamento,
+       cp.descrit AS cond_pagamento,
+       CASE WHEN cp.no_dias IS NULL THEN d.data ELSE {{ADDDAYS(d.data, ROUND(cp.no_dias))}} END AS data_limite_pagamento,
        d.valor, d.iva, d.total, d.obs,
        (SELECT MIN(m.email) FROM tbContactos_Emails m WHERE m.contacto_id = d.contacto_id AND m.email_default = 1) AS fax_email, d.finalizado, d.anulado, d.bloqueado, d.hash,
        d.imprimido,
@@ -64,10 +66,11 @@ CREATE VIEW vwDocumentos_Details AS
 SELECT l.armazem_id, l.documento_main_id, l.documento_item_id AS documento_id, l.produto_id, l.codigo, l.nome,
        l.quantidade, l.preco, l.preco AS preco_unitario, l.desconto,
        l.preco * l.quantidade * (1 - COALESCE(l.desconto, 0)) AS preco_total,
-       l.iva_id, l.taxa_iva, CAST(NULL AS VARCHAR(255)) AS iva_descrit,
+       l.iva_id, l.taxa_iva, tx.descrit AS iva_descrit,
        l.preco * l.quantidade * (1 - COALESCE(l.desconto, 0)) * COALESCE(l.taxa_iva, 0) AS iva,
        l.preco * l.quantidade * COALESCE(l.desconto, 0) AS desconto_valor
 FROM tbDocumentos_Details l
+LEFT JOIN tbTaxas_Iva tx ON tx.iva_id = l.iva_id
 GO
 CREATE VIEW vwDocumentos_Recibos AS
 SELECT r.recibo_id, r.armazem_id, r.armazem_id * 10000000 + r.recibo_id AS recibo_master_id,

@@ -1,14 +1,19 @@
--- 04_data: demonstration member catalogues (companies with their number counters, a labour situation that
--- needs a cause), the member record's captions and switches, groups, modalities, the entries a member and a
--- client created by the administrators' group receive, four members with their permission rows, and the
--- search and columns of the desktop's "Associados activos" list.
+-- 04_data: demonstration member catalogues (companies, each with its member-number counter; a labour situation
+-- that needs a cause; payment by deduction from pay), the member record's captions and switches, groups,
+-- modalities, the entries a member and a client created by the administrators' group receive, four members
+-- with their permission rows (two paying by deduction from pay), and the search and columns of the desktop's
+-- "Associados activos" list.
 INSERT INTO tbAssociados_Empresas (empresa_id, descrit, chave, contador) VALUES (1, 'Quorvel Demonstração, Lda.', 'QVD', 'socio_qvd_no')
 GO
 INSERT INTO tbAssociados_Empresas (empresa_id, descrit, chave, contador) VALUES (2, 'Transportes Ávila & Filhos, S.A.', 'TAF', 'socio_taf_no')
 GO
-INSERT INTO tbAssociados_Empresas (empresa_id, descrit, chave, contador) VALUES (3, 'Trabalhador independente', 'IND', NULL)
+INSERT INTO tbAssociados_Empresas (empresa_id, descrit, chave, contador) VALUES (3, 'Trabalhador independente', 'IND', 'socio_ind_no')
 GO
 INSERT INTO tbContadores (nome, contador) VALUES ('socio_qvd_no', 4)
+GO
+INSERT INTO tbContadores (nome, contador) VALUES ('socio_taf_no', 102)
+GO
+INSERT INTO tbContadores (nome, contador) VALUES ('socio_ind_no', 201)
 GO
 INSERT INTO tbAssociados_Bases (base_id, descrit) VALUES (1, 'Lisboa')
 GO
@@ -38,6 +43,8 @@ INSERT INTO tbAssociados_Modos_Pagamentos (modo_pagamento_id, descrit) VALUES (2
 GO
 INSERT INTO tbAssociados_Modos_Pagamentos (modo_pagamento_id, descrit) VALUES (3, 'Transferência bancária')
 GO
+INSERT INTO tbAssociados_Modos_Pagamentos (modo_pagamento_id, descrit) VALUES (4, 'Desconto no vencimento')
+GO
 INSERT INTO tbAssociados_Equipamentos (equipamento_id, descrit) VALUES (1, 'Cartão')
 GO
 INSERT INTO tbAssociados_Equipamentos (equipamento_id, descrit) VALUES (2, 'Cartão e crachá')
@@ -65,11 +72,11 @@ INSERT INTO tbClientes_Permitions_Criar_Groups (code, group_code, user_code) VAL
 GO
 INSERT INTO tbAssociados (contacto_id, tipo_id, no_socio, data_socio, activo, no_empresa, data_empresa, empresa_id, base_id,
   categoria_id, situacao_laboral_id, data_situacao_laboral, modo_pagamento_id, no_diverso2, equipamento_id)
-VALUES (3, 1, '1', '2015-03-01 00:00:00', 1, 'E-017', '2010-09-01 00:00:00', 1, 1, 1, 1, '2020-01-01 00:00:00', 2, '€ 12,00', 1)
+VALUES (3, 1, '1', '2015-03-01 00:00:00', 1, 'E-017', '2010-09-01 00:00:00', 1, 1, 1, 1, '2020-01-01 00:00:00', 4, '€ 12,00', 1)
 GO
 INSERT INTO tbAssociados (contacto_id, tipo_id, no_socio, data_socio, activo, no_empresa, empresa_id, base_id, categoria_id,
   modo_pagamento_id, no_diverso2)
-VALUES (4, 1, '2', '2016-05-10 00:00:00', 1, 'E-021', 1, 2, 1, 1, '€ 12,00')
+VALUES (4, 1, '2', '2016-05-10 00:00:00', 1, 'E-021', 1, 2, 1, 4, '€ 12,00')
 GO
 INSERT INTO tbAssociados (contacto_id, tipo_id, no_socio, data_socio, activo, no_empresa, empresa_id, base_id, categoria_id,
   modo_pagamento_id, no_diverso2)
@@ -160,12 +167,12 @@ INSERT INTO tbAssociados_Tipos_Sub (tipo_id, descrit) VALUES (1, 'Fundadores')
 GO
 INSERT INTO tbPlano_Saude_Familias_Seguradoras (descrit) VALUES ('Seguradora de Demonstração')
 GO
--- 04_data (dues): the quota document type and its counters, quota types of each pricing (fixed, the month's
+-- 04_data (dues): the quota document type (deducted from pay under code 7) and its counters, quota types of each pricing (fixed, the month's
 -- incomes times a rate, a modality's fee, the health plan flag), Natação tied to its type, a member's incomes,
 -- quotas of the last three months with their final documents, a finalised and an open receipt with payments (so
 -- a quota tab shows settled and open rows), the desktop's "Quotas por liquidar" list and the receipt search
 -- "CONTABILIDADE_RECIBOS". Document, line, receipt and payment keys from 9001 on; the counters stay above them.
-INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name, predef, activo) VALUES (40, 'Quotização', 1, '40_no', 0, 1)
+INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name, predef, activo, codigo_desconto) VALUES (40, 'Quotização', 1, '40_no', 0, 1, 7)
 GO
 INSERT INTO tbContadores (nome, contador) VALUES ('40_no', 5)
 GO

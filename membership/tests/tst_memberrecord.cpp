@@ -11,6 +11,8 @@
 #include "membergeneral.h"
 #include "membershiplibrary.h"
 #include "memberstandins.h"
+#include "outside.h"
+#include "outsideviews.h"
 #include "components.h"
 #include "modcontrols.h"
 #include "modencriptserial.h"
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -170,8 +173,11 @@ void TstMemberRecord::openMoveAndClose()
     QVERIFY(!f->isSingular && f->boxes().org->isVisibleTo(f) && !f->boxes().person->isVisibleTo(f));
     QCOMPARE(f->windowTitle(), QStringLiteral("Clube Exemplo, Lda. (Associado)"));
     QCOMPARE(m_list->Value(QStringLiteral("contacto_id")).toInt(), 503);
-    QVERIFY(StandInCalls().contains(QStringLiteral("Notify:Assunto Pendente!|Este associado tem 1 assunto pendente. Por favor "
-                                                   "verifique a situação.|SeeAssuntos")));
+    const auto* popup = qobject_cast<qv::outside::NotifyPopup*>(f->NotifyPopup.data());
+    QVERIFY(popup && popup->isVisible());
+    QCOMPARE(popup->title(), QStringLiteral("Assunto Pendente!"));
+    QCOMPARE(popup->text(), QStringLiteral("Este associado tem 1 assunto pendente. Por favor verifique a situação."));
+    QCOMPARE(popup->code(), QStringLiteral("SeeAssuntos"));
     QCOMPARE(text(f, "FXNo_Socio"), QStringLiteral("9"));
     QCOMPARE(static_cast<QComboBox*>(f->control(QStringLiteral("FXEmpresa_ID")))->currentText(), QStringLiteral("Empresa Dois"));
 
@@ -200,7 +206,7 @@ void TstMemberRecord::openMoveAndClose()
     QCOMPARE(static_cast<QLabel*>(f->control(QStringLiteral("Descrit1")))->text(), QStringLiteral("Dra. Sócia, Ana"));
     QCOMPARE(static_cast<QLabel*>(f->control(QStringLiteral("Descrit2")))->text(), QStringLiteral("Engenheira"));
     QCOMPARE(f->statusBar()->currentMessage(),
-             QStringLiteral("Modificado por rui em 05/03/2010 9:07:02, Criado por ana em 02/01/2024 10:00:00"));
+             QStringLiteral("Modificado por rui em 05-03-2010 9:07:02, Criado por ana em 02-01-2024 10:00:00"));
     QCOMPARE(f->modalities()->topLevelItemCount(), 2);
 
     f->close();
@@ -725,8 +731,17 @@ void TstMemberRecord::buttonsAndMenus()
     f->FXMutualidade_ButtonClick();
     f->mnSite_Click();
     f->mnRendimentos_Click();
-    f->Toolbar1_ButtonClick(QStringLiteral("btCobranca"));
-    QCOMPARE(StandInCalls(), (QStringList{"Billing.Login:" + m_user, "Billing.Registo:501:frmInicial"}));
+    // the billing record is not part of this installation: one notice per click, nothing else
+    m_prompter->p.clear();
+    auto* bar = f->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    QWidget* billing = bar->widgetForAction(f->action(QStringLiteral("btCobranca")));
+    QVERIFY(billing);
+    QTest::mouseClick(billing, Qt::LeftButton);
+    QTest::mouseClick(billing, Qt::LeftButton);
+    const QString absent = qv::outside::AbsentText(QStringLiteral("Cobranças"));
+    QCOMPARE(m_prompter->p.notices(), (QStringList{absent, absent}));
+    QCOMPARE(m_prompter->p.shown.size(), 2);
+    m_prompter->p.clear();
     for (const char* dialog : {"frmMutualidade", "frmSeguro", "frmSite", "frmRendimentos"})
         QVERIFY2(f->findChild<QWidget*>(QLatin1String(dialog)), dialog); // modeless, owned by the member window
     f->mnFicheiro_Click();

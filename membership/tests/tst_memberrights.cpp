@@ -153,7 +153,7 @@ void TstMemberRights::getDefaultPermitions_data()
         row("an unknown file leaves both") << b << "Fornecedores de Lua" << "$00011100" << "ana" << "untouched" << "untouched" << "";
         row("no primary group") << b << "Associados" << "$00011100" << "eva" << "" << "" << noPrimary;
         row("the primary group may not create") << b << "Associados" << "$00011100" << "rui" << "" << "" << noCreate;
-        row("an empty login works as sa") << b << "Associados" << "$00011100" << "" << "$00011100" << "&00111000" << "";
+        row("an empty login has no primary group") << b << "Associados" << "$00011100" << "" << "" << "" << noPrimary;
     }
 }
 
@@ -178,8 +178,7 @@ void TstMemberRights::getDefaultPermitions()
     QCOMPARE(g, groups);
     QCOMPARE(u, users);
     QCOMPARE(m_prompter.p.messages(), message.isEmpty() ? QStringList() : QStringList{message});
-    if (user.isEmpty())
-        QCOMPARE(login, QStringLiteral("sa"));
+    QCOMPARE(login, user); // the caller's variable is never rewritten
 }
 
 QTEST_MAIN(TstMemberRights)

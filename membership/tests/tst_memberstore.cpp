@@ -478,9 +478,9 @@ void TstMemberStore::headerTexts_data()
     QTest::newRow("no title: starts with the blank") << PersonHeader("Ana", "Sócia", "") << " Sócia, Ana";
     QTest::newRow("no surname: the title alone") << PersonHeader("Ana", "", "Dra.") << "Dra.";
     QTest::newRow("nobody modified it") << StatusLine(none, none, "ana", at) << "Modificado por ";
-    QTest::newRow("no creator") << StatusLine("rui", at, none, at) << "Modificado por rui em 05/03/2010 9:07:02";
+    QTest::newRow("no creator") << StatusLine("rui", at, none, at) << "Modificado por rui em 05-03-2010 9:07:02";
     QTest::newRow("both") << StatusLine("rui", at, "ana", QDateTime(QDate(2024, 1, 2), QTime(10, 0)))
-                          << "Modificado por rui em 05/03/2010 9:07:02, Criado por ana em 02/01/2024 10:00:00";
+                          << "Modificado por rui em 05-03-2010 9:07:02, Criado por ana em 02-01-2024 10:00:00";
     QTest::newRow("no creation date") << StatusLine("rui", none, "ana", none) << "Modificado por rui em , Criado por ana em ";
     QTest::newRow("one subject") << PendingNotice(1).first << "Assunto Pendente!";
     QTest::newRow("one subject's text") << PendingNotice(1).second

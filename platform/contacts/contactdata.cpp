@@ -1,5 +1,6 @@
 #include "contactdata.h"
 #include "counters.h"
+#include "parentlocks.h"
 #include "prompter.h"
 
 namespace qv::contacts {
@@ -122,7 +123,8 @@ bool writeSatellite(Connection& c, const QString& table, qint32 id, const QStrin
 }
 
 SaveResult save(Connection& c, qint32 id, int genero, const QString& nomeUnion, const QString& chave, const QString& tax,
-                const QString& user, const QString& table, const QStringList& columns, const QVariantList& values)
+                const QString& user, const QString& table, const QStringList& columns, const QVariantList& values,
+                const QList<qv::db::ParentRow>& parents)
 {
     SaveResult r;
     if (c.State() != 1) {
@@ -133,6 +135,8 @@ SaveResult save(Connection& c, qint32 id, int genero, const QString& nomeUnion, 
     qint32 saved = id;
     if (!writeContact(c, &saved, genero, nomeUnion, chave, tax, user, &r))
         return r;
+    if (!qv::db::ParentLocks::Keep(c, parents))
+        return failed(c, qv::db::ParentLocks::RemovedText());
     if (!writeSatellite(c, table, saved, columns, values, &r))
         return r;
     if (!t.commit())
@@ -233,7 +237,8 @@ SaveResult SavePerson(Connection& c, qint32 id, const PersonFields& f, const QSt
                               idParam(f.sexoId), idParam(f.nacId), dateParam(f.dnascimento),
                               dateParam(f.dnascimento), dateParam(f.dataCartaConducao)};
     return save(c, id, GeneroPerson, f.nomeUnion(), f.chave, f.noContribuinte, user,
-                QStringLiteral("tbContactos_Singulares"), columns, values);
+                QStringLiteral("tbContactos_Singulares"), columns, values,
+                {{QStringLiteral("tbNacionalidades"), QStringLiteral("nac_id"), idParam(f.nacId)}});
 }
 
 SaveResult SaveInstitution(Connection& c, qint32 id, const InstitutionFields& f, const QString& user)
@@ -244,7 +249,9 @@ SaveResult SaveInstitution(Connection& c, qint32 id, const InstitutionFields& f,
     const QVariantList values{TextValue(f.cae), idParam(f.noEmpregados), moneyParam(f.capital),
                               moneyParam(f.volumeNegocios), idParam(f.areaNegocioId), idParam(f.tipoSociedadeId)};
     return save(c, id, GeneroInstitution, f.nome, f.chave, f.noContribuinte, user,
-                QStringLiteral("tbContactos_Institucionais"), columns, values);
+                QStringLiteral("tbContactos_Institucionais"), columns, values,
+                {{QStringLiteral("tbContactos_Institucionais_Areas_Negocio"), QStringLiteral("area_negocio_id"), idParam(f.areaNegocioId)},
+                 {QStringLiteral("tbContactos_Institucionais_Tipos"), QStringLiteral("tipo_sociedade_id"), idParam(f.tipoSociedadeId)}});
 }
 
 std::optional<qint32> TakeContactId(Connection& c, QString* error)

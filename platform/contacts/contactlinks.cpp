@@ -1,5 +1,6 @@
 #include "contactlinks.h"
 #include "contactdata.h"
+#include "parentlocks.h"
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -117,6 +118,8 @@ bool AddRelation(Connection& c, qint32 contactId, qint32 otherId, qint64 tipoId,
     if (n.toLongLong() > 0)
         return refuse(error, QStringLiteral("Estes contactos já têm esta relação."));
     Transaction t(c);
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbContactos_Links_Tipos"), QStringLiteral("tipo_id"), tipoId}}))
+        return fail(c, error);
     if (predef && c.Execute(QStringLiteral("UPDATE tbContactos_Links SET predef = 0 WHERE contacto_id = ? AND predef <> 0"),
                             {contactId}) < 0)
         return fail(c, error);
@@ -180,13 +183,29 @@ bool WriteOwnerGroup(Connection& c, const QString& ownerTable, qint32 contactId,
 {
     if (!IsTableName(c, ownerTable))
         return refuse(error, QStringLiteral("A tabela \"%1\" não existe.").arg(ownerTable));
-    const qint64 n = c.Execute(QStringLiteral("UPDATE %1 SET tipo_id = ? WHERE contacto_id = ?").arg(ownerTable),
-                               {tipoId.isNull() ? QVariant() : tipoId, contactId});
+    if (contactId <= 0)
+        return refuse(error, QStringLiteral("O contacto ainda não foi gravado."));
+    const QVariant group = tipoId.isNull() ? QVariant() : tipoId;
+    Transaction t(c);
+    // The group row (in the file's "_Tipos" table) is kept until the change commits.
+    const QString types = ownerTable + QStringLiteral("_Tipos");
+    if (IsTableName(c, types) && !qv::db::ParentLocks::Keep(c, {{types, QStringLiteral("tipo_id"), tipoId}}))
+        return fail(c, error);
+    const qint64 n = c.Execute(QStringLiteral("UPDATE %1 SET tipo_id = ? WHERE contacto_id = ?").arg(ownerTable), {group, contactId});
     if (n < 0)
         return fail(c, error);
-    if (n == 0)
-        return refuse(error, QStringLiteral("O contacto não pertence a este ficheiro."));
-    return true;
+    if (n == 0) {
+        // not in the file yet: its row, and its link to the file as the contact files list it
+        if (c.Execute(QStringLiteral("INSERT INTO %1 (contacto_id, tipo_id) VALUES (?, ?)").arg(ownerTable), {contactId, group}) != 1)
+            return fail(c, error);
+        if (c.Execute(QStringLiteral("INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) SELECT ?, t.contacto_tipo_id "
+                                     "FROM tbContactos_Tipos t WHERE t.related = ? AND NOT EXISTS (SELECT 1 FROM "
+                                     "tbContactos_Tipos_Links l WHERE l.contacto_id = ? AND l.contacto_tipo_id = t.contacto_tipo_id)"),
+                      {contactId, ownerTable, contactId})
+            < 0)
+            return fail(c, error);
+    }
+    return t.commit() || fail(c, error);
 }
 
 // ---- contact files ------------------------------------------------------------------------------

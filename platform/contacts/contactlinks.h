@@ -63,7 +63,9 @@ QV_CONTACTS_EXPORT bool LoadGroups(Connection& c, const QString& typesTable, QVe
 /** The contact's row in the owner file: nullopt when it has none; its tipo_id (Null when none) otherwise. */
 QV_CONTACTS_EXPORT std::optional<QVariant> ReadOwnerGroup(Connection& c, const QString& ownerTable, qint32 contactId,
                                                           bool* ok = nullptr);
-/** Sets the contact's group; false when the contact has no row in the owner file or the update fails. */
+/** Sets the contact's group in one transaction (the caller's when open). A contact not yet in the owner file joins
+ *  it: its row there, and its link to the file of tbContactos_Tipos whose related table is the owner table. False
+ *  (Portuguese *error) for a contact not yet saved or a failed write. */
 QV_CONTACTS_EXPORT bool WriteOwnerGroup(Connection& c, const QString& ownerTable, qint32 contactId, const QVariant& tipoId,
                                         QString* error = nullptr);
 

@@ -1,5 +1,6 @@
 #include "contactrows.h"
 #include "contactdata.h"
+#include "parentlocks.h"
 
 namespace qv::contacts {
 
@@ -119,6 +120,9 @@ bool WriteRows(Connection& c, const RowShape& shape, qint32 contactId, const QVe
             values << (v.isNull() ? QVariant() : v);
         }
         const bool isNew = r.id.isNull() || !r.id.isValid();
+        if ((isNew || r.dirty) && shape.columns.contains(QStringLiteral("pais_id"))
+            && !qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbPaises"), QStringLiteral("pais_id"), r.values.value(QStringLiteral("pais_id"))}}))
+            return fail();
         if (isNew) {
             QVariantList params{contactId};
             params << values;

@@ -1,6 +1,8 @@
 #include "qvkindbox.h"
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 
 namespace qv::contacts {
@@ -13,7 +15,19 @@ QvKindBox::QvKindBox(QWidget* parent) : ContactBox(parent)
     m_button = new QToolButton(this);
     m_button->setObjectName(QStringLiteral("FXTipo"));
     m_button->setToolTip(QStringLiteral("Grupo"));
-    m_button->setText(QStringLiteral("..."));
+    // Three dots drawn, not written: the box is one 16-pixel square, too narrow for "..." in the font.
+    QPixmap dots(12, 12);
+    dots.fill(Qt::transparent);
+    {
+        QPainter p(&dots);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(QPalette::ButtonText));
+        for (int x : {1, 5, 9})
+            p.drawRect(x, 8, 2, 2);
+    }
+    m_button->setIcon(QIcon(dots));
+    m_button->setIconSize(dots.size());
+    m_button->setAccessibleName(QStringLiteral("..."));
     h->addWidget(m_button);
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("mnTipos"));
@@ -79,8 +93,6 @@ bool QvKindBox::load(qint32 id, bool* found)
 void QvKindBox::ShowChoices(qint32 X, qint32 Y)
 {
     m_menu->clear();
-    if (!m_inFile)
-        return;
     for (const Group& g : std::as_const(m_groups)) {
         QAction* a = m_menu->addAction(g.descrit);
         a->setCheckable(true);
@@ -93,7 +105,7 @@ void QvKindBox::ShowChoices(qint32 X, qint32 Y)
 
 bool QvKindBox::ChooseGroup(qint32 TipoId)
 {
-    if (!m_inFile || std::none_of(m_groups.cbegin(), m_groups.cend(), [&](const Group& g) { return g.id == TipoId; }))
+    if (std::none_of(m_groups.cbegin(), m_groups.cend(), [&](const Group& g) { return g.id == TipoId; }))
         return false;
     m_tipo = TipoId;
     m_changed = true;
@@ -114,6 +126,8 @@ qint32 QvKindBox::SaveChanges(const QString& User)
         report(QStringLiteral("SaveChanges"), why);
         return 0;
     }
+    m_inFile = true;
+    m_changed = false;
     return -1;
 }
 

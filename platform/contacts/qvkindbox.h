@@ -3,7 +3,8 @@
  *  groups of TypesTable (e.g. tbAssociados and tbAssociados_Tipos). LoadTypes reads the groups; ShowChoices
  *  pops them up at a point of the box (menu mnTipos, without waiting); a choice is pending until SaveChanges
  *  (-1 done, 0 failure). TipoChanged(text) follows the group shown (a load too). A contact without a row in
- *  the owner file has no group to choose. Both table names must be existing "tb" tables. */
+ *  the owner file joins the file when a group chosen for it is saved (WriteOwnerGroup). Both table names must
+ *  be existing "tb" tables. */
 #include "contactbox.h"
 #include "contactlinks.h"
 
@@ -29,7 +30,7 @@ public:
     Q_INVOKABLE bool LoadTypes();
     /** Pops up the groups at (X, Y) of the box, in pixels; nothing when the contact is not in the file. */
     Q_INVOKABLE void ShowChoices(qint32 X, qint32 Y);
-    /** Chooses a group by id (what a pick in the menu does); False for an unknown group or no file row. */
+    /** Chooses a group by id (what a pick in the menu does); False for an unknown group. */
     Q_INVOKABLE bool ChooseGroup(qint32 TipoId);
     /** -1 when the choice is written (or there was none); 0 on failure. */
     Q_INVOKABLE qint32 SaveChanges(const QString& User);

@@ -71,11 +71,14 @@ QString QvPersonBox::ContactName() const { return fields().nomeUnion(); }
 QString QvPersonBox::ContactKey() const { return m_chave->text(); }
 
 namespace {
-/** The slot's place once the box is laid out (also before it is first shown). */
+/** The slot's place once the box is laid out at its current size (also before it is first shown, when a
+ *  resize does not lay the box out again until it shows). */
 QRect placed(const QWidget* box, const QWidget* slot)
 {
-    if (box->layout())
-        box->layout()->activate();
+    if (QLayout* l = box->layout()) {
+        l->activate();
+        l->setGeometry(box->rect());
+    }
     return slot->geometry();
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "prompter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 
 namespace qv {
@@ -189,6 +191,16 @@ bool ScriptedPrompter::ShellExecute(const QString& file, const QString& verb)
     r.answer = answer;
     shown.append(r);
     return answer;
+}
+
+bool OpenDocument(const QString& path, const QString& title)
+{
+    if (prompter().ShellExecute(path, QStringLiteral("open")))
+        return true;
+    prompter().Notice(QStringLiteral("Não foi possível abrir o documento. Foi gravado em: ")
+                          + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                      title);
+    return false;
 }
 
 } // namespace qv

@@ -106,6 +106,10 @@ private:
     QList<QVariant> m_answers;
 };
 
+/** Opens a document the suite made with the desktop's opener; when nothing can open it, tells the user
+ *  where it was written ("Não foi possível abrir o documento. Foi gravado em: <caminho>"). */
+bool OpenDocument(const QString& path, const QString& title = QString());
+
 /** Shorthand for prompter().MsgBox. */
 inline int MsgBox(const QString& text, int style = Mb::OkOnly, const QString& title = QString())
 { return prompter().MsgBox(text, style, title); }

@@ -1,10 +1,10 @@
 #include "registrystore.h"
+#include "safefile.h"
 #include "shell.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QSaveFile>
 
 #include <functional>
 #include <pwd.h>
@@ -279,17 +279,13 @@ bool saveHive(Root root, const Hive& h)
     QList<std::pair<Root, Section>> list;
     for (const Section& s : h.sections)
         list.append({root, s});
-    QSaveFile f(storeFile(root));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    // The store holds scrambled credentials: its owner alone reads it.
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
-    const QByteArray data = serialize(list);
-    if (f.write(data) != data.size()) {
-        f.cancelWriting();
+    // The store holds scrambled credentials: its owner alone reads it. A failed write keeps the old store.
+    QString error;
+    if (!WriteFileSafely(storeFile(root), serialize(list), PrivateFileMode, &error)) {
+        qWarning("RegistryStore: %s", qPrintable(error));
         return false;
     }
-    return f.commit();
+    return true;
 }
 
 /** Re-reads the root's file under its lock, applies the change and writes it back atomically. */
@@ -298,7 +294,7 @@ bool modify(Root root, const std::function<bool(Hive&)>& change)
     if (root == Root::None)
         return false;
     const QString file = storeFile(root);
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    MakeFolder(QFileInfo(file).absolutePath());
     QLockFile lock(file + QStringLiteral(".lock"));
     lock.setStaleLockTime(30000);
     if (!lock.tryLock(20000)) {
@@ -481,15 +477,7 @@ bool RegistryStore::ExportKey(const QString& keyPath, const QString& filePath)
             list.append({k.root, s});
     if (list.isEmpty())
         return false;
-    QSaveFile f(filePath);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray data = serialize(list);
-    if (f.write(data) != data.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return WriteFileSafely(filePath, serialize(list));
 }
 
 bool RegistryStore::ImportFile(const QString& filePath)

@@ -6,6 +6,7 @@
 #include <QMutex>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -44,6 +45,46 @@ void SyncFolder(const QString& dir)
 }
 
 } // namespace
+
+QString SystemReason(const QString& systemText, int* err)
+{
+    static const struct {
+        int err;
+        const char* english; // Qt's and SQLite's own wording, whatever the locale
+    } known[] = {{ENOENT, "No such file or directory"}, {EACCES, "Permission denied"}, {EPERM, "Operation not permitted"},
+                 {ENAMETOOLONG, "File name too long"}, {ENOSPC, "No space left on device"}, {ENOSPC, "disk is full"},
+                 {EDQUOT, "Disk quota exceeded"}, {EROFS, "Read-only file system"}, {EIO, "Input/output error"},
+                 {EIO, "disk I/O error"}, {ENOTDIR, "Not a directory"}, {EISDIR, "Is a directory"}, {EEXIST, "File exists"}};
+    if (systemText.isEmpty())
+        return QString();
+    for (const auto& k : known) {
+        const QString local = QString::fromLocal8Bit(std::strerror(k.err));
+        if (!systemText.contains(QLatin1String(k.english), Qt::CaseInsensitive) && !systemText.contains(local, Qt::CaseInsensitive))
+            continue;
+        if (err)
+            *err = k.err;
+        return k.err == ENOENT ? QStringLiteral("o ficheiro ou a pasta não existe") : SystemErrorText(k.err);
+    }
+    return QString();
+}
+
+QString FileErrorText(const QString& path, const QString& systemText, const QString& verb)
+{
+    const QString head = QStringLiteral("Não foi possível %1 o ficheiro %2: ").arg(verb, QDir::toNativeSeparators(path));
+    int err = 0;
+    const QString reason = SystemReason(systemText, &err);
+    if (err == ENOENT && QFileInfo(QFileInfo(path).absolutePath()).isDir())
+        return head + QStringLiteral("o ficheiro não existe.");
+    if (!reason.isEmpty())
+        return head + reason + QLatin1Char('.');
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return head + QStringLiteral("o ficheiro não existe.");
+    if (info.isDir())
+        return head + SystemErrorText(EISDIR) + QLatin1Char('.');
+    return systemText.isEmpty() ? head + QStringLiteral("erro do sistema.")
+                                : head + QStringLiteral("erro do sistema (") + systemText + QStringLiteral(").");
+}
 
 QString SystemErrorText(int err)
 {
@@ -193,11 +234,39 @@ bool SafeFile::finish()
 
 bool SafeFile::commit()
 {
+    return place(true, nullptr);
+}
+
+bool SafeFile::commitNew(bool* taken)
+{
+    return place(false, taken);
+}
+
+bool SafeFile::place(bool replace, bool* taken)
+{
+    if (taken)
+        *taken = false;
     if (!finish())
         return false;
+    const QByteArray from = QFile::encodeName(m_temp), to = QFile::encodeName(m_path);
     int err = FaultFor(m_path, SafeFileFault::Stage::Rename);
-    if (!err && ::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_path).constData()) != 0)
+    if (!err && replace && ::rename(from.constData(), to.constData()) != 0)
         err = errno;
+    if (!err && !replace && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+        err = errno;
+        // A file system without the no-replace rename: a new link fails when the name exists.
+        if ((err == EINVAL || err == ENOSYS) && ::link(from.constData(), to.constData()) == 0) {
+            ::unlink(from.constData());
+            err = 0;
+        } else if (err == EINVAL || err == ENOSYS) {
+            err = errno;
+        }
+    }
+    if (err == EEXIST && !replace) {
+        if (taken)
+            *taken = true;
+        return false; // finished and kept for another name
+    }
     if (err) {
         fail("gravar", err);
         cancel();
@@ -230,6 +299,34 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, int mode, QSt
     const bool ok = file.open() && file.write(bytes) == bytes.size() && file.commit();
     if (!ok && error)
         *error = file.errorText();
+    return ok;
+}
+
+bool CopyFileSafely(const QString& source, const QString& target, int mode, QString* error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = FileErrorText(source, in.errorString(), QStringLiteral("ler"));
+        return false;
+    }
+    SafeFile out(target, mode);
+    bool ok = out.open();
+    char buffer[65536];
+    while (ok) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) {
+            if (error)
+                *error = FileErrorText(source, in.errorString(), QStringLiteral("ler"));
+            return false; // the unfinished copy is cancelled with out
+        }
+        if (n == 0)
+            break;
+        ok = out.write(buffer, n) == n;
+    }
+    ok = ok && out.commit();
+    if (!ok && error)
+        *error = out.errorText();
     return ok;
 }
 

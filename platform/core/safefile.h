@@ -35,6 +35,12 @@ public:
     bool finish();
     /** finish(), then renames over the target and syncs the folder. */
     bool commit();
+    /** finish(), then renames into place only when no file has the target's name: nothing is ever
+     *  replaced. When the name is taken (*taken set) the finished file waits for setPath() and another
+     *  try; any other failure cancels it. */
+    bool commitNew(bool* taken = nullptr);
+    /** A new target in the same folder, for another commitNew() after a name was taken. */
+    void setPath(const QString& path) { m_path = path; }
     /** Removes the temporary file; the target stays as it was. */
     void cancel();
 
@@ -50,6 +56,7 @@ protected:
 
 private:
     bool drain();
+    bool place(bool replace, bool* taken);
     void fail(const char* what, int err);
 
     QString m_path;
@@ -65,12 +72,25 @@ private:
 /** Writes bytes to path whole or not at all. False with a Portuguese message in *error on failure. */
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, int mode = PrivateFileMode, QString* error = nullptr);
 
+/** Copies source over target whole or not at all (a SafeFile): a failure keeps the previous target and
+ *  gives a Portuguese message in *error. */
+bool CopyFileSafely(const QString& source, const QString& target, int mode = PrivateFileMode, QString* error = nullptr);
+
 /** Creates a folder and its missing parents with exactly mode (PrivateDirMode unless shared). Folders that
  *  exist keep their rights. False with a Portuguese message on failure. */
 bool MakeFolder(const QString& path, int mode = PrivateDirMode, QString* error = nullptr);
 
 /** A Portuguese sentence for a system error number, for messages that would otherwise pass English text. */
 QString SystemErrorText(int err);
+
+/** The Portuguese reason found in a system's English error text ("No such file or directory", "File name
+ *  too long", "database or disk is full"...); "" when none is recognised. *err: the error number found. */
+QString SystemReason(const QString& systemText, int* err = nullptr);
+
+/** A Portuguese sentence for a file that could not be read or written, naming it: the reason found in the
+ *  system's own (English) text or, failing that, from the file itself; the system's text follows only when
+ *  no reason could be told. verb: "abrir", "ler", "gravar"... */
+QString FileErrorText(const QString& path, const QString& systemText, const QString& verb = QStringLiteral("abrir"));
 
 /** Test seam: makes SafeFile fail at one stage for files whose path contains pathContains (all files when
  *  empty). Write fails once afterBytes bytes have reached the disk, as a full disk does. */

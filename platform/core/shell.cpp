@@ -9,7 +9,9 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -29,6 +31,19 @@ QString ensured(const QString& dir)
     if (!dir.isEmpty())
         QDir().mkpath(dir);
     return dir;
+}
+
+/** A folder of this user that no link leads to, owner-only (its rights narrowed when they were wider). */
+bool privateFolder(const QByteArray& path)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
+        return false;
+    return true;
 }
 
 /** The path with symbolic links and ".." resolved, also for a path whose tail does not exist yet. */
@@ -97,7 +112,10 @@ QString CommonAppDataPath()
 
 QString CommonAppDataDir()
 {
-    return ensured(CommonAppDataPath());
+    // The suite's own data (settings, databases, keys): owner-only when the suite makes it.
+    const QString dir = CommonAppDataPath();
+    MakeOwnerOnlyPath(dir);
+    return dir;
 }
 
 QString DesktopDir()
@@ -132,6 +150,28 @@ QString TempDir()
     if (!dir.endsWith(u'/'))
         dir += u'/';
     return dir;
+}
+
+QString PrivateTempFolder(QString* error)
+{
+    static QString made; // a fresh folder made when the usual one could not be trusted
+    if (!made.isEmpty() && privateFolder(QFile::encodeName(made)))
+        return made + QLatin1Char('/');
+    const QString base = TempDir() + QStringLiteral("quorvel-") + QString::number(::getuid());
+    const QByteArray path = QFile::encodeName(base);
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 && errno == ENOENT)
+        ::mkdir(path.constData(), 0700);
+    if (privateFolder(path))
+        return base + QLatin1Char('/');
+    QByteArray templ = QFile::encodeName(base + QStringLiteral("-XXXXXX"));
+    if (::mkdtemp(templ.data())) {
+        made = QFile::decodeName(templ);
+        return made + QLatin1Char('/');
+    }
+    if (error)
+        *error = QStringLiteral("Não foi possível criar a pasta temporária privada.");
+    return QString();
 }
 
 QString ProgramDir()

@@ -13,6 +13,11 @@ QString CommonAppDataPath();
 QString DesktopDir();
 /** The system temporary folder (with a trailing separator, as GetTempPath gives it). */
 QString TempDir();
+/** The user's private folder under the system temporary folder ("<temp>/quorvel-<uid>/", with its
+ *  separator), where documents made for the user to open are written: created 0700; a path there that is a
+ *  symbolic link, not a folder, or another user's is never used (a fresh private folder is made instead).
+ *  "" with *error when none can be made. */
+QString PrivateTempFolder(QString* error = nullptr);
 /** Makes the folder and its missing parents; the folders it creates are readable by their owner only
  *  (0700); folders that exist keep their permissions. False when the folder cannot be made. */
 bool MakeOwnerOnlyPath(const QString& dir);

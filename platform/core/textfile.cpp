@@ -1,7 +1,8 @@
 #include "textfile.h"
 
+#include "safefile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace qv {
 
@@ -90,48 +91,7 @@ bool WriteCp1252Lines(const QString& path, const QStringList& lines, int permiss
         data += ToCp1252(line);
         data += "\r\n";
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (permissions != 0) {
-        // Set on the temporary file before any byte is written, so the content is never readable by others.
-        QFileDevice::Permissions p;
-        const int bits[9] = {0400, 0200, 0100, 040, 020, 010, 04, 02, 01};
-        const QFileDevice::Permission flags[9] = {
-            QFileDevice::ReadOwner, QFileDevice::WriteOwner, QFileDevice::ExeOwner,
-            QFileDevice::ReadGroup, QFileDevice::WriteGroup, QFileDevice::ExeGroup,
-            QFileDevice::ReadOther, QFileDevice::WriteOther, QFileDevice::ExeOther};
-        for (int k = 0; k < 9; ++k)
-            if (permissions & bits[k])
-                p |= flags[k];
-        if (permissions & 0400)
-            p |= QFileDevice::ReadUser;
-        if (permissions & 0200)
-            p |= QFileDevice::WriteUser;
-        if (permissions & 0100)
-            p |= QFileDevice::ExeUser;
-        if (!f.setPermissions(p)) {
-            if (error)
-                *error = f.errorString();
-            f.cancelWriting();
-            return false;
-        }
-    }
-    if (f.write(data) != data.size()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return WriteFileSafely(path, data, permissions != 0 ? permissions : PrivateFileMode, error);
 }
 
 } // namespace qv

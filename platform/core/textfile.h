@@ -16,8 +16,8 @@ int Cp1252Code(char32_t u);
 /** Reads a Windows-1252 file as lines (CR LF, LF or a CR alone ends a line; a trailing empty line is dropped).
  *  Returns false when the file cannot be opened. */
 bool ReadCp1252Lines(const QString& path, QStringList* lines);
-/** Writes lines as Windows-1252 with CR LF after each line, atomically (temporary file and rename).
- *  permissions: 0 keeps the default; e.g. 0600 for files holding scrambled credentials. */
+/** Writes lines as Windows-1252 with CR LF after each line, whole or not at all (WriteFileSafely): a failure
+ *  keeps the previous file and gives a Portuguese *error. permissions: 0 for owner-only (0600). */
 bool WriteCp1252Lines(const QString& path, const QStringList& lines, int permissions = 0, QString* error = nullptr);
 
 } // namespace qv

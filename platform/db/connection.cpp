@@ -54,6 +54,19 @@ QString serverText(const QSqlError& e)
     return t;
 }
 
+/** SQLite's English texts ("database or disk is full") get a Portuguese sentence first. */
+QString sqliteText(const QSqlError& e)
+{
+    return detail::SqliteErrorText(e.nativeErrorCode().toInt(), serverText(e));
+}
+
+// Another connection or program held the file's lock for the whole busy time-out.
+QString busyText()
+{
+    return QStringLiteral("A base de dados está a ser alterada por outro utilizador ou programa e não ficou livre a tempo. "
+                          "Tente de novo dentro de momentos.");
+}
+
 bool linkLost(const QSqlError& e)
 {
     if (e.type() == QSqlError::ConnectionError)
@@ -159,7 +172,7 @@ bool Connection::Open(const ConnectionValues& values)
                                     .arg(timeout * 1000));
         if (!d->db.open())
             return failOpen(ErrCannotConnect,
-                            QStringLiteral("A base de dados \"%1\" não pode ser aberta: %2").arg(values.initialCatalog, serverText(d->db.lastError())));
+                            QStringLiteral("A base de dados \"%1\" não pode ser aberta: %2").arg(values.initialCatalog, sqliteText(d->db.lastError())));
         if (!detail::RegisterSqliteFunctions(detail::SqliteHandle(d->db)))
             return failOpen(ErrCannotConnect, QStringLiteral("Não foi possível preparar a base de dados \"%1\".").arg(values.initialCatalog));
         {
@@ -177,6 +190,8 @@ bool Connection::Open(const ConnectionValues& values)
             if (!owner)
                 return failOpen(ErrLoginFailed,
                                 QStringLiteral("Falha no início de sessão do utilizador \"%1\".").arg(values.user));
+        } else if (check == -3) {
+            return failOpen(ErrCannotConnect, busyText());
         } else if (check < -1) {
             return failOpen(ErrCannotConnect, QStringLiteral("A base de dados \"%1\" não pode ser lida: o ficheiro está "
                                                              "danificado ou não é uma base de dados.").arg(values.initialCatalog));
@@ -568,7 +583,7 @@ qint64 Connection::Execute(const QString& sql, const QVariantList& params)
                 sqlite3_stmt* st = nullptr;
                 const char* rest = nullptr;
                 if (sqlite3_prepare_v2(h, tail, -1, &st, &rest) != SQLITE_OK) {
-                    addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))),
+                    addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(detail::SqliteErrorText(sqlite3_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)))),
                              QStringLiteral("Execute"));
                     return -1;
                 }
@@ -597,7 +612,7 @@ qint64 Connection::Execute(const QString& sql, const QVariantList& params)
                 while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 }
                 if (rc != SQLITE_DONE) {
-                    addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))),
+                    addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(detail::SqliteErrorText(sqlite3_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)))),
                              QStringLiteral("Execute"));
                     sqlite3_finalize(st);
                     return -1;
@@ -630,11 +645,11 @@ void Connection::commandFailed(const QSqlError& err, const QString& source)
     // SQLite: another connection held the file's write lock for the whole busy time-out.
     if (d->backend == Backend::SQLite
         && (err.nativeErrorCode() == QString::number(SQLITE_BUSY) || err.nativeErrorCode() == QString::number(SQLITE_LOCKED))) {
-        addError(ErrCommand, QStringLiteral("A base de dados está a ser alterada por outro utilizador ou programa e não "
-                                            "ficou livre a tempo. Tente de novo dentro de momentos."), source);
+        addError(ErrCommand, busyText(), source);
         return;
     }
-    addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(serverText(err)), source);
+    addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(d->backend == Backend::SQLite ? sqliteText(err) : serverText(err)),
+             source);
     // The driver may find the link dead itself (the server ended the session): then no text tells it.
     if (d->backend == Backend::PostgreSQL && (linkLost(err) || !d->db.isOpen())) {
         // Inside a transaction the server has rolled it back with the session: the depth stays until

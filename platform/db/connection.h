@@ -201,6 +201,7 @@ private:
     friend class Logins;
     friend struct ConnectionInternals;
     friend class StatementUndoScope;
+    friend class ParentLocks;
 };
 
 /** Inside an all-or-nothing transaction, a stretch where a failed statement undoes only itself again, for

@@ -304,6 +304,12 @@ QString Dialect::OrderCollation() const
     return QString();
 }
 
+QString Dialect::DescNullsLast(const QString& expr) const
+{
+    // SQLite and T-SQL already sort Null below every value
+    return m_backend == Backend::PostgreSQL ? expr + QStringLiteral(" DESC NULLS LAST") : expr + QStringLiteral(" DESC");
+}
+
 QString Dialect::TextType() const
 {
     switch (m_backend) {

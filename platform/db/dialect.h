@@ -59,6 +59,8 @@ public:
     QString DateOnly(const QString& expr) const;
     /** Case-insensitive accent-sensitive collation suffix for ORDER BY on text ("" when the column type already gives it). */
     QString OrderCollation() const;
+    /** "expr DESC" with Nulls after every value on each backend (PostgreSQL puts them first otherwise). */
+    QString DescNullsLast(const QString& expr) const;
 
     /** The text/collation type a neutral script gets for {{TEXT}}. */
     QString TextType() const;

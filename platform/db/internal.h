@@ -38,8 +38,12 @@ bool SameBytes(const QByteArray& a, const QByteArray& b);
 /** The SCRAM-SHA-256 verifier PostgreSQL stores for a password, so the clear text never reaches the server. */
 QString ScramVerifier(const QString& password);
 
-/** Proves name/password against qv_logins of an open SQLite database. 1 proved, 0 refused, -1 no logins. */
+/** Proves name/password against qv_logins of an open SQLite database. 1 proved, 0 refused, -1 no logins,
+ *  -2 unreadable (not a database, damaged), -3 held by another program's lock for the whole busy time. */
 int SqliteCheckLogin(QSqlDatabase& db, const QString& name, const QString& password);
+/** A Portuguese sentence for an SQLite result code whose own text is English ("database or disk is full"),
+ *  followed by that text; other codes give the text alone. */
+QString SqliteErrorText(int code, const QString& english);
 constexpr int PasswordIterations = 600000;
 
 } // namespace qv::db::detail

@@ -5,8 +5,10 @@
 #include <QMessageAuthenticationCode>
 #include <QMutex>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <openssl/evp.h>
+#include <sqlite3.h>
 #include <openssl/rand.h>
 
 namespace qv::db {
@@ -74,17 +76,24 @@ QString ScramVerifier(const QString& password)
              QString::fromLatin1(serverKey.toBase64()));
 }
 
+// A file another program holds locked reads as busy, not as damaged.
+static int unreadable(const QSqlQuery& q)
+{
+    const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED ? -3 : -2;
+}
+
 int SqliteCheckLogin(QSqlDatabase& db, const QString& name, const QString& password)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'qv_logins'")))
-        return -2;
+        return unreadable(q);
     if (!q.next())
         return -1;
     q.finish();
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM qv_logins")) || !q.next())
-        return -2;
+        return unreadable(q);
     if (q.value(0).toLongLong() == 0)
         return -1;
     q.finish();
@@ -93,7 +102,7 @@ int SqliteCheckLogin(QSqlDatabase& db, const QString& name, const QString& passw
     q.prepare(QStringLiteral("SELECT salt, hash, iterations FROM qv_logins WHERE name = ?"));
     q.addBindValue(name.trimmed());
     if (!q.exec())
-        return -2;
+        return unreadable(q);
     if (!q.next())
         return 0;
     const QByteArray salt = QByteArray::fromHex(q.value(0).toString().toLatin1());
@@ -158,6 +167,46 @@ bool sqliteSet(Connection& c, const QString& name, const QString& password, bool
                            detail::PasswordIterations, name.trimmed()}) == 1;
 }
 
+/** Objects of the current database that the role owns (tables, views, sequences, functions, schemas...). */
+qint64 ownedHere(Connection& c, const QString& name, bool* ok)
+{
+    return c.Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_shdepend d JOIN pg_catalog.pg_roles r ON r.oid = d.refobjid "
+                                   "WHERE r.rolname = ? AND d.deptype = 'o' AND d.dbid = "
+                                   "(SELECT oid FROM pg_catalog.pg_database WHERE datname = current_database())"),
+                    {name}, ok)
+        .toLongLong();
+}
+
+/** A login goes without taking anything with it: what it owns here passes to the database's owner, and
+ *  only then DROP OWNED (which has nothing left to drop but its grants); its memberships are revoked and
+ *  the role dropped. When anything is still owned (the login owns the database, or the hand-over was
+ *  refused) DROP OWNED is never run: the role stays and Drop answers false. */
+bool pgDrop(Connection& c, const QString& name)
+{
+    Transaction t(c);
+    bool ok = false;
+    const QString owner = c.Scalar(QStringLiteral("SELECT pg_catalog.pg_get_userbyid(datdba) FROM pg_catalog.pg_database "
+                                                  "WHERE datname = current_database()"),
+                                   {}, &ok)
+                              .toString();
+    if (!ok || owner.isEmpty())
+        return false;
+    if (owner != name)
+        c.Execute(QStringLiteral("REASSIGN OWNED BY %1 TO %2").arg(ident(name), ident(owner)));
+    const qint64 owned = ownedHere(c, name, &ok);
+    if (ok && owned == 0)
+        c.Execute(QStringLiteral("DROP OWNED BY %1").arg(ident(name)));
+    const RecordsetPtr roles = c.OpenRecordset(QStringLiteral("SELECT r.rolname FROM pg_catalog.pg_auth_members m "
+                                                              "JOIN pg_catalog.pg_roles r ON r.oid = m.roleid "
+                                                              "JOIN pg_catalog.pg_roles u ON u.oid = m.member WHERE u.rolname = ?"),
+                                               {name});
+    for (; roles && !roles->AtEnd(); roles->MoveNext())
+        c.Execute(QStringLiteral("REVOKE %1 FROM %2").arg(ident(roles->Value(0).toString()), ident(name)));
+    const bool dropped = c.Execute(QStringLiteral("DROP ROLE %1").arg(ident(name))) >= 0;
+    // What went through stays even when the role itself could not go.
+    return t.commit() && dropped;
+}
+
 } // namespace
 
 bool Logins::Exists(Connection& c, const QString& name)
@@ -214,9 +263,7 @@ bool Logins::Drop(Connection& c, const QString& name)
             return false;
         return c.Execute(QStringLiteral("DELETE FROM qv_logins WHERE name = ?"), {name.trimmed()}) == 1;
     }
-    if (c.Execute(QStringLiteral("DROP OWNED BY %1").arg(ident(name))) < 0)
-        return false;
-    return c.Execute(QStringLiteral("DROP ROLE %1").arg(ident(name))) >= 0;
+    return pgDrop(c, name.trimmed());
 }
 
 bool Logins::GrantRole(Connection& c, const QString& name, const QString& role)

@@ -29,6 +29,7 @@ struct RecordsetData {
     qsizetype count = 0;
     int columns = 0;
     int rows = 0;
+    QVector<int> lines; // per row, its source file line; empty when the builder was told none
     QVariant& slot(qsizetype i) { return blocks[i >> BlockShift][i & (BlockSize - 1)]; }
     const QVariant& slot(qsizetype i) const { return blocks.at(i >> BlockShift).at(i & (BlockSize - 1)); }
     void append(QVariant&& v)
@@ -308,11 +309,15 @@ void RecordsetBuilder::Append(QVariant value)
     ++m_cell;
 }
 
-void RecordsetBuilder::EndRow()
+void RecordsetBuilder::EndRow(int sourceLine)
 {
     for (; m_cell < d->columns; ++m_cell)
         d->append(QVariant(QMetaType::fromType<std::nullptr_t>()));
     m_cell = 0;
+    if (sourceLine > 0 || !d->lines.isEmpty()) {
+        d->lines.resize(d->rows);
+        d->lines.append(sourceLine);
+    }
     ++d->rows;
 }
 
@@ -428,6 +433,14 @@ int Recordset::RecordCount() const { return int(m_view.size()); }
 int Recordset::AbsolutePosition() const
 {
     return m_pos >= 0 && m_pos < m_view.size() ? m_pos + 1 : -1;
+}
+
+int Recordset::SourceLine() const
+{
+    if (m_pos < 0 || m_pos >= m_view.size())
+        return 0;
+    const int row = m_view.at(m_pos);
+    return row < d->lines.size() ? d->lines.at(row) : 0;
 }
 
 void Recordset::SetAbsolutePosition(int pos)

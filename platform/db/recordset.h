@@ -67,6 +67,9 @@ public:
     /** 1-based position of the current row, -1 at BOF/EOF. Setting it moves there. */
     int AbsolutePosition() const;
     void SetAbsolutePosition(int pos);
+    /** The line of its source file where the current row starts, as the reader that built it told
+     *  (RecordsetBuilder::EndRow); 0 when not told or without a current row. */
+    int SourceLine() const;
 
     /** ADO Find: "campo = 123", "nome = 'Ana'", "nome LIKE 'A*'", operators = <> < > <= >= LIKE; searches
      *  forward from the current row (inclusive) when forward, else backward; leaves EOF/BOF when not found.
@@ -107,8 +110,8 @@ public:
     ~RecordsetBuilder();
     /** The next cell of the current row (cells beyond the column count are ignored). */
     void Append(QVariant value);
-    /** Ends the current row; missing cells are Null. */
-    void EndRow();
+    /** Ends the current row; missing cells are Null. sourceLine: where the row starts in its file (0: unknown). */
+    void EndRow(int sourceLine = 0);
     int Rows() const;
     /** The record set, with only the first keepColumns columns when given (rows compacted in place). */
     RecordsetPtr Finish(int keepColumns = -1);

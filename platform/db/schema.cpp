@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <optional>
 #include <sqlite3.h>
 
 namespace qv::db {
@@ -72,6 +75,14 @@ QString SchemaRunner::Expand(const QString& sql, Backend b)
                   what == QLatin1String("START") ? dia.DateLiteral(QDateTime(first, QTime(0, 0)))
                   : what == QLatin1String("YEAR") ? QString::number(first.year())
                                                   : QString::number(first.month()));
+    }
+    // {{ADDDAYS(date, days)}}: a date expression moved by a whole number of days (an expression too).
+    static const QRegularExpression addDays(QStringLiteral("\\{\\{ADDDAYS\\((.*?),(.*?)\\)\\}\\}"));
+    for (QRegularExpressionMatch m = addDays.match(s); m.hasMatch(); m = addDays.match(s, m.capturedStart())) {
+        const QString date = m.captured(1).trimmed(), days = QStringLiteral("CAST(%1 AS INTEGER)").arg(m.captured(2).trimmed());
+        s.replace(m.capturedStart(), m.capturedLength(),
+                  lite ? QStringLiteral("datetime(%1, %2 || ' days')").arg(date, days)
+                       : QStringLiteral("(%1 + %2 * INTERVAL '1 day')").arg(date, days));
     }
     // Date arithmetic with an argument: {{DAY(expr)}}, {{MONTH(expr)}}, {{AGE(expr)}}.
     static const QRegularExpression dateFn(QStringLiteral("\\{\\{(DAY|MONTH|AGE)\\((.*?)\\)\\}\\}"));
@@ -156,8 +167,8 @@ bool runBatch(Connection& c, const QString& batch, QString* error)
         }
         char* msg = nullptr;
         const QByteArray utf8 = batch.toUtf8();
-        if (sqlite3_exec(h, utf8.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
-            *error = msg ? QString::fromUtf8(msg) : QStringLiteral("erro desconhecido");
+        if (const int rc = sqlite3_exec(h, utf8.constData(), nullptr, nullptr, &msg); rc != SQLITE_OK) {
+            *error = msg ? detail::SqliteErrorText(rc, QString::fromUtf8(msg)) : QStringLiteral("erro desconhecido");
             sqlite3_free(msg);
             return false;
         }
@@ -194,6 +205,60 @@ bool syncIdentities(Connection& c, QString* error)
         }
     }
     return true;
+}
+
+QAtomicInt g_stopAfterBatches = 0;
+
+const QString kMark = QStringLiteral("qv_schema_ready");
+
+/** The completion mark, written last inside the build's transaction. */
+bool writeMark(Connection& c, QString* error)
+{
+    return runBatch(c, QStringLiteral("CREATE TABLE %1 (ready INTEGER NOT NULL)").arg(kMark), error)
+        && runBatch(c, QStringLiteral("INSERT INTO %1 (ready) VALUES (1)").arg(kMark), error);
+}
+
+/** The tables of the open database, in lower case (SQLite's own left out). */
+std::optional<QSet<QString>> tablesOf(Connection& c, QString* error)
+{
+    const QString sql = c.backend() == Backend::SQLite
+                            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")
+                            : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+                                             "AND table_type = 'BASE TABLE'");
+    RecordsetPtr rs = c.OpenRecordset(sql);
+    if (!rs) {
+        *error = c.LastErrorText();
+        return std::nullopt;
+    }
+    QSet<QString> out;
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        const QString name = rs->Value(0).toString().toLower();
+        if (!name.startsWith(QLatin1String("sqlite_")))
+            out.insert(name);
+    }
+    return out;
+}
+
+/** The tables the tables script creates, in lower case; empty when the script cannot be read. */
+QSet<QString> scriptTables(const QString& dir)
+{
+    QFile f(dir + QStringLiteral("/01_tables.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression create(QStringLiteral("\\bCREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?\"?([A-Za-z_][A-Za-z0-9_]*)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> out;
+    const QString text = QString::fromUtf8(f.readAll());
+    for (auto it = create.globalMatch(text); it.hasNext();)
+        out.insert(it.next().captured(1).toLower());
+    return out;
+}
+
+/** The build stopped by the test seam after this batch, as a killed process stops. */
+bool stopHere(int batchesRun)
+{
+    const int stop = g_stopAfterBatches.loadRelaxed();
+    return stop > 0 && batchesRun >= stop;
 }
 
 } // namespace
@@ -237,17 +302,29 @@ SchemaResult SchemaRunner::Run(Connection& c, const QString& scriptsDir)
             return fail(ScriptNames().first(), 0, error);
     }
     const QStringList names = ScriptNames();
+    int run = 0;
     for (int s = 0; s < names.size(); ++s) {
         const QStringList& batches = all.at(s);
         for (int b = 0; b < batches.size(); ++b) {
             QString error;
             if (!runBatch(c, batches.at(b), &error))
                 return fail(names.at(s), b + 1, error);
+            if (stopHere(++run)) {
+                // What a killed process leaves: the server (or SQLite's journal) undoes the open transaction.
+                fail(names.at(s), b + 1, QStringLiteral("A construção foi interrompida."));
+                res.interrupted = true;
+                return res;
+            }
         }
     }
     if (c.backend() == Backend::PostgreSQL) {
         QString error;
         if (!syncIdentities(c, &error))
+            return fail(names.last(), 0, error);
+    }
+    {
+        QString error;
+        if (!writeMark(c, &error))
             return fail(names.last(), 0, error);
     }
     if (began && !c.CommitTrans()) {
@@ -257,6 +334,79 @@ SchemaResult SchemaRunner::Run(Connection& c, const QString& scriptsDir)
     res.ok = true;
     return res;
 }
+
+QString SchemaRunner::CompletionMark()
+{
+    return kMark;
+}
+
+void SchemaRunner::SetStopAfterBatches(int batches)
+{
+    g_stopAfterBatches.storeRelaxed(batches);
+}
+
+QString SchemaRunner::PartialMessage(const QString& catalog)
+{
+    return QStringLiteral("A base de dados \"%1\" já existe mas a sua construção não chegou ao fim. Não foi alterada nem "
+                          "apagada: verifique-a ou apague-a antes de construir de novo.")
+        .arg(catalog);
+}
+
+SchemaState SchemaRunner::Inspect(Connection& c, QString* error, const QString& scriptsDir)
+{
+    QString why;
+    const std::optional<QSet<QString>> tables = tablesOf(c, &why);
+    if (!tables) {
+        if (error)
+            *error = why;
+        return SchemaState::Failed;
+    }
+    if (tables->contains(kMark))
+        return SchemaState::Ready;
+    const QSet<QString> expected = scriptTables(scriptsDir.isEmpty() ? ScriptsDir() : scriptsDir);
+    qsizetype present = expected.isEmpty() ? tables->size() : 0; // without the script any table counts
+    for (const QString& t : expected)
+        present += tables->contains(t) ? 1 : 0;
+    if (present == 0)
+        return SchemaState::Empty;
+    if (expected.isEmpty() || present < expected.size())
+        return SchemaState::Partial;
+    // Built whole before the mark existed (every build was one transaction): the mark is written now.
+    if (c.BeginTrans()) {
+        QString ignored;
+        if (writeMark(c, &ignored))
+            c.CommitTrans();
+        else
+            c.RollbackTrans();
+    }
+    c.ClearErrors();
+    return SchemaState::Ready;
+}
+
+namespace {
+
+/** Builds into an existing database when it is Empty; refuses it otherwise. */
+SchemaResult buildExisting(Connection& c, const QString& catalog, const QString& scriptsDir)
+{
+    SchemaResult res;
+    QString why;
+    switch (SchemaRunner::Inspect(c, &why, scriptsDir)) {
+    case SchemaState::Empty:
+        return SchemaRunner::Run(c, scriptsDir);
+    case SchemaState::Ready:
+        res.error = QStringLiteral("A base de dados \"%1\" já existe.").arg(catalog);
+        break;
+    case SchemaState::Partial:
+        res.error = SchemaRunner::PartialMessage(catalog);
+        break;
+    case SchemaState::Failed:
+        res.error = why;
+        break;
+    }
+    return res;
+}
+
+} // namespace
 
 SchemaResult SchemaRunner::CreateDatabase(const ConnectionValues& target, const ConnectionValues& admin,
                                           const QString& scriptsDir)
@@ -268,14 +418,36 @@ SchemaResult SchemaRunner::CreateDatabase(const ConnectionValues& target, const 
             res.error = QStringLiteral("O nome da base de dados não é válido.");
             return res;
         }
-        if (QFileInfo::exists(file)) {
-            res.error = QStringLiteral("A base de dados \"%1\" já existe.").arg(target.initialCatalog);
-            return res;
-        }
         const QFileInfo fi(file);
         // The file holds the data and the login hashes: owner-only, in folders made owner-only.
         if (!qv::MakeOwnerOnlyPath(fi.absolutePath())) {
             res.error = QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(fi.absolutePath());
+            return res;
+        }
+        // One build of this file at a time; what an interrupted one left beside it goes first.
+        QLockFile lock(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".lock"));
+        lock.setStaleLockTime(0); // stale only when its process is gone, however long a build takes
+        if (!lock.tryLock(1000)) {
+            res.error = QStringLiteral("A base de dados \"%1\" está a ser construída por outro programa.").arg(target.initialCatalog);
+            return res;
+        }
+        const QDir folder = fi.absoluteDir();
+        const QStringList left = folder.entryList({QStringLiteral(".") + fi.fileName() + QStringLiteral(".*.building*")},
+                                                  QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : left)
+            QFile::remove(folder.filePath(name));
+        if (QFileInfo::exists(file)) {
+            Connection c;
+            if (!c.Open(target)) {
+                res.error = c.LastErrorText();
+                return res;
+            }
+            res = buildExisting(c, target.initialCatalog, scriptsDir);
+            if (res.ok && !target.user.trimmed().isEmpty() && !Logins::Exists(c, target.user.trimmed())
+                && !Logins::Create(c, target.user.trimmed(), target.password)) {
+                res.ok = false;
+                res.error = c.LastErrorText();
+            }
             return res;
         }
         const QString temp = fi.absolutePath() + QStringLiteral("/.") + fi.fileName()
@@ -299,6 +471,8 @@ SchemaResult SchemaRunner::CreateDatabase(const ConnectionValues& target, const 
                 return res;
             }
             res = Run(c, scriptsDir);
+            if (res.interrupted)
+                return res; // a killed build cleans nothing: the next one removes the file
             if (res.ok && !target.user.trimmed().isEmpty()) {
                 if (!Logins::Create(c, target.user.trimmed(), target.password)) {
                     res.ok = false;
@@ -334,13 +508,28 @@ SchemaResult SchemaRunner::CreateDatabase(const ConnectionValues& target, const 
         res.error = a.LastErrorText();
         return res;
     }
+    bool ok = false;
+    const bool exists = a.Scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {catalog}, &ok).isValid();
+    if (!ok) {
+        res.error = a.LastErrorText();
+        return res;
+    }
+    ConnectionValues bv = admin;
+    bv.initialCatalog = catalog;
+    if (exists) {
+        // Never dropped: built into when it holds none of the suite's tables, refused otherwise.
+        Connection c;
+        if (!c.Open(bv)) {
+            res.error = c.LastErrorText();
+            return res;
+        }
+        return buildExisting(c, target.initialCatalog, scriptsDir);
+    }
     if (a.Execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(quoted)) < 0) {
         res.error = a.LastErrorText();
         return res;
     }
     {
-        ConnectionValues bv = admin;
-        bv.initialCatalog = catalog;
         Connection c;
         if (!c.Open(bv)) {
             res.error = c.LastErrorText();
@@ -349,7 +538,7 @@ SchemaResult SchemaRunner::CreateDatabase(const ConnectionValues& target, const 
             c.Close();
         }
     }
-    if (!res.ok)
+    if (!res.ok && !res.interrupted)
         a.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted));
     return res;
 }

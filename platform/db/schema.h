@@ -14,10 +14,13 @@
  *    {{TODAY(n)}}  the day the script runs plus n days (n may be negative) at midnight; {{TODAY(n,hh:mm)}}
  *                  at that time (demonstration rows dated around the day the database is built)
  *    {{DAY(x)}}, {{MONTH(x)}}  day and month of the date expression x, as whole numbers
+ *    {{ADDDAYS(x, n)}}  the date expression x moved by the whole-number expression n of days
  *    {{AGE(x)}}    whole years from the date expression x to today (views' ages)
  *  On PostgreSQL the runner creates the citext extension first (CREATE EXTENSION IF NOT EXISTS).
- *  The whole run is one transaction on PostgreSQL; on SQLite it builds into a temporary file renamed
- *  into place on success, so a failed batch leaves no half-built schema. */
+ *  The whole run is one transaction whose last statement writes the completion mark (the table
+ *  qv_schema_ready); a new SQLite database is built in a hidden temporary file renamed into place on
+ *  success. A database counts as ready only with the mark, so a build stopped part-way (a failed batch,
+ *  a killed process) never passes for a finished one. */
 #include "connection.h"
 #include <QString>
 #include <QStringList>
@@ -29,6 +32,15 @@ struct SchemaResult {
     QString script;    ///< file name of the failing script
     int batch = 0;     ///< 1-based batch number within it
     QString error;     ///< driver text (never a password)
+    bool interrupted = false; ///< stopped by the test seam, as a killed process stops: nothing cleaned up
+};
+
+/** How far a database holds the suite's schema. */
+enum class SchemaState {
+    Ready,   ///< the completion mark is there
+    Empty,   ///< none of the suite's tables: a build may go into it
+    Partial, ///< some of the suite's tables and no mark: never built into, never dropped
+    Failed   ///< the database could not be read
 };
 
 class SchemaRunner {
@@ -41,12 +53,26 @@ public:
     static QString Expand(const QString& sql, Backend b);
     /** Splits a script into batches on lines reading "GO" (any case, surrounding spaces). */
     static QStringList Batches(const QString& script);
-    /** Runs every script in order on an open, empty database. */
+    /** Runs every script in order on an open, empty database, then writes the completion mark, all in one
+     *  transaction. */
     static SchemaResult Run(Connection& c, const QString& scriptsDir = QString());
 
-    /** Creates a new database and builds it. SQLite: values.sqliteFile() must not exist yet; built in a
-     *  temporary file and renamed. PostgreSQL: CREATE DATABASE <catalog> (connected as admin), built, and
-     *  dropped again on failure. admin: values used to connect as a superuser for CREATE DATABASE. */
+    /** The completion mark's table: "qv_schema_ready". */
+    static QString CompletionMark();
+    /** The state of an open database. A database built before the mark existed that holds every table
+     *  of the tables script is complete: it gets the mark here (when the login may create it) and is Ready.
+     *  *error: why it is Failed. */
+    static SchemaState Inspect(Connection& c, QString* error = nullptr, const QString& scriptsDir = QString());
+    /** The refusal for a Partial database, naming it. */
+    static QString PartialMessage(const QString& catalog);
+    /** Test seam: builds stop after this many batches, as a killed process would (0: never). */
+    static void SetStopAfterBatches(int batches);
+
+    /** Creates a new database and builds it. SQLite: built in a hidden temporary file and renamed; what an
+     *  interrupted build left beside it is removed first. PostgreSQL: CREATE DATABASE <catalog> (connected
+     *  as admin), built, and dropped again on failure. A database already under the name is built into
+     *  when Empty, and refused otherwise (Ready: it exists; Partial: PartialMessage), never dropped.
+     *  admin: values used to connect as a superuser for CREATE DATABASE. */
     static SchemaResult CreateDatabase(const ConnectionValues& target, const ConnectionValues& admin,
                                        const QString& scriptsDir = QString());
 };

@@ -1,4 +1,5 @@
 #include "compose.h"
+#include <QFileInfo>
 
 namespace qv::mail {
 
@@ -25,6 +26,13 @@ Transport* g_transport = nullptr;
 Composer* g_composer = nullptr;
 
 } // namespace
+
+QString AttachmentName(const Message& m, int i)
+{
+    // a given name is a name, never a path
+    const QString given = QFileInfo(m.attachmentNames.value(i).trimmed()).fileName();
+    return given.isEmpty() ? QFileInfo(m.attachments.value(i)).fileName() : given;
+}
 
 Composer& composer() { return g_composer ? *g_composer : g_directComposer; }
 void setComposer(Composer* c) { g_composer = c; }

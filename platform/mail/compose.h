@@ -18,6 +18,9 @@ struct Message {
     QStringList attachmentNames; ///< names the attachments go by, one per path ("" or missing: the file's own)
 };
 
+/** The name attachment i goes by: its attachmentNames entry without any folder, else the file's own name. */
+QString AttachmentName(const Message& m, int i);
+
 /** Delivers a composed message. */
 class Transport {
 public:

@@ -327,7 +327,8 @@ QByteArray DataForWire(const QByteArray& message)
         }
         put(line);
     }
-    out += ".\r\n";
+    // the dialogue closes with an empty line, then the "." line
+    out += "\r\n.\r\n";
     return out;
 }
 

@@ -43,8 +43,8 @@ constexpr int kMaxLineOctets = 998;
 
 /** The message as it goes after DATA: line ends made CR LF, header lines longer than 998 octets folded
  *  at blanks (CR LF + the blank), body lines longer than that broken after a blank or, with none, at
- *  998 octets (never inside a UTF-8 character), lines beginning "." given another ".", and the closing
- *  "." line. */
+ *  998 octets (never inside a UTF-8 character), lines beginning "." given another ".", then an empty
+ *  line and the closing "." line. */
 QByteArray DataForWire(const QByteArray& message);
 
 /** True when any byte is outside 7-bit ASCII. */

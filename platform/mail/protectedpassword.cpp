@@ -1,11 +1,11 @@
 #include "protectedpassword.h"
+#include "safefile.h"
 #include "shell.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QLockFile>
-#include <QSaveFile>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -36,7 +36,7 @@ bool machineKey(QByteArray* key, QString* error)
         return true;
     const QString path = MachineKeyPath();
     const QString dir = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(dir)) {
+    if (!qv::MakeFolder(dir, qv::PrivateDirMode)) {
         if (error)
             *error = QStringLiteral("Não foi possível criar a pasta da chave deste computador.");
         return false;
@@ -57,20 +57,12 @@ bool machineKey(QByteArray* key, QString* error)
             *error = QStringLiteral("Não foi possível gerar a chave deste computador.");
         return false;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    QString why;
+    if (!qv::WriteFileSafely(path, fresh, qv::PrivateFileMode, &why)) {
         if (error)
-            *error = QStringLiteral("Não foi possível gravar a chave deste computador.");
+            *error = QStringLiteral("Não foi possível gravar a chave deste computador. ") + why;
         return false;
     }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(fresh);
-    if (!f.commit()) {
-        if (error)
-            *error = QStringLiteral("Não foi possível gravar a chave deste computador.");
-        return false;
-    }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     *key = fresh;
     return true;
 }

@@ -4,7 +4,6 @@
 #include "registrystore.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QUrl>
 #include <QUuid>
@@ -101,15 +100,16 @@ bool BuildMessage(const Message& m, const QString& fromName, const QString& from
     msg += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
     msg += "--" + boundary + "\r\n" + textHead + "\r\n" + text + "\r\n";
     QMimeDatabase mimes;
-    for (const QString& path : m.attachments) {
+    for (int i = 0; i < m.attachments.size(); ++i) {
+        const QString& path = m.attachments.at(i);
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
             if (error)
                 *error = QStringLiteral("Não foi possível ler o anexo '") + path + QStringLiteral("'.");
             return false;
         }
-        const QString name = QFileInfo(path).fileName();
-        const QByteArray type = mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toLatin1();
+        const QString name = AttachmentName(m, i);
+        const QByteArray type = mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toLatin1();
         msg += "--" + boundary + "\r\n";
         msg += "Content-Type: " + type + "; " + fileParam("name", name) + "\r\n";
         msg += "Content-Disposition: attachment; " + fileParam("filename", name) + "\r\n";

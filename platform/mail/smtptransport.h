@@ -27,7 +27,7 @@ MailSettings ReadMailSettings(const SettingsReader& reader);
 
 /** The RFC 5322 message of m: From (display name and address), To, Subject, Date (machine clock, real
  *  zone), MIME-Version, Disposition-Notification-To when a receipt is asked; the text as UTF-8
- *  quoted-printable (line breaks of any kind made CR LF); each attachment Base64 with its file name.
+ *  quoted-printable (line breaks of any kind made CR LF); each attachment Base64 under AttachmentName.
  *  False (with a Portuguese reason) when an attachment cannot be read. */
 bool BuildMessage(const Message& m, const QString& fromName, const QString& fromAddress, const QDateTime& date,
                   QByteArray* out, QString* error);

@@ -1,4 +1,5 @@
 #include "documentwriter.h"
+#include "safefile.h"
 #include "textfile.h"
 
 #include <QDir>
@@ -10,19 +11,24 @@ namespace {
 
 constexpr QStringView LineEnd = u"\r\n";
 
-FileError writeFailed()
+FileError writeFailed(const qv::SafeFile& file)
 {
-    return {ErrDeviceIO, QStringLiteral("Erro de E/S do dispositivo")};
+    return {ErrDeviceIO, file.errorText()};
 }
 
-FileError openForWriting(QFile& file, const QString& path)
+FileError openForWriting(std::unique_ptr<qv::SafeFile>& file, const QString& path)
 {
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.dir().exists())
         return {ErrPathNotFound, QStringLiteral("Caminho não encontrado")};
-    file.setFileName(path);
-    if (fi.isDir() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (fi.isDir())
         return {ErrPermissionDenied, QStringLiteral("Permissão negada")};
+    file = std::make_unique<qv::SafeFile>(path);
+    if (!file->open()) {
+        const QString why = file->errorText();
+        file.reset();
+        return {ErrPermissionDenied, why};
+    }
     return {};
 }
 
@@ -62,6 +68,7 @@ FileError DocumentWriter::open(const QString& path)
     close();
     m_letters = 0;
     m_inLetter = m_letterOpen = false;
+    m_path = path;
     m_error = openForWriting(m_file, path);
     return m_error;
 }
@@ -70,18 +77,23 @@ bool DocumentWriter::write(QStringView text)
 {
     if (m_error)
         return false;
-    if (!m_file.isOpen()) {
+    if (!isOpen()) {
         m_error = {ErrInvalidArgument, QStringLiteral("Chamada de procedimento ou argumento inválido")};
         return false;
     }
     if (text.isEmpty())
         return true;
     const QByteArray bytes = EncodeDocumentText(text);
-    if (m_file.write(bytes) != bytes.size()) {
-        m_error = writeFailed();
+    if (m_file->write(bytes) != bytes.size()) {
+        m_error = writeFailed(*m_file);
         return false;
     }
     return true;
+}
+
+bool DocumentWriter::isOpen() const
+{
+    return m_file && m_file->isOpen();
 }
 
 bool DocumentWriter::writeProlog(QStringView prolog)
@@ -128,29 +140,34 @@ bool DocumentWriter::finish()
         return false;
     if (!endPreviousLetter(true) || !write(u"}") || !write(LineEnd))
         return false;
-    if (!m_file.flush()) {
-        m_error = writeFailed();
+    if (!m_file->commit()) {
+        m_error = writeFailed(*m_file);
+        m_file.reset();
         return false;
     }
-    m_file.close();
+    m_file.reset();
     return true;
 }
 
 void DocumentWriter::close()
 {
-    if (m_file.isOpen())
-        m_file.close();
+    if (!m_file)
+        return;
+    // A failed write keeps the earlier document; otherwise what was written so far stands.
+    if (!m_error && m_file->isOpen() && !m_file->commit())
+        m_error = writeFailed(*m_file);
+    m_file.reset();
 }
 
 FileError WriteDocument(const QString& path, QStringView text)
 {
-    QFile file;
+    std::unique_ptr<qv::SafeFile> file;
     if (FileError e = openForWriting(file, path))
         return e;
     QByteArray bytes = EncodeDocumentText(text);
     bytes += "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return writeFailed();
+    if (file->write(bytes) != bytes.size() || !file->commit())
+        return writeFailed(*file);
     return {};
 }
 

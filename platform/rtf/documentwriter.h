@@ -2,9 +2,13 @@
 /** @file Streaming writer of RTF documents of several records (letters, copies, reports). */
 #include "rtfglobal.h"
 #include "rtftemplate.h"
-#include <QFile>
 #include <QString>
 #include <QStringView>
+#include <memory>
+
+namespace qv {
+class SafeFile;
+}
 
 namespace qv::rtf {
 
@@ -28,8 +32,10 @@ namespace qv::rtf {
  *      w.writeProlog(parts.prolog);
  *      for (...) w.writeLetter(merged);
  *      w.finish();
- *  Every write returns false after a failure; error() tells which. The destructor closes the file as
- *  it stands (no closing brace), which is what a failure path leaves. */
+ *  Every write returns false after a failure; error() tells which. The document is written through the
+ *  checked writer (qv::SafeFile): nothing replaces an earlier document until finish() or close(), and a
+ *  failed write (a full disk) keeps the earlier document whole. The destructor closes the file as it
+ *  stands (no closing brace), which is what a failure path leaves, unless a write failed. */
 class QV_RTF_EXPORT DocumentWriter {
 public:
     struct Layout {
@@ -48,9 +54,8 @@ public:
     DocumentWriter(const DocumentWriter&) = delete;
     DocumentWriter& operator=(const DocumentWriter&) = delete;
 
-    /** Creates the file, or empties it when it exists. Check everything that can refuse the document
-     *  before calling this: an existing document is emptied here. Errors: 76 when the folder does not
-     *  exist, 70 when the file cannot be opened for writing (held, read-only, a folder at the path). */
+    /** Starts the document (an existing one is replaced when the document is closed). Errors: 76 when
+     *  the folder does not exist, 70 when the file cannot be created (no rights, a folder at the path). */
     FileError open(const QString& path);
     bool writeProlog(QStringView prolog);
     /** One whole letter (a merged body). */
@@ -59,30 +64,33 @@ public:
     bool appendToLetter(QStringView piece);
     /** Ends the current letter (an empty one when nothing was appended). */
     bool endLetter();
-    /** Ends the last letter with CR LF, writes "}" CR LF and closes the file. */
+    /** Ends the last letter with CR LF, writes "}" CR LF and puts the document in place. Error 57 with
+     *  the checked writer's Portuguese text when a write, the flush or the rename fails. */
     bool finish();
-    /** Closes the file with what it holds (failure paths). */
+    /** Puts the document in place with what it holds (failure paths); after a failed write the earlier
+     *  document stays instead. */
     void close();
 
-    bool isOpen() const { return m_file.isOpen(); }
+    bool isOpen() const;
     int letters() const { return m_letters; }
     FileError error() const { return m_error; }
-    QString path() const { return m_file.fileName(); }
+    QString path() const { return m_path; }
 
 private:
     bool write(QStringView text);
     bool endPreviousLetter(bool last);
 
     Layout m_layout;
-    QFile m_file;
+    std::unique_ptr<qv::SafeFile> m_file;
+    QString m_path;
     FileError m_error;
     int m_letters = 0;
     bool m_inLetter = false;   ///< pieces of a letter are being written
     bool m_letterOpen = false; ///< the last letter still lacks its page break or line end
 };
 
-/** Writes a document of one record: the merged text followed by CR LF, as Windows-1252. Errors as
- *  DocumentWriter::open, 57 when the write fails. */
+/** Writes a document of one record: the merged text followed by CR LF, as Windows-1252, whole or not at
+ *  all. Errors as DocumentWriter::open, 57 when the write fails (the earlier document stays). */
 QV_RTF_EXPORT FileError WriteDocument(const QString& path, QStringView text);
 
 /** Text as the bytes a document holds: Windows-1252, \uN? for characters the code page lacks. */

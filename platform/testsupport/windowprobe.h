@@ -3,7 +3,14 @@
  *  use, and whether each shows that it has the keyboard focus (header only: tests that include it
  *  already link Qt Widgets). */
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QTextEdit>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -52,7 +59,7 @@ inline QStringList CaptionsCut(QWidget* window)
         return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) + u':' : w->objectName();
     };
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window))
+        if (w->window() != window || !w->isVisibleTo(window))
             continue;
         if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->wordWrap() || l->text().isEmpty() || Qt::mightBeRichText(l->text()) || !l->pixmap().isNull())
@@ -76,6 +83,123 @@ inline QStringList CaptionsCut(QWidget* window)
                 out << name(t);
         }
     }
+    return out;
+}
+
+namespace probe {
+
+inline QString Name(const QWidget* w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) + u':' : w->objectName();
+}
+
+/** The part of w (in window coordinates) its caption is painted on; empty when w shows no caption. */
+inline QRect CaptionRect(QWidget* w, QWidget* window)
+{
+    QRect r;
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        if (l->text().isEmpty() || !l->pixmap().isNull())
+            return QRect();
+        const int flags = int(QStyle::visualAlignment(l->layoutDirection(), l->alignment())) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        r = l->fontMetrics().boundingRect(l->contentsRect(), flags, l->text()) & l->contentsRect();
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        if (b->text().isEmpty())
+            return QRect();
+        r = qobject_cast<QPushButton*>(b) ? b->rect() : QRect(QPoint(0, 0), b->sizeHint().boundedTo(b->size()));
+    } else {
+        return QRect();
+    }
+    return QRect(w->mapTo(window, r.topLeft()), r.size());
+}
+
+/** Whether w is a control that hides what lies below it. */
+inline bool Opaque(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QLineEdit*>(w)
+           || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractItemView*>(w)
+           || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QTabBar*>(w) || w->autoFillBackground()
+           || (qobject_cast<const QLabel*>(w) && !static_cast<const QLabel*>(w)->text().isEmpty());
+}
+
+/** Whether a is painted above b (neither holds the other). */
+inline bool Above(QWidget* a, QWidget* b)
+{
+    QList<QWidget*> chainB;
+    for (QWidget* p = b; p; p = p->parentWidget())
+        chainB << p;
+    QWidget* childA = a;
+    for (QWidget* p = a->parentWidget(); p; childA = p, p = p->parentWidget()) {
+        const qsizetype at = chainB.indexOf(p);
+        if (at > 0) {
+            QWidget* childB = chainB.at(at - 1);
+            const QObjectList& kids = p->children();
+            return kids.indexOf(childA) > kids.indexOf(childB);
+        }
+    }
+    return false;
+}
+
+} // namespace probe
+
+/** Captions that another control hides: a label's or button's caption area overlapped by a shown control
+ *  painted above it that neither holds nor is held by it, "caption < control" each. */
+inline QStringList CaptionsCovered(QWidget* window)
+{
+    QStringList out;
+    QList<QWidget*> shown;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->window() == window && w->isVisibleTo(window) && w->width() > 0 && w->height() > 0)
+            shown << w;
+    for (QWidget* w : std::as_const(shown)) {
+        // A tab bar's captions are its tabs'.
+        QList<std::pair<QString, QRect>> captions;
+        if (auto* t = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i))
+                    captions.append({probe::Name(t) + u'/' + t->tabText(i), QRect(t->mapTo(window, t->tabRect(i).topLeft()), t->tabRect(i).size())});
+        } else if (const QRect r = probe::CaptionRect(w, window); !r.isEmpty()) {
+            const auto* l = qobject_cast<QLabel*>(w);
+            captions.append({probe::Name(w) + (l ? QStringLiteral(" «") + l->text() + QStringLiteral("»") : QString()), r});
+        }
+        for (const auto& [caption, area] : std::as_const(captions))
+            for (QWidget* o : std::as_const(shown)) {
+                if (o == w || !probe::Opaque(o) || o->isAncestorOf(w) || w->isAncestorOf(o))
+                    continue;
+                // A label hides only where its own text is painted, unless it fills its background.
+                const QRect cover = qobject_cast<QLabel*>(o) && !o->autoFillBackground() ? probe::CaptionRect(o, window)
+                                                                                         : QRect(o->mapTo(window, QPoint(0, 0)), o->size());
+                const QRect over = area & cover;
+                if (over.width() > 2 && over.height() > 2 && probe::Above(o, w))
+                    out << caption + QStringLiteral(" < ") + probe::Name(o)
+                               + QStringLiteral(" em %1,%2 %3x%4").arg(over.x()).arg(over.y()).arg(over.width()).arg(over.height());
+            }
+    }
+    return out;
+}
+
+/** What keeps a shown window from showing its whole content on its screen: larger than the screen's
+ *  free area, or no shown control inside it. Empty when it fits. */
+inline QStringList WindowFaults(QWidget* window)
+{
+    QStringList out;
+    const QScreen* screen = window->screen();
+    const QRect free = screen ? screen->availableGeometry() : QRect();
+    const QRect outer = window->frameGeometry();
+    if (free.isValid() && (outer.width() > free.width() || outer.height() > free.height()))
+        out << QStringLiteral("maior do que o ecrã: %1 x %2").arg(outer.width()).arg(outer.height());
+    // Asked to keep its size before it has one: the window system takes the size the window has when it
+    // is created (100 x 30 for a dialog with an owner), unless the window fixed its size beforehand.
+    if ((window->windowFlags() & Qt::MSWindowsFixedSizeDialogHint) && window->minimumSize() != window->maximumSize())
+        out << QStringLiteral("tamanho fixo pedido sem tamanho fixado: %1 x %2").arg(window->width()).arg(window->height());
+    bool content = false;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->window() == window && w->isVisibleTo(window) && w->width() > 4 && w->height() > 4
+            && (QRect(w->mapTo(window, QPoint(0, 0)), w->size()) & window->rect()).width() > 4) {
+            content = true;
+            break;
+        }
+    if (!content || window->width() < 120 || window->height() < 40)
+        out << QStringLiteral("sem conteúdo à vista: %1 x %2").arg(window->width()).arg(window->height());
     return out;
 }
 

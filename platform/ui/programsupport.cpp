@@ -20,6 +20,31 @@ namespace {
 
 ScriptedPrompter* filePrompter = nullptr;
 
+/** Qt texts the installed Portuguese catalogues lack (the file dialogs' kinds of entry). */
+class MissingQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        static const struct {
+            const char *context, *source, *text;
+        } texts[] = {{"QAbstractFileIconProvider", "Folder", "Pasta"},
+                     {"QAbstractFileIconProvider", "Drive", "Unidade"},
+                     {"QAbstractFileIconProvider", "Shortcut", "Atalho"},
+                     {"QAbstractFileIconProvider", "Alias", "Atalho"},
+                     {"QAbstractFileIconProvider", "Unknown", "Desconhecido"}};
+        if (!context || !sourceText)
+            return QString();
+        for (const auto& t : texts)
+            if (qstrcmp(context, t.context) == 0 && qstrcmp(sourceText, t.source) == 0)
+                return QString::fromUtf8(t.text);
+        return QString();
+    }
+};
+
 QObject* findControl(const QString& name)
 {
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -59,6 +84,10 @@ void InstallProgramPrompter()
 
 bool InstallQtTranslations()
 {
+    // Once per process: every program calls it, and so does the start-up of the windows' defaults.
+    static int installed = -1;
+    if (installed >= 0)
+        return installed == 1;
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     bool any = false;
     // Installed last, looked up first: the European texts, then the Brazilian ones.
@@ -69,6 +98,9 @@ bool InstallQtTranslations()
         else
             delete t;
     }
+    if (any)
+        QCoreApplication::installTranslator(new MissingQtTexts(qApp));
+    installed = any ? 1 : 0;
     return any;
 }
 

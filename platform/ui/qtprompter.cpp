@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -41,6 +42,33 @@ QString titleOr(const QString& title)
 QWidget* parentWindow()
 {
     return QApplication::activeWindow();
+}
+
+/** The folder of the last file or folder chosen in a file dialog of this process. */
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+/** Where a file dialog opens: the folder (or file) the caller names; without one, the last folder used,
+ *  otherwise the user's documents folder (never the program's own folder). */
+QString startIn(const QString& dir)
+{
+    if (!dir.trimmed().isEmpty())
+        return dir;
+    if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir())
+        return lastFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+/** Remembers the folder of a choice (a file's folder, or the folder itself); returns the choice. */
+QString remember(const QString& chosen, bool isFolder)
+{
+    if (!chosen.isEmpty())
+        lastFolder() = isFolder ? QDir::cleanPath(chosen) : QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 class QtPrompter : public Prompter {
@@ -130,18 +158,19 @@ public:
 
     QString OpenFile(const QString& title, const QString& dir, const QString& filter) override
     {
-        return QFileDialog::getOpenFileName(parentWindow(), title, dir, qtFilter(filter));
+        return remember(QFileDialog::getOpenFileName(parentWindow(), title, startIn(dir), qtFilter(filter)), false);
     }
 
     QString SaveFile(const QString& title, const QString& dir, const QString& filter, const QString& defaultName) override
     {
-        const QString start = defaultName.isEmpty() ? dir : QDir(dir).filePath(defaultName);
-        return QFileDialog::getSaveFileName(parentWindow(), title, start, qtFilter(filter));
+        const QString folder = startIn(dir);
+        const QString start = defaultName.isEmpty() ? folder : QDir(folder).filePath(defaultName);
+        return remember(QFileDialog::getSaveFileName(parentWindow(), title, start, qtFilter(filter)), false);
     }
 
     QString Folder(const QString& title, const QString& dir) override
     {
-        return QFileDialog::getExistingDirectory(parentWindow(), title, dir);
+        return remember(QFileDialog::getExistingDirectory(parentWindow(), title, startIn(dir)), true);
     }
 
     bool ShellExecute(const QString& file, const QString& verb) override

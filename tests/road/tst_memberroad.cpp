@@ -2,15 +2,21 @@
 // "Associados activos" list, "Novo" in the real member record (QvMembership): a person with a company and a
 // telephone saved with her member number, client row, permissions and site credentials; a note, a modality
 // and a group entry on the other tabs; the archive tab's control; the list refreshed on close; reopened, next and back; removed with
-// "Não" so that only her member part goes.
+// "Não" so that only her member part goes. Then two contacts made in the contact record (QvContacts), one put
+// in a group of "Outros Contactos" with its "..." button, and a member with each one's tax number: the first is
+// refused (the other contact is in a file), the second saved with a number of the company "Trabalhador
+// independente".
 #include "components.h"
 #include "roadkit.h"
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -28,6 +34,62 @@ int RowOf(QAbstractItemView* view, const QString& key)
         if (m->index(r, 0).data(Qt::UserRole).toString() == key)
             return r;
     return -1;
+}
+
+/** Answers the next "Novo Registo" question with a person. */
+void ChoosePerson()
+{
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmNovo") && w->isVisible()) {
+                w->findChild<QRadioButton*>(QStringLiteral("Option1"))->setChecked(true);
+                w->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+                return;
+            }
+    });
+}
+
+/** Clicks the desktop's menu of that caption and its node. */
+void Open(QWidget* main, const QString& menu, const QString& node)
+{
+    for (QLabel* l : main->findChildren<QLabel*>(QStringLiteral("Item_Texto")))
+        if (l->text() == menu)
+            QTest::mouseClick(l, Qt::LeftButton);
+    auto* tree = main->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+    QVERIFY(tree && ClickNode(tree, node));
+}
+
+/** "Novo" on the desktop's list for a person in the contact record: saved with a tax number, in the group of
+ *  "Outros Contactos" given (none when empty) through the kind box's button. */
+void NewContact(QWidget* main, const QString& name, const QString& taxNumber, const QString& group)
+{
+    ChoosePerson();
+    QTest::mouseClick(main->findChild<QWidget*>(QStringLiteral("FXNovo")), Qt::LeftButton);
+    QWidget* record = VisibleWindow(QStringLiteral("frmContacto"));
+    QVERIFY(record);
+    QPointer<QWidget> guard(record);
+    const QString person = QStringLiteral("ucQvPersonBox1");
+    Type(record, person, "FXNome", name);
+    Type(record, person, "FXApelido", QStringLiteral("Antunes"));
+    Type(record, person, "FXChave", name + QStringLiteral(" A"));
+    Type(record, person, "FXNo_Contribuinte", taxNumber);
+    if (!group.isEmpty()) {
+        QWidget* kind = record->findChild<QWidget*>(QStringLiteral("ucQvKindBox1"));
+        QVERIFY(kind);
+        QTest::mouseClick(kind->findChild<QToolButton*>(QStringLiteral("FXTipo")), Qt::LeftButton);
+        auto* menu = kind->findChild<QMenu*>(QStringLiteral("mnTipos"));
+        QTRY_VERIFY(menu && menu->isVisible());
+        QAction* choice = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == group)
+                choice = a;
+        QVERIFY2(choice, qPrintable(group));
+        choice->trigger();
+        menu->hide();
+    }
+    Toolbar(record, "btGravar");
+    Toolbar(record, "btSair");
+    QTRY_VERIFY(!guard);
 }
 
 } // namespace
@@ -207,6 +269,57 @@ void TstMemberRoad::road()
     QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Tipos_Links WHERE contacto_id = ? AND contacto_tipo_id = 10"), {id}), 1);
     QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE contacto_id = ?"), {id}), 1);
     QCOMPARE(list->model()->rowCount(), active);
+
+    // Two contacts of the contact record; the first put in a group of "Outros Contactos".
+    sp.p.clear();
+    Open(main, QStringLiteral("Contactos"), QStringLiteral("#SQL1"));
+    if (QTest::currentTestFailed())
+        return;
+    NewContact(main, QStringLiteral("Rita"), QStringLiteral("287 654 310"), QStringLiteral("Contactos de demonstração"));
+    NewContact(main, QStringLiteral("Sofia"), QStringLiteral("287 654 311"), QString());
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(Messages(sp)));
+    const qint64 rita = Count(c, QStringLiteral("SELECT contacto_id FROM tbContactos WHERE no_contribuinte = '287 654 310'"));
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbOutros_Contactos o JOIN tbOutros_Contactos_Tipos t ON t.tipo_id = o.tipo_id "
+                                     "WHERE o.contacto_id = ? AND t.descrit = 'Contactos de demonstração'"), {rita}), 1);
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Tipos_Links WHERE contacto_id = ?"), {rita}), 1);
+
+    // A member with Rita's tax number: refused, since she is in a file; with Sofia's (in none): saved, a second
+    // contact with that number, and a number of her company's counter.
+    Open(main, QStringLiteral("Associados"), QStringLiteral("#SQL4"));
+    if (QTest::currentTestFailed())
+        return;
+    QTest::mouseClick(novo, Qt::LeftButton);
+    record = VisibleWindow(QStringLiteral("frmInicial"));
+    QVERIFY(record);
+    guard = record;
+    Type(record, person, "FXNome", QStringLiteral("Teresa"));
+    Type(record, person, "FXApelido", QStringLiteral("Antunes"));
+    Type(record, person, "FXChave", QStringLiteral("Teresa A"));
+    Type(record, person, "FXNo_Contribuinte", QStringLiteral("287654310"));
+    company = record->findChild<QComboBox*>(QStringLiteral("FXEmpresa_ID"));
+    company->setCurrentIndex(company->findText(QStringLiteral("Trabalhador independente")));
+    QVERIFY(company->currentIndex() >= 0);
+    sp.p.clear();
+    Toolbar(record, "btGravar");
+    const QString lf = QStringLiteral("\n\r");
+    QCOMPARE(sp.p.messages(), QStringList{QStringLiteral("Não é possivel gravar este contacto porque já existe na base de dados "
+                                                         "no(s) seguinte(s) ficheiro(s):") + lf + lf + QStringLiteral("Outros Contactos") + lf});
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE REPLACE(no_contribuinte, ' ', '') = '287654310'")), 1);
+    const qint64 independent = Count(c, QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'socio_ind_no'"));
+    QVERIFY(independent > 0);
+    Type(record, person, "FXNo_Contribuinte", QStringLiteral("287654311"));
+    sp.p.clear();
+    Toolbar(record, "btGravar");
+    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(Messages(sp)));
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE REPLACE(no_contribuinte, ' ', '') = '287654311'")), 2);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT a.no_socio FROM tbAssociados a JOIN tbContactos k ON k.contacto_id = a.contacto_id "
+                                     "WHERE k.nome_union = 'Teresa Antunes'")).toString(),
+             QString::number(independent));
+    QCOMPARE(Count(c, QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'socio_ind_no'")), independent + 1);
+    Toolbar(record, "btSair");
+    QTRY_VERIFY(!guard);
     c.Close();
 
     sp.p.clear();

@@ -2,7 +2,9 @@
 // lawyer's 200 open tasks against a plain read of those task rows, on each backend.
 //   QvCounterBench [entries [tasks]]   entries spread evenly over the tasks (default 500,000 over 100,000);
 //   40 lawyers share the tasks, 5 to a work; the measured lawyer's first 200 are open, the rest of all closed.
-//   PostgreSQL is measured when QV_TEST_PG_HOST is set.
+//   PostgreSQL is measured when QV_TEST_PG_HOST is set; QV_BENCH_BACKEND names one backend.
+//   Both sides run in turn until each has run a second; their medians are compared.
+#include "benchreport.h"
 #include "counterclock.h"
 #include "frmcounter.h"
 #include "modcode.h"
@@ -13,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <algorithm>
 #include <cstdio>
 
 using namespace qv::db;
@@ -98,12 +99,6 @@ bool fill(Connection& c, int entries, int tasks)
     return true;
 }
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
 bool run(const QString& backend, int entries, int tasks, Times* out)
 {
     qv::test::TestDatabase db(backend);
@@ -117,23 +112,25 @@ bool run(const QString& backend, int entries, int tasks, Times* out)
     timekeeper::FrmCounter* w = timekeeper::FrmCounter::Load();
     const QString plain = QStringLiteral("SELECT t.* FROM tbProcessos_Trabalhos_Tarefas t JOIN tbProcessos_Trabalhos w ON w.trabalho_id = t.trabalho_id "
                                          "WHERE w.advogado_id = ? AND t.closed = 0");
-    QList<double> plainMs, fillMs;
-    QElapsedTimer t;
-    for (int round = 0; round < 15; ++round) {
-        t.start();
-        RecordsetPtr rs = c.OpenRecordset(plain, {Measured});
-        plainMs << t.nsecsElapsed() / 1e6;
-        if (!rs || rs->RecordCount() != OpenTasks) {
-            std::fprintf(stderr, "plain read: %s\n", qPrintable(c.LastErrorText()));
-            return false;
-        }
-        t.restart();
-        w->Fill_Tarefas(0);
-        fillMs << t.nsecsElapsed() / 1e6;
+    const auto read = [&] {
+        return qv::test::bench::TimeMs([&] {
+            RecordsetPtr rs = c.OpenRecordset(plain, {Measured});
+            return rs && rs->RecordCount() == OpenTasks;
+        });
+    };
+    const auto fillTasks = [&] {
+        return qv::test::bench::TimeMs([&] {
+            w->Fill_Tarefas(0);
+            return true;
+        });
+    };
+    if (!qv::test::bench::MedianPair(read, fillTasks, &out->plainMs, &out->fillMs)) {
+        std::fprintf(stderr, "plain read: %s\n", qPrintable(c.LastErrorText()));
+        delete w;
+        Data::SetSqlServer(nullptr);
+        return false;
     }
     out->rows = w->Tasks->rowCount();
-    out->plainMs = median(plainMs);
-    out->fillMs = median(fillMs);
     delete w;
     Data::SetSqlServer(nullptr);
     return out->rows == OpenTasks;
@@ -149,20 +146,23 @@ int main(int argc, char** argv)
     const int entries = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500000;
     const int tasks = qMax(Lawyers * OpenTasks, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000);
     qv::test::SandboxDirs dirs;
-    QStringList backends{QStringLiteral("sqlite")};
-    if (qv::test::PostgresAvailable())
-        backends << QStringLiteral("postgres");
     std::printf("%-9s %9s %9s %6s %12s %16s %8s\n", "backend", "entries", "tasks", "open", "plain ms", "Fill_Tarefas ms", "ratio");
+    const QString job = QStringLiteral("Fill_Tarefas, 200 open tasks");
+    const QString size = qv::test::bench::Count(entries) + QStringLiteral(" entries");
+    const QString goal = QStringLiteral("<= 5x");
     int rc = 0;
-    for (const QString& b : backends) {
+    for (const QString& b : qv::test::bench::Backends()) {
         Times t;
         if (!run(b, entries, tasks, &t)) {
+            qv::test::bench::Verdict(job, b, size, QStringLiteral("failed"), QStringLiteral("-"), goal, false);
             rc = 1;
             continue;
         }
-        std::printf("%-9s %9d %9d %6d %12.2f %16.2f %8.2f\n", qPrintable(b), entries, tasks, t.rows, t.plainMs, t.fillMs,
-                    t.fillMs / t.plainMs);
+        const double ratio = t.fillMs / t.plainMs;
+        std::printf("%-9s %9d %9d %6d %12.2f %16.2f %8.2f\n", qPrintable(b), entries, tasks, t.rows, t.plainMs, t.fillMs, ratio);
+        qv::test::bench::Verdict(job, b, size, qv::test::bench::Ms(t.plainMs), qv::test::bench::Times(ratio), goal, ratio <= 5.0);
     }
-    std::printf("target: ratio <= 5 (medians of 15 rounds; plain: the same 200 task rows read into a record set)\n");
+    std::printf("target: ratio <= 5 (medians, each side run until it has taken a second; plain: the same 200 task rows read into "
+                "a record set)\n");
     return rc;
 }

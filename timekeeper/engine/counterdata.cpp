@@ -4,6 +4,7 @@
 #include "elapsed.h"
 #include "currency.h"
 #include "moddata.h"
+#include "parentlocks.h"
 #include "qvvariant.h"
 #include "vbruntime.h"
 #include <QSet>
@@ -275,6 +276,9 @@ StartOutcome StartTimer(Connection& c, qint32 tarefaId, qint32 lawyer, const Cou
     const QDateTime now = clock.Server(c);
     if (!now.isValid())
         return failed(lastError(c));
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbAdvogados"), QStringLiteral("contacto_id"), lawyer},
+                                      {QStringLiteral("tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos"), QStringLiteral("preco_id"), price}}))
+        return failed(lastError(c));
     const qint64 n = c.Execute(
         QStringLiteral("INSERT INTO tbProcessos_Trabalhos_Tarefas_Lancamentos (tarefa_id, trabalho_id, processo_id, contacto_id, "
                        "data, data_fim, advogado_id, base_id, unidades, preco_id, preco, inprogress, closed, inprogress_time) "
@@ -456,7 +460,7 @@ RemoveOutcome RemoveWork(Connection& c, qint32 tarefaId, DbError* error)
 // ------------------------------------------------------------------------------------------- statistics
 
 DbError ReadStatistics(Connection& c, qint32 lawyer, const QDate& first, const QDate& last, QVector<StatsRow>* rows,
-                       qint64* minutes)
+                       double* minutes)
 {
     rows->clear();
     *minutes = 0;
@@ -473,8 +477,9 @@ DbError ReadStatistics(Connection& c, qint32 lawyer, const QDate& first, const Q
         r.cells = QStringList{field(rs, "data", 1), field(rs, "data_fim", 1), field(rs, "tarefa", 3), field(rs, "trabalho", 3),
                               field(rs, "processo_no_completo", 3), field(rs, "unidades", 2)};
         const QVariant units = rs->Value(6);
+        // as stored: another writer may have left a fraction (SQLite keeps 7.5 in the column)
         if (!qv::IsEmptyOrNull(units))
-            *minutes += units.toLongLong();
+            *minutes += units.toDouble();
         rows->append(r);
     }
     rs->Close();
@@ -482,7 +487,7 @@ DbError ReadStatistics(Connection& c, qint32 lawyer, const QDate& first, const Q
 }
 
 DbError ReadTotals(Connection& c, qint32 lawyer, const QDate& first, const QDate& last, QVector<StatsRow>* rows,
-                   qint64* minutes)
+                   double* minutes)
 {
     rows->clear();
     *minutes = 0;
@@ -502,7 +507,7 @@ DbError ReadTotals(Connection& c, qint32 lawyer, const QDate& first, const QDate
                               field(rs, "tarefa", 3), field(rs, "total", 2)};
         const QVariant total = rs->Value(4);
         if (!qv::IsEmptyOrNull(total))
-            *minutes += total.toLongLong();
+            *minutes += total.toDouble();
         rows->append(r);
     }
     rs->Close();

@@ -126,12 +126,12 @@ struct StatsRow {
     QStringList cells;
 };
 /** The lawyer's entries on base 1 started between first 00:00:00 and last 23:59:59; *minutes sums their
- *  unidades. A bound on 01-01-1900 (no date) gives no rows. */
+ *  unidades as stored (a fraction kept). A bound on 01-01-1900 (no date) gives no rows. */
 DbError ReadStatistics(qv::db::Connection& c, qint32 lawyer, const QDate& first, const QDate& last,
-                       QVector<StatsRow>* rows, qint64* minutes);
+                       QVector<StatsRow>* rows, double* minutes);
 /** The same entries summed per client, dossier, work and task. */
 DbError ReadTotals(qv::db::Connection& c, qint32 lawyer, const QDate& first, const QDate& last,
-                   QVector<StatsRow>* rows, qint64* minutes);
+                   QVector<StatsRow>* rows, double* minutes);
 
 /** The records the editors open. */
 enum class RecordTable { Task, Work, Dossier, Entry };

@@ -28,9 +28,9 @@ QString ElapsedText(qint64 seconds)
     return QStringLiteral("%1:").arg(hours, 2, 10, QLatin1Char('0')) + ms;
 }
 
-double MinutesToHours(qint64 minutes)
+double MinutesToHours(double minutes)
 {
-    return qv::RoundHalfEven(double(minutes) / 60.0, 2);
+    return qv::RoundHalfEven(minutes / 60.0, 2);
 }
 
 } // namespace timekeeper

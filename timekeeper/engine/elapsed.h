@@ -12,7 +12,8 @@ qint64 RunMinutes(const QDateTime& start, const QDateTime& end);
 /** The "Contador" text of an elapsed time: "Nn:Ss" under an hour, "Hh:Nn:Ss" from one hour on with all the
  *  hours (a run of 25 hours shows "25:00:00"); a negative time shows "00:00". */
 QString ElapsedText(qint64 seconds);
-/** Hours of a number of minutes, rounded half to even to two decimals (90 gives 1.5, 100 gives 1.67). */
-double MinutesToHours(qint64 minutes);
+/** Hours of a number of minutes, rounded half to even to two decimals (90 gives 1.5, 100 gives 1.67,
+ *  7.5 gives 0.12). */
+double MinutesToHours(double minutes);
 
 } // namespace timekeeper

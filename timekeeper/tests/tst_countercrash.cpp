@@ -1,7 +1,7 @@
 // The real QvTimeKeeper program, started through the session bus with a task running, is killed; the
 // running entry survives, the restarted counter shows it ticked again, and clearing it books the whole run.
 #include "counterfixture.h"
-#include "editors.h"
+#include "taskeditors.h"
 #include "frmcounter.h"
 #include "general.h"
 #include "modcode.h"
@@ -78,7 +78,7 @@ private Q_SLOTS:
         if (!QDBusConnection::sessionBus().isConnected())
             QSKIP("no D-Bus session bus");
         modEncriptSerial::UseEarlierForm(true);
-        RegisterEditorStandIns();
+        qv::outside::RegisterTaskCounterEditors(&timekeeper::OpenProfileConnection);
         FrmCounter::SetEndAction([] {});
     }
     void killedAndRestarted_data() { qv::test::AddBackendRows(); }

@@ -362,21 +362,32 @@ void TstCounterEngine::statistics()
         QVERIFY(c.Execute(insert, {x.task, x.work, x.client, x.start, x.running ? QVariant() : QVariant(x.start), x.lawyer, x.base,
                                    x.units, x.running}) == 1);
     QVector<StatsRow> rows;
-    qint64 minutes = 0;
+    double minutes = 0;
     QVERIFY(!ReadStatistics(c, f.Lawyer, first, last, &rows, &minutes));
     QCOMPARE(rows.size(), 4);
-    QCOMPARE(minutes, qint64(100));
+    QCOMPARE(minutes, 100.0);
     QCOMPARE(rows.first().cells, (QStringList{"03-03-2025", "03-03-2025", "Tarefa a1", "Trabalho A", "2025/001", "30,00"}));
     QCOMPARE(rows.at(2).cells.at(1), QStringLiteral(" ")); // the running entry has no end
     QCOMPARE(rows.at(2).cells.at(5), QStringLiteral("0,00"));
 
     QVERIFY(!ReadTotals(c, f.Lawyer, first, last, &rows, &minutes));
-    QCOMPARE(minutes, qint64(100));
+    QCOMPARE(minutes, 100.0);
     QStringList totals;
     for (const StatsRow& r : rows)
         totals << r.cells.join(QLatin1Char('|'));
     QCOMPARE(totals, (QStringList{"Cliente Alfa|2025/001|Trabalho A|Tarefa a1|90,00", "Cliente Alfa|2025/001|Trabalho B|Tarefa b1|0,00",
                                   "Cliente Beta|2025/001|Trabalho A|Tarefa a1|10,00"}));
+
+    // A fraction another writer stored (SQLite keeps it in the whole-number column) is summed as it stands.
+    if (backend == QLatin1String("sqlite")) {
+        QVERIFY(c.Execute(QStringLiteral("UPDATE tbProcessos_Trabalhos_Tarefas_Lancamentos SET unidades = 7.5 WHERE unidades = 10")) == 1);
+        QVERIFY(c.Execute(QStringLiteral("UPDATE tbProcessos_Trabalhos_Tarefas_Lancamentos SET base_id = 2 WHERE unidades IN (30, 60)")) == 2);
+        QVERIFY(!ReadStatistics(c, f.Lawyer, first, last, &rows, &minutes));
+        QCOMPARE(minutes, 7.5);
+        QCOMPARE(MinutesToHours(minutes), 0.12);
+        QVERIFY(!ReadTotals(c, f.Lawyer, first, last, &rows, &minutes));
+        QCOMPARE(minutes, 7.5);
+    }
 
     // A range turned round, or from the empty date: nothing.
     QVERIFY(!ReadStatistics(c, f.Lawyer, last, first, &rows, &minutes));
@@ -422,7 +433,7 @@ void TstCounterEngine::demonstration()
         QCOMPARE(ReadTaskChain(c, r.tarefaId, &e).failedStep, 0);
     // Stopped entries of the last weeks in his statistics.
     QVector<StatsRow> stats;
-    qint64 minutes = 0;
+    double minutes = 0;
     QVERIFY(!ReadStatistics(c, lawyer, now.date().addDays(-28), now.date(), &stats, &minutes));
     QVERIFY(stats.size() >= 3);
     QVERIFY(minutes > 0);

@@ -2,7 +2,7 @@
 // login, the pending tasks and their timers, statistics, works, and the editors' call-back from another
 // process while the window is hidden.
 #include "counterfixture.h"
-#include "editors.h"
+#include "taskeditors.h"
 #include "frmcounter.h"
 #include "frmlogin.h"
 #include "general.h"
@@ -36,6 +36,7 @@
 #include <functional>
 
 using namespace timekeeper;
+using namespace qv::outside;
 
 namespace {
 
@@ -68,7 +69,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         modEncriptSerial::UseEarlierForm(true);
-        RegisterEditorStandIns();
+        qv::outside::RegisterTaskCounterEditors(&timekeeper::OpenProfileConnection);
         FrmCounter::SetEndAction([this] { ++m_ended; });
     }
     void cleanup()

@@ -1,8 +1,8 @@
 // frmCounter: the records around a task in the time counter editors, their call-back, and the works
 // assigned to the lawyer.
 #include "frmcounter.h"
-#include "editors.h"
 #include "modcode.h"
+#include "taskeditors.h"
 #include "statslistmodel.h"
 #include "tasklistmodel.h"
 #include "components.h"
@@ -13,6 +13,8 @@
 #include <QTreeView>
 
 namespace timekeeper {
+
+using namespace qv::outside;
 
 namespace {
 

@@ -49,7 +49,7 @@ void FrmCounter::Fill_Lancamentos(qint32 lancamentoId)
 {
     Statistics->setRows({});
     QVector<StatsRow> rows;
-    qint64 minutes = 0;
+    double minutes = 0;
     const DbError e = ReadStatistics(conn(), State().CurrentAdvogado_ID, FXData_Inicio->date(), FXData_Fim->date(), &rows, &minutes);
     if (e) {
         report(QStringLiteral("Fill_Lancamentos"), e, true);
@@ -69,7 +69,7 @@ void FrmCounter::Fill_Lancamentos_Totais(qint32 id)
     Q_UNUSED(id);
     Totals->setRows({});
     QVector<StatsRow> rows;
-    qint64 minutes = 0;
+    double minutes = 0;
     const DbError e = ReadTotals(conn(), State().CurrentAdvogado_ID, FXData_Inicio->date(), FXData_Fim->date(), &rows, &minutes);
     if (e) {
         report(QStringLiteral("Fill_Lancamentos_Totais"), e, true);

@@ -17,7 +17,6 @@
 #include "modsession.h"
 #include "prompter.h"
 #include "qvvariant.h"
-#include "standins.h"
 #include "vbruntime.h"
 #include <QAction>
 #include <QApplication>

@@ -15,7 +15,6 @@
 #include "modsession.h"
 #include "prompter.h"
 #include "qvvariant.h"
-#include "standins.h"
 #include "vbruntime.h"
 #include <QAction>
 #include <QApplication>
@@ -235,23 +234,10 @@ void FrmMain::SetMaximumHeight(int index)
     const auto h = [this](const char* name) { return m_tw.value(m_controls.value(QString::fromLatin1(name))).height(); };
     const int F = TwHeight() - m_tw.value(m_items.at(0).fundo).height() * n - h("ImageBottom") - h("ImageCurrent_Item")
                   - h("ImageTop") - h("FXUser") - h("FXVersao") - 75;
-    int frame = 0, tree = 0;
-    if (F < m_tw.value(border).height()) {
-        frame = F;
-        tree = F - 150;
-    } else {
-        int nodes = 0;
-        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
-            ++nodes;
-        const int cap = nodes <= 8 ? 2280 : 2280 + 240 * (nodes - 8);
-        if (F > cap) {
-            frame = cap;
-            tree = cap - 135;
-        } else {
-            frame = F;
-            tree = F - 150;
-        }
-    }
+    // The open menu's tree fills the room the entries leave it, whatever its number of nodes: a box sized
+    // by node count showed its own scroll bar above an empty column once rows were taller than 240 twips.
+    const int frame = F;
+    const int tree = F < m_tw.value(border).height() ? F - 150 : F - 135;
     // more entries than the window can stack: the tree has no room
     setHeight(border, qMax(0, frame));
     setHeight(m_tree, qMax(0, tree));

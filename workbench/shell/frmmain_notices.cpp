@@ -15,7 +15,7 @@
 #include "modsession.h"
 #include "prompter.h"
 #include "qvvariant.h"
-#include "standins.h"
+#include "outside.h"
 #include "vbruntime.h"
 #include <QAction>
 #include <QApplication>
@@ -47,7 +47,7 @@ QTimer* FrmMain::Timer(int n) const
 void FrmMain::showNotice(const QString& title, const QString& textValue, const QString& code, bool flag)
 {
     qv::ComponentError e;
-    QObject* popup = qv::Components::CreateObject(NotifyPopupClass, &e);
+    QObject* popup = qv::Components::CreateObject(qv::outside::NotifyClass, &e);
     if (!popup) {
         modSession::ReportError(Module, QStringLiteral("Notify"), e.number, e.description);
         return;
@@ -163,7 +163,7 @@ void FrmMain::RetornoQVNotify(int Retorno, const QString& ProcedureCode)
         QVariantList login{modSession::CUser(), modSession::CPassword()};
         qv::CallByName(search, QStringLiteral("Login"), login);
         const QString where = notices::PendingSearchWhere(c.dialect(), RecordRightsCondition(c, modSession::CUser()));
-        QVariantList args{QStringLiteral("COM01"), true, QStringLiteral("QvLinkline.General"), QVariant(), where,
+        QVariantList args{QStringLiteral("COM01"), true, qv::outside::LinklineClass, QVariant(), where,
                           true, true, QVariant::fromValue<QObject*>(nullptr), 0, 0, 0};
         const qv::ComponentError oe = qv::CallByName(search, QStringLiteral("OpenSearch"), args);
         if (oe)
@@ -177,7 +177,7 @@ void FrmMain::RetornoQVNotify(int Retorno, const QString& ProcedureCode)
     if (rest.isEmpty() || !qv::IsNumeric(rest))
         return;
     qv::ComponentError e;
-    QObject* record = qv::Components::CreateObject(CommRecordClass, &e);
+    QObject* record = qv::Components::CreateObject(qv::outside::CommRecordClass, &e);
     if (!record) {
         modSession::ReportError(Module, QStringLiteral("RetornoQVNotify"), e.number, e.description);
         return;

@@ -4,14 +4,14 @@
 #include "frmmain.h"
 #include "modsession.h"
 #include "prompter.h"
-#include "standins.h"
+#include "outside.h"
 
 namespace qv::workbench {
 
 General::General(QObject* parent)
     : QObject(parent)
 {
-    RegisterStandIns();
+    qv::outside::RegisterOutsideComponents();
 }
 
 void General::Show(QString& ConnString, QString& Dbase, QString& CUser, QString& CPassword, QObject* Caller,

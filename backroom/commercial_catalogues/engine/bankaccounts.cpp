@@ -3,6 +3,7 @@
 #include "listfillers.h"
 #include "modcheckpermissions.h"
 #include "moddata.h"
+#include "parentlocks.h"
 #include "qvvariant.h"
 #include "tablekeys.h"
 
@@ -100,6 +101,9 @@ Outcome SaveAccount(qv::db::Connection& c, const QString& user, qint32 id, const
     const Outcome check = checkWarehouse(c, id, values);
     if (!check.nothing())
         return check;
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbContas_Bancarias_Tipos"), QStringLiteral("tipo_id"), values.value(QStringLiteral("tipo_id"))},
+                                      {QStringLiteral("tbContas_Bancarias_Bancos"), QStringLiteral("banco_id"), values.value(QStringLiteral("banco_id"))}}))
+        return Failed(c.LastErrorText());
     qint32 saved = id;
     if (id != 0) {
         params << id;

@@ -2,6 +2,7 @@
 #include "consolelistmodel.h"
 #include "listfillers.h"
 #include "moddata.h"
+#include "parentlocks.h"
 #include "qvvariant.h"
 #include "tablerows.h"
 #include "vbruntime.h"
@@ -152,6 +153,9 @@ Outcome SaveCostType(qv::db::Connection& c, qint32 id, const CostType& t)
     const Outcome check = CheckCostType(t);
     if (!check.nothing())
         return check;
+    qv::db::Transaction tx(c);
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbCustos_Tipos_Grupos"), QStringLiteral("grupo_id"), t.grupo_id}}))
+        return Failed(c.LastErrorText());
     const qint64 rows = c.Execute(
         QStringLiteral("UPDATE tbCustos_Tipos SET grupo_id = ?, descrit = ?, codigo = ?, iva_id = ?, perc_iva_dedutivel = ?, "
                        "validade_inicio = ?, validade_fim = ? WHERE custo_tipo_id = ?"),
@@ -162,6 +166,8 @@ Outcome SaveCostType(qv::db::Connection& c, qint32 id, const CostType& t)
         return Failed(c.LastErrorText());
     if (rows == 0)
         return Refused(RemovedMeanwhile(), qv::Mb::Information, Title);
+    if (!tx.commit())
+        return Failed(c.LastErrorText());
     return Done(id);
 }
 
@@ -175,6 +181,8 @@ Outcome DeleteCostTypeRow(qv::db::Connection& c, qint32 id)
 Outcome RemoveCostType(qv::db::Connection& c, qint32 id)
 {
     qv::db::Transaction t(c);
+    if (!qv::db::ParentLocks::Hold(c, QStringLiteral("tbCustos_Tipos"), QStringLiteral("custo_tipo_id"), id))
+        return Failed(c.LastErrorText());
     bool ok = false;
     const QVariant n = c.Scalar(QStringLiteral("SELECT Count(*) AS no FROM tbCustos WHERE custo_tipo_id = ?"), {id}, &ok);
     if (!ok)
@@ -182,7 +190,7 @@ Outcome RemoveCostType(qv::db::Connection& c, qint32 id)
     if (n.toLongLong() != 0)
         return Refused(QStringLiteral("Não é possível remover esta rúbrica porque existem ") + modData::ValueText(n)
                        + QStringLiteral(" registos dependentes deste tipo de custo."));
-    if (c.Execute(QStringLiteral("DELETE FROM tbCustos_Tipos WHERE custo_tipo_id = ?"), {id}) < 0)
+    if (qv::db::ParentLocks::Remove(c, QStringLiteral("tbCustos_Tipos"), QStringLiteral("custo_tipo_id"), id) < 0)
         return Failed(c.LastErrorText());
     if (!t.commit())
         return Failed(c.LastErrorText());

@@ -64,19 +64,25 @@ Outcome SetRegistrationCounter(qv::db::Connection& c, const QString& name, const
 }
 
 std::optional<qint64> HighestDocumentNumber(qv::db::Connection& c, const QString& counter, bool* ok, const QString& documents,
-                                            const QString& types)
+                                            const QString& types, std::optional<int> armazem)
 {
-    // Only whole numbers count (a sign included); the filter keeps the cast from meeting any other text.
+    // Only whole numbers count (a sign included); the filter keeps the cast from meeting any other text,
+    // and the cast is to 64 bits on both backends.
     const qv::db::Dialect& d = c.dialect();
     const QString digits = QStringLiteral("%[^0-9]%");
-    const QString sql = QStringLiteral("SELECT MAX(CAST(d.documento_no AS INTEGER)) FROM %1 d "
+    QString sql = QStringLiteral("SELECT MAX(CAST(d.documento_no AS BIGINT)) FROM %1 d "
                                        "INNER JOIN %2 t ON t.tipo_doc_id = d.tipo_doc_id "
                                        "WHERE t.doc_name = ? AND d.documento_no <> '' AND d.documento_no <> '-' AND (")
                             .arg(documents, types)
         + d.Like(QStringLiteral("d.documento_no"), digits, true) + QStringLiteral(" OR (")
         + d.Like(QStringLiteral("d.documento_no"), QStringLiteral("-%")) + QStringLiteral(" AND ")
         + d.Like(QStringLiteral("SUBSTR(d.documento_no, 2)"), digits, true) + QStringLiteral("))");
-    const QVariant v = c.Scalar(sql, {counter}, ok);
+    QVariantList params{counter};
+    if (armazem) {
+        sql += QStringLiteral(" AND d.armazem_id = ?");
+        params << *armazem;
+    }
+    const QVariant v = c.Scalar(sql, params, ok);
     if (!v.isValid() || v.isNull())
         return std::nullopt;
     return v.toLongLong();
@@ -98,7 +104,9 @@ Outcome SetDocumentCounter(qv::db::Connection& c, const QString& name, const QSt
         return Refused(RemovedMeanwhile());
     const QVariant stored = rs->Value(0);
     bool ok = false;
-    const std::optional<qint64> highest = HighestDocumentNumber(c, name, &ok);
+    // The row is warehouse 1's series (backroom/fiscal's series store keeps the others).
+    const std::optional<qint64> highest = HighestDocumentNumber(c, name, &ok, QStringLiteral("tbDocumentos"),
+                                                                QStringLiteral("tbDocumentos_Tipos"), 1);
     if (!ok)
         return Failed(c.LastErrorText());
     if (!qv::IsEmptyOrNull(stored) && *n < stored.toLongLong() - 1)

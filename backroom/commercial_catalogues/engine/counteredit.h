@@ -2,10 +2,12 @@
 /** @file The console's two counter lists: the registration counters ("no_registo", "no_registo_custos",
  *  Fill_Contadores) and the guarded change of a document series' counter.
  *
- *  A document counter may be set to n only when n is not below the stored value less one and above the
- *  highest number the series holds (documento_no of the documents whose type names the counter, any
- *  warehouse or state), so a signed series never hands out a number twice. The check and the write are one
- *  transaction that first locks the counter row, as every take does. */
+ *  A client type's counter row numbers the type's series in warehouse 1 (the other warehouses keep theirs
+ *  in tbContadores_Series, see backroom/fiscal). A document counter may be set to n only when n is not
+ *  below the stored value less one and above the highest number that series holds (documento_no of
+ *  warehouse 1's documents whose type names the counter, any state, read as a 64-bit number), so a
+ *  signed series never hands out a number twice. The check and the write are one transaction that first
+ *  locks the counter row, as every take does. */
 #include "catalogoutcome.h"
 #include "connection.h"
 #include <optional>
@@ -26,10 +28,12 @@ std::optional<qint32> ParseCounterValue(const QString& typed);
 Outcome SetRegistrationCounter(qv::db::Connection& c, const QString& name, const QString& typed);
 
 /** The highest whole documento_no of the series a counter numbers (nullopt: none): the client documents
- *  of the types naming it, or another pair of documents and types tables (names from the program). */
+ *  of the types naming it, or another pair of documents and types tables (names from the program); in
+ *  one warehouse when one is given, else in all. */
 std::optional<qint64> HighestDocumentNumber(qv::db::Connection& c, const QString& counter, bool* ok,
                                             const QString& documents = QStringLiteral("tbDocumentos"),
-                                            const QString& types = QStringLiteral("tbDocumentos_Tipos"));
+                                            const QString& types = QStringLiteral("tbDocumentos_Tipos"),
+                                            std::optional<int> armazem = std::nullopt);
 
 /** The document counter's "&Abrir": an answer that is no number does nothing. */
 Outcome SetDocumentCounter(qv::db::Connection& c, const QString& name, const QString& typed);

@@ -2,6 +2,7 @@
 #include "consolelistmodel.h"
 #include "listfillers.h"
 #include "moddata.h"
+#include "parentlocks.h"
 #include "procedures.h"
 #include "qvvariant.h"
 #include "tablekeys.h"
@@ -125,7 +126,10 @@ Outcome DeleteWarehouseRow(qv::db::Connection& c, qint32 id)
 Outcome RemoveWarehouse(qv::db::Connection& c, qint32 id)
 {
     qv::db::Transaction t(c);
-    // The counts, the delete and the procedure form one transaction.
+    // The counts, the delete and the procedure form one transaction; the row is held first, so a document
+    // written meanwhile is either counted or refused.
+    if (!qv::db::ParentLocks::Hold(c, QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), id))
+        return Failed(c.LastErrorText());
     for (const char* table : {"tbDocumentos", "tbDocumentos_Fornec", "tbEncomendas"}) {
         bool ok = false;
         const QVariant n = c.Scalar(QStringLiteral("SELECT Count(*) AS no FROM %1 WHERE armazem_id = ?").arg(QLatin1String(table)),
@@ -136,7 +140,7 @@ Outcome RemoveWarehouse(qv::db::Connection& c, qint32 id)
             return Refused(QStringLiteral("Não é possível remover este armazem porque existem ") + modData::ValueText(n)
                            + QStringLiteral(" registos dependentes."));
     }
-    if (c.Execute(QStringLiteral("DELETE FROM tbArmazens WHERE armazem_id = ?"), {id}) < 0)
+    if (qv::db::ParentLocks::Remove(c, QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), id) < 0)
         return Failed(c.LastErrorText());
     bool ok = true;
     c.CallProcedure(QStringLiteral("DELETE_ARMAZEM"), {id}, &ok);

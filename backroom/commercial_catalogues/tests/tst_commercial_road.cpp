@@ -8,7 +8,7 @@
 #include "dataenv.h"
 #include "frmadmin.h"
 #include "procedures.h"
-#include "standins.h"
+#include "backroomclasses.h"
 #include "testsupport.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -117,7 +117,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         CaptureReporter::install();
-        qv::backroom::RegisterStandIns();
+        qv::backroom::RegisterClasses();
         qv::catalogs::RegisterCommercialCatalogues();
         qv::catalogs::RegisterCommercialForms();
         for (const char* name : {"ADD_ARMAZEM", "DELETE_ARMAZEM", "ADD_TIPO_PRECO", "DELETE_TIPO_PRECO"}) {
@@ -176,13 +176,14 @@ void TstCommercialRoad::counters()
     }
     QCOMPARE(r.sp.p.messages().last(), QStringLiteral("Não foi possível actualizar o contador porque o valor que digitou não é um número válido!"));
 
-    // "Contadores (Documentos)": a series at 11 with documents 1 to 10, and one without documents at 5.
+    // "Contadores (Documentos)": a series at 11 with documents 1 to 10 in warehouse 1 (whose series the row
+    // numbers), and one without documents at 5.
     QVERIFY(r.exec(QStringLiteral("INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name) VALUES (70, 'Série', 1, 'serie_no')")));
     QVERIFY(r.exec(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES ('serie_no', 11)")));
     QVERIFY(r.exec(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES ('vazia_no', 5)")));
     for (int n = 1; n <= 10; ++n)
-        QVERIFY(r.exec(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no) VALUES (2, ?, 70, ?)"),
-                       {500 + n, QString::number(n)}));
+        QVERIFY(r.exec(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no) VALUES (1, ?, 70, ?)"),
+                       {70500 + n, QString::number(n)}));
     r.node(QStringLiteral("t_contadores_docs"));
     const struct {
         const char* counter;

@@ -190,12 +190,20 @@ void TstCommercialEngine::documentCounter()
     QCOMPARE(SetDocumentCounter(f.c(), QStringLiteral("serie_a_no"), QStringLiteral("10")).message, held);
     QVERIFY(SetDocumentCounter(f.c(), QStringLiteral("serie_a_no"), QStringLiteral("11")).ok);
     // Numbers below zero are numbers of the series too.
-    QVERIFY(f.exec(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no) VALUES (2, 3, 51, '-3')")));
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no) VALUES (1, 51903, 51, '-3')")));
     QCOMPARE(SetDocumentCounter(f.c(), QStringLiteral("serie_b_no"), QStringLiteral("-4")).message, lower);
     QVERIFY(f.exec(QStringLiteral("UPDATE tbContadores SET contador = -2 WHERE nome = 'serie_b_no'")));
     QCOMPARE(SetDocumentCounter(f.c(), QStringLiteral("serie_b_no"), QStringLiteral("-3")).message,
              QStringLiteral("Não pode definir este valor para o contador porque já existe um documento com o número -3."));
     QCOMPARE(SetDocumentCounter(f.c(), QStringLiteral("gone_no"), QStringLiteral("3")).message, RemovedMeanwhile());
+    // The row is warehouse 1's series: another warehouse's numbers keep their own counter. A number beyond
+    // 32 bits ends in the refusal, not in the server's range error.
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no) VALUES (2, 50904, 50, '900')")));
+    QVERIFY(SetDocumentCounter(f.c(), QStringLiteral("serie_a_no"), QStringLiteral("30")).ok);
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no) VALUES (1, 50905, 50, '4294967296')")));
+    const Outcome big = SetDocumentCounter(f.c(), QStringLiteral("serie_a_no"), QStringLiteral("31"));
+    QVERIFY2(big.error.isEmpty(), qPrintable(big.error));
+    QCOMPARE(big.message, QStringLiteral("Não pode definir este valor para o contador porque já existe um documento com o número 4294967296."));
 }
 
 void TstCommercialEngine::warehouses()
@@ -427,7 +435,8 @@ public:
     }
 };
 
-/** Numbers documents of a series as the billing writers do: take and documento_no in one transaction. */
+/** Numbers documents of a series as the billing writers do: take and documento_no in one transaction, in
+ *  warehouse 1, whose series the counter row numbers. */
 class Numberer : public QThread {
 public:
     qv::db::ConnectionValues values;
@@ -445,8 +454,8 @@ public:
             qv::db::Transaction t(c);
             const std::optional<qint64> n = qv::db::Counters::Take(c, QStringLiteral("corrida_no"));
             if (!n || c.Execute(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no) "
-                                               "VALUES (?, ?, 60, ?)"),
-                                {100 + index, i + 1, QString::number(*n)})
+                                               "VALUES (1, ?, 60, ?)"),
+                                {100000 + 1000 * index + i, QString::number(*n)})
                     < 0
                 || !t.commit()) {
                 error = c.LastErrorText();

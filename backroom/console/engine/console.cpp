@@ -246,6 +246,7 @@ bool Console::RunEntry(const QString& entry)
 {
     if (const ConsoleHandler h = ConsoleHandlers::Find(entry)) {
         h(*this);
+        m_c.ClearErrors(); // the command has shown or reported what failed in it
         return true;
     }
     if (FindLauncher(entry)) {

@@ -6,6 +6,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "vbruntime.h"
+#include <QScopeGuard>
 
 namespace qv::console {
 
@@ -59,6 +60,9 @@ void Console::openEditor(const DedicatedEditor& e, qint64 id, const QString& pro
 
 void Console::Novo()
 {
+    // Each command shows or reports its own failures; they leave the connection's error list with it, so the
+    // next reconnect check sees only a link that is really lost.
+    const auto reported = qScopeGuard([this] { m_c.ClearErrors(); });
     const QString key = m_view.SelectedTreeKey();
     if (const DedicatedEditor* e = FindDedicatedEditor(key)) {
         openEditor(*e, 0, Novo_);
@@ -114,6 +118,7 @@ void Console::Novo()
 
 void Console::Alterar()
 {
+    const auto reported = qScopeGuard([this] { m_c.ClearErrors(); });
     if (m_list.Count() == 0)
         return;
     const QString key = m_view.SelectedTreeKey();
@@ -236,8 +241,7 @@ bool Console::dependantsRefuse(const TableDef& def, qint64 id, const QString& pr
         if (n == 0)
             continue;
         refused = true;
-        qv::MsgBox(QStringLiteral("Não é possível apagar, porque existem %1 objectos na base de dados dependentes deste.").arg(n),
-                   qv::Mb::Information);
+        qv::MsgBox(MsgDependants.arg(n), qv::Mb::Information);
     }
     return refused;
 }
@@ -258,8 +262,9 @@ void Console::apagarValidador(int row, qint64 id)
         report(Apagar_, error);
         return;
     }
+    const QString authorised = QStringLiteral("Não é possivel apagar o registo porque este utilizador tem autorizações efectuadas.");
     if (*n > 0) {
-        qv::MsgBox(QStringLiteral("Não é possivel apagar o registo porque este utilizador tem autorizações efectuadas."), qv::Mb::Information);
+        qv::MsgBox(authorised, qv::Mb::Information);
         return;
     }
     if (qv::MsgBox(QStringLiteral("Deseja mesmo remover o Utilizador Autorizado (") + m_list.Cell(row, 1) + QStringLiteral(")?"),
@@ -269,7 +274,12 @@ void Console::apagarValidador(int row, qint64 id)
     TableDef def = m_def;
     def.TableName = QStringLiteral("tbValidadores"); // the list reads the view; the row lives in the table
     def.DeleteProcedure.clear();
-    const EditOutcome r = LookupEditor(m_c, def).Delete(id);
+    def.DependentTables.clear(); // counted again below with this command's own text
+    const EditOutcome r = LookupEditor(m_c, def).Delete(id, {{QStringLiteral("tbCustos_Recibos_Autorizacoes"), QStringLiteral("validador_id"), authorised}});
+    if (!r.message.isEmpty()) {
+        qv::MsgBox(r.message, qv::Mb::Information);
+        return;
+    }
     if (!r.ok) {
         report(Apagar_, r.error);
         return;
@@ -286,13 +296,19 @@ void Console::apagarCobertura(int row, qint64 id)
         report(Apagar_, error);
         return;
     }
+    const QString subCoverages = QStringLiteral("Não é possivel apagar o registo porque existem subcoberturas dependentes.");
     if (*subs > 0) {
-        qv::MsgBox(QStringLiteral("Não é possivel apagar o registo porque existem subcoberturas dependentes."), qv::Mb::Information);
+        qv::MsgBox(subCoverages, qv::Mb::Information);
         return;
     }
     if (dependantsRefuse(m_def, id, Apagar_))
         return;
-    const EditOutcome r = LookupEditor(m_c, m_def).Delete(id);
+    const EditOutcome r =
+        LookupEditor(m_c, m_def).Delete(id, {{QStringLiteral("tbPlano_Saude_Plafonds"), QStringLiteral("rubrica_id_main"), subCoverages}});
+    if (!r.message.isEmpty()) {
+        qv::MsgBox(r.message, qv::Mb::Information);
+        return;
+    }
     if (!r.ok) {
         report(Apagar_, r.error);
         return;
@@ -302,6 +318,7 @@ void Console::apagarCobertura(int row, qint64 id)
 
 void Console::Apagar()
 {
+    const auto reported = qScopeGuard([this] { m_c.ClearErrors(); });
     if (m_list.Count() == 0)
         return;
     const QString key = m_view.SelectedTreeKey();
@@ -329,6 +346,10 @@ void Console::Apagar()
         != qv::Mb::Yes)
         return;
     const EditOutcome r = editor.Delete(id);
+    if (!r.message.isEmpty()) {
+        qv::MsgBox(r.message, qv::Mb::Information);
+        return;
+    }
     if (!r.ok) {
         report(Apagar_, r.error);
         return;
@@ -340,6 +361,7 @@ void Console::Apagar()
 
 void Console::Predef()
 {
+    const auto reported = qScopeGuard([this] { m_c.ClearErrors(); });
     if (m_list.Count() == 0 || !m_def.described())
         return;
     int row = -1;

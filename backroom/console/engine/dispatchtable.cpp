@@ -145,18 +145,20 @@ struct Sub {
     const char* table;
     const char* dependent;
     const char* parentField;
+    const char* parentTable;
     const char* counter;
     const char* filler;
 };
 
 const Sub kSub[] = {
-    {"t_familias#", "tbProdutos_Subfamilias", "tbProdutos", "familia_id", "subfamilia_id", "Fill_Sub_Familias"},
-    {"t_tipos_outros#", "tbOutros_Contactos_Tipos_Sub", "tbOutros_Contactos", "tipo_id", "", "Fill_TOutros_Sub"},
-    {"t_advogados_grupos#", "tbClientes_Advogados_Tipos_Sub", "tbClientes_Advogados", "tipo_id", "", "Fill_TClientes_Advogados_Sub"},
-    {"t_tipos_clientes#", "tbClientes_Tipos_Sub", "tbClientes", "tipo_id", "", "Fill_TClientes_Sub"},
-    {"t_tipos_fornecedores#", "tbFornecedores_Tipos_Sub", "tbFornecedores", "tipo_id", "", "Fill_TFornecedores_Sub"},
-    {"t_tipos_entidades#", "tbEntidades_Custos_Tipos_Sub", "tbEntidades_Custos", "tipo_id", "", "Fill_TEntidades_Sub"},
-    {"t_associados_grupos#", "tbAssociados_Tipos_Sub", "tbAssociados", "tipo_id", "", "Fill_Opcoes"},
+    {"t_familias#", "tbProdutos_Subfamilias", "tbProdutos", "familia_id", "tbProdutos_Familias", "subfamilia_id", "Fill_Sub_Familias"},
+    {"t_tipos_outros#", "tbOutros_Contactos_Tipos_Sub", "tbOutros_Contactos", "tipo_id", "tbOutros_Contactos_Tipos", "", "Fill_TOutros_Sub"},
+    {"t_advogados_grupos#", "tbClientes_Advogados_Tipos_Sub", "tbClientes_Advogados", "tipo_id", "tbClientes_Advogados_Tipos", "",
+     "Fill_TClientes_Advogados_Sub"},
+    {"t_tipos_clientes#", "tbClientes_Tipos_Sub", "tbClientes", "tipo_id", "tbClientes_Tipos", "", "Fill_TClientes_Sub"},
+    {"t_tipos_fornecedores#", "tbFornecedores_Tipos_Sub", "tbFornecedores", "tipo_id", "tbFornecedores_Tipos", "", "Fill_TFornecedores_Sub"},
+    {"t_tipos_entidades#", "tbEntidades_Custos_Tipos_Sub", "tbEntidades_Custos", "tipo_id", "tbEntidades_Custos_Tipos", "", "Fill_TEntidades_Sub"},
+    {"t_associados_grupos#", "tbAssociados_Tipos_Sub", "tbAssociados", "tipo_id", "tbAssociados_Tipos", "", "Fill_Opcoes"},
 };
 
 QString s(const char* text) { return QString::fromUtf8(text); }
@@ -233,6 +235,7 @@ struct Tables {
             d.def.DescField = QStringLiteral("descrit");
             d.def.DependentTables = {s(x.dependent)};
             d.def.ParentField = s(x.parentField);
+            d.def.ParentTable = s(x.parentTable);
             d.def.CounterName = s(x.counter);
             d.filler = s(x.filler);
             if (d.prefix == QLatin1String("t_associados_grupos#")) {

@@ -1,5 +1,6 @@
 #include "lookupeditor.h"
 #include "counters.h"
+#include "parentlocks.h"
 #include "procedures.h"
 #include "qvvariant.h"
 #include <QLocale>
@@ -26,7 +27,7 @@ bool LookupEditor::namesValid(QString* error) const
             return false;
         }
     }
-    for (const QString& n : {m_def.DescField, m_def.ValueField, m_def.ParentField}) {
+    for (const QString& n : {m_def.DescField, m_def.ValueField, m_def.ParentField, m_def.ParentTable}) {
         if (!n.isEmpty() && !IsIdentifier(n)) {
             if (error)
                 *error = QStringLiteral("Nome de coluna inválido: %1").arg(n);
@@ -85,6 +86,12 @@ EditOutcome LookupEditor::Insert(const QString& desc, const QVariant& value)
         const qlonglong parent = m_def.ParentValue.toLongLong(&ok);
         if (!ok) {
             out.error = QStringLiteral("O grupo \"%1\" não é um número.").arg(m_def.ParentValue);
+            return out;
+        }
+        // The parent row is kept until the insert commits: its removal counts this row or this insert fails.
+        if (!m_def.ParentTable.isEmpty() && !qv::db::ParentLocks::Keep(m_c, {{m_def.ParentTable, m_def.ParentField, parent}})) {
+            out.error = failure(m_c, qv::db::ParentLocks::RemovedText());
+            out.key = 0;
             return out;
         }
         cols << m_def.ParentField;
@@ -220,12 +227,29 @@ std::optional<QList<QPair<QString, qint64>>> LookupEditor::DependantCounts(qint6
     return out;
 }
 
-EditOutcome LookupEditor::Delete(qint64 id)
+EditOutcome LookupEditor::Delete(qint64 id, const QList<DependantCheck>& extra)
 {
     EditOutcome out;
     if (!namesValid(&out.error))
         return out;
     qv::db::Transaction t(m_c);
+    if (!qv::db::ParentLocks::Hold(m_c, m_def.TableName, m_def.KeyField, id)) {
+        out.error = failure(m_c, QStringLiteral("Não foi possível ler o registo."));
+        return out;
+    }
+    QList<DependantCheck> checks = extra;
+    for (const QString& table : m_def.DependentTables)
+        if (!table.isEmpty())
+            checks.append({table, m_def.KeyField, MsgDependants});
+    for (const DependantCheck& check : std::as_const(checks)) {
+        const std::optional<qint64> n = CountReferences(m_c, check.table, check.column, id, &out.error);
+        if (!n)
+            return out;
+        if (*n > 0) {
+            out.message = check.message.contains(QLatin1String("%1")) ? check.message.arg(*n) : check.message;
+            return out;
+        }
+    }
     if (!m_def.DeleteProcedure.isEmpty()) {
         bool ok = false;
         qv::db::Procedures::Call(m_c, m_def.DeleteProcedure, {id}, &ok);
@@ -234,8 +258,7 @@ EditOutcome LookupEditor::Delete(qint64 id)
             return out;
         }
     }
-    if (m_c.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_def.TableName, m_def.KeyField), {id}) < 0
-        || !t.commit()) {
+    if (qv::db::ParentLocks::Remove(m_c, m_def.TableName, m_def.KeyField, id) < 0 || !t.commit()) {
         out.error = failure(m_c, QStringLiteral("Não foi possível apagar o registo."));
         return out;
     }

@@ -16,6 +16,14 @@ namespace qv::console {
 
 /** The outcome of a command: done, refused with a message for the user, or failed with an error for the
  *  error report (nothing written in both last cases). */
+/** A count that refuses a removal: the rows of table whose column holds the id; message (with "%1" for
+ *  the count, when it shows it) is the refusal. */
+struct DependantCheck {
+    QString table;
+    QString column;
+    QString message;
+};
+
 struct EditOutcome {
     bool ok = false;
     qint64 key = 0;     ///< Insert: the new key (0 when none could be read)
@@ -38,8 +46,11 @@ public:
     /** Counts, per dependent table the database holds, the rows whose KeyField column holds id. Tables the
      *  database lacks are skipped. nullopt on failure (*error). */
     std::optional<QList<QPair<QString, qint64>>> DependantCounts(qint64 id, QString* error = nullptr);
-    /** "&Remover": DeleteProcedure with the id, then the row. */
-    EditOutcome Delete(qint64 id);
+    /** "&Remover": holds the row (qv::db::ParentLocks), counts again under that hold what still points at
+     *  it (first the extra checks, then the dependent tables by KeyField), and refuses with the first
+     *  non-zero count's message; otherwise DeleteProcedure with the id, then the row. The caller's own
+     *  counts before its question stay; this one closes the gap between them and the delete. */
+    EditOutcome Delete(qint64 id, const QList<DependantCheck>& extra = {});
     /** "Predefinido": makeDefault sets predef 0 on every row and 1 on this one; otherwise 0 on this row. */
     EditOutcome SetDefault(qint64 id, bool makeDefault);
 
@@ -61,6 +72,8 @@ private:
 /** Refusal texts of the editor. */
 inline const QString MsgMissingCounter =
     QStringLiteral("Não é possível criar o registo porque não existe o contador '%1' na tabela de contadores.");
+inline const QString MsgDependants =
+    QStringLiteral("Não é possível apagar, porque existem %1 objectos na base de dados dependentes deste.");
 inline const QString MsgNotANumber =
     QStringLiteral("O valor que digitou não é um número válido. O registo não foi gravado.");
 

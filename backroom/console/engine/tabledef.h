@@ -21,6 +21,7 @@ struct TableDef {
     QString CounterName;      ///< tbContadores row that gives new keys; empty: the table's identity
     QString TreeKey;          ///< node under which every row also stands as a child keyed TreeKey#id
     QString ParentField;      ///< column tying a sub-list to its parent row
+    QString ParentTable;      ///< the parent rows' table (its key column is ParentField too)
     QString ParentValue;      ///< the parent row's id (text after "#" in the node key)
     QString AddProcedure;     ///< procedure run with the new key after an insert
     QString DeleteProcedure;  ///< procedure run with the id before a delete

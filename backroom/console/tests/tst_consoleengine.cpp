@@ -7,9 +7,11 @@
 #include "consolemenus.h"
 #include "dataenv.h"
 #include "dispatchtable.h"
+#include "faultlog.h"
 #include "lookupeditor.h"
 #include "procedures.h"
-#include "standins.h"
+#include "backroomclasses.h"
+#include "outside.h"
 #include "testsupport.h"
 #include <QLineEdit>
 #include <QSet>
@@ -28,6 +30,36 @@ public:
     Q_INVOKABLE void MakeImport(QVariant& Rs, qint32& Flags, QString& File_Defs)
     {
         console->MakeImport(Rs, Flags, File_Defs);
+    }
+};
+
+/** The contact record as the company record calls it: what it was handed, and its caller. */
+class ContactRecordDouble : public QObject {
+    Q_OBJECT
+public:
+    static QStringList& calls()
+    {
+        static QStringList c;
+        return c;
+    }
+    static QPointer<QObject>& caller()
+    {
+        static QPointer<QObject> c;
+        return c;
+    }
+    Q_INVOKABLE bool Login(const QVariant& user, const QVariant& password)
+    {
+        calls() << QStringLiteral("Login:%1:%2").arg(user.toString(), password.toString());
+        return true;
+    }
+    Q_INVOKABLE void Registo(const QVariant& rs, const QVariant& key, const QVariant&, const QVariant&, const QVariant&)
+    {
+        calls() << QStringLiteral("Registo:%1:%2").arg(rs.isValid() ? QStringLiteral("rs") : QString(), key.toString());
+    }
+    Q_INVOKABLE void NovoRegisto(const QVariant&, const QVariant&, const QVariant&, const QVariant& c)
+    {
+        calls() << QStringLiteral("NovoRegisto");
+        caller() = c.value<QObject*>();
     }
 };
 
@@ -149,7 +181,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         CaptureReporter::install();
-        qv::backroom::RegisterStandIns();
+        qv::backroom::RegisterClasses();
     }
     void init() { CaptureReporter::reports().clear(); }
     void dispatch_data() { qv::test::AddBackendRows(); }
@@ -310,22 +342,46 @@ void TstConsoleEngine::modulesAndCompany()
     QCOMPARE(ModuleProbe(f.c(), QStringLiteral("tbPlano_Saude_Movimentos")), std::optional<bool>(true));
     QCOMPARE(ModuleProbe(f.c(), QStringLiteral("tbprocessos")), std::optional<bool>(false));
 
-    // "Definições da Empresa": the company's contact in the company record; the list keeps what it showed.
+    // "Definições da Empresa": the company's contact in the contact record, where it can be changed; the list
+    // keeps what it showed.
     Data::SetSqlServer(&f.c());
+    qv::Components::RegisterClass(QStringLiteral("QvContacts.General"), [] { return new ContactRecordDouble; });
+    BackroomSession::instance().CurrentUser = QStringLiteral("sa");
+    BackroomSession::instance().CurrentPassword = QStringLiteral("xyz");
+    ContactRecordDouble::calls().clear();
     f.select(QStringLiteral("t_iva"));
     f.select(QStringLiteral("t_empresa"));
     QCOMPARE(f.console.list().Count(), 4);
-    QPointer<QWidget> w = qv::backroom::CompanyRecordStandIn::LastWindow();
-    QVERIFY(w && w->isVisible());
-    QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("FXNome"))->text(), QStringLiteral("Quorvel Demonstração, Lda."));
-    QVERIFY(w->findChild<QLineEdit*>(QStringLiteral("FXNome"))->isReadOnly());
-    delete w;
-    // Without a company row: a new, empty record.
+    const QString company = f.scalar(QStringLiteral("SELECT contacto_id FROM tbEmpresas")).toString();
+    QCOMPARE(ContactRecordDouble::calls(), (QStringList{"Login:sa:xyz", "Registo::" + company}));
+    // Without a company row: a new contact there, which becomes the company once saved; a second one does not.
     QVERIFY(f.exec(QStringLiteral("DELETE FROM tbEmpresas")));
+    ContactRecordDouble::calls().clear();
     f.select(QStringLiteral("t_empresa"));
-    w = qv::backroom::CompanyRecordStandIn::LastWindow();
-    QVERIFY(w && w->findChild<QLineEdit*>(QStringLiteral("FXNome"))->text().isEmpty());
-    delete w;
+    QCOMPARE(ContactRecordDouble::calls(), (QStringList{"Login:sa:xyz", "NovoRegisto"}));
+    QTest::qWait(0); // the console lets go of its reference: the record waits for its window
+    QVERIFY(ContactRecordDouble::caller());
+    QVariantList closedUnsaved{0};
+    QVERIFY(!qv::CallByName(ContactRecordDouble::caller(), QStringLiteral("RemoteKey"), closedUnsaved));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM tbEmpresas")).toInt(), 0);
+    QTRY_VERIFY(!ContactRecordDouble::caller());
+    // two new contacts open at once: the first saved becomes the company
+    QList<QPointer<QObject>> records;
+    for (int i = 0; i < 2; ++i) {
+        f.select(QStringLiteral("t_empresa"));
+        QTest::qWait(0);
+        records << ContactRecordDouble::caller();
+    }
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(records.at(i));
+        QVariantList saved{QString::number(3 + i)};
+        QVERIFY(!qv::CallByName(records.at(i), QStringLiteral("RemoteKey"), saved));
+    }
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM tbEmpresas")).toInt(), 1);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT contacto_id FROM tbEmpresas")).toInt(), 3);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT descrit FROM tbEmpresas")).toString(),
+             f.scalar(QStringLiteral("SELECT nome_union FROM tbContactos WHERE contacto_id = 3")).toString());
+    qv::Components::UnregisterClass(QStringLiteral("QvContacts.General"));
     Data::SetSqlServer(nullptr);
     QVERIFY(CaptureReporter::reports().isEmpty());
 }
@@ -440,6 +496,9 @@ void TstConsoleEngine::transactions()
     QCOMPARE(f.console.list().Count(), 2);
     QCOMPARE(CaptureReporter::reports().size(), 1);
     QCOMPARE(CaptureReporter::reports().constFirst().at(3), QStringLiteral("mnOpcoesNovo_Click"));
+    // A reported failure leaves the connection's error list with the command: the next reconnect check
+    // (a click on the settings tree) must not take it for a lost link.
+    QVERIFY(f.c().Errors().isEmpty());
     // A delete procedure that ran before a delete that fails (a view cannot be deleted from) is undone.
     KeyDescription del;
     del.key = QStringLiteral("t_teste_vista");
@@ -460,6 +519,23 @@ void TstConsoleEngine::transactions()
     QCOMPARE(f.console.list().Count(), 1);
     QCOMPARE(CaptureReporter::reports().size(), 2);
     QVERIFY(!f.c().InTransaction());
+    QVERIFY(f.c().Errors().isEmpty());
+    // The change and the default on a view fail the same way, and so does a command of another subsystem
+    // run through the console's dispatch: each is reported, none stays on the connection.
+    sp.p.answer(QStringLiteral("Outro nome"));
+    f.console.Alterar();
+    QCOMPARE(CaptureReporter::reports().size(), 3);
+    QVERIFY(f.c().Errors().isEmpty());
+    f.console.Predef();
+    QCOMPARE(CaptureReporter::reports().size(), 4);
+    QVERIFY(f.c().Errors().isEmpty());
+    ConsoleHandlers::Register(QStringLiteral("tst_mnFalha"), [](Console& k) {
+        if (k.connection().Execute(QStringLiteral("UPDATE tabela_que_nao_existe SET x = 1")) < 0)
+            qv::ReportErrorText(QStringLiteral("frmAdmin"), QStringLiteral("tst_mnFalha_Click"), k.connection().LastErrorText());
+    });
+    QVERIFY(f.console.RunEntry(QStringLiteral("tst_mnFalha")));
+    QCOMPARE(CaptureReporter::reports().size(), 5);
+    QVERIFY(f.c().Errors().isEmpty());
 }
 
 void TstConsoleEngine::alterar()
@@ -708,12 +784,16 @@ void TstConsoleEngine::importAndTools()
     QCOMPARE(CaptureReporter::reports().size(), 1);
     QCOMPARE(CaptureReporter::reports().constFirst().at(3), QStringLiteral("MakeImport"));
 
-    // The health-plan tools: Login with the user and the scrambled password, then the operation.
+    // The health-plan tools are not part of this installation: one notice for the command, no report, the console
+    // usable.
     BackroomSession::instance().CurrentUser = QStringLiteral("sa");
     BackroomSession::instance().CurrentPassword = QStringLiteral("xyz");
-    qv::backroom::InsureStandIn::Calls().clear();
+    CaptureReporter::reports().clear();
+    sp.p.clear();
     QVERIFY(f.console.RunEntry(QStringLiteral("mnPlanoSaudeFecho")));
-    QCOMPARE(qv::backroom::InsureStandIn::Calls(), (QStringList{"Login:sa", "CallFechoAno:frmAdmin"}));
+    QCOMPARE(sp.p.notices(), QStringList{qv::outside::AbsentText(QStringLiteral("QvInsure.General"))});
+    QVERIFY(CaptureReporter::reports().isEmpty());
+    QVERIFY(f.view.consoleEnabled);
     // A window nobody registered: one report, the console usable; "Remover Quotas" (QvMembership.Quotas) opens its
     // window without a report, also when its Login fails.
     CaptureReporter::reports().clear();

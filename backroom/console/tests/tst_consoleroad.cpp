@@ -11,7 +11,7 @@
 #include "general.h"
 #include "modencriptserial.h"
 #include "modparentsform.h"
-#include "standins.h"
+#include "backroomclasses.h"
 #include "testsupport.h"
 #include <QApplication>
 #include <QLabel>
@@ -105,7 +105,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         CaptureReporter::install();
-        qv::backroom::RegisterStandIns();
+        qv::backroom::RegisterClasses();
         qv::Components::RegisterClass(QStringLiteral("QvBackroom.General"), [] { return new qv::backroom::General; });
         qv::backroom::BackroomForms::Register(QStringLiteral("frmImportacaoContactos"), [] { return new ImportWindowDouble; });
     }

@@ -1,6 +1,8 @@
 // QvCatalogueBench [rows]: Fill_CPostais of 200,000 postal codes (the question answered Yes) against
 // reading the same rows into a Recordset, on SQLite and, under the test cluster's variables, PostgreSQL.
-// Prints each time and the ratio against the limit of 2; exits 1 when a ratio is over the limit.
+// Both sides run in turn until each has run a second; their medians are compared. Prints each time and the
+// ratio against the limit of 2; exits 1 when a ratio is over the limit. QV_BENCH_BACKEND names one backend.
+#include "benchreport.h"
 #include "consolelistmodel.h"
 #include "lawcatalogues.h"
 #include "listfillers.h"
@@ -9,7 +11,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
-#include <algorithm>
 
 namespace {
 
@@ -40,53 +41,45 @@ bool fillTable(qv::db::Connection& c, int rows)
     return q->execBatch() && t.commit();
 }
 
-/** The best of three runs, in milliseconds. */
-template <class F>
-qint64 best(F f)
-{
-    qint64 out = -1;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (!f())
-            return -1;
-        const qint64 ms = t.elapsed();
-        out = out < 0 ? ms : std::min(out, ms);
-    }
-    return out;
-}
-
 bool run(const QString& backend, int rows, QTextStream& out)
 {
+    const QString job = QStringLiteral("Fill_CPostais");
+    const QString size = qv::test::bench::Count(rows) + QStringLiteral(" postal codes");
+    const QString goal = QStringLiteral("<= 2x");
+    const auto failed = [&](const QString& why) {
+        out << backend << ": " << why << "\n";
+        out.flush();
+        qv::test::bench::Verdict(job, backend, size, QStringLiteral("failed"), QStringLiteral("-"), goal, false);
+        return false;
+    };
     qv::test::TestDatabase db(backend);
-    if (!db.ok()) {
-        out << backend << ": " << db.error() << "\n";
-        return false;
-    }
+    if (!db.ok())
+        return failed(db.error());
     qv::db::Connection& c = db.connection();
-    if (!fillTable(c, rows)) {
-        out << backend << ": " << c.LastErrorText() << "\n";
-        return false;
-    }
+    if (!fillTable(c, rows))
+        return failed(c.LastErrorText());
     const QString sql = QStringLiteral("SELECT * FROM tbContactos_Moradas_Cpostais ORDER BY codigo");
-    const qint64 recordset = best([&] { return c.OpenRecordset(sql) != nullptr; });
     qv::test::ScopedPrompter sp;
     sp.p.handler = [](const qv::PromptRecord&) { return QVariant(int(qv::Mb::Yes)); };
     qv::console::ConsoleListModel list;
     qv::console::SettingsTreeModel tree;
     qv::console::FillContext ctx{c, list, tree, nullptr, {}, {}};
-    const qint64 fill = best([&] {
-        qv::contactcat::FillCPostais(ctx, 0);
-        return list.Count() == rows;
-    });
-    if (recordset < 0 || fill < 0) {
-        out << backend << ": the read failed\n";
-        return false;
-    }
-    const double ratio = double(fill) / double(std::max<qint64>(recordset, 1));
-    out << backend << ": " << rows << " postal codes, Recordset " << recordset << " ms, Fill_CPostais " << fill << " ms, ratio "
-        << QString::number(ratio, 'f', 2) << " (limit 2.00) " << (ratio <= 2.0 ? "ok" : "OVER") << "\n";
-    return ratio <= 2.0;
+    const auto read = [&] { return qv::test::bench::TimeMs([&] { return c.OpenRecordset(sql) != nullptr; }); };
+    const auto fill = [&] {
+        return qv::test::bench::TimeMs([&] {
+            qv::contactcat::FillCPostais(ctx, 0);
+            return list.Count() == rows;
+        });
+    };
+    double recordset = 0, filled = 0;
+    if (!qv::test::bench::MedianPair(read, fill, &recordset, &filled))
+        return failed(QStringLiteral("the read failed"));
+    const double ratio = filled / recordset;
+    out << backend << ": " << rows << " postal codes, Recordset " << qv::test::bench::Ms(recordset) << ", Fill_CPostais "
+        << qv::test::bench::Ms(filled) << " (medians), ratio " << QString::number(ratio, 'f', 2) << " (limit 2.00) "
+        << (ratio <= 2.0 ? "ok" : "OVER") << "\n";
+    out.flush();
+    return qv::test::bench::Verdict(job, backend, size, qv::test::bench::Ms(recordset), qv::test::bench::Times(ratio), goal, ratio <= 2.0);
 }
 
 } // namespace
@@ -96,10 +89,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200000;
     QTextStream out(stdout);
-    bool ok = run(QStringLiteral("sqlite"), rows, out);
-    if (qv::test::PostgresAvailable())
-        ok = run(QStringLiteral("postgres"), rows, out) && ok;
-    else
+    bool ok = true;
+    for (const QString& backend : qv::test::bench::Backends())
+        ok = run(backend, rows, out) && ok;
+    if (!qv::test::PostgresAvailable())
         out << "postgres: not available (run under the test cluster's variables)\n";
     return ok ? 0 : 1;
 }

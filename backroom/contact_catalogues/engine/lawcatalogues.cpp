@@ -4,6 +4,7 @@
 #include "currency.h"
 #include "listfillers.h"
 #include "moddata.h"
+#include "parentlocks.h"
 #include "prompter.h"
 #include "qvvariant.h"
 #include "tablekeys.h"
@@ -88,9 +89,16 @@ std::optional<qint64> dependants(qv::db::Connection& c, const QString& table, co
     return n.toLongLong();
 }
 
+/** Holds the row a removal counts for (until its transaction ends), so a writer of a row pointing at it
+ *  waits for the removal, or the removal for the writer. */
+bool hold(qv::db::Connection& c, const QString& table, const QString& key, qint32 id)
+{
+    return qv::db::ParentLocks::Hold(c, table, key, id);
+}
+
 Outcome deleteRow(qv::db::Connection& c, qv::db::Transaction& t, const QString& table, const QString& key, qint32 id)
 {
-    if (c.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, key), {id}) < 0)
+    if (qv::db::ParentLocks::Remove(c, table, key, id) < 0)
         return Failed(c.LastErrorText());
     if (!t.commit())
         return Failed(c.LastErrorText());
@@ -297,6 +305,8 @@ Outcome SaveLawyer(qv::db::Connection& c, qint32 id, const QVariant& contactId, 
 Outcome RemoveLawyer(qv::db::Connection& c, qint32 id)
 {
     qv::db::Transaction t(c);
+    if (!hold(c, QStringLiteral("tbAdvogados"), QStringLiteral("advogado_id"), id))
+        return Failed(c.LastErrorText());
     bool ok = false;
     const QVariant contact = c.Scalar(QStringLiteral("SELECT contacto_id FROM tbAdvogados WHERE advogado_id = ?"), {id}, &ok);
     if (!ok)
@@ -343,6 +353,8 @@ Outcome SaveExpenseType(qv::db::Connection& c, qint32 id, const QString& descrit
 Outcome RemoveExpenseType(qv::db::Connection& c, qint32 id)
 {
     qv::db::Transaction t(c);
+    if (!hold(c, kPrecos, QStringLiteral("preco_id"), id))
+        return Failed(c.LastErrorText());
     const std::optional<qint64> n = dependants(c, kLancamentos, QStringLiteral("preco_id"), id);
     if (!n)
         return Failed(c.LastErrorText());
@@ -377,6 +389,8 @@ Outcome SaveRelationType(qv::db::Connection& c, qint32 id, const RelationType& r
 Outcome RemoveRelationType(qv::db::Connection& c, qint32 id)
 {
     qv::db::Transaction t(c);
+    if (!hold(c, QStringLiteral("tbContactos_Links_Tipos"), QStringLiteral("tipo_id"), id))
+        return Failed(c.LastErrorText());
     const std::optional<qint64> n = dependants(c, QStringLiteral("tbContactos_Links"), QStringLiteral("tipo_id"), id);
     if (!n)
         return Failed(c.LastErrorText());
@@ -432,6 +446,8 @@ Outcome SaveWorkType(qv::db::Connection& c, qint32 id, const QString& descrit, c
 Outcome RemoveWorkType(qv::db::Connection& c, qint32 id)
 {
     qv::db::Transaction t(c);
+    if (!hold(c, QStringLiteral("tbProcessos_Trabalhos_Tipos"), QStringLiteral("tipo_id"), id))
+        return Failed(c.LastErrorText());
     const std::optional<qint64> n = dependants(c, QStringLiteral("tbProcessos_Trabalhos"), QStringLiteral("tipo_id"), id);
     if (!n)
         return Failed(c.LastErrorText());

@@ -9,8 +9,7 @@
 #include "contactforms.h"
 #include "dataenv.h"
 #include "frmadmin.h"
-#include "searchstandin.h"
-#include "standins.h"
+#include "backroomclasses.h"
 #include "testsupport.h"
 #include <QAction>
 #include <QApplication>
@@ -183,9 +182,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         CaptureReporter::install();
-        qv::backroom::RegisterStandIns();
+        qv::backroom::RegisterClasses();
         qv::Components::RegisterClass(QStringLiteral("QvFinder.General"), [] { return new FinderDouble; });
-        qv::security::RegisterSearchStandIn();
         qv::contactcat::RegisterContactCatalogues();
         qv::contactcat::RegisterContactCatalogueForms();
     }

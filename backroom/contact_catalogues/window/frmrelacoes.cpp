@@ -40,6 +40,9 @@ frmRelacoes::frmRelacoes(QWidget* parent) : QDialog(parent)
     g->addWidget(cancel, 4, 2);
     connect(ok, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(cancel, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    // Its size is fixed before the window exists: the window system keeps the size it is created with.
+    g->setSizeConstraint(QLayout::SetFixedSize);
+    g->activate();
 }
 
 void frmRelacoes::showEvent(QShowEvent* e)

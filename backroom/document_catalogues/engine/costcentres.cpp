@@ -1,4 +1,5 @@
 #include "costcentres.h"
+#include "parentlocks.h"
 #include "qvvariant.h"
 #include "tablerows.h"
 #include "vbruntime.h"
@@ -14,12 +15,16 @@ Outcome SaveCostCentre(qv::db::Connection& c, qint32 id, const CostCentre& centr
     if (qv::IsNoDate(centre.validadeFim))
         return Refused(QStringLiteral("Não é possível gravar as informações porque o campo da data fim de validade não está preenchido."),
                        qv::Mb::Information, title);
-    return SaveRow(c, id, QStringLiteral("tbCentros_Custo"), QStringLiteral("centro_id"),
-                   {QStringLiteral("codigo"), QStringLiteral("descrit"), QStringLiteral("grupo_id"), QStringLiteral("validade_inicio"),
-                    QStringLiteral("validade_fim")},
-                   {TrimmedOrNull(centre.codigo), TrimmedOrNull(centre.descrit), qv::IsEmptyOrNull(centre.grupoId) ? QVariant() : centre.grupoId,
-                    centre.validadeInicio, centre.validadeFim},
-                   NewKey::Identity);
+    const QVariant group = qv::IsEmptyOrNull(centre.grupoId) ? QVariant() : centre.grupoId;
+    qv::db::Transaction t(c);
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbCentros_Custo_Grupos"), QStringLiteral("grupo_id"), group}}))
+        return Failed(c.LastErrorText());
+    const Outcome o = SaveRow(c, id, QStringLiteral("tbCentros_Custo"), QStringLiteral("centro_id"),
+                              {QStringLiteral("codigo"), QStringLiteral("descrit"), QStringLiteral("grupo_id"), QStringLiteral("validade_inicio"),
+                               QStringLiteral("validade_fim")},
+                              {TrimmedOrNull(centre.codigo), TrimmedOrNull(centre.descrit), group, centre.validadeInicio, centre.validadeFim},
+                              NewKey::Identity);
+    return !o.ok || t.commit() ? o : Failed(c.LastErrorText());
 }
 
 Outcome SaveCostCentreGroup(qv::db::Connection& c, qint32 id, const QString& codigo, const QString& descrit)

@@ -1,5 +1,6 @@
 #include "coverages.h"
 #include "moddata.h"
+#include "parentlocks.h"
 #include "qvvariant.h"
 #include "tablerows.h"
 #include "vbruntime.h"
@@ -96,7 +97,10 @@ Outcome SaveSubCoverage(qv::db::Connection& c, qint32 id, qint32 mainId, const Q
     if (mainId == 0)
         return Refused(QStringLiteral("Não é possivel gravar este registo, não foi definido o parametro de 'Rubrica_ID_Main'"));
     qv::db::Transaction t(c);
-    // The main coverage may have been removed from the console meanwhile: no orphan sub-coverage.
+    // The main coverage may have been removed from the console meanwhile: no orphan sub-coverage. Kept
+    // until the insert commits, so a removal that comes now waits and then counts it.
+    if (!qv::db::ParentLocks::Keep(c, {{Table, Key, mainId}}))
+        return Failed(c.LastErrorText());
     bool ok = false;
     const QVariant parent = c.Scalar(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ? AND rubrica_id_main IS NULL"),
                                      {mainId}, &ok);
@@ -137,6 +141,8 @@ bool ReadSubCoverages(qv::db::Connection& c, qint32 mainId, QList<qv::console::L
 Outcome RemoveSubCoverage(qv::db::Connection& c, qint32 id)
 {
     qv::db::Transaction t(c);
+    if (!qv::db::ParentLocks::Hold(c, QStringLiteral("tbPlano_Saude_Plafonds"), QStringLiteral("rubrica_id"), id))
+        return Failed(c.LastErrorText());
     const qv::db::Dialect& d = c.dialect();
     for (const char* movements : {"tbPlano_Saude_Movimentos", "tbPlano_Saude_Movimentos_Historico", "tbPlano_Saude_Movimentos_Inactivos"}) {
         const qv::db::RecordsetPtr rs = c.OpenRecordset(
@@ -146,7 +152,7 @@ Outcome RemoveSubCoverage(qv::db::Connection& c, qint32 id)
         if (!rs->AtEnd())
             return Refused(QStringLiteral("Não é possivel apagar o registo porque existem lançamentos dependentes."));
     }
-    if (c.Execute(QStringLiteral("DELETE FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {id}) < 0)
+    if (qv::db::ParentLocks::Remove(c, QStringLiteral("tbPlano_Saude_Plafonds"), QStringLiteral("rubrica_id"), id) < 0)
         return Failed(c.LastErrorText());
     if (!t.commit())
         return Failed(c.LastErrorText());

@@ -4,6 +4,7 @@
 #include "faultlog.h"
 #include "listfillers.h"
 #include "moddata.h"
+#include "parentlocks.h"
 #include "qvvariant.h"
 
 namespace qv::catalogs {
@@ -75,6 +76,8 @@ Outcome RemoveDocumentType(qv::db::Connection& c, DocumentSide side, qint32 id)
 {
     const SideNames names = namesOf(side);
     qv::db::Transaction t(c);
+    if (!qv::db::ParentLocks::Hold(c, names.types, QStringLiteral("tipo_doc_id"), id))
+        return Failed(c.LastErrorText());
     bool ok = false;
     const QVariant name = c.Scalar(QStringLiteral("SELECT doc_name FROM %1 WHERE tipo_doc_id = ?").arg(names.types), {id}, &ok);
     if (!ok)
@@ -91,7 +94,7 @@ Outcome RemoveDocumentType(qv::db::Connection& c, DocumentSide side, qint32 id)
     if (n.toLongLong() != 0)
         return Refused(QStringLiteral("Não é possível remover este tipo de documento porque existem ") + QString::number(n.toLongLong())
                        + QStringLiteral(" registos associados."));
-    if (c.Execute(QStringLiteral("DELETE FROM %1 WHERE tipo_doc_id = ?").arg(names.types), {id}) < 0)
+    if (qv::db::ParentLocks::Remove(c, names.types, QStringLiteral("tipo_doc_id"), id) < 0)
         return Failed(c.LastErrorText());
     // Removing a supplier type leaves its counter; a client type's goes unless another type still names it.
     if (side == DocumentSide::Client && !counter.isEmpty()

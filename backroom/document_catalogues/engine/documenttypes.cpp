@@ -1,6 +1,7 @@
 #include "documenttypes.h"
 #include "counteredit.h"
 #include "qvvariant.h"
+#include "seriesstore.h"
 #include "tablekeys.h"
 #include "vbruntime.h"
 
@@ -75,7 +76,9 @@ Outcome duplicates(qv::db::Connection& c, qint32 id, const DocumentType& t)
     return Outcome();
 }
 
-/** The type's counter, made when missing: one above the series' highest number, with its signature. */
+/** The type's counter, made when missing: one above the series' highest number, with its signature. A
+ *  client type's counter row is warehouse 1's series; every warehouse's series of the name is set from
+ *  its own documents (backroom/fiscal's series store). */
 Outcome ensureCounter(qv::db::Connection& c, const QString& name, DocumentSide side)
 {
     bool ok = false;
@@ -84,23 +87,18 @@ Outcome ensureCounter(qv::db::Connection& c, const QString& name, DocumentSide s
         return Failed(c.LastErrorText());
     if (exists.toLongLong() != 0)
         return Outcome();
+    if (side == DocumentSide::Client) {
+        QString error;
+        if (!qv::fiscal::EnsureSeriesStore(c, &error) || !qv::fiscal::ResetSeriesCounters(c, name, &error))
+            return Failed(error);
+        return Outcome();
+    }
+    // Supplier documents keep one counter over every warehouse and are not signed here.
     const std::optional<qint64> highest = HighestDocumentNumber(c, name, &ok, documentsTable(side), typesTable(side));
     if (!ok)
         return Failed(c.LastErrorText());
-    QVariant hash = QString();
-    if (highest) {
-        // Supplier documents are not signed here: only a client series carries a signature.
-        if (side == DocumentSide::Client) {
-            const QVariant h = c.Scalar(QStringLiteral("SELECT d.hash FROM tbDocumentos d INNER JOIN tbDocumentos_Tipos t ON t.tipo_doc_id = d.tipo_doc_id "
-                                                       "WHERE t.doc_name = ? AND d.documento_no = ?"),
-                                        {name, QString::number(*highest)}, &ok);
-            if (!ok)
-                return Failed(c.LastErrorText());
-            hash = qv::IsEmptyOrNull(h) ? QString() : h.toString();
-        }
-    }
     if (c.Execute(QStringLiteral("INSERT INTO tbContadores (nome, contador, hash, hash_inprogress) VALUES (?, ?, ?, 0)"),
-                  {name, highest ? *highest + 1 : 1, hash})
+                  {name, highest ? *highest + 1 : 1, QString()})
         < 0)
         return Failed(c.LastErrorText());
     return Outcome();

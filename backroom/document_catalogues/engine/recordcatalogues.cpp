@@ -1,6 +1,7 @@
 #include "recordcatalogues.h"
 #include "tablerows.h"
 #include "modcheckpermissions.h"
+#include "parentlocks.h"
 #include "qvvariant.h"
 
 namespace qv::catalogs {
@@ -46,9 +47,15 @@ Outcome SaveValidator(qv::db::Connection& c, const QString& user, qint32 id, con
                                       "lhe estabeleça as permissões necessárias."),
                        qv::Mb::Critical, QStringLiteral("Políticas de Segurança"));
     const QString taken = QStringLiteral("Não pode criar este registo porque o utilizador selecionado já está registado e autorizado.");
-    if (id != 0)
-        return SaveRow(c, id, QStringLiteral("tbValidadores"), QStringLiteral("validador_id"), {QStringLiteral("level_id")}, {levelId},
-                       NewKey::Identity);
+    // The level's row is kept until the save commits (a removal of the level counts this row or waits).
+    qv::db::Transaction t(c);
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbValidadores_Levels"), QStringLiteral("level_id"), levelId}}))
+        return Failed(c.LastErrorText());
+    if (id != 0) {
+        const Outcome o = SaveRow(c, id, QStringLiteral("tbValidadores"), QStringLiteral("validador_id"), {QStringLiteral("level_id")},
+                                  {levelId}, NewKey::Identity);
+        return !o.ok || t.commit() ? o : Failed(c.LastErrorText());
+    }
     bool ok = false;
     const QVariant n = c.Scalar(QStringLiteral("SELECT Count(*) FROM tbValidadores WHERE contacto_id = ?"), {contactoId}, &ok);
     if (!ok)
@@ -63,7 +70,7 @@ Outcome SaveValidator(qv::db::Connection& c, const QString& user, qint32 id, con
         if (ok && again.toLongLong() != 0)
             return Refused(taken);
     }
-    return o;
+    return !o.ok || t.commit() ? o : Failed(c.LastErrorText());
 }
 
 } // namespace qv::catalogs

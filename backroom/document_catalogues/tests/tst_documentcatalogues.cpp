@@ -14,7 +14,7 @@
 #include "frmiva.h"
 #include "recordcatalogues.h"
 #include "recordeditors.h"
-#include "standins.h"
+#include "backroomclasses.h"
 #include "taxcatalogues.h"
 #include "testsupport.h"
 #include "vbruntime.h"
@@ -113,7 +113,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         CaptureReporter::install();
-        qv::backroom::RegisterStandIns();
+        qv::backroom::RegisterClasses();
         RegisterTaxForms();
         RegisterDocumentCatalogues();
         RegisterDocumentTypeForms();
@@ -354,12 +354,29 @@ void TstDocumentCatalogues::documentTypes()
     QVERIFY(SaveDocumentType(c, 10, t, true).ok);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos WHERE tipo_doc_id = 10 AND centro_id = 1")).toInt(), 5);
 
-    // The counter gone: it comes back one above the series' highest number, with that document's signature.
+    // The counter gone: it comes back one above the series' highest number, with that document's signature;
+    // the row is warehouse 1's, and warehouse 7's series gets its own from its documents.
+    for (int n = 1; n <= 3; ++n)
+        QVERIFY(exec(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, hash) "
+                                    "VALUES (7, ?, 10, ?, ?)"),
+                     {710 + n, QString::number(n), QStringLiteral("w7sig%1").arg(n)}));
     QVERIFY(exec(QStringLiteral("DELETE FROM tbContadores WHERE nome = 'notadedébito_no'")));
     QVERIFY(SaveDocumentType(c, 10, t, false).ok);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'notadedébito_no'")).toInt(), 6);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT hash FROM tbContadores WHERE nome = 'notadedébito_no'")).toString(), QStringLiteral("sig5"));
     QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome = 'notadedébito_no'")).toInt(), 1);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores_Series WHERE nome = 'notadedébito_no' AND armazem_id = 7")).toInt(), 4);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT hash FROM tbContadores_Series WHERE nome = 'notadedébito_no' AND armazem_id = 7")).toString(),
+             QStringLiteral("w7sig3"));
+    // A number beyond 32 bits is read whole on both backends: the counter cannot follow it, and says so.
+    QVERIFY(exec(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no) VALUES (2, 720, 10, '4294967296')")));
+    QVERIFY(exec(QStringLiteral("DELETE FROM tbContadores WHERE nome = 'notadedébito_no'")));
+    const Outcome big = SaveDocumentType(c, 10, t, false);
+    QVERIFY(!big.ok);
+    QVERIFY2(big.error.contains(QStringLiteral("o armazém 2 já tem o documento número 4294967296")), qPrintable(big.error));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome = 'notadedébito_no'")).toInt(), 0);
+    QVERIFY(exec(QStringLiteral("DELETE FROM tbDocumentos WHERE documento_main_id = 720")));
+    QVERIFY(SaveDocumentType(c, 10, t, false).ok);
 
     // A row removed meanwhile.
     QVERIFY(exec(QStringLiteral("DELETE FROM tbDocumentos_Tipos WHERE tipo_doc_id = 9")));

@@ -1,7 +1,9 @@
 // QvCampaignBench: a campaign of 1,000 recipients (a template with 10 merged lines and a 100 kB
-// attachment, values read from a SQLite file) through the loopback sink, against a plain client that
-// sends the same messages already merged over one bare SMTP dialogue each. Prints both times and the
-// ratio (target at most 2).
+// attachment, values read from the database) through the loopback sink, against a plain client that
+// sends the same messages already merged over one bare SMTP dialogue each, on SQLite and (under the test
+// command's cluster variables) PostgreSQL. Both sides run in turn until each has run a second; prints both
+// (median) times and the ratio (target at most 2). QV_BENCH_BACKEND names one backend.
+#include "benchreport.h"
 #include "campaignrecipients.h"
 #include "campaignsender.h"
 #include "mime.h"
@@ -68,51 +70,45 @@ bool plainSend(int port, const QByteArray& to, const QByteArray& wire)
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+bool run(const QString& backend, const QString& tplPath, const QByteArray& tpl)
 {
-    QCoreApplication app(argc, argv);
-    qv::test::SandboxDirs sandbox;
-    qv::test::TestDatabase db(QStringLiteral("sqlite"));
-    if (!db.ok()) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(db.error()));
-        return 1;
-    }
+    const QString job = QStringLiteral("e-mail campaign");
+    const QString size = qv::test::bench::Count(kRecipients) + QStringLiteral(" recipients");
+    const QString goal = QStringLiteral("<= 2x");
+    const auto failed = [&](const QString& why) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(backend), qPrintable(why));
+        qv::test::bench::Verdict(job, backend, size, QStringLiteral("failed"), QStringLiteral("-"), goal, false);
+        return false;
+    };
+    qv::test::TestDatabase db(backend);
+    if (!db.ok())
+        return failed(QStringLiteral("database: ") + db.error());
     auto& c = db.connection();
-    c.Execute(QStringLiteral("CREATE TABLE benchVista (contacto_id INTEGER, nome_union TEXT, email TEXT, newsletter INTEGER, "
-                             "no_contribuinte TEXT, chave TEXT, genero_descrit TEXT, descrit TEXT, morada TEXT, cod_postal TEXT, "
-                             "localidade TEXT, telefone TEXT, created_by TEXT, modified_by TEXT, created_date TEXT, modified_date TEXT)"));
+    if (c.Execute(QStringLiteral("CREATE TABLE benchVista (contacto_id INTEGER, nome_union TEXT, email TEXT, newsletter INTEGER, "
+                                 "no_contribuinte TEXT, chave TEXT, genero_descrit TEXT, descrit TEXT, morada TEXT, cod_postal TEXT, "
+                                 "localidade TEXT, telefone TEXT, created_by TEXT, modified_by TEXT, created_date TEXT, modified_date TEXT)"))
+        < 0)
+        return failed(c.LastErrorText());
     c.BeginTrans();
     for (int i = 1; i <= kRecipients; ++i)
         c.Execute(QStringLiteral("INSERT INTO benchVista (contacto_id, nome_union, email, newsletter, localidade) VALUES (?, ?, ?, 1, 'Porto')"),
                   {i, QStringLiteral("Destinatário %1").arg(i), QStringLiteral("d%1@exemplo.pt").arg(i)});
-    c.CommitTrans();
-
-    QTemporaryDir dir;
-    const QString tplPath = dir.filePath(QStringLiteral("bench.eml"));
-    const QByteArray tpl = makeTemplate();
-    QFile f(tplPath);
-    if (!f.open(QIODevice::WriteOnly))
-        return 1;
-    f.write(tpl);
-    f.close();
+    if (!c.CommitTrans())
+        return failed(c.LastErrorText());
 
     qv::test::SmtpSink::Options o;
     o.tls = QStringLiteral("none");
     qv::test::SmtpSink campaignSink(o), plainSink(o);
-    if (!campaignSink.start() || !plainSink.start()) {
-        std::fprintf(stderr, "sink: %s\n", qPrintable(campaignSink.error()));
-        return 1;
-    }
+    if (!campaignSink.start() || !plainSink.start())
+        return failed(QStringLiteral("sink: ") + campaignSink.error());
 
     emails::RecipientModel model;
     emails::RecipientSource src;
     src.kind = emails::RecipientSource::All;
     src.view = QStringLiteral("benchVista");
     QString message, error;
-    if (!emails::FillRecipients(c, src, model, &message, &error))
-        return 1;
+    if (!emails::FillRecipients(c, src, model, &message, &error) || model.rowCount() != kRecipients)
+        return failed(QStringLiteral("recipients: ") + message + error);
     emails::CampaignSender sender(&model, &c);
     sender.mergeValues = [&c](const emails::RecipientRow& r) {
         return emails::ReadMergeValues(c, QStringLiteral("benchVista"), r.key.mid(1).toLongLong());
@@ -125,30 +121,63 @@ int main(int argc, char** argv)
     s.subject = QStringLiteral("Boletim");
     s.templatePath = tplPath;
 
-    QElapsedTimer t;
-    t.start();
-    sender.run(s);
-    const qint64 campaignMs = t.elapsed();
-    int ok = 0;
-    for (int i = 0; i < model.rowCount(); ++i)
-        ok += model.row(i).status == emails::Status::Ok();
-
-    // The same messages, merged beforehand, through the plain client.
+    // The same messages, merged beforehand, for the plain client.
     QList<QPair<QByteArray, QByteArray>> ready;
     for (int i = 0; i < model.rowCount(); ++i) {
         const auto values = emails::ReadMergeValues(c, QStringLiteral("benchVista"), model.row(i).key.mid(1).toLongLong());
         emails::CampaignHeaders h{s.emissor, s.emissorEmail, model.row(i).email, s.subject, QDateTime::currentDateTime()};
         ready.append({model.row(i).email.toLatin1(), qv::mail::DataForWire(emails::BuildCampaignMessage(tpl, h, &values))});
     }
-    t.restart();
-    int plainOk = 0;
-    for (const auto& m : ready)
-        plainOk += plainSend(plainSink.port(), m.first, m.second);
-    const qint64 plainMs = t.elapsed();
 
-    const double ratio = plainMs > 0 ? double(campaignMs) / double(plainMs) : 0;
-    std::printf("campaign: %d of %d sent in %lld ms\n", ok, kRecipients, static_cast<long long>(campaignMs));
-    std::printf("plain client: %d of %d sent in %lld ms\n", plainOk, kRecipients, static_cast<long long>(plainMs));
-    std::printf("ratio %.2f (target <= 2): %s\n", ratio, ratio <= 2.0 ? "OK" : "ABOVE TARGET");
-    return ok == kRecipients && plainOk == kRecipients ? 0 : 1;
+    int sent = 0, plainSent = 0;
+    const auto campaign = [&] {
+        for (int i = 0; i < model.rowCount(); ++i)
+            model.setStatus(i, emails::Status::Waiting());
+        QElapsedTimer t;
+        t.start();
+        sender.run(s);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        sent = 0;
+        for (int i = 0; i < model.rowCount(); ++i)
+            sent += model.row(i).status == emails::Status::Ok();
+        return sent == kRecipients ? ms : -1.0;
+    };
+    const auto plain = [&] {
+        QElapsedTimer t;
+        t.start();
+        plainSent = 0;
+        for (const auto& m : ready)
+            plainSent += plainSend(plainSink.port(), m.first, m.second);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        return plainSent == kRecipients ? ms : -1.0;
+    };
+    double plainMs = 0, campaignMs = 0;
+    if (!qv::test::bench::MedianPair(plain, campaign, &plainMs, &campaignMs))
+        return failed(QStringLiteral("sent %1 and %2 of %3").arg(sent).arg(plainSent).arg(kRecipients));
+    const double ratio = campaignMs / plainMs;
+    std::printf("%s campaign: %d of %d sent in %.0f ms (median)\n", qPrintable(backend), sent, kRecipients, campaignMs);
+    std::printf("%s plain client: %d of %d sent in %.0f ms (median)\n", qPrintable(backend), plainSent, kRecipients, plainMs);
+    std::printf("%s ratio %.2f (target <= 2): %s\n", qPrintable(backend), ratio, ratio <= 2.0 ? "OK" : "ABOVE TARGET");
+    qv::test::bench::Verdict(job, backend, size, qv::test::bench::Ms(plainMs), qv::test::bench::Times(ratio), goal, ratio <= 2.0);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    qv::test::SandboxDirs sandbox;
+    QTemporaryDir dir;
+    const QString tplPath = dir.filePath(QStringLiteral("bench.eml"));
+    const QByteArray tpl = makeTemplate();
+    QFile f(tplPath);
+    if (!f.open(QIODevice::WriteOnly))
+        return 1;
+    f.write(tpl);
+    f.close();
+    bool ok = true;
+    for (const QString& backend : qv::test::bench::Backends())
+        ok = run(backend, tplPath, tpl) && ok;
+    return ok ? 0 : 1;
 }

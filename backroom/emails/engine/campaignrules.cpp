@@ -1,4 +1,5 @@
 #include "campaignrules.h"
+#include "safefile.h"
 #include "protectedpassword.h"
 #include "shell.h"
 #include "userselect.h"
@@ -66,7 +67,8 @@ CreateResult CreateTemplate(const QString& folder, const QString& name, const QS
     const QString target = QDir(folder).filePath(file);
     if (!QFileInfo(target).absolutePath().startsWith(QDir(folder).absolutePath()))
         return CreateResult::InvalidName;
-    return QFile::copy(seedPath, target) ? CreateResult::Created : CreateResult::Failed;
+    // Templates are shared by the clerks: group rights, as the archive.
+    return qv::CopyFileSafely(seedPath, target, qv::SharedFileMode) ? CreateResult::Created : CreateResult::Failed;
 }
 
 QString SeedTemplatePath()

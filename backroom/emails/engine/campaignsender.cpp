@@ -1,4 +1,5 @@
 #include "campaignsender.h"
+#include "safefile.h"
 #include "protectedpassword.h"
 
 #include <QCoreApplication>
@@ -209,7 +210,7 @@ QString CampaignSender::transfer(int i)
 
     QFile f(m_s.templatePath);
     if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("Não foi possível abrir o ficheiro '") + m_s.templatePath + QStringLiteral("': ") + f.errorString();
+        return qv::FileErrorText(m_s.templatePath, f.errorString());
     const QByteArray tpl = f.readAll();
     CampaignHeaders h;
     h.senderName = m_s.emissor;

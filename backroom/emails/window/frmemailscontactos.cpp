@@ -1,4 +1,5 @@
 #include "frmemailscontactos.h"
+#include "safefile.h"
 #include "components.h"
 #include "dataenv.h"
 #include "faultlog.h"
@@ -417,7 +418,7 @@ bool frmEmailsContactos::ShowEmails()
         if (templates.isEmpty())
             templates = qv::ProgramDir() + QStringLiteral("/Templates");
         const QString base = templates + QStringLiteral("/UserTemplates");
-        if (!QDir().mkpath(base + QStringLiteral("/Emails"))) {
+        if (!qv::MakeFolder(base + QStringLiteral("/Emails"), qv::SharedDirMode)) {
             qv::prompter().MsgBox(QStringLiteral("Não é possível abrir a directoria onde se encontram os templates definidos pelo utilizador.")
                                       + QStringLiteral("\n\r\n\r") + QStringLiteral("Caminho não encontrado: ") + base,
                                   qv::Mb::Critical, QString());

@@ -8,8 +8,7 @@
 #include "vbruntime.h"
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
-#include <cstdio>
+#include "safefile.h"
 
 namespace qv::fiscal {
 
@@ -141,18 +140,26 @@ BankFileResult ExportAeps(Connection& c, const AepsRequest& r)
 
     BankFileResult out;
     out.file = QDir(r.folder).filePath(QStringLiteral("AEPS%1.txt").arg(r.inicio.date().toString(QStringLiteral("yyyyMM"))));
-    // Written under a temporary name; put in place only with the counter's update.
-    QSaveFile file(out.file);
-    qv::db::Transaction tx(c);
+    // The file first, whole on disk under a temporary name; then the mark; then the file in its place.
+    qv::SafeFile file(out.file);
     const QByteArray bytes = Cp1252(text);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return failed(file.errorString());
-    if (c.Execute(QStringLiteral("UPDATE tbSIBS SET A007 = ?"), {today + QStringLiteral("1")}) < 0)
-        return failed(c.LastErrorText());
-    if (!file.commit())
-        return failed(file.errorString());
-    if (!tx.commit())
-        return failed(c.LastErrorText());
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.finish())
+        return failed(file.errorText());
+    const QVariant previous = field(4);
+    const QString mark = today + QStringLiteral("1");
+    {
+        qv::db::Transaction tx(c);
+        if (c.Execute(QStringLiteral("UPDATE tbSIBS SET A007 = ?"), {mark}) < 0 || !tx.commit())
+            return failed(c.LastErrorText()); // the file is discarded with its guard
+    }
+    if (!file.commit()) {
+        // The mark would name a file that was never sent: the previous one comes back.
+        const bool restored = c.Execute(QStringLiteral("UPDATE tbSIBS SET A007 = ? WHERE A007 = ?"), {previous, mark}) >= 0;
+        return failed(file.errorText()
+                      + (restored ? QStringLiteral("\n\rA marca do ficheiro anterior (%1) foi reposta.")
+                                        .arg(qv::IsEmptyOrNull(previous) ? QStringLiteral("vazia") : previous.toString())
+                                  : QStringLiteral("\n\rNão foi possível repor a marca do ficheiro anterior: %1").arg(c.LastErrorText())));
+    }
     out.kind = BankFileResult::Done;
     out.message = bankfiles::kFileDone;
     out.records = int(details.size());

@@ -226,8 +226,11 @@ QString Composer::compose(const QString& body, const RecordsetPtr& d)
         {"<<total>>", amount("total")},
         {"<<obs>>", qv::rtf::StringRTF(qv::rtf::ToPlainText(d->Value(QStringLiteral("obs")).toString()))},
         {"<<copia>>", qv::rtf::StringRTF(m_r.copia)}};
+    // One pass: a value holding another field's token prints as it is.
+    QList<qv::rtf::MergeField> merge;
     for (const auto& [token, value] : fields)
-        t = qv::rtf::ReplaceString(t, QString::fromLatin1(token), value);
+        merge.append({QString::fromLatin1(token), value});
+    t = qv::rtf::ReplaceFields(t, merge);
     rows(t, d);
     return t;
 }
@@ -264,14 +267,20 @@ CopiesResult ConstructDoc(Connection& c, const CopiesRequest& r)
             throw Stop{CopiesResult::Failed, QStringLiteral("O tipo de documento não tem modelo de impressão.")};
         const QString folder = r.templates.toString().isEmpty() ? QDir(qv::ProgramDir()).filePath(QStringLiteral("Templates"))
                                                                 : r.templates.toString();
+        // Only a file of the templates folder: a name with a separator or ".." is no template of it.
+        const bool plain = !file.contains(QLatin1Char('/')) && !file.contains(QLatin1Char('\\')) && !file.contains(QLatin1String(".."));
         QString text;
-        if (const qv::rtf::FileError e = qv::rtf::ReadTemplate(QDir(folder).filePath(file), &text))
+        if (const qv::rtf::FileError e = qv::rtf::ReadTemplate(plain ? QDir(folder).filePath(file) : QString(), &text))
             throw Stop{CopiesResult::Failed, e.description};
         const qsizetype par = qv::rtf::FindFirstPar(text);
         if (par < 0 || text.isEmpty())
             throw Stop{CopiesResult::Failed, QStringLiteral("O modelo \"%1\" não tem nenhum \\par.").arg(file)};
         const QString prolog = text.left(par), body = text.mid(par, text.size() - par - 1);
-        out.path = r.outputPath.isEmpty() ? QDir(qv::TempDir()).filePath(QFileInfo(file).fileName()) : r.outputPath;
+        QString tempError;
+        const QString temp = r.outputPath.isEmpty() ? qv::PrivateTempFolder(&tempError) : QString();
+        if (r.outputPath.isEmpty() && temp.isEmpty())
+            throw Stop{CopiesResult::Failed, tempError};
+        out.path = r.outputPath.isEmpty() ? temp + QFileInfo(file).fileName() : r.outputPath;
         if (const qv::rtf::FileError e = writer.open(out.path))
             throw Stop{e.number == qv::rtf::ErrPermissionDenied ? CopiesResult::Busy : CopiesResult::Failed,
                        e.number == qv::rtf::ErrPermissionDenied ? copies::kBusy : e.description};

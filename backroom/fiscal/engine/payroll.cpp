@@ -7,7 +7,7 @@
 #include "saftwriter.h"
 #include "stringrtf.h"
 #include <QDir>
-#include <QSaveFile>
+#include "safefile.h"
 
 namespace qv::fiscal {
 
@@ -121,10 +121,10 @@ BankFileResult ExportPayroll(Connection& c, const PayrollRequest& r)
                 + ZeroPadded(Format0Dot00(m.total), 18) + QStringLiteral("\r\n");
     BankFileResult out;
     out.file = QDir(r.folder).filePath(name);
-    QSaveFile file(out.file);
+    qv::SafeFile file(out.file);
     const QByteArray bytes = Cp1252(text);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return result(BankFileResult::Failed, file.errorString());
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.finish())
+        return result(BankFileResult::Failed, file.errorText());
     // Exactly the documents the lines add up; one already marked by another run stops this one.
     for (const Member& m : *list)
         for (const auto& [id, armazem] : m.documents)
@@ -139,7 +139,7 @@ BankFileResult ExportPayroll(Connection& c, const PayrollRequest& r)
         return result(BankFileResult::Failed, c.LastErrorText());
     if (!file.commit()) {
         unmark(c, *list);
-        return result(BankFileResult::Failed, file.errorString());
+        return result(BankFileResult::Failed, file.errorText());
     }
     out.kind = BankFileResult::Done;
     out.message = bankfiles::kFileDone;
@@ -189,10 +189,9 @@ BankFileResult WriteListing(Connection& c, ListingKind kind, const PayrollReques
         text.chop(1);
     BankFileResult out;
     out.file = QDir(r.folder).filePath(bankfiles::kListingName);
-    QSaveFile file(out.file);
-    const QByteArray bytes = qv::rtf::EncodeDocumentText(text) + "\r\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return result(BankFileResult::Failed, file.errorString());
+    QString error;
+    if (!qv::WriteFileSafely(out.file, qv::rtf::EncodeDocumentText(text) + "\r\n", qv::PrivateFileMode, &error))
+        return result(BankFileResult::Failed, error);
     out.kind = BankFileResult::Done;
     out.records = int(list->size());
     return out;

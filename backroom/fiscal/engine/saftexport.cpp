@@ -3,14 +3,17 @@
 #include "currency.h"
 #include "fiscalsettings.h"
 #include "modregistry.h"
+#include "rowstream.h"
+#include "safefile.h"
 #include "saftwriter.h"
+#include "seriesstore.h"
 #include "signingchain.h"
 #include <QDir>
-#include <QMap>
-#include <QSaveFile>
 #include <QSet>
-#include <algorithm>
+#include <QSqlQuery>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 
 namespace qv::fiscal {
 
@@ -29,17 +32,61 @@ struct Stop {
     QString message;
 };
 
-QString day(const QDateTime& d)
+/** "yyyy-MM-dd" of a date, as QDate::toString writes it. */
+QByteArray dayBytes(const QDate& d)
 {
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
+    char b[16];
+    const int n = std::snprintf(b, sizeof b, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+    return QByteArray(b, n);
 }
 
+QByteArray timeBytes(const QTime& t)
+{
+    char b[12];
+    const int n = std::snprintf(b, sizeof b, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
+    return QByteArray(b, n);
+}
 
+/** SaftNumber of an amount, as bytes. */
+QByteArray numberBytes(qv::Currency v)
+{
+    const qint64 raw = v.raw();
+    const quint64 a = raw < 0 ? quint64(0) - quint64(raw) : quint64(raw);
+    quint64 frac = a % 10000;
+    QByteArray out = QByteArray::number(a / 10000);
+    if (frac != 0) {
+        int width = 4;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --width;
+        }
+        char b[8];
+        std::snprintf(b, sizeof b, ".%0*llu", width, static_cast<unsigned long long>(frac));
+        out += b;
+    }
+    if (raw < 0)
+        out.prepend('-');
+    return out;
+}
+
+QByteArray numberBytes(const QVariant& v)
+{
+    return qv::IsEmptyOrNull(v) ? QByteArray("0") : numberBytes(Money(v));
+}
 
 /** A text or "Desconhecido" when missing or blank, cut and escaped. */
 QString orUnknown(const QVariant& v, int cut)
 {
     return qv::IsEmptyOrNull(v) || v.toString().trimmed().isEmpty() ? kUnknown : XmlLines::Text(v.toString(), cut);
+}
+
+/** Missing, or an empty text (a number is never blank). */
+bool blank(const QVariant& v)
+{
+    if (qv::IsEmptyOrNull(v))
+        return true;
+    const int type = v.typeId();
+    return (type == QMetaType::QString || type == QMetaType::QByteArray) && v.toString().isEmpty();
 }
 
 QString noBlanks(const QString& s)
@@ -49,6 +96,28 @@ QString noBlanks(const QString& s)
     return out;
 }
 
+void present(const QVariant& v, const char* what)
+{
+    if (blank(v))
+        throw Stop{SaftResult::Failed, QStringLiteral("Falta o valor obrigatório de %1.").arg(QLatin1String(what))};
+}
+
+QString required(const QVariant& v, const char* what, int cut = 0)
+{
+    present(v, what);
+    return XmlLines::Text(v.toString(), cut);
+}
+
+/** The order of the invoices: number, type, id. */
+struct DocKey {
+    qint64 numero = 0, tipo = 0, id = 0;
+    bool operator<(const DocKey& o) const
+    {
+        return numero != o.numero ? numero < o.numero : tipo != o.tipo ? tipo < o.tipo : id < o.id;
+    }
+    bool operator==(const DocKey& o) const { return numero == o.numero && tipo == o.tipo && id == o.id; }
+};
+
 class SaftRun {
 public:
     SaftRun(Connection& c, const SaftOptions& o) : m_c(c), m_o(o) {}
@@ -57,28 +126,70 @@ public:
 
 private:
     RecordsetPtr open(const QString& sql, const QVariantList& params = {});
-    QString required(const QVariant& v, const char* what, int cut = 0);
     void section(const char* element, int count);
     void step();
+    QVariantList period() const
+    {
+        return {m_o.armazem, QDateTime(m_o.inicio, QTime(0, 0, 0)), QDateTime(m_o.fim, QTime(23, 59, 59))};
+    }
+    void verifySeries();
     void header();
     void taxTable();
     void products();
     void customers();
     void salesInvoices();
-    void invoice(const RecordsetPtr& d);
-    void lines(const RecordsetPtr& d, int peso, const QDateTime& data);
+    void invoice(const RowStream& d, RowStream& lines, bool* moreLines);
+    void zeroLine(int peso, const QByteArray& day);
+    void line(const RowStream& l, int number, int peso, qv::Currency factor, const QByteArray& day);
     void address(const QVariant& morada, const QVariant& localidade, const QVariant& codPostal);
-    void totals(const RecordsetPtr& d, int peso, const QDateTime& data);
+    void totals(const RowStream& d, int peso, const QDateTime& data);
 
     Connection& m_c;
     const SaftOptions& m_o;
     XmlLines* m_x = nullptr;
     RecordsetPtr m_company;
-    QList<std::pair<qint64, int>> m_documents; ///< number, row of m_docs
-    RecordsetPtr m_docs;
+    qint64 m_entries = 0;
+    qv::Currency m_debit, m_credit;
     QSet<qint64> m_customers;
     QVariantList m_warehouse;
 };
+
+/** The exported documents: the warehouse's finalised, numbered documents of the types with an invoice
+ *  type and a weight, in the period (three parameters: warehouse, start, end). */
+const QString kSelection = QStringLiteral(
+    "FROM tbDocumentos d JOIN tbDocumentos_Tipos t ON t.tipo_doc_id = d.tipo_doc_id "
+    "LEFT JOIN tbDocumentos_Tipos_InvoiceTypes it ON it.invoice_type_id = t.invoice_type_id "
+    "LEFT JOIN tbCondicoes_Pagamento cp ON cp.cond_pag_id = d.cond_pag_id "
+    "WHERE d.armazem_id = ? AND t.invoice_type_id IS NOT NULL AND t.peso <> 0 AND COALESCE(d.finalizado, 0) <> 0 "
+    "AND d.documento_no IS NOT NULL AND d.data >= ? AND d.data <= ?");
+
+const QString kOrder = QStringLiteral(" ORDER BY s.numkey, s.tipo_doc_id, s.documento_main_id");
+
+/** The invoices' headers of the period, numbered from 1, in the file's order. */
+QString headersSql(const qv::db::Dialect& d)
+{
+    return QStringLiteral("SELECT s.* FROM (SELECT d.documento_main_id, d.documento_no, d.data, d.anulado, d.hash, d.contacto_id, "
+                          "d.morada, d.localidade, d.cod_postal, d.valor, d.desconto, d.desconto_perc, d.iva, d.total, "
+                          "t.peso, t.doc_name, it.codigo AS invoice_type, cp.no_dias, d.tipo_doc_id, %1 AS numkey ")
+               .arg(WholeNumberSql(d, QStringLiteral("d.documento_no")))
+           + kSelection + QStringLiteral(") s WHERE s.numkey > 0") + kOrder;
+}
+
+/** Their lines, in the same order and then the line's. */
+QString linesSql(const qv::db::Dialect& d)
+{
+    return QStringLiteral("SELECT s.* FROM (SELECT d.documento_main_id, d.tipo_doc_id, %1 AS numkey, l.documento_id, "
+                          "l.produto_id, l.codigo, l.nome, l.quantidade, l.preco_unitario, l.preco_total, l.taxa_iva, "
+                          "l.iva_descrit, l.desconto_valor, tx.codigo AS tax_code FROM vwDocumentos_Details l "
+                          "JOIN tbDocumentos d ON d.documento_main_id = l.documento_main_id AND d.armazem_id = l.armazem_id "
+                          "JOIN tbDocumentos_Tipos t ON t.tipo_doc_id = d.tipo_doc_id "
+                          "LEFT JOIN tbDocumentos_Tipos_InvoiceTypes it ON it.invoice_type_id = t.invoice_type_id "
+                          "LEFT JOIN tbCondicoes_Pagamento cp ON cp.cond_pag_id = d.cond_pag_id "
+                          "LEFT JOIN tbTaxas_Iva tx ON tx.iva_id = l.iva_id ")
+               .arg(WholeNumberSql(d, QStringLiteral("d.documento_no")))
+           + kSelection.mid(kSelection.indexOf(QLatin1String("WHERE"))) + QStringLiteral(") s WHERE s.numkey > 0") + kOrder
+           + QStringLiteral(", s.documento_id");
+}
 
 RecordsetPtr SaftRun::open(const QString& sql, const QVariantList& params)
 {
@@ -86,13 +197,6 @@ RecordsetPtr SaftRun::open(const QString& sql, const QVariantList& params)
     if (!rs)
         throw Stop{SaftResult::Failed, m_c.LastErrorText()};
     return rs;
-}
-
-QString SaftRun::required(const QVariant& v, const char* what, int cut)
-{
-    if (qv::IsEmptyOrNull(v) || v.toString().isEmpty())
-        throw Stop{SaftResult::Failed, QStringLiteral("Falta o valor obrigatório de %1.").arg(QLatin1String(what))};
-    return XmlLines::Text(v.toString(), cut);
 }
 
 void SaftRun::section(const char* element, int count)
@@ -107,7 +211,7 @@ void SaftRun::step()
         m_o.step();
 }
 
-/** Everything that stops the run before a file exists: company, producer, documents, the chains. */
+/** Everything that stops the run before a file exists: company, producer, the chains. */
 void SaftRun::checks()
 {
     m_company = open(QStringLiteral("SELECT no_contribuinte, nome_union, chave, morada, localidade, cod_postal "
@@ -116,39 +220,34 @@ void SaftRun::checks()
         throw Stop{SaftResult::Refused, saft::kNoCompany};
     if (m_o.producer.taxId.trimmed().isEmpty())
         throw Stop{SaftResult::Refused, saft::kNoProducer};
-    m_docs = open(QStringLiteral(
-        "SELECT d.documento_main_id, d.documento_no, d.data, d.anulado, d.hash, d.contacto_id, d.morada, d.localidade, "
-        "d.cod_postal, d.valor, d.desconto, d.desconto_perc, d.iva, d.total, t.peso, t.doc_name, it.codigo AS invoice_type, "
-        "cp.no_dias, d.tipo_doc_id FROM tbDocumentos d JOIN tbDocumentos_Tipos t ON t.tipo_doc_id = d.tipo_doc_id "
-        "LEFT JOIN tbDocumentos_Tipos_InvoiceTypes it ON it.invoice_type_id = t.invoice_type_id "
-        "LEFT JOIN tbCondicoes_Pagamento cp ON cp.cond_pag_id = d.cond_pag_id "
-        "WHERE d.armazem_id = ? AND t.invoice_type_id IS NOT NULL AND t.peso <> 0 AND COALESCE(d.finalizado, 0) <> 0 "
-        "AND d.documento_no IS NOT NULL AND d.data >= ? AND d.data <= ? ORDER BY d.tipo_doc_id, d.documento_main_id"),
-        {m_o.armazem, QDateTime(m_o.inicio, QTime(0, 0, 0)), QDateTime(m_o.fim, QTime(23, 59, 59))});
-    QSet<int> types;
-    for (m_docs->MoveFirst(); !m_docs->EOF_(); m_docs->MoveNext()) {
-        const auto n = DocumentNumber(m_docs->Value(1));
-        if (!n)
-            throw Stop{SaftResult::Failed,
-                       QStringLiteral("O número do documento %1 %2/%3 não é um número inteiro.")
-                           .arg(m_docs->Value(15).toString())
-                           .arg(m_o.armazem)
-                           .arg(m_docs->Value(1).toString())};
-        if (*n > 0) {
-            m_documents.append({*n, m_docs->AbsolutePosition()});
-            types.insert(m_docs->Value(18).toInt());
-        }
-    }
-    std::stable_sort(m_documents.begin(), m_documents.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<int> ordered(types.begin(), types.end());
-    std::sort(ordered.begin(), ordered.end());
-    for (int tipo : ordered) {
-        const ChainCheck check = VerifySeries(m_c, m_o.armazem, ReadDocumentType(m_c, tipo), m_o.keyText);
+    verifySeries();
+}
+
+/** Every exported type's series from its number 1, one ordered read each; the control totals of the
+ *  section are gathered on the way. */
+void SaftRun::verifySeries()
+{
+    RecordsetPtr types = open(QStringLiteral("SELECT DISTINCT d.tipo_doc_id, t.peso ") + kSelection
+                                  + QStringLiteral(" ORDER BY d.tipo_doc_id"),
+                              period());
+    const QDateTime from(m_o.inicio, QTime(0, 0, 0)), to(m_o.fim, QTime(23, 59, 59));
+    QList<std::pair<int, int>> list;
+    for (types->MoveFirst(); !types->EOF_(); types->MoveNext())
+        list.append({types->Value(0).toInt(), types->Value(1).toInt()});
+    for (const auto& [tipo, peso] : list) {
+        const int weight = peso;
+        const ChainCheck check = VerifySeries(m_c, m_o.armazem, ReadDocumentType(m_c, tipo), m_o.keyText, [&](const SeriesRow& r) {
+            if (!(r.data >= from && r.data <= to))
+                return;
+            ++m_entries;
+            if (!r.anulado)
+                (weight < 0 ? m_debit : m_credit) += r.valor - r.desconto;
+        });
+        if (check.failed)
+            throw Stop{SaftResult::Failed, check.invoiceNo.isEmpty() ? check.reason
+                                                                     : QStringLiteral("%1: %2.").arg(check.invoiceNo, check.reason)};
         if (!check.ok)
-            throw Stop{SaftResult::Refused,
-                       QStringLiteral("A cadeia de assinaturas falha no documento %1: %2.\n\rO ficheiro não foi exportado.")
-                           .arg(check.invoiceNo, check.reason)};
+            throw Stop{SaftResult::Refused, check.text() + QStringLiteral("\n\rO ficheiro não foi exportado.")};
     }
 }
 
@@ -171,10 +270,10 @@ void SaftRun::header()
     x.Leaf("Country", QStringLiteral("PT"));
     x.Close("CompanyAddress");
     x.Leaf("FiscalYear", QString::number(m_o.inicio.year()));
-    x.Leaf("StartDate", m_o.inicio.toString(QStringLiteral("yyyy-MM-dd")));
-    x.Leaf("EndDate", m_o.fim.toString(QStringLiteral("yyyy-MM-dd")));
+    x.Ascii("StartDate", dayBytes(m_o.inicio));
+    x.Ascii("EndDate", dayBytes(m_o.fim));
     x.Leaf("CurrencyCode", QStringLiteral("EUR"));
-    x.Leaf("DateCreated", m_o.created.toString(QStringLiteral("yyyy-MM-dd")));
+    x.Ascii("DateCreated", dayBytes(m_o.created));
     x.Leaf("TaxEntity", QStringLiteral("Global"));
     x.Leaf("ProductCompanyTaxID", XmlLines::Text(m_o.producer.taxId));
     x.Leaf("SoftwareCertificateNumber", QStringLiteral("0"));
@@ -203,8 +302,8 @@ void SaftRun::taxTable()
         m_x->Leaf("TaxCountryRegion", QStringLiteral("PT"));
         m_x->Leaf("TaxCode", required(rs->Value(0), "TaxCode"));
         m_x->Leaf("Description", required(rs->Value(1), "Description"));
-        required(rs->Value(2), "TaxPercentage");
-        m_x->Leaf("TaxPercentage", SaftNumber(QVariant::fromValue((Money(rs->Value(2)) * 100).rounded(0))));
+        present(rs->Value(2), "TaxPercentage");
+        m_x->Ascii("TaxPercentage", numberBytes((Money(rs->Value(2)) * 100).rounded(0)));
         m_x->Close("TaxTableEntry");
         step();
     }
@@ -219,39 +318,25 @@ void SaftRun::products()
     m_x->Leaf("ProductDescription", QStringLiteral("Serviços diversos não discriminados"));
     m_x->Leaf("ProductNumberCode", kDiverse);
     m_x->Close("Product");
-    // One product per code as the lines carry it (cut 30): the lines that name a product.
-    RecordsetPtr rs = open(QStringLiteral(
-        "SELECT l.codigo, l.nome, pt.codigo_saft FROM tbDocumentos_Details l "
-        "JOIN tbDocumentos d ON d.documento_main_id = l.documento_main_id AND d.armazem_id = l.armazem_id "
-        "LEFT JOIN tbProdutos p ON p.produto_id = l.produto_id LEFT JOIN tbProdutos_Tipos pt ON pt.tipo_id = p.tipo_id "
-        "WHERE l.armazem_id = ? AND l.produto_id IS NOT NULL AND d.data >= ? AND d.data <= ?"),
-        {m_o.armazem, QDateTime(m_o.inicio, QTime(0, 0, 0)), QDateTime(m_o.fim, QTime(23, 59, 59))});
-    struct Group {
-        QVariant name, type;
-    };
-    QMap<QString, Group> groups;
+    // One product per code as the lines carry it (its first 30 characters, which the lines refer to);
+    // its number code is the smallest whole code behind it.
+    const qv::db::Dialect& d = m_c.dialect();
+    const QString code = QStringLiteral("SUBSTR(l.codigo, 1, 30)");
+    RecordsetPtr rs = open(QStringLiteral("SELECT %1 AS code, MIN(l.codigo) AS whole, MIN(l.nome) AS nome, MIN(pt.codigo_saft) AS tipo "
+                                          "FROM tbDocumentos_Details l JOIN tbDocumentos d ON d.documento_main_id = l.documento_main_id "
+                                          "AND d.armazem_id = l.armazem_id LEFT JOIN tbProdutos p ON p.produto_id = l.produto_id "
+                                          "LEFT JOIN tbProdutos_Tipos pt ON pt.tipo_id = p.tipo_id WHERE l.armazem_id = ? "
+                                          "AND l.produto_id IS NOT NULL AND l.codigo IS NOT NULL AND l.codigo <> '' "
+                                          "AND d.data >= ? AND d.data <= ? GROUP BY %1 ORDER BY MIN(l.nome)%2, %1")
+                               .arg(code, d.OrderCollation()),
+                           period());
+    section("Product", rs->RecordCount());
     for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
-        const QString code = rs->Value(0).toString().left(30);
-        if (code.isEmpty())
-            continue;
-        Group& g = groups[code];
-        if (!qv::IsEmptyOrNull(rs->Value(1)) && (qv::IsEmptyOrNull(g.name) || rs->Value(1).toString() < g.name.toString()))
-            g.name = rs->Value(1);
-        if (qv::IsEmptyOrNull(g.type) && !qv::IsEmptyOrNull(rs->Value(2)))
-            g.type = rs->Value(2);
-    }
-    QList<std::pair<QString, QString>> order; // description, code
-    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
-        order.append({it->name.toString(), it.key()});
-    std::sort(order.begin(), order.end());
-    section("Product", int(order.size()));
-    for (const auto& [name, code] : order) {
-        const Group& g = groups[code];
         m_x->Open("Product");
-        m_x->Leaf("ProductType", required(g.type, "ProductType"));
-        m_x->Leaf("ProductCode", XmlLines::Text(code, 30));
-        m_x->Leaf("ProductDescription", required(g.name, "ProductDescription", 60));
-        m_x->Leaf("ProductNumberCode", XmlLines::Text(code, 50));
+        m_x->Leaf("ProductType", required(rs->Value(3), "ProductType"));
+        m_x->Leaf("ProductCode", XmlLines::Text(rs->Value(0).toString(), 30));
+        m_x->Leaf("ProductDescription", required(rs->Value(2), "ProductDescription", 60));
+        m_x->Leaf("ProductNumberCode", XmlLines::Text(rs->Value(1).toString(), 50));
         m_x->Close("Product");
         step();
     }
@@ -314,38 +399,38 @@ void SaftRun::write(QIODevice* file)
     salesInvoices();
     x.Close("SourceDocuments");
     x.Close("AuditFile");
-    if (!x.ok())
+    if (!x.flush())
         throw Stop{SaftResult::Failed, file->errorString()};
 }
 
+/** The headers and the lines of the period, each in one ordered read, merged as they stream. */
 void SaftRun::salesInvoices()
 {
-    if (m_documents.isEmpty())
+    if (m_entries == 0)
         return; // SalesInvoices needs at least one Invoice
-    qint64 entries = 0;
-    qv::Currency debit, credit;
-    for (const auto& entry : m_documents) {
-        m_docs->SetAbsolutePosition(entry.second);
-        ++entries;
-        if (m_docs->Value(3).toInt() != 0)
-            continue;
-        const qv::Currency net = Money(m_docs->Value(9)) - Money(m_docs->Value(10));
-        (m_docs->Value(14).toInt() < 0 ? debit : credit) += net;
-    }
     m_x->Open("SalesInvoices");
-    m_x->Leaf("NumberOfEntries", QString::number(entries));
-    m_x->Leaf("TotalDebit", SaftNumber(QVariant::fromValue(RoundAway(debit, 2))));
-    m_x->Leaf("TotalCredit", SaftNumber(QVariant::fromValue(RoundAway(credit, 2))));
-    section("Invoice", int(m_documents.size()));
+    m_x->Ascii("NumberOfEntries", QByteArray::number(m_entries));
+    m_x->Ascii("TotalDebit", numberBytes(m_debit.rounded(2)));
+    m_x->Ascii("TotalCredit", numberBytes(m_credit.rounded(2)));
+    section("Invoice", int(m_entries));
     RecordsetPtr w = open(QStringLiteral("SELECT morada, localidade, cod_postal FROM tbArmazens WHERE armazem_id = ?"),
                           {m_o.armazem});
     m_warehouse = w->EOF_() ? QVariantList{QVariant(), QVariant(), QVariant()}
                             : QVariantList{w->Value(0), w->Value(1), w->Value(2)};
-    for (const auto& entry : m_documents) {
-        m_docs->SetAbsolutePosition(entry.second);
-        invoice(m_docs);
+    RowStream docs(m_c, headersSql(m_c.dialect()), period());
+    RowStream lines(m_c, linesSql(m_c.dialect()), period());
+    bool moreLines = lines.next();
+    qint64 written = 0;
+    while (docs.next()) {
+        invoice(docs, lines, &moreLines);
+        ++written;
         step();
     }
+    if (docs.failed() || lines.failed())
+        throw Stop{SaftResult::Failed, docs.failed() ? docs.error() : lines.error()};
+    // The control totals were taken in the chain check: a document finalised since then is not in them.
+    if (written != m_entries)
+        throw Stop{SaftResult::Failed, QStringLiteral("Os documentos do período mudaram durante a exportação. Repita a exportação.")};
     m_x->Close("SalesInvoices");
 }
 
@@ -359,128 +444,136 @@ void SaftRun::address(const QVariant& morada, const QVariant& localidade, const 
     m_x->Close("Address");
 }
 
-void SaftRun::invoice(const RecordsetPtr& d)
+void SaftRun::invoice(const RowStream& d, RowStream& lines, bool* moreLines)
 {
     XmlLines& x = *m_x;
-    const QDateTime data = d->Value(2).toDateTime();
+    const QDateTime data = StreamDate(d.value(2));
     if (!data.isValid())
-        throw Stop{SaftResult::Failed, QStringLiteral("Falta a data do documento %1.").arg(d->Value(0).toString())};
-    const int peso = d->Value(14).toInt();
+        throw Stop{SaftResult::Failed, QStringLiteral("Falta a data do documento %1.").arg(d.value(0).toString())};
+    const QByteArray day = dayBytes(data.date());
+    const int peso = d.value(14).toInt();
+    const DocKey key{d.value(19).toLongLong(), d.value(18).toLongLong(), d.value(0).toLongLong()};
     x.Open("Invoice");
-    x.Leaf("InvoiceNo", XmlLines::Text(QStringLiteral("%1 %2/%3").arg(d->Value(15).toString()).arg(m_o.armazem)
-                                           .arg(d->Value(1).toString().trimmed())));
-    x.Leaf("InvoiceStatus", d->Value(3).toInt() != 0 ? QStringLiteral("A") : QStringLiteral("N"));
-    x.Leaf("Hash", qv::IsEmptyOrNull(d->Value(4)) || d->Value(4).toString().isEmpty() ? QStringLiteral("0")
-                                                                              : XmlLines::Text(d->Value(4).toString()));
-    x.Leaf("HashControl", QStringLiteral("1"));
-    x.Leaf("Period", QString::number(data.date().month()));
-    x.Leaf("InvoiceDate", day(data));
-    const QVariant type = d->Value(16);
-    x.Leaf("InvoiceType", !qv::IsEmptyOrNull(type) && !type.toString().isEmpty() ? XmlLines::Text(type.toString())
-                                                                      : QString::fromLatin1(peso > 0 ? "FT" : "NC"));
-    x.Leaf("SelfBillingIndicator", QStringLiteral("0"));
-    x.Leaf("SystemEntryDate", day(data) + QLatin1Char('T') + data.toString(QStringLiteral("HH:mm:ss")));
-    x.Leaf("TransactionID", QStringLiteral("%1 %2 %3").arg(day(data)).arg(m_o.armazem).arg(d->Value(0).toString()));
-    const QVariant contact = d->Value(5);
+    x.Leaf("InvoiceNo", XmlLines::Text(QStringLiteral("%1 %2/%3").arg(d.value(15).toString()).arg(m_o.armazem)
+                                           .arg(d.value(1).toString().trimmed())));
+    x.Ascii("InvoiceStatus", d.value(3).toInt() != 0 ? "A" : "N", 1);
+    x.Leaf("Hash", blank(d.value(4)) ? QStringLiteral("0") : XmlLines::Text(d.value(4).toString()));
+    x.Ascii("HashControl", "1", 1);
+    x.Ascii("Period", QByteArray::number(data.date().month()));
+    x.Ascii("InvoiceDate", day);
+    const QVariant type = d.value(16);
+    x.Leaf("InvoiceType", !blank(type) ? XmlLines::Text(type.toString()) : QString::fromLatin1(peso > 0 ? "FT" : "NC"));
+    x.Ascii("SelfBillingIndicator", "0", 1);
+    x.Ascii("SystemEntryDate", day + 'T' + timeBytes(data.time()));
+    x.Leaf("TransactionID", QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(day)).arg(m_o.armazem).arg(d.value(0).toString()));
+    const QVariant contact = d.value(5);
     x.Leaf("CustomerID", !qv::IsEmptyOrNull(contact) && m_customers.contains(contact.toLongLong()) ? contact.toString()
                                                                                          : QStringLiteral("0"));
     x.Open("ShipTo");
-    x.Leaf("DeliveryDate", day(data));
-    address(d->Value(6), d->Value(7), d->Value(8));
+    x.Ascii("DeliveryDate", day);
+    address(d.value(6), d.value(7), d.value(8));
     x.Close("ShipTo");
     x.Open("ShipFrom");
-    x.Leaf("DeliveryDate", day(data));
+    x.Ascii("DeliveryDate", day);
     address(m_warehouse[0], m_warehouse[1], m_warehouse[2]);
     x.Close("ShipFrom");
-    lines(d, peso, data);
+    // Lines of documents the headers do not carry (finalised meanwhile) are passed over.
+    auto lineKey = [&lines] {
+        return DocKey{lines.value(2).toLongLong(), lines.value(1).toLongLong(), lines.value(0).toLongLong()};
+    };
+    while (*moreLines && lineKey() < key)
+        *moreLines = lines.next();
+    const qv::Currency factor = qv::Currency::fromUnits(1) - Money(d.value(11));
+    int number = 0;
+    while (*moreLines && lineKey() == key) {
+        line(lines, ++number, peso, factor, day);
+        *moreLines = lines.next();
+    }
+    if (number == 0)
+        zeroLine(peso, day);
     totals(d, peso, data);
     x.Close("Invoice");
 }
 
-void SaftRun::lines(const RecordsetPtr& d, int peso, const QDateTime& data)
+void SaftRun::zeroLine(int peso, const QByteArray& day)
 {
     XmlLines& x = *m_x;
-    RecordsetPtr l = open(QStringLiteral("SELECT l.produto_id, l.codigo, l.nome, l.quantidade, l.preco_unitario, "
-                                         "l.preco_total, l.taxa_iva, l.iva_descrit, l.desconto_valor, t.codigo "
-                                         "FROM vwDocumentos_Details l LEFT JOIN tbTaxas_Iva t ON t.iva_id = l.iva_id "
-                                         "WHERE l.documento_main_id = ? AND l.armazem_id = ? ORDER BY l.documento_id"),
-                          {d->Value(0), m_o.armazem});
-    const qv::Currency factor = qv::Currency::fromUnits(1) - Money(d->Value(11));
-    if (l->EOF_()) {
-        x.Open("Line");
-        x.Leaf("LineNumber", QStringLiteral("1"));
-        x.Leaf("ProductCode", kDiverse);
-        x.Leaf("ProductDescription", kUnknown);
-        x.Leaf("Quantity", QStringLiteral("0"));
-        x.Leaf("UnitOfMeasure", kUnknown);
-        x.Leaf("UnitPrice", QStringLiteral("0"));
-        x.Leaf("TaxPointDate", day(data));
-        x.Leaf("Description", kUnknown);
-        x.Leaf(peso > 0 ? "CreditAmount" : "DebitAmount", QStringLiteral("0"));
-        x.Open("Tax");
-        x.Leaf("TaxType", QStringLiteral("IVA"));
-        x.Leaf("TaxCountryRegion", QStringLiteral("PT"));
-        x.Leaf("TaxCode", QStringLiteral("NOR"));
-        x.Leaf("TaxPercentage", QStringLiteral("0"));
-        x.Close("Tax");
-        x.Close("Line");
-        return;
-    }
-    int number = 0;
-    for (l->MoveFirst(); !l->EOF_(); l->MoveNext()) {
-        x.Open("Line");
-        x.Leaf("LineNumber", QString::number(++number));
-        x.Leaf("ProductCode", qv::IsEmptyOrNull(l->Value(0)) ? kDiverse : required(l->Value(1), "ProductCode", 30));
-        const QString name = qv::IsEmptyOrNull(l->Value(2)) || l->Value(2).toString().isEmpty() ? kUnknown
-                                                                                     : XmlLines::Text(l->Value(2).toString(), 60);
-        x.Leaf("ProductDescription", name);
-        required(l->Value(3), "Quantity");
-        x.Leaf("Quantity", SaftNumber(l->Value(3)));
-        x.Leaf("UnitOfMeasure", kUnknown);
-        required(l->Value(4), "UnitPrice");
-        x.Leaf("UnitPrice", SaftNumber(QVariant::fromValue(Money(l->Value(4)) * factor)));
-        x.Leaf("TaxPointDate", day(data));
-        x.Leaf("Description", name);
-        required(l->Value(5), "CreditAmount");
-        const qv::Currency amount = Money(l->Value(5)) * factor;
-        const bool credit = (peso > 0) == (Money(l->Value(5)) > qv::Currency());
-        x.Leaf(credit ? "CreditAmount" : "DebitAmount", SaftNumber(QVariant::fromValue(amount)));
-        x.Open("Tax");
-        x.Leaf("TaxType", QStringLiteral("IVA"));
-        x.Leaf("TaxCountryRegion", QStringLiteral("PT"));
-        x.Leaf("TaxCode", qv::IsEmptyOrNull(l->Value(9)) || l->Value(9).toString().isEmpty() ? QStringLiteral("NOR")
-                                                                                   : XmlLines::Text(l->Value(9).toString(), 10));
-        required(l->Value(6), "TaxPercentage");
-        x.Leaf("TaxPercentage", SaftNumber(QVariant::fromValue(Money(l->Value(6)) * 100)));
-        x.Close("Tax");
-        if (!qv::IsEmptyOrNull(l->Value(7)) && !l->Value(7).toString().isEmpty())
-            x.Leaf("TaxExemptionReason", XmlLines::Text(l->Value(7).toString(), 60));
-        if (!qv::IsEmptyOrNull(l->Value(8)) && Money(l->Value(8)) != qv::Currency())
-            x.Leaf("SettlementAmount", SaftNumber(l->Value(8)));
-        x.Close("Line");
-    }
+    x.Open("Line");
+    x.Ascii("LineNumber", "1", 1);
+    x.Leaf("ProductCode", kDiverse);
+    x.Leaf("ProductDescription", kUnknown);
+    x.Ascii("Quantity", "0", 1);
+    x.Leaf("UnitOfMeasure", kUnknown);
+    x.Ascii("UnitPrice", "0", 1);
+    x.Ascii("TaxPointDate", day);
+    x.Leaf("Description", kUnknown);
+    x.Ascii(peso > 0 ? "CreditAmount" : "DebitAmount", "0", 1);
+    x.Open("Tax");
+    x.Ascii("TaxType", "IVA", 3);
+    x.Ascii("TaxCountryRegion", "PT", 2);
+    x.Ascii("TaxCode", "NOR", 3);
+    x.Ascii("TaxPercentage", "0", 1);
+    x.Close("Tax");
+    x.Close("Line");
 }
 
-void SaftRun::totals(const RecordsetPtr& d, int peso, const QDateTime& data)
+/** A line of the lines' stream: columns from 4 on (produto_id, codigo, nome, quantidade, preco_unitario,
+ *  preco_total, taxa_iva, iva_descrit, desconto_valor, the rate's code). */
+void SaftRun::line(const RowStream& l, int number, int peso, qv::Currency factor, const QByteArray& day)
+{
+    XmlLines& x = *m_x;
+    x.Open("Line");
+    x.Ascii("LineNumber", QByteArray::number(number));
+    x.Leaf("ProductCode", qv::IsEmptyOrNull(l.value(4)) ? kDiverse : required(l.value(5), "ProductCode", 30));
+    const QVariant nome = l.value(6);
+    const QString name = blank(nome) ? kUnknown : XmlLines::Text(nome.toString(), 60);
+    x.Leaf("ProductDescription", name);
+    present(l.value(7), "Quantity");
+    x.Ascii("Quantity", numberBytes(l.value(7)));
+    x.Leaf("UnitOfMeasure", kUnknown);
+    present(l.value(8), "UnitPrice");
+    x.Ascii("UnitPrice", numberBytes(Money(l.value(8)) * factor));
+    x.Ascii("TaxPointDate", day);
+    x.Leaf("Description", name);
+    present(l.value(9), "CreditAmount");
+    const qv::Currency total = Money(l.value(9));
+    const bool credit = (peso > 0) == (total > qv::Currency());
+    x.Ascii(credit ? "CreditAmount" : "DebitAmount", numberBytes(total * factor));
+    x.Open("Tax");
+    x.Ascii("TaxType", "IVA", 3);
+    x.Ascii("TaxCountryRegion", "PT", 2);
+    x.Leaf("TaxCode", blank(l.value(13)) ? QStringLiteral("NOR") : XmlLines::Text(l.value(13).toString(), 10));
+    present(l.value(10), "TaxPercentage");
+    x.Ascii("TaxPercentage", numberBytes(Money(l.value(10)) * 100));
+    x.Close("Tax");
+    if (!blank(l.value(11)))
+        x.Leaf("TaxExemptionReason", XmlLines::Text(l.value(11).toString(), 60));
+    if (!qv::IsEmptyOrNull(l.value(12)) && Money(l.value(12)) != qv::Currency())
+        x.Ascii("SettlementAmount", numberBytes(l.value(12)));
+    x.Close("Line");
+}
+
+void SaftRun::totals(const RowStream& d, int peso, const QDateTime& data)
 {
     XmlLines& x = *m_x;
     x.Open("DocumentTotals");
-    x.Leaf("TaxPayable", SaftNumber(d->Value(12)));
-    x.Leaf("NetTotal", SaftNumber(QVariant::fromValue(Money(d->Value(9)) - RoundAway(Money(d->Value(10)), 2))));
-    x.Leaf("GrossTotal", SaftNumber(d->Value(13)));
+    x.Ascii("TaxPayable", numberBytes(d.value(12)));
+    // The discount to the cent, a half to the even cent.
+    x.Ascii("NetTotal", numberBytes(Money(d.value(9)) - Money(d.value(10)).rounded(2)));
+    x.Ascii("GrossTotal", numberBytes(d.value(13)));
     x.Open("Currency");
-    if (qv::IsEmptyOrNull(d->Value(13))) {
-        x.Leaf(peso > 0 ? "CurrencyCreditAmount" : "CurrencyDebitAmount", QStringLiteral("0"));
+    if (qv::IsEmptyOrNull(d.value(13))) {
+        x.Ascii(peso > 0 ? "CurrencyCreditAmount" : "CurrencyDebitAmount", "0", 1);
     } else {
-        const bool credit = (peso > 0) == (Money(d->Value(13)) > qv::Currency());
-        x.Leaf(credit ? "CurrencyCreditAmount" : "CurrencyDebitAmount", SaftNumber(d->Value(13)));
+        const bool credit = (peso > 0) == (Money(d.value(13)) > qv::Currency());
+        x.Ascii(credit ? "CurrencyCreditAmount" : "CurrencyDebitAmount", numberBytes(d.value(13)));
     }
     x.Close("Currency");
     x.Open("Settlement");
-    if (!qv::IsEmptyOrNull(d->Value(10)) && Money(d->Value(10)) != qv::Currency())
-        x.Leaf("SettlementAmount", SaftNumber(d->Value(10)));
-    const int days = qv::IsEmptyOrNull(d->Value(17)) ? 0 : int(std::lround(Money(d->Value(17)).toDouble()));
-    x.Leaf("SettlementDate", day(data.addDays(days)));
+    if (!qv::IsEmptyOrNull(d.value(10)) && Money(d.value(10)) != qv::Currency())
+        x.Ascii("SettlementAmount", numberBytes(d.value(10)));
+    const int days = qv::IsEmptyOrNull(d.value(17)) ? 0 : int(std::lround(Money(d.value(17)).toDouble()));
+    x.Ascii("SettlementDate", dayBytes(data.date().addDays(days)));
     x.Close("Settlement");
     x.Close("DocumentTotals");
 }
@@ -496,20 +589,14 @@ SaftProducer SaftProducer::FromSettings()
     return {value("SAFT_ProductCompanyTaxID"), value("SAFT_Telephone"), value("SAFT_Fax"), value("SAFT_Email")};
 }
 
+QStringList SaftReadStatements(const qv::db::Dialect& d)
+{
+    return {SeriesReadSql(d), headersSql(d), linesSql(d)};
+}
+
 QString SaftNumber(const QVariant& value)
 {
-    if (qv::IsEmptyOrNull(value))
-        return QStringLiteral("0");
-    QString s = Money(value).toString();
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
+    return QString::fromLatin1(numberBytes(value));
 }
 
 SaftResult ExportSaft(Connection& c, const SaftOptions& options)
@@ -517,19 +604,24 @@ SaftResult ExportSaft(Connection& c, const SaftOptions& options)
     SaftResult out;
     SaftRun run(c, options);
     const QString path = QDir(options.folder).filePath(kSaftFileName);
+    if (!EnsureSeriesStore(c, &out.message))
+        return out;
+    // PostgreSQL: one snapshot for the checks and the file, and the transaction the cursors need
+    // (SQLite's statements read without one, so no writer waits for the export).
+    std::optional<qv::db::Transaction> snapshot;
+    if (c.backend() == qv::db::Backend::PostgreSQL && !c.InTransaction()) {
+        snapshot.emplace(c);
+        QSqlQuery q(c.database());
+        q.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    }
     try {
         run.checks();
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw Stop{SaftResult::Failed, file.errorString()};
-        try {
-            run.write(&file);
-        } catch (...) {
-            file.cancelWriting();
-            throw;
-        }
+        qv::SafeFile file(path);
+        if (!file.open())
+            throw Stop{SaftResult::Failed, file.errorText()};
+        run.write(&file);
         if (!file.commit())
-            throw Stop{SaftResult::Failed, file.errorString()};
+            throw Stop{SaftResult::Failed, file.errorText()};
     } catch (const Stop& s) {
         out.kind = s.kind;
         out.message = s.message;

@@ -2,12 +2,15 @@
 /** @file The SAF-T (PT) 1.01_01 audit file of one warehouse and period: "Zelt_Saft_pt.xml" in the
  *  desktop folder, Windows-1252, one element a line, CR LF.
  *
- *  Before anything is written every exported series is checked from its number 1 (VerifySeries): a
- *  failure names the InvoiceNo and writes no file. The file is written under a temporary name and put in
- *  place only when complete, so a failed run leaves the previous file (or none). */
+ *  Before anything is written every exported series is checked from its number 1 (VerifySeries, one
+ *  ordered read each): a failure names the InvoiceNo and writes no file. The invoices are read set-wise,
+ *  the headers in one ordered statement and the lines in another, merged as they stream, so memory does
+ *  not grow with the period. The file goes through the one checked writer: a failed run (a full disk
+ *  included) leaves the previous file as it was, or none. */
 #include "connection.h"
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace qv::fiscal {
@@ -50,6 +53,10 @@ struct SaftResult {
 };
 
 SaftResult ExportSaft(qv::db::Connection& c, const SaftOptions& options);
+
+/** The export's three ordered reads: a series' rows (type, warehouse), the headers and the lines of the
+ *  period (warehouse, start, end). For the benchmark's limit. */
+QStringList SaftReadStatements(const qv::db::Dialect& d);
 
 /** The plain decimal text of an amount: "12.5", "-3", "0" (no trailing zeros, "." decimal). */
 QString SaftNumber(const QVariant& value);

@@ -2,6 +2,7 @@
 #include "fiscalvalues.h"
 #include "fiscalsettings.h"
 #include "modregistry.h"
+#include "safefile.h"
 #include "shell.h"
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <cstdio>
 #include <memory>
 
 namespace qv::fiscal {
@@ -115,20 +115,39 @@ QString AssinarMensagem(const QString& message, const QString& keyText)
     return ok ? ConverterBytesBase64(sig) : QString();
 }
 
-bool VerificarAssinatura(const QString& message, const QString& signature, const QString& keyText)
+namespace {
+bool verifyWith(EVP_PKEY* key, const QString& message, const QString& signature)
 {
-    const Pkey key = readKey(keyText);
     if (!key || signature.isEmpty())
         return false;
     const QByteArray data = ansiBytes(message);
     const QByteArray sig = QByteArray::fromBase64(signature.toLatin1());
     MdCtx ctx(EVP_MD_CTX_new());
-    const bool ok = ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha1(), nullptr, key.get()) == 1
+    const bool ok = ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha1(), nullptr, key) == 1
                     && EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(sig.constData()),
                                         size_t(sig.size()), reinterpret_cast<const unsigned char*>(data.constData()),
                                         size_t(data.size())) == 1;
     ERR_clear_error();
     return ok;
+}
+} // namespace
+
+bool VerificarAssinatura(const QString& message, const QString& signature, const QString& keyText)
+{
+    const Pkey key = readKey(keyText);
+    return verifyWith(key.get(), message, signature);
+}
+
+SignatureVerifier::SignatureVerifier(const QString& keyText) : m_key(readKey(keyText).release()) {}
+
+SignatureVerifier::~SignatureVerifier()
+{
+    EVP_PKEY_free(m_key);
+}
+
+bool SignatureVerifier::verify(const QString& message, const QString& signature) const
+{
+    return verifyWith(m_key, message, signature);
 }
 
 QString SigningKeyFile()
@@ -162,18 +181,11 @@ bool StoreSigningKey(const QString& keyText, QString* error)
         return false;
     }
     const QString path = QDir(qv::CommonAppDataDir()).filePath(QStringLiteral("ChaveAssinatura.pem"));
-    const QString temp = path + QStringLiteral(".novo");
-    QFile::remove(temp);
-    QFile f(temp);
-    // Created owner-only from the start, then put in place in one step.
-    bool ok = f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-              && f.write(pem.toLatin1()) == pem.size() && f.flush();
-    f.close();
-    ok = ok && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0;
-    if (!ok) {
-        QFile::remove(temp);
+    QString why;
+    // Owner-only, whole or not at all: a failed write keeps the previous key.
+    if (!qv::WriteFileSafely(path, pem.toLatin1(), qv::PrivateFileMode, &why)) {
         if (error)
-            *error = QStringLiteral("Não foi possível gravar a chave de assinatura.");
+            *error = QStringLiteral("Não foi possível gravar a chave de assinatura. ") + why;
         return false;
     }
     modRegistry::DefinirValorString(kMainKey, QStringLiteral("ChaveAssinatura"), path);

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QString>
 
+struct evp_pkey_st;
+
 namespace qv::fiscal {
 
 /** What AssinarMensagem returns for an empty or unreadable key. */
@@ -22,6 +24,21 @@ QString AssinarMensagem(const QString& message, const QString& keyText);
 QString AssinarDocumento(const QString& message);
 /** True when signature (Base64) is a valid signature of message under the public half of keyText. */
 bool VerificarAssinatura(const QString& message, const QString& signature, const QString& keyText);
+/** Checks many signatures under one key, read once. */
+class SignatureVerifier {
+public:
+    explicit SignatureVerifier(const QString& keyText);
+    ~SignatureVerifier();
+    SignatureVerifier(const SignatureVerifier&) = delete;
+    SignatureVerifier& operator=(const SignatureVerifier&) = delete;
+    /** False when keyText holds no readable key (then every check fails). */
+    bool ok() const { return m_key != nullptr; }
+    /** VerificarAssinatura under the key; safe to call from several threads at once. */
+    bool verify(const QString& message, const QString& signature) const;
+
+private:
+    ::evp_pkey_st* m_key = nullptr;
+};
 /** The key in the usual PEM form (64-character lines), or "" when keyText holds no readable RSA key. */
 QString LerChavePrivada(const QString& keyText);
 /** Base64 of bytes on one line. */

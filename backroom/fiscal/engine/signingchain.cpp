@@ -1,7 +1,10 @@
 #include "signingchain.h"
 #include "fiscalvalues.h"
 #include "counters.h"
+#include "parentlocks.h"
 #include "progressrun.h"
+#include "rowstream.h"
+#include "seriesstore.h"
 #include "signer.h"
 #include <QMap>
 #include <algorithm>
@@ -174,7 +177,9 @@ bool signingPass(Connection& c, int armazem, const DocumentType& type, const QSt
                 }
                 id = *newId;
                 total = qv::Currency();
-                if (c.Execute(QStringLiteral("INSERT INTO tbDocumentos (documento_main_id, armazem_id, data, documento_no, "
+                if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), armazem},
+                                                  {QStringLiteral("tbDocumentos_Tipos"), QStringLiteral("tipo_doc_id"), type.tipoDocId}})
+                    || c.Execute(QStringLiteral("INSERT INTO tbDocumentos (documento_main_id, armazem_id, data, documento_no, "
                                              "tipo_doc_id, total, finalizado, anulado) VALUES (?, ?, ?, ?, ?, ?, 1, 1)"),
                               {id, armazem, d, QString::number(n), type.tipoDocId, QVariant::fromValue(total)})
                     < 0) {
@@ -250,14 +255,27 @@ DocumentType ReadDocumentType(Connection& c, int tipoDocId, QString* error)
     return t;
 }
 
+namespace {
+FinaliseResult finalise(Connection& c, int armazem, qint64 documentoMainId, const std::function<QString()>& keyText);
+} // namespace
+
 FinaliseResult FinaliseDocument(Connection& c, int armazem, qint64 documentoMainId)
 {
-    return FinaliseDocument(c, armazem, documentoMainId, SigningKeyText());
+    // The installation's key is read only for a signed type.
+    return finalise(c, armazem, documentoMainId, [] { return SigningKeyText(); });
 }
 
 FinaliseResult FinaliseDocument(Connection& c, int armazem, qint64 documentoMainId, const QString& keyText)
 {
+    return finalise(c, armazem, documentoMainId, [&keyText] { return keyText; });
+}
+
+namespace {
+FinaliseResult finalise(Connection& c, int armazem, qint64 documentoMainId, const std::function<QString()>& keyText)
+{
     FinaliseResult out;
+    if (!EnsureSeriesStore(c, &out.error))
+        return out;
     qv::db::Transaction tx(c);
     auto doc = c.OpenRecordset(QStringLiteral("SELECT tipo_doc_id, data, total, finalizado FROM tbDocumentos "
                                               "WHERE armazem_id = ? AND documento_main_id = ?"),
@@ -276,20 +294,16 @@ FinaliseResult FinaliseDocument(Connection& c, int armazem, qint64 documentoMain
         out.error = error.isEmpty() ? rebuild::kNoDocName : error;
         return out;
     }
-    // One statement takes the number and the tip and keeps the row locked to the commit.
-    auto counter = c.OpenRecordset(QStringLiteral("UPDATE tbContadores SET contador = contador + 1, hash_inprogress = 1 "
-                                                  "WHERE nome = ? RETURNING contador - 1, hash"),
-                                   {type.docName});
-    if (!counter || counter->EOF_()) {
-        out.error = counter ? QStringLiteral("Não existe o contador \"%1\".").arg(type.docName) : dbError(c);
+    // One statement takes the number and the tip and keeps the series row locked to the commit.
+    const auto taken = TakeSeriesNumber(c, type.docName, armazem, &out.error);
+    if (!taken)
         return out;
-    }
-    out.numero = counter->Value(0).toLongLong();
+    out.numero = taken->first;
     QString message, signature;
     if (type.isSigned()) {
         message = SigningMessage(doc->Value(1).toDateTime(), type.docName, armazem, out.numero, Money(doc->Value(2)),
-                                 counter->Value(1).toString());
-        signature = AssinarMensagem(message, keyText);
+                                 taken->second);
+        signature = AssinarMensagem(message, keyText());
         if (signature == kKeyError || signature.isEmpty()) {
             out.error = kKeyError;
             return out;
@@ -301,11 +315,7 @@ FinaliseResult FinaliseDocument(Connection& c, int armazem, qint64 documentoMain
                   {QString::number(out.numero), signature.isEmpty() ? QVariant() : QVariant(signature),
                    message.isEmpty() ? QVariant() : QVariant(message), armazem, documentoMainId})
             == 1
-        && (signature.isEmpty()
-                ? c.Execute(QStringLiteral("UPDATE tbContadores SET hash_inprogress = 0 WHERE nome = ?"), {type.docName})
-                : c.Execute(QStringLiteral("UPDATE tbContadores SET hash = ?, hash_inprogress = 0 WHERE nome = ?"),
-                            {signature, type.docName}))
-               == 1;
+        && StoreSeriesTip(c, type.docName, armazem, signature.isEmpty() ? QVariant() : QVariant(signature));
     if (!ok || !tx.commit()) {
         out.error = dbError(c);
         return out;
@@ -314,20 +324,53 @@ FinaliseResult FinaliseDocument(Connection& c, int armazem, qint64 documentoMain
     out.hash = signature;
     return out;
 }
+} // namespace
+
+int FinaliseDemoDocuments(Connection& c, const QString& keyText, QString* error)
+{
+    auto rs = c.OpenRecordset(QStringLiteral("SELECT d.armazem_id, d.documento_main_id FROM tbDocumentos d "
+                                             "JOIN tbDocumentos_Tipos t ON t.tipo_doc_id = d.tipo_doc_id "
+                                             "WHERE COALESCE(d.finalizado, 0) = 0 AND d.documento_no IS NULL AND t.peso <> 0 "
+                                             "AND t.invoice_type_id IS NOT NULL AND t.doc_name IS NOT NULL AND t.doc_name <> '' "
+                                             "ORDER BY d.documento_main_id, d.armazem_id"));
+    if (!rs) {
+        if (error)
+            *error = dbError(c);
+        return -1;
+    }
+    QList<std::pair<int, qint64>> open;
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+        open.append({rs->Value(0).toInt(), rs->Value(1).toLongLong()});
+    int done = 0;
+    for (const auto& [armazem, id] : open) {
+        const FinaliseResult r = FinaliseDocument(c, armazem, id, keyText);
+        if (!r.ok) {
+            if (error)
+                *error = r.error;
+            return -1;
+        }
+        ++done;
+    }
+    return done;
+}
 
 RebuildResult RebuildSeries(Connection& c, int armazem, int tipoDocId, const QString& keyText)
 {
     RebuildResult out;
     QString error;
+    if (!EnsureSeriesStore(c, &error)) {
+        out.failed = true;
+        out.message = error;
+        return out;
+    }
     qv::db::Transaction tx(c);
     const DocumentType type = ReadDocumentType(c, tipoDocId, &error);
-    // The counter row first: finalisations of this series wait until the commit.
-    if (type.found && !type.docName.trimmed().isEmpty()
-        && c.Execute(QStringLiteral("UPDATE tbContadores SET hash_inprogress = 1 WHERE nome = ?"), {type.docName}) < 0)
-        error = dbError(c);
     int count = 0;
     if (error.isEmpty())
         out.message = refusal(c, armazem, type, &count, &error);
+    // The series row next: finalisations of this series wait until the commit.
+    if (error.isEmpty() && out.message.isEmpty() && !LockSeries(c, type.docName, armazem, &error) && error.isEmpty())
+        error = dbError(c);
     if (!error.isEmpty()) {
         out.failed = true;
         out.message = error;
@@ -370,10 +413,7 @@ RebuildResult RebuildSeries(Connection& c, int armazem, int tipoDocId, const QSt
             out.message = rebuild::kNothingToSign;
         return out;
     }
-    if (c.Execute(QStringLiteral("UPDATE tbContadores SET hash = ?, hash_inprogress = 0 WHERE nome = ?"),
-                  {tip, type.docName})
-            < 0
-        || !tx.commit()) {
+    if (!StoreSeriesTip(c, type.docName, armazem, tip) || !tx.commit()) {
         out.failed = true;
         out.message = dbError(c);
         out.fillers = out.signedCount = 0;
@@ -384,41 +424,91 @@ RebuildResult RebuildSeries(Connection& c, int armazem, int tipoDocId, const QSt
     return out;
 }
 
-ChainCheck VerifySeries(Connection& c, int armazem, const DocumentType& type, const QString& keyText)
+QString SeriesReadSql(const qv::db::Dialect& d)
+{
+    // Numbers that are no whole number come first, so they are named before anything else.
+    return QStringLiteral("SELECT s.documento_main_id, s.documento_no, s.data, s.total, s.hash, s.hash_in, s.anulado, "
+                          "s.valor, s.desconto FROM (SELECT d.documento_main_id, d.documento_no, d.data, d.total, d.hash, "
+                          "d.hash_in, d.anulado, d.valor, d.desconto, %1 AS numkey FROM tbDocumentos d "
+                          "WHERE d.tipo_doc_id = ? AND d.armazem_id = ? AND COALESCE(d.finalizado, 0) <> 0) s "
+                          "ORDER BY CASE WHEN s.numkey IS NULL THEN 0 ELSE 1 END, s.numkey, s.documento_main_id")
+        .arg(WholeNumberSql(d, QStringLiteral("d.documento_no")));
+}
+
+QString ChainCheck::text() const
+{
+    return QStringLiteral("A cadeia de assinaturas falha no documento %1: %2.\n\r"
+                          "Corrija-a com \"%3\" nas Ferramentas Administrativas.")
+        .arg(invoiceNo, reason, kRebuildCommand);
+}
+
+ChainCheck VerifySeries(Connection& c, int armazem, const DocumentType& type, const QString& keyText, const SeriesVisitor& visit)
 {
     ChainCheck out;
-    QString error;
-    const auto rows = seriesRows(c, armazem, type.tipoDocId, &error);
-    auto fail = [&](qint64 n, const QString& reason) {
+    auto fail = [&](const QString& number, const QString& reason, bool failed = false) {
         out.ok = false;
-        out.invoiceNo = QStringLiteral("%1 %2/%3").arg(type.docName).arg(armazem).arg(n);
+        out.failed = failed;
+        out.invoiceNo = QStringLiteral("%1 %2/%3").arg(type.docName).arg(armazem).arg(number);
         out.reason = reason;
         return out;
     };
-    if (!rows) {
+    const SignatureVerifier verifier(keyText);
+    RowStream rows(c, SeriesReadSql(c.dialect()), {type.tipoDocId, armazem});
+    QString previous;
+    qint64 expected = 1;
+    SeriesRow r;
+    while (rows.next()) {
+        const auto n = DocumentNumber(rows.value(1));
+        if (!n)
+            return fail(rows.value(1).toString(),
+                        QStringLiteral("o número \"%1\" não é um número inteiro").arg(rows.value(1).toString()), true);
+        if (*n < 1)
+            continue;
+        const QString number = QString::number(*n);
+        if (*n != expected)
+            return fail(number, *n < expected ? QStringLiteral("o número está repetido")
+                                              : QStringLiteral("falta o documento número %1").arg(expected));
+        ++expected;
+        r.id = rows.value(0).toLongLong();
+        r.numero = *n;
+        r.data = StreamDate(rows.value(2));
+        r.total = Money(rows.value(3));
+        const QString hash = rows.value(4).toString();
+        if (rows.value(4).isNull() || hash.isEmpty())
+            return fail(number, QStringLiteral("o documento não está assinado"));
+        const QString message = SigningMessage(r.data, type.docName, armazem, r.numero, r.total, previous);
+        if (rows.value(5).toString() != message)
+            return fail(number, QStringLiteral("a mensagem assinada não corresponde ao documento"));
+        if (!verifier.verify(message, hash))
+            return fail(number, QStringLiteral("a assinatura não é válida"));
+        previous = hash;
+        if (visit) {
+            r.anulado = rows.value(6).toInt() != 0;
+            r.hasValor = !qv::IsEmptyOrNull(rows.value(7));
+            r.valor = Money(rows.value(7));
+            r.hasDesconto = !qv::IsEmptyOrNull(rows.value(8));
+            r.desconto = Money(rows.value(8));
+            visit(r);
+        }
+    }
+    if (rows.failed()) {
         out.ok = false;
+        out.failed = true;
+        out.reason = rows.error();
+        return out;
+    }
+    QString error;
+    const auto state = ReadSeries(c, type.docName, armazem, &error);
+    if (!error.isEmpty()) {
+        out.ok = false;
+        out.failed = true;
         out.reason = error;
         return out;
     }
-    QString previous;
-    qint64 expected = 1;
-    for (const ChainRow& r : *rows) {
-        if (r.numero < 1)
-            continue;
-        if (r.numero != expected)
-            return fail(r.numero, r.numero < expected ? QStringLiteral("número repetido") : QStringLiteral("falta o número anterior"));
-        ++expected;
-        if (r.hash.isNull() || r.hash.toString().isEmpty()) {
-            previous.clear();
-            continue;
-        }
-        const QString message = SigningMessage(r.data, type.docName, armazem, r.numero, r.total, previous);
-        if (r.hashIn.toString() != message)
-            return fail(r.numero, QStringLiteral("a mensagem assinada não corresponde ao documento"));
-        if (!VerificarAssinatura(message, r.hash.toString(), keyText))
-            return fail(r.numero, QStringLiteral("a assinatura não é válida"));
-        previous = r.hash.toString();
-    }
+    if ((state ? state->tip : QString()) != previous)
+        return fail(QString::number(expected - 1),
+                    expected > 1 ? QStringLiteral("o contador da série não guarda a assinatura do último documento")
+                                 : QStringLiteral("o contador da série guarda uma assinatura sem documentos"));
     return out;
 }
 

@@ -3,17 +3,19 @@
  *  whole series, and checking a series from its number 1.
  *
  *  A series is the finalised documents of one type in one warehouse, numbered 1, 2, ... Each signature
- *  covers the document's date, number and total and the signature of the number before; the counter row
- *  of the type's doc_name keeps the tip (tbContadores.hash) that the next document chains to.
- *  Every writer here takes the counter row first inside its transaction (SQLite: a write transaction from
- *  the start; PostgreSQL: the row lock of the UPDATE), so finalisations and re-signings of one series
- *  queue and never interleave. */
+ *  covers the document's date, number and total and the signature of the number before; the series row
+ *  of the type's doc_name and the warehouse (seriesstore.h) keeps the next number and the tip that the
+ *  next document chains to. Every writer here takes that row first inside its transaction (SQLite: a
+ *  write transaction from the start; PostgreSQL: the row lock of the UPDATE), so finalisations and
+ *  re-signings of one series queue and never interleave, and two warehouses never share a number or a
+ *  chain. */
 #include "connection.h"
 #include "currency.h"
 #include "fiscalvalues.h"
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace qv::fiscal {
 
@@ -43,13 +45,18 @@ struct FinaliseResult {
     QString hash;   ///< empty for a type outside the signed series
 };
 /** Finalises an open document inside the caller's transaction (or one of its own): takes the next
- *  number and the chain tip from the type's counter row in one statement, sets finalizado and
+ *  number of its warehouse's series and the chain tip in one statement, sets finalizado and
  *  documento_no, signs with the tip as previous signature and stores hash, hash_in and the new tip.
  *  A type outside the signed series is numbered and finalised without signature. On failure the
  *  transaction it began is rolled back (a caller's own transaction is the caller's to undo). */
 FinaliseResult FinaliseDocument(qv::db::Connection& c, int armazem, qint64 documentoMainId, const QString& keyText);
 /** The same with the installation's key. */
 FinaliseResult FinaliseDocument(qv::db::Connection& c, int armazem, qint64 documentoMainId);
+
+/** Finalises, in id order, the open documents of the signed types that a new demonstration database
+ *  holds, through FinaliseDocument with keyText: its invoices are numbered and signed as any other. Only
+ *  for a database just built from the scripts. The number finalised, or -1 with *error. */
+int FinaliseDemoDocuments(qv::db::Connection& c, const QString& keyText, QString* error = nullptr);
 
 /** Texts of the re-signing run. */
 namespace rebuild {
@@ -78,13 +85,38 @@ struct RebuildResult {
  *  signed series, duplicate or non-whole numbers, an unreadable key. Drives the progress window. */
 RebuildResult RebuildSeries(qv::db::Connection& c, int armazem, int tipoDocId, const QString& keyText);
 
+/** The rebuild's menu entry, where a broken chain is mended. */
+inline const QString kRebuildCommand = QStringLiteral("Reconstuir Assinaturas Digitais (Hash)");
+
 struct ChainCheck {
     bool ok = true;
-    QString invoiceNo; ///< the first document that fails ("FT 1/3")
+    bool failed = false; ///< not a broken chain but an error (a query, a number that is no whole number)
+    QString invoiceNo;   ///< the first document that fails ("FT 1/3")
     QString reason;
+    /** The refusal: the document, why, and where to mend it. */
+    QString text() const;
 };
-/** Checks a series from number 1: each signed document's hash_in is the message rebuilt from its row
- *  and the stored signature of the number before, and its signature verifies under the key's public half. */
-ChainCheck VerifySeries(qv::db::Connection& c, int armazem, const DocumentType& type, const QString& keyText);
+
+/** One finalised document of a series as the check reads it. */
+struct SeriesRow {
+    qint64 id = 0;
+    qint64 numero = 0;
+    QDateTime data;
+    qv::Currency total, valor, desconto;
+    bool anulado = false;
+    bool hasValor = false, hasDesconto = false;
+};
+/** Told of every document of the series numbered from 1, in order, as the check passes it. */
+using SeriesVisitor = std::function<void(const SeriesRow&)>;
+
+/** The one ordered read of a series: its finalised documents (type, warehouse as parameters). */
+QString SeriesReadSql(const qv::db::Dialect& d);
+
+/** Checks a series from number 1 in one ordered read: its finalised documents are numbered 1..n without
+ *  gap or repeat, every one carries a signature, its hash_in is the message rebuilt from its row and the
+ *  signature of the number before, the signature verifies under the key's public half, and the series'
+ *  stored tip is the last document's signature. Documents numbered below 1 are no part of it. */
+ChainCheck VerifySeries(qv::db::Connection& c, int armazem, const DocumentType& type, const QString& keyText,
+                        const SeriesVisitor& visit = {});
 
 } // namespace qv::fiscal

@@ -15,3 +15,15 @@ CREATE TABLE tbSIBS (
   A033 {{TEXT}}
 )
 GO
+-- The document series of every warehouse but warehouse 1 (whose series the type's own tbContadores row
+-- keeps): the next number and the chain tip per counter name and warehouse. The fiscal engine makes the
+-- table with the same text in a database built before it.
+CREATE TABLE tbContadores_Series (
+  nome {{TEXT}} NOT NULL,
+  armazem_id INTEGER NOT NULL,
+  contador INTEGER NULL,
+  hash VARCHAR(1000) NULL,
+  hash_inprogress INTEGER NULL DEFAULT 0,
+  PRIMARY KEY (nome, armazem_id)
+)
+GO

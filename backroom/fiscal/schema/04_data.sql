@@ -23,7 +23,8 @@ UPDATE tbDocumentos_Tipos SET invoice_type_id = 1 WHERE doc_name = '1_no' AND in
 GO
 UPDATE tbDocumentos_Tipos SET invoice_type_id = 3 WHERE doc_name = '2_no' AND invoice_type_id IS NULL
 GO
-INSERT INTO tbSIBS (A002, A003, A004, A006, A007, A033) VALUES ('1234', '12345678', '00000001', '123456789', NULL, '978')
+-- Every value fits its field of the AEPS header (A002 4, A003 8, A004 8, A033 5, A006 3 characters).
+INSERT INTO tbSIBS (A002, A003, A004, A006, A007, A033) VALUES ('1234', '12345678', '00000001', '978', NULL, '00001')
 GO
 INSERT INTO tbProdutos_Tipos (tipo_id, descrit, codigo_saft) SELECT 1, 'Mercadorias', 'P' WHERE NOT EXISTS (SELECT 1 FROM tbProdutos_Tipos WHERE tipo_id = 1)
 GO

@@ -1,13 +1,18 @@
 #pragma once
 // What the fiscal tests share: a throwaway signing key made by openssl, openssl's own signature and
-// check of a message, and a series of the tests' own in a warehouse the demonstration rows do not use.
+// check of a message, a series of the tests' own in a warehouse the demonstration rows do not use, a
+// series' stored state, and xmllint against the authority's schema.
 #include "connection.h"
 #include "currency.h"
+#include "saftwriter.h"
+#include "seriesstore.h"
+#include "signer.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace fiscaltest {
@@ -89,6 +94,96 @@ inline bool addSeries(qv::db::Connection& c)
                    {kCreditType, kCreditDocName})
            && exec(c, QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES (?, 1)"), {kDocName})
            && exec(c, QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES (?, 1)"), {kCreditDocName});
+}
+
+/** The next number a series hands out and its tip, wherever the series keeps them (-1: no row). */
+inline std::pair<qint64, QString> seriesState(qv::db::Connection& c, const QString& docName, int armazem)
+{
+    QString error;
+    const auto s = qv::fiscal::ReadSeries(c, docName, armazem, &error);
+    return s ? std::make_pair(s->contador, s->tip) : std::make_pair(qint64(-1), QString());
+}
+
+/** The schema with its one "\/" written "/", which libxml2 needs, in dir. */
+inline QString derivedSchema(const QString& dataDir, const QTemporaryDir& dir)
+{
+    QFile in(dataDir + QStringLiteral("/SAFTPT1.01_01.xsd"));
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray xsd = in.readAll();
+    xsd.replace("\\/", "/");
+    const QString path = dir.filePath(QStringLiteral("SAFTPT1.01_01-libxml2.xsd"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return {};
+    out.write(xsd);
+    return path;
+}
+
+/** xmllint's complaints about file against schema; "" when it validates. */
+inline QString xmllint(const QString& schema, const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, file});
+    if (!p.waitForStarted() || !p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("xmllint did not run: ") + p.errorString();
+    return p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAllStandardError());
+}
+
+/** The invoices of a SAF-T file as their signatures chain them. */
+struct FileInvoice {
+    QString no, date, entry, gross, hash;
+};
+inline QList<FileInvoice> fileInvoices(const QByteArray& bytes)
+{
+    QList<FileInvoice> out;
+    QXmlStreamReader r(bytes);
+    QString element;
+    bool inLine = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            element = r.name().toString();
+            if (element == QLatin1String("Invoice"))
+                out.append(FileInvoice{});
+            inLine = inLine || element == QLatin1String("Line");
+        } else if (r.isEndElement()) {
+            if (r.name() == QLatin1String("Line"))
+                inLine = false;
+            element.clear();
+        } else if (r.isCharacters() && !r.isWhitespace() && !out.isEmpty() && !inLine) {
+            FileInvoice& i = out.last();
+            const QString t = r.text().toString();
+            if (element == QLatin1String("InvoiceNo")) i.no = t;
+            else if (element == QLatin1String("InvoiceDate")) i.date = t;
+            else if (element == QLatin1String("SystemEntryDate")) i.entry = t;
+            else if (element == QLatin1String("GrossTotal")) i.gross = t;
+            else if (element == QLatin1String("Hash")) i.hash = t;
+        }
+    }
+    return out;
+}
+
+/** Checks the chains of a SAF-T file from the file alone with openssl: each series numbered 1..n in the
+ *  file's order, each Hash the signature of the message its fields and the previous Hash give. ""
+ *  when they hold, else the first fault. */
+inline QString fileChainFault(const Key& key, const QList<FileInvoice>& invoices)
+{
+    QMap<QString, QString> previous;
+    QMap<QString, qint64> next;
+    for (const FileInvoice& i : invoices) {
+        const QString series = i.no.section(QLatin1Char('/'), 0, 0);
+        const qint64 n = i.no.section(QLatin1Char('/'), 1).toLongLong();
+        if (n != next.value(series, 1))
+            return QStringLiteral("%1: expected number %2").arg(i.no).arg(next.value(series, 1));
+        next[series] = n + 1;
+        const QString message = i.date + QLatin1Char(';') + i.entry + QLatin1Char(';') + i.no + QLatin1Char(';')
+                                + qv::fiscal::TotalText(*qv::Currency::parse(i.gross)) + QLatin1Char(';') + previous.value(series);
+        if (!key.opensslVerifies(qv::fiscal::Cp1252(message), i.hash))
+            return QStringLiteral("%1: the signature does not verify").arg(i.no);
+        previous[series] = i.hash;
+    }
+    return QString();
 }
 
 /** An open or finalised document of the tests' warehouse. */

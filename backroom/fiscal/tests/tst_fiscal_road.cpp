@@ -8,6 +8,7 @@
 #include "fiscaltestdata.h"
 #include "modregistry.h"
 #include "progressrecorder.h"
+#include "shell.h"
 #include "testsupport.h"
 #include <QAction>
 #include <QApplication>
@@ -239,6 +240,14 @@ void TstFiscalRoad::road()
     QTRY_VERIFY(!sp.p.shown.isEmpty() && sp.p.shown.last().kind == QLatin1String("Open"));
     QVERIFY(QFile::exists(sp.p.shown.last().text));
     QVERIFY(CaptureReporter::reports().isEmpty());
+    // Nothing on the desktop opens them: the user is told where they were written (the private folder).
+    sp.p.handler = [](const qv::PromptRecord& p) { return p.kind == QLatin1String("Open") ? QVariant(false) : QVariant(); };
+    const qsizetype notices = sp.p.notices().size();
+    qv::test::Click(w, "Command9");
+    QTRY_COMPARE(sp.p.notices().size(), notices + 1);
+    sp.p.handler = nullptr;
+    QVERIFY2(sp.p.notices().last().startsWith(QStringLiteral("Não foi possível abrir o documento. Foi gravado em: ") + qv::PrivateTempFolder()),
+             qPrintable(sp.p.notices().last()));
     w->close();
 }
 

@@ -1,7 +1,11 @@
 // The Multibanco references file, the payroll-deduction file and the members listings on both backends,
-// with the fixed-width fields under Portuguese regional settings.
+// with the fixed-width fields under Portuguese regional settings; the references file's mark against a
+// refused commit and a failed rename; every fiscal file against a full disk.
 #include "bankfiles.h"
 #include "fiscaltestdata.h"
+#include "safefile.h"
+#include "saftexport.h"
+#include "signingchain.h"
 #include "stringrtf.h"
 #include "testsupport.h"
 #include <QLocale>
@@ -112,6 +116,10 @@ private Q_SLOTS:
     void payrollFile();
     void listings_data() { qv::test::AddBackendRows(); }
     void listings();
+    void aepsCommitAndRename_data() { qv::test::AddBackendRows(); }
+    void aepsCommitAndRename();
+    void fullDisk_data();
+    void fullDisk();
 };
 
 void TstFiscalBankFiles::fields_data()
@@ -296,6 +304,178 @@ void TstFiscalBankFiles::listings()
     QCOMPARE(listing(ListingKind::Payroll, aeps), bankfiles::kNoCompany);
     QCOMPARE(WriteListing(c, ListingKind::Payroll, r, QString()).message, bankfiles::kNoTemplates);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE bloqueado = 1 AND armazem_id = 7")).toInt(), 0);
+}
+
+namespace {
+
+/** Makes the database refuse the commit of any change to tbSIBS (a check deferred to the commit). */
+bool refuseSibsCommits(qv::db::Connection& c)
+{
+    if (c.backend() == qv::db::Backend::PostgreSQL)
+        return exec(c, QStringLiteral("CREATE FUNCTION tst_recusa() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                      "RAISE EXCEPTION 'recusado'; END $$"))
+               && exec(c, QStringLiteral("CREATE CONSTRAINT TRIGGER tst_sibs AFTER UPDATE ON tbSIBS DEFERRABLE INITIALLY DEFERRED "
+                                         "FOR EACH ROW EXECUTE FUNCTION tst_recusa()"));
+    return exec(c, QStringLiteral("PRAGMA foreign_keys = ON")) && exec(c, QStringLiteral("CREATE TABLE tst_pai (id INTEGER PRIMARY KEY)"))
+           && exec(c, QStringLiteral("CREATE TABLE tst_filho (pai INTEGER REFERENCES tst_pai (id) DEFERRABLE INITIALLY DEFERRED)"))
+           && exec(c, QStringLiteral("CREATE TRIGGER tst_sibs AFTER UPDATE ON tbSIBS BEGIN INSERT INTO tst_filho VALUES (1); END"));
+}
+
+bool allowSibsCommits(qv::db::Connection& c)
+{
+    return c.backend() == qv::db::Backend::PostgreSQL ? exec(c, QStringLiteral("DROP TRIGGER tst_sibs ON tbSIBS"))
+                                                      : exec(c, QStringLiteral("DROP TRIGGER tst_sibs"));
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+} // namespace
+
+// The file is written and flushed, then the mark committed, then the file put in place: a commit the
+// database refuses leaves the previous file and mark; a rename that fails after the commit gives the
+// previous mark back and says so.
+void TstFiscalBankFiles::aepsCommitAndRename()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    Members m;
+    QVERIFY(members(c, &m));
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET contacto_id = 7 WHERE documento_main_id BETWEEN 98101 AND 98107")));
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbSIBS SET A007 = '201005011'")));
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("AEPS201005.txt"));
+    QVERIFY(qv::WriteFileSafely(file, "earlier"));
+    AepsRequest r;
+    r.tipoDocId = kType;
+    r.inicio = at("2010-05-01 00:00:00");
+    r.fim = at("2010-05-31 23:59:59");
+    r.folder = out.path();
+    r.today = QDate(2010, 6, 2);
+    auto mark = [&] { return c.Scalar(QStringLiteral("SELECT A007 FROM tbSIBS")).toString(); };
+    auto alone = [&] { return QDir(out.path()).entryList(QDir::Files | QDir::Hidden) == QStringList{QStringLiteral("AEPS201005.txt")}; };
+
+    QVERIFY(refuseSibsCommits(c));
+    BankFileResult res = ExportAeps(c, r);
+    QCOMPARE(int(res.kind), int(BankFileResult::Failed));
+    QCOMPARE(mark(), QStringLiteral("201005011"));
+    QCOMPARE(contents(file), QByteArray("earlier"));
+    QVERIFY(alone());
+    QVERIFY(allowSibsCommits(c));
+
+    qv::SafeFileFault rename;
+    rename.stage = qv::SafeFileFault::Stage::Rename;
+    rename.pathContains = QStringLiteral("AEPS201005");
+    qv::SetSafeFileFault(rename);
+    res = ExportAeps(c, r);
+    qv::ClearSafeFileFault();
+    QCOMPARE(int(res.kind), int(BankFileResult::Failed));
+    QVERIFY2(res.message.contains(QStringLiteral("A marca do ficheiro anterior (201005011) foi reposta.")), qPrintable(res.message));
+    QCOMPARE(mark(), QStringLiteral("201005011"));
+    QCOMPARE(contents(file), QByteArray("earlier"));
+    QVERIFY(alone());
+
+    res = ExportAeps(c, r);
+    QVERIFY2(res.kind == BankFileResult::Done, qPrintable(res.message));
+    QCOMPARE(mark(), QStringLiteral("201006021"));
+    QVERIFY(contents(file).startsWith("0"));
+}
+
+// Every file of the fiscal tools against a full disk: the run reports the failure in Portuguese, changes
+// nothing in the database, and the previous file stays byte for byte.
+void TstFiscalBankFiles::fullDisk_data()
+{
+    QTest::addColumn<QString>("writer");
+    for (const char* w : {"SAF-T", "AEPS", "payroll", "listing", "signing key"})
+        QTest::newRow(w) << QString::fromLatin1(w);
+}
+
+void TstFiscalBankFiles::fullDisk()
+{
+    QFETCH(QString, writer);
+    qv::test::SandboxDirs dirs;
+    qv::test::TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    Members m;
+    QVERIFY(members(c, &m));
+    QTemporaryDir out;
+    const Key key;
+    QVERIFY(key.ok());
+    QString file;
+    std::function<std::pair<bool, QString>()> run;
+    if (writer == QLatin1String("SAF-T")) {
+        QVERIFY(addDocument(c, 98201, kCreditType, QVariant(), at("2010-05-03 10:00:00"), QStringLiteral("1"), false, 8));
+        QVERIFY(FinaliseDocument(c, 8, 98201, key.text).ok);
+        file = out.filePath(kSaftFileName);
+        run = [&] {
+            SaftOptions o;
+            o.armazem = 8;
+            o.inicio = QDate(2010, 5, 1);
+            o.fim = QDate(2010, 5, 31);
+            o.folder = out.path();
+            o.keyText = key.text;
+            o.producer.taxId = QStringLiteral("509999999");
+            const SaftResult r = ExportSaft(c, o);
+            return std::make_pair(r.kind == SaftResult::Done, r.message);
+        };
+    } else if (writer == QLatin1String("AEPS")) {
+        QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET contacto_id = 7 WHERE documento_main_id BETWEEN 98101 AND 98107")));
+        file = out.filePath(QStringLiteral("AEPS201005.txt"));
+        run = [&] {
+            AepsRequest r;
+            r.tipoDocId = kType;
+            r.inicio = at("2010-05-01 00:00:00");
+            r.fim = at("2010-05-31 23:59:59");
+            r.folder = out.path();
+            r.today = QDate(2010, 6, 2);
+            const BankFileResult b = ExportAeps(c, r);
+            return std::make_pair(b.kind == BankFileResult::Done, b.message);
+        };
+    } else if (writer == QLatin1String("payroll") || writer == QLatin1String("listing")) {
+        const bool listing = writer == QLatin1String("listing");
+        file = out.filePath(listing ? bankfiles::kListingName : QStringLiteral("Quotas_201005_31.txt"));
+        run = [&, listing] {
+            const PayrollRequest r = payroll(m, out.path());
+            const BankFileResult b = listing ? WriteListing(c, ListingKind::Payroll, r, QStringLiteral(QV_FISCAL_TEMPLATES))
+                                             : ExportPayroll(c, r);
+            return std::make_pair(b.kind == BankFileResult::Done, b.message);
+        };
+    } else {
+        QVERIFY(StoreSigningKey(key.text));
+        file = SigningKeyFile();
+        run = [&] {
+            const Key other;
+            QString error;
+            const bool ok = StoreSigningKey(other.text, &error);
+            return std::make_pair(ok, error);
+        };
+    }
+    const QByteArray before = qv::WriteFileSafely(file, "earlier") ? QByteArray("earlier") : QByteArray();
+    QVERIFY(!before.isEmpty());
+    const QString sibs = c.Scalar(QStringLiteral("SELECT COALESCE(A007, '') FROM tbSIBS")).toString();
+    const int blocked = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE bloqueado = 1")).toInt();
+    qv::SafeFileFault full;
+    full.stage = qv::SafeFileFault::Stage::Write;
+    full.pathContains = QFileInfo(file).fileName();
+    qv::SetSafeFileFault(full);
+    const auto [ok, message] = run();
+    qv::ClearSafeFileFault();
+    QVERIFY2(!ok, qPrintable(writer));
+    QVERIFY2(message.contains(QStringLiteral("o disco está cheio")), qPrintable(message));
+    QCOMPARE(contents(file), before);
+    QCOMPARE(QDir(QFileInfo(file).path()).entryList({QStringLiteral(".*") + QFileInfo(file).fileName() + QStringLiteral("*")},
+                                                   QDir::Files | QDir::Hidden),
+             QStringList());
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE bloqueado = 1")).toInt(), blocked);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COALESCE(A007, '') FROM tbSIBS")).toString(), sibs);
 }
 
 QTEST_GUILESS_MAIN(TstFiscalBankFiles)

@@ -5,6 +5,7 @@
 #include "fiscaltestdata.h"
 #include "progressrecorder.h"
 #include "rtfreader.h"
+#include "shell.h"
 #include "testsupport.h"
 #include <QLocale>
 
@@ -19,7 +20,7 @@ QDateTime at(const char* text)
 }
 
 const QByteArray kTemplate =
-    "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\pard <<copia>> <<doc_no>> <<data_doc_hora>>\\par\r\n"
+    "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\pard <<copia>> <<doc_no>> <<data_doc_hora>> <<data_limite>>\\par\r\n"
     "<<titulo_mailing>><<NOME>> | <<owner_nome>> <<owner_contribuinte>> | <<SIBSREF>> | <<extenso>> | <<assinatura>>\\par\r\n"
     "Obs: <<obs>>\\par\r\n"
     "\\trowd\\cellx3000\\cellx6000\\pard\\intbl Produto\\cell Total\\cell\\row\r\n"
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void mark();
     void copies_data() { qv::test::AddBackendRows(); }
     void copies();
+    void valuesAndTemporaryFolder_data() { qv::test::AddBackendRows(); }
+    void valuesAndTemporaryFolder();
 };
 
 void TstFiscalCopies::words_data()
@@ -91,10 +94,17 @@ void TstFiscalCopies::copies()
     qv::db::Connection& c = db.connection();
     QVERIFY(addSeries(c));
     QTemporaryDir dir;
-    QFile t(dir.filePath(QStringLiteral("Copia.doc")));
-    QVERIFY(t.open(QIODevice::WriteOnly));
-    t.write(kTemplate);
-    t.close();
+    const QString templates = dir.filePath(QStringLiteral("Templates"));
+    QVERIFY(QDir().mkpath(templates + QStringLiteral("/sub")));
+    for (const QString& path : {templates + QStringLiteral("/Copia.doc"), templates + QStringLiteral("/sub/Copia.doc")}) {
+        QFile t(path);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write(kTemplate);
+    }
+    QFile secret(dir.filePath(QStringLiteral("segredo.doc")));
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write(QByteArray(kTemplate).replace("<<copia>>", "SEGREDO"));
+    secret.close();
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos_Tipos SET filename = 'Copia.doc' WHERE tipo_doc_id = ?"), {kType}));
     QVERIFY(exec(c, QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id) VALUES (9912, 'Cliente', 1)")));
     QVERIFY(exec(c, QStringLiteral("INSERT INTO tbClientes (contacto_id) VALUES (9912)")));
@@ -106,6 +116,7 @@ void TstFiscalCopies::copies()
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET contacto_id = 9912, nome = 'A & B {Lda}', hash = 'a123456789b123456789c123456789d', "
                                    "obs = '{\\rtf1\\ansi Nota \\b importante\\b0}' WHERE documento_main_id = 96001")));
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET anulado = 1 WHERE documento_main_id = 96002")));
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET cond_pag_id = 2 WHERE documento_main_id = 96001")));
     QVERIFY(addLine(c, 96001, 1, QStringLiteral("100"), QStringLiteral("2"), QStringLiteral("0.23")));
     QVERIFY(addLine(c, 96001, 2, QStringLiteral("-5"), QStringLiteral("1"), QStringLiteral("0.23")));
     QVERIFY(addLine(c, 96001, 3, QStringLiteral("10"), QStringLiteral("1.5"), QStringLiteral("0.06")));
@@ -116,7 +127,7 @@ void TstFiscalCopies::copies()
     r.fim = QDate(2024, 5, 4);
     r.copia = QStringLiteral("Triplicado");
     r.user = QStringLiteral("sa");
-    r.templates = dir.path();
+    r.templates = templates;
     r.outputPath = dir.filePath(QStringLiteral("saida.doc"));
     qv::test::ScopedPrompter prompter;
     qv::test::ProgressRecorder progress;
@@ -135,7 +146,8 @@ void TstFiscalCopies::copies()
     QCOMPARE(text.count(QStringLiteral("Triplicado")), 4);
     QCOMPARE(text.count(QStringLiteral("| 000 000 346 |")), 1);
     QCOMPARE(text.count(QStringLiteral("|   |")), 1); // number 123456 would be cut: no reference
-    QVERIFY(text.contains(QStringLiteral("02-05-2024 09:30")));
+    QVERIFY(text.contains(QStringLiteral("02-05-2024 09:30 01-06-2024"))); // payment due 30 days on
+    QVERIFY(text.contains(QStringLiteral("03-05-2024 10:00 03-05-2024"))); // no condition: its own date
     QVERIFY(text.contains(QStringLiteral("Exmo.(a) Senhor(a) A & B \\{Lda\\}")));
     QVERIFY(text.contains(QStringLiteral("| 991 200 345 |")));
     QVERIFY(text.contains(QStringLiteral("Doze mil trezentos e quarenta e cinco euros e sessenta e sete c\xeantimos")));
@@ -147,6 +159,18 @@ void TstFiscalCopies::copies()
     QVERIFY(text.contains(QStringLiteral("(5,00) 23,00 %")));
     QVERIFY(text.contains(QStringLiteral("23,0%")));
     QVERIFY(text.contains(QStringLiteral("6,0%")));
+
+    // A template name that leaves the templates folder is a missing template: nothing read, nothing written.
+    for (const char* name : {"../segredo.doc", "..\\segredo.doc", "sub/Copia.doc", "Copia..doc", "/tmp/segredo.doc"}) {
+        QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos_Tipos SET filename = ? WHERE tipo_doc_id = ?"), {QString::fromLatin1(name), kType}));
+        CopiesRequest bad = r;
+        bad.outputPath = dir.filePath(QStringLiteral("fora.doc"));
+        const CopiesResult refused = ConstructDoc(c, bad);
+        QCOMPARE(int(refused.kind), int(CopiesResult::Failed));
+        QCOMPARE(refused.message, QStringLiteral("Ficheiro não encontrado"));
+        QVERIFY2(!QFile::exists(bad.outputPath), name);
+    }
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos_Tipos SET filename = 'Copia.doc' WHERE tipo_doc_id = ?"), {kType}));
 
     // The output cannot be replaced: the notice, nothing opened.
     r.outputPath = dir.path();
@@ -162,6 +186,42 @@ void TstFiscalCopies::copies()
     QCOMPARE(prompter.p.shown.last().text, copies::kNoTaxNumber);
     r.tipoDocId = QVariant();
     QCOMPARE(int(ConstructDoc(c, r).kind), int(CopiesResult::Nothing));
+}
+
+// A value holding another field's token prints as it is; without a chosen output the copies go to the
+// user's private temporary folder.
+void TstFiscalCopies::valuesAndTemporaryFolder()
+{
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    QVERIFY(addSeries(c));
+    QTemporaryDir dir;
+    QFile t(dir.filePath(QStringLiteral("Valores.doc")));
+    QVERIFY(t.open(QIODevice::WriteOnly));
+    t.write("{\\rtf1\\ansi\\ansicpg1252\\pard <<nome>>|<<morada>>\\par}\r\n");
+    t.close();
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos_Tipos SET filename = 'Valores.doc' WHERE tipo_doc_id = ?"), {kType}));
+    QVERIFY(addDocument(c, 96101, kType, QStringLiteral("5"), at("2024-05-02 09:30:00"), QStringLiteral("1")));
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET nome = '<<morada>> }{', morada = 'Rua X' WHERE documento_main_id = 96101")));
+    CopiesRequest r;
+    r.tipoDocId = kType;
+    r.inicio = QDate(2024, 5, 1);
+    r.fim = QDate(2024, 5, 4);
+    r.copia = QStringLiteral("Original");
+    r.templates = dir.path();
+    qv::test::ScopedPrompter prompter;
+    qv::test::ProgressRecorder progress;
+    const CopiesResult out = ConstructDoc(c, r);
+    QVERIFY2(out.kind == CopiesResult::Done, qPrintable(out.message));
+    QCOMPARE(QFileInfo(out.path).path() + u'/', qv::PrivateTempFolder());
+    QCOMPARE(QFileInfo(out.path).fileName(), QStringLiteral("Valores.doc"));
+    QCOMPARE(QFileInfo(QFileInfo(out.path).path()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QFile f(out.path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QVERIFY2(text.contains("\\pard <<morada>> \\}\\{|Rua X\\par"), text.constData());
 }
 
 QTEST_GUILESS_MAIN(TstFiscalCopies)

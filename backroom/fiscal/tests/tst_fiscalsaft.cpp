@@ -1,12 +1,16 @@
 // The SAF-T (PT) file of a warehouse and period on both backends: valid against the tax authority's
-// schema (xmllint), its signatures chain again from the file alone, the values of its elements, and the
-// runs that must write no file.
+// schema (xmllint), its signatures chain again from the file alone, the values of its elements, the same
+// bytes as the plain per-document reading gives, the fresh demonstration, and the runs that must write no
+// file.
 #include "fiscaltestdata.h"
+#include "saftreference.h"
+#include "bankfiles.h"
 #include "saftexport.h"
 #include "saftwriter.h"
 #include "signer.h"
 #include "signingchain.h"
 #include "testsupport.h"
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -18,31 +22,6 @@ namespace {
 QDateTime at(const char* text)
 {
     return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-/** The schema with its one "\/" written "/", which libxml2 needs. */
-QString derivedSchema(const QTemporaryDir& dir)
-{
-    QFile in(QStringLiteral(QV_FISCAL_TEST_DATA "/SAFTPT1.01_01.xsd"));
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray xsd = in.readAll();
-    xsd.replace("\\/", "/");
-    const QString path = dir.filePath(QStringLiteral("SAFTPT1.01_01-libxml2.xsd"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return {};
-    out.write(xsd);
-    return path;
-}
-
-QString xmllint(const QString& schema, const QString& file)
-{
-    QProcess p;
-    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, file});
-    if (!p.waitForStarted() || !p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return QStringLiteral("xmllint did not run: ") + p.errorString();
-    return p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAllStandardError());
 }
 
 struct Invoice {
@@ -109,13 +88,21 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(m_key.ok(), "openssl genrsa failed");
-        m_schema = derivedSchema(m_dir);
+        m_schema = derivedSchema(QStringLiteral(QV_FISCAL_TEST_DATA), m_dir);
         QVERIFY(!m_schema.isEmpty());
     }
+    void writer_data();
+    void writer();
     void exportFile_data() { qv::test::AddBackendRows(); }
     void exportFile();
     void refusals_data() { qv::test::AddBackendRows(); }
     void refusals();
+    void roundings_data() { qv::test::AddBackendRows(); }
+    void roundings();
+    void dueDate_data() { qv::test::AddBackendRows(); }
+    void dueDate();
+    void demonstration_data() { qv::test::AddBackendRows(); }
+    void demonstration();
 
 private:
     bool fixture(qv::db::Connection& c);
@@ -124,6 +111,42 @@ private:
     QTemporaryDir m_dir;
     QString m_schema;
 };
+
+// The buffered writer gives each element line the bytes the line-by-line writer gave: "<" and ">" escaped,
+// controls but the tab dropped, Windows-1252, "?" for what it lacks.
+void TstFiscalSaft::writer_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << QStringLiteral("Rua das Flores, 12");
+    QTest::newRow("markup") << QStringLiteral("A <b> & \"c\" > d");
+    QTest::newRow("controls") << QStringLiteral("a\tb\r\nc") + QChar(0x01) + QChar(0x7F) + QChar(0x81) + QChar(0x80);
+    QTest::newRow("accents and euro") << QStringLiteral("Conceição € “aspas” Œ ž ÿ");
+    QTest::newRow("outside the code page") << QStringLiteral("Ł 中 ") + QString::fromUcs4(U"\U0001F600") + QStringLiteral(" z");
+    QTest::newRow("lone surrogates and non-characters") << QString(QChar(0xD800)) + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0xDC00) + QChar(0xFFFD);
+}
+
+void TstFiscalSaft::writer()
+{
+    QFETCH(QString, value);
+    QString escaped;
+    for (const QChar ch : value) {
+        const ushort u = ch.unicode();
+        if (u == '<')
+            escaped += QLatin1String("&lt;");
+        else if (u == '>')
+            escaped += QLatin1String("&gt;");
+        else if (!((u < 0x20 && u != '\t') || u == 0xFFFE || u == 0xFFFF))
+            escaped += ch;
+    }
+    QBuffer out;
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    {
+        XmlLines x(&out);
+        x.Leaf("Description", value);
+        x.Ascii("Quantity", "12.5", 4);
+    }
+    QCOMPARE(out.data(), Cp1252(QStringLiteral("<Description>") + escaped + QStringLiteral("</Description>")) + "\r\n<Quantity>12.5</Quantity>\r\n");
+}
 
 bool TstFiscalSaft::fixture(qv::db::Connection& c)
 {
@@ -151,7 +174,15 @@ bool TstFiscalSaft::fixture(qv::db::Connection& c)
                                         "'CODIGO-DE-PRODUTO-MUITO-LONGO-0123456789', iva_id = 3 WHERE documento_main_id = 94001"))
               && addLine(c, 94002, 1, QStringLiteral("100"), QStringLiteral("1"), QStringLiteral("0.06"))
               && addLine(c, 94002, 2, QStringLiteral("-5"), QStringLiteral("1"), QStringLiteral("0"))
-              && addLine(c, 94101, 1, QStringLiteral("20"), QStringLiteral("2"), QStringLiteral("0.23"));
+              && addLine(c, 94101, 1, QStringLiteral("20"), QStringLiteral("2"), QStringLiteral("0.23"))
+              // A code sharing its first 30 characters with the other: one product, its smallest whole code.
+              && exec(c, QStringLiteral("INSERT INTO tbProdutos (produto_id, codigo, descrit, tipo_id) VALUES "
+                                        "(97002, 'CODIGO-DE-PRODUTO-MUITO-LONGO-0000000000', 'Longo 2', 2)"))
+              && exec(c, QStringLiteral("INSERT INTO tbTaxas_Iva (iva_id, tx, codigo, descrit, predef) VALUES (97, 0, 'ISE', "
+                                        "'Isento artigo 9.º do CIVA, prestações de serviços de natureza cultural', 0)"))
+              && addLine(c, 94005, 1, QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("0"))
+              && exec(c, QStringLiteral("UPDATE tbDocumentos_Details SET produto_id = 97002, codigo = "
+                                        "'CODIGO-DE-PRODUTO-MUITO-LONGO-0000000000', iva_id = 97 WHERE documento_main_id = 94005"));
     if (!ok)
         return false;
     for (int type : {kType, kCreditType}) {
@@ -206,6 +237,13 @@ void TstFiscalSaft::exportFile()
     QVERIFY(bytes.contains("<ProductID>QVSoftware/Zelt</ProductID>\r\n<ProductVersion>2010.01.05</ProductVersion>"));
     QVERIFY(bytes.contains("<ProductDescription>Servi\xe7os diversos n\xe3o discriminados</ProductDescription>"));
     QVERIFY(bytes.contains("<ProductCode>CODIGO-DE-PRODUTO-MUITO-LONGO-</ProductCode>"));
+    QCOMPARE(bytes.count("<ProductCode>CODIGO-DE-PRODUTO-MUITO-LONGO-</ProductCode>"), 3); // one product, two lines
+    QVERIFY(bytes.contains("<ProductNumberCode>CODIGO-DE-PRODUTO-MUITO-LONGO-0000000000</ProductNumberCode>"));
+    // Every rate's description, whatever the rate, cut to 60.
+    QVERIFY(bytes.contains("<TaxExemptionReason>Taxa normal</TaxExemptionReason>"));
+    QVERIFY(bytes.contains("<TaxExemptionReason>Isento artigo 9.\xba do CIVA, presta\xe7\xf5" "es de servi\xe7os de naturez</TaxExemptionReason>"));
+    // The streamed section gives the bytes the plain per-document reading gives.
+    QCOMPARE(sourceDocuments(bytes), ReferenceSection(c, o).write());
 
     QStringList customers;
     const QList<Invoice> invoices = readInvoices(bytes, &customers);
@@ -234,17 +272,11 @@ void TstFiscalSaft::exportFile()
     QCOMPARE(invoices[3].customer, QStringLiteral("0"));
     QCOMPARE(invoices[3].lines, QStringList{QStringLiteral("DIVERSOSAFT1.01_01|Credit|0")});
     QCOMPARE(invoices[5].status, QStringLiteral("A")); // cancelled
+    QCOMPARE(invoices[5].lines, QStringList{QStringLiteral("CODIGO-DE-PRODUTO-MUITO-LONGO-|Credit|7")});
     QVERIFY(bytes.contains("<NumberOfEntries>6</NumberOfEntries>\r\n<TotalDebit>40</TotalDebit>\r\n<TotalCredit>192.5</TotalCredit>"));
 
     // The chains verify again from the file alone.
-    QMap<QString, QString> previous;
-    for (const Invoice& i : invoices) {
-        const QString series = i.no.section(QLatin1Char('/'), 0, 0);
-        const QString message = i.date + QLatin1Char(';') + i.entry + QLatin1Char(';') + i.no + QLatin1Char(';')
-                                + TotalText(*qv::Currency::parse(i.gross)) + QLatin1Char(';') + previous.value(series);
-        QVERIFY2(m_key.opensslVerifies(Cp1252(message), i.hash), qPrintable(message));
-        previous[series] = i.hash;
-    }
+    QCOMPARE(fileChainFault(m_key, fileInvoices(bytes)), QString());
 }
 
 void TstFiscalSaft::refusals()
@@ -295,6 +327,124 @@ void TstFiscalSaft::refusals()
     QCOMPARE(int(r.kind), int(SaftResult::Refused));
     QCOMPARE(r.message, saft::kNoCompany);
     QVERIFY(untouched());
+}
+
+// Every rounding of the file takes a half to the even neighbour: the discount in NetTotal and the sums of
+// TotalDebit and TotalCredit (the signing message keeps its own rounding).
+void TstFiscalSaft::roundings()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    QVERIFY(addSeries(c));
+    const struct {
+        qint64 id;
+        int type;
+        const char* valor;
+        const char* desconto;
+        const char* net;
+    } docs[] = {{96001, kType, "100", "10.005", "90"},
+                {96002, kType, "100", "10.015", "89.98"},
+                {96003, kType, "100", "-10.005", "110"},
+                {96004, kCreditType, "0.125", "0", "0.125"}};
+    for (const auto& d : docs) {
+        QVERIFY(addDocument(c, d.id, d.type, QVariant(), at("2024-07-01 10:00:00").addSecs(d.id), QStringLiteral("1"), false));
+        QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET valor = ?, desconto = ? WHERE documento_main_id = ?"),
+                     {QVariant::fromValue(*qv::Currency::parse(QString::fromLatin1(d.valor))),
+                      QVariant::fromValue(*qv::Currency::parse(QString::fromLatin1(d.desconto))), d.id}));
+        const FinaliseResult r = FinaliseDocument(c, kWarehouse, d.id, m_key.text);
+        QVERIFY2(r.ok, qPrintable(r.error));
+    }
+    QTemporaryDir out;
+    const SaftResult r = ExportSaft(c, options(out.path()));
+    QVERIFY2(r.kind == SaftResult::Done, qPrintable(r.message));
+    QFile f(r.file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QStringList customers;
+    const QList<Invoice> invoices = readInvoices(bytes, &customers);
+    QCOMPARE(invoices.size(), 4);
+    for (const auto& d : docs) {
+        const auto it = std::find_if(invoices.cbegin(), invoices.cend(), [&](const Invoice& i) { return i.gross == QLatin1String("1") && i.net == QLatin1String(d.net); });
+        QVERIFY2(it != invoices.cend(), d.net);
+    }
+    // 89.995 + 89.985 + 110.005 = 289.985, a half cent: 289.98; 0.125: 0.12.
+    QVERIFY2(bytes.contains("<TotalDebit>0.12</TotalDebit>\r\n<TotalCredit>289.98</TotalCredit>"), bytes.left(4000).constData());
+}
+
+// The day a document's payment falls due: its date plus its condition's days, its own date without a
+// condition or with a condition of no days (the copies print it as "<<data_limite>>").
+void TstFiscalSaft::dueDate()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    QVERIFY(addSeries(c));
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbCondicoes_Pagamento (cond_pag_id, descrit, no_dias) VALUES (97, 'Sem dias', NULL)")));
+    const struct {
+        qint64 id;
+        QVariant condition;
+        const char* due;
+    } rows[] = {{95001, 2, "2024-03-31 15:30:00"}, {95002, QVariant(), "2024-03-01 15:30:00"}, {95003, 97, "2024-03-01 15:30:00"},
+                {95004, 1, "2024-03-01 15:30:00"}};
+    for (const auto& r : rows) {
+        QVERIFY(addDocument(c, r.id, kType, QStringLiteral("1"), at("2024-03-01 15:30:00"), QStringLiteral("1")));
+        QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET cond_pag_id = ? WHERE documento_main_id = ?"), {r.condition, r.id}));
+        auto v = c.OpenRecordset(QStringLiteral("SELECT data_limite_pagamento FROM vwDocumentos WHERE documento_main_id = ?"), {r.id});
+        QVERIFY(v && !v->EOF_());
+        QCOMPARE(v->Value(0).toDateTime(), at(r.due));
+    }
+}
+
+// The fresh demonstration: its invoices were finalised through the one finalisation routine, so their
+// series checks from number 1, the file validates and chains from the file alone, its section is the
+// plain reading's, and the Multibanco header shows the demonstration's values whole.
+void TstFiscalSaft::demonstration()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    QString error;
+    QCOMPARE(FinaliseDemoDocuments(c, m_key.text, &error), 5);
+    const ChainCheck check = VerifySeries(c, 1, ReadDocumentType(c, 1), m_key.text);
+    QVERIFY2(check.ok, qPrintable(check.text()));
+    QTemporaryDir out;
+    SaftOptions o = options(out.path());
+    o.armazem = 1;
+    o.inicio = QDate::currentDate().addYears(-1);
+    o.fim = QDate::currentDate().addDays(30);
+    const SaftResult r = ExportSaft(c, o);
+    QVERIFY2(r.kind == SaftResult::Done, qPrintable(r.message));
+    QCOMPARE(xmllint(m_schema, r.file), QString());
+    QFile f(r.file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QList<FileInvoice> invoices = fileInvoices(bytes);
+    QCOMPARE(invoices.size(), 5);
+    QCOMPARE(invoices.first().no, QStringLiteral("1_no 1/1"));
+    QCOMPARE(fileChainFault(m_key, invoices), QString());
+    QCOMPARE(sourceDocuments(bytes), ReferenceSection(c, o).write());
+
+    AepsRequest a;
+    a.tipoDocId = 1;
+    a.inicio = QDateTime(o.inicio, QTime(0, 0));
+    a.fim = QDateTime(o.fim, QTime(23, 59, 59));
+    a.folder = out.path();
+    a.today = QDate(2025, 1, 2);
+    const BankFileResult aeps = ExportAeps(c, a);
+    QVERIFY2(aeps.kind == BankFileResult::Done, qPrintable(aeps.message));
+    QFile header(aeps.file);
+    QVERIFY(header.open(QIODevice::ReadOnly));
+    QCOMPARE(header.readLine(), QByteArray("012341234567800000001202501021         00001978   \r\n"));
 }
 
 QTEST_GUILESS_MAIN(TstFiscalSaft)

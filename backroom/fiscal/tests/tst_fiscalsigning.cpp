@@ -1,7 +1,11 @@
 // The signer against openssl, signing at finalisation (eight clients at once) and the re-signing of a
 // series, on both backends.
 #include "fiscaltestdata.h"
+#include "fiscalsettings.h"
+#include "modregistry.h"
 #include "progressrecorder.h"
+#include "quotaengine.h"
+#include "saftexport.h"
 #include "signer.h"
 #include "signingchain.h"
 #include "testsupport.h"
@@ -29,7 +33,7 @@ class Finaliser : public QThread {
 public:
     qv::db::ConnectionValues values;
     QSemaphore* go = nullptr;
-    QList<qint64> ids;
+    QList<std::pair<int, qint64>> documents; ///< warehouse, id
     QString key;
     QStringList errors;
     void run() override
@@ -40,21 +44,52 @@ public:
             return;
         }
         go->acquire();
-        for (qint64 id : ids) {
-            const FinaliseResult r = FinaliseDocument(c, kWarehouse, id, key);
+        for (const auto& [armazem, id] : documents) {
+            const FinaliseResult r = FinaliseDocument(c, armazem, id, key);
             if (!r.ok)
                 errors << r.error;
         }
     }
 };
 
-/** Every finalised document of the tests' series checks with openssl, its hash_in is the message
- *  rebuilt from its row and the number before, and the counter row holds the last signature. */
-void checkSeries(qv::db::Connection& c, const Key& key, qint64 expectedCount)
+/** The dues engine writing months of a quota type billed on the tests' signed series, in warehouse 1. */
+class DuesRun : public QThread {
+public:
+    qv::db::ConnectionValues values;
+    QSemaphore* go = nullptr;
+    QList<qint32> members;
+    int months = 0;
+    QStringList errors;
+    void run() override
+    {
+        qv::db::Connection c;
+        if (!c.Open(values)) {
+            errors << c.LastErrorText();
+            return;
+        }
+        go->acquire();
+        for (int i = 0; i < months; ++i) {
+            qint32 contacto = members.value(i % members.size()), quota = 0, tipo = kType, ano = 2024, mes = i % 12 + 1, repetir = 0;
+            qv::Currency valor = qv::Currency::fromUnits(10), taxa, r1, r2;
+            QDateTime until;
+            bool silent = true, zero = false, override_ = true, ignore = false, force = true, importing = false;
+            const QString r = qv::membership::modCode::ProcessarQuotaOn(c, QStringLiteral("ana"), contacto, quota, tipo, valor, ano, mes,
+                                                                       nullptr, taxa, r1, r2, repetir, until, silent, zero, override_,
+                                                                       ignore, force, importing);
+            if (!r.isEmpty())
+                errors << r;
+        }
+    }
+};
+
+/** Every finalised document of the tests' series in the warehouse checks with openssl, they are
+ *  numbered 1..n, each hash_in is the message rebuilt from its row and the number before, and the
+ *  series' row holds the next number and the last signature. */
+void checkSeries(qv::db::Connection& c, const Key& key, qint64 expectedCount, int armazem = kWarehouse)
 {
     auto rs = c.OpenRecordset(QStringLiteral("SELECT documento_no, data, total, hash, hash_in FROM tbDocumentos "
                                              "WHERE tipo_doc_id = ? AND armazem_id = ? AND finalizado = 1"),
-                              {kType, kWarehouse});
+                              {kType, armazem});
     QVERIFY(rs);
     QMap<qint64, int> rowOf;
     for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
@@ -65,16 +100,18 @@ void checkSeries(qv::db::Connection& c, const Key& key, qint64 expectedCount)
     QString previous;
     for (auto it = rowOf.cbegin(); it != rowOf.cend(); ++it) {
         rs->SetAbsolutePosition(it.value());
-        const QString message = SigningMessage(rs->Value(1).toDateTime(), kDocName, kWarehouse, it.key(),
+        const QString message = SigningMessage(rs->Value(1).toDateTime(), kDocName, armazem, it.key(),
                                                *qv::Currency::fromVariant(rs->Value(2)), previous);
         QCOMPARE(rs->Value(4).toString(), message);
         QVERIFY2(key.opensslVerifies(cp1252(message), rs->Value(3).toString()), qPrintable(message));
         previous = rs->Value(3).toString();
     }
-    QCOMPARE(c.Scalar(QStringLiteral("SELECT hash FROM tbContadores WHERE nome = ?"), {kDocName}).toString(), previous);
-    QCOMPARE(c.Scalar(QStringLiteral("SELECT hash_inprogress FROM tbContadores WHERE nome = ?"), {kDocName}).toInt(), 0);
+    QCOMPARE(seriesState(c, kDocName, armazem).second, previous);
+    const QString table = armazem == kCounterRowWarehouse ? QStringLiteral("tbContadores") : QStringLiteral("tbContadores_Series");
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT MAX(hash_inprogress) FROM %1 WHERE nome = ?").arg(table), {kDocName}).toInt(), 0);
     DocumentType t = ReadDocumentType(c, kType);
-    QVERIFY(VerifySeries(c, kWarehouse, t, key.text).ok);
+    const ChainCheck check = VerifySeries(c, armazem, t, key.text);
+    QVERIFY2(check.ok, qPrintable(check.text()));
 }
 
 } // namespace
@@ -82,7 +119,12 @@ void checkSeries(qv::db::Connection& c, const Key& key, qint64 expectedCount)
 class TstFiscalSigning : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(m_key.ok(), "openssl genrsa failed"); }
+    void initTestCase()
+    {
+        QVERIFY2(m_key.ok(), "openssl genrsa failed");
+        m_schema = derivedSchema(QStringLiteral(QV_FISCAL_TEST_DATA), m_dir);
+        QVERIFY(!m_schema.isEmpty());
+    }
     void message_data();
     void message();
     void signer();
@@ -91,6 +133,14 @@ private Q_SLOTS:
     void finalise();
     void concurrentFinalise_data() { qv::test::AddBackendRows(); }
     void concurrentFinalise();
+    void warehouses_data() { qv::test::AddBackendRows(); }
+    void warehouses();
+    void upgrade_data() { qv::test::AddBackendRows(); }
+    void upgrade();
+    void strictChain_data() { qv::test::AddBackendRows(); }
+    void strictChain();
+    void concurrentWarehouses_data() { qv::test::AddBackendRows(); }
+    void concurrentWarehouses();
     void rebuild_data() { qv::test::AddBackendRows(); }
     void rebuild();
     void rebuildRefusals_data() { qv::test::AddBackendRows(); }
@@ -98,6 +148,8 @@ private Q_SLOTS:
 
 private:
     Key m_key;
+    QTemporaryDir m_dir;
+    QString m_schema;
 };
 
 void TstFiscalSigning::message_data()
@@ -203,7 +255,7 @@ void TstFiscalSigning::finalise()
     QCOMPARE(r.error, kKeyError);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT finalizado FROM tbDocumentos WHERE documento_main_id = 90002")).toInt(), 0);
     QVERIFY(c.Scalar(QStringLiteral("SELECT hash FROM tbDocumentos WHERE documento_main_id = 90002")).isNull());
-    QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = ?"), {kDocName}).toInt(), 2);
+    QCOMPARE(seriesState(c, kDocName, kWarehouse).first, qint64(2));
 
     r = FinaliseDocument(c, kWarehouse, 90002, m_key.text);
     QVERIFY2(r.ok, qPrintable(r.error));
@@ -232,7 +284,7 @@ void TstFiscalSigning::concurrentFinalise()
         f->go = &go;
         f->key = m_key.text;
         for (int i = 0; i < each; ++i)
-            f->ids << 91000 + t * each + i;
+            f->documents.append({kWarehouse, 91000 + t * each + i});
         f->start();
         threads.push_back(std::move(f));
     }
@@ -310,11 +362,11 @@ void TstFiscalSigning::rebuild()
     checkSeries(c, m_key, 5);
 
     // A second run gives the same signatures and adds no filler.
-    const QString tip = c.Scalar(QStringLiteral("SELECT hash FROM tbContadores WHERE nome = ?"), {kDocName}).toString();
+    const QString tip = seriesState(c, kDocName, kWarehouse).second;
     r = RebuildSeries(c, kWarehouse, kType, m_key.text);
     QVERIFY(r.ok);
     QCOMPARE(r.fillers, 0);
-    QCOMPARE(c.Scalar(QStringLiteral("SELECT hash FROM tbContadores WHERE nome = ?"), {kDocName}).toString(), tip);
+    QCOMPARE(seriesState(c, kDocName, kWarehouse).second, tip);
 
     // A total changed after signing breaks the chain check at that document.
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET total = 11 WHERE documento_main_id = 92002")));
@@ -374,6 +426,219 @@ void TstFiscalSigning::rebuildRefusals()
     QVERIFY(unchanged());
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET documento_no = '3' WHERE documento_main_id = 93003")));
     QVERIFY(RebuildSeries(c, kWarehouse, kType, m_key.text).ok);
+}
+
+// Finalising in warehouse 1, then 7, then 1 gives each warehouse its own numbers and chain: 1 and 2 in
+// warehouse 1 (on the type's counter row), 1 in warehouse 7 (on its own series row).
+void TstFiscalSigning::warehouses()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    QVERIFY(addSeries(c));
+    const int one = kCounterRowWarehouse;
+    const struct {
+        int armazem;
+        qint64 id, numero;
+    } steps[] = {{one, 97001, 1}, {kWarehouse, 97002, 1}, {one, 97003, 2}, {kWarehouse, 97004, 2}, {kWarehouse, 97005, 3}};
+    for (const auto& st : steps) {
+        QVERIFY(addDocument(c, st.id, kType, QVariant(), at("2024-04-01 10:00:00").addSecs(st.id - 97000), QStringLiteral("5"),
+                            false, st.armazem));
+        const FinaliseResult r = FinaliseDocument(c, st.armazem, st.id, m_key.text);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.numero, st.numero);
+    }
+    checkSeries(c, m_key, 2, one);
+    checkSeries(c, m_key, 3, kWarehouse);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = ?"), {kDocName}).toInt(), 3);
+    QCOMPARE(seriesState(c, kDocName, kWarehouse).first, qint64(4));
+    // The rebuild of one warehouse leaves the other's chain as it was.
+    const QString otherTip = seriesState(c, kDocName, one).second;
+    QVERIFY(RebuildSeries(c, kWarehouse, kType, m_key.text).ok);
+    QCOMPARE(seriesState(c, kDocName, one).second, otherTip);
+    checkSeries(c, m_key, 3, kWarehouse);
+    // Without the type's counter row no warehouse numbers.
+    QVERIFY(exec(c, QStringLiteral("DELETE FROM tbContadores WHERE nome = ?"), {kDocName}));
+    QVERIFY(addDocument(c, 97006, kType, QVariant(), at("2024-04-02 10:00:00"), QStringLiteral("5"), false));
+    QCOMPARE(FinaliseDocument(c, kWarehouse, 97006, m_key.text).error, QStringLiteral("Não existe o contador \"tst901_no\"."));
+}
+
+// A database from before the per-warehouse series: one counter over every warehouse, its tip the last
+// signature of whichever warehouse signed last. Its first use gives each warehouse its highest number + 1
+// and its last document's signature; a name without documents keeps its value.
+void TstFiscalSigning::upgrade()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    {
+        qv::db::Connection& c = db.connection();
+        QVERIFY(addSeries(c));
+        QVERIFY(exec(c, QStringLiteral("DROP TABLE tbContadores_Series")));
+        const int one = kCounterRowWarehouse;
+        const struct {
+            int armazem;
+            qint64 id;
+            const char* numero;
+        } docs[] = {{one, 98001, "1"}, {kWarehouse, 98002, "2"}, {one, 98003, "3"}, {kWarehouse, 98004, "4"}, {one, 98005, "5"},
+                    {kWarehouse, 98006, "6"}};
+        for (const auto& d : docs)
+            QVERIFY(addDocument(c, d.id, kType, QString::fromLatin1(d.numero), at("2024-05-01 10:00:00"), QStringLiteral("1"), true, d.armazem)
+                    && exec(c, QStringLiteral("UPDATE tbDocumentos SET hash = ? WHERE documento_main_id = ?"),
+                            {QStringLiteral("assinatura-%1").arg(d.id), d.id}));
+        QVERIFY(exec(c, QStringLiteral("UPDATE tbContadores SET contador = 7, hash = 'assinatura-98006' WHERE nome = ?"), {kDocName}));
+        QVERIFY(exec(c, QStringLiteral("UPDATE tbContadores SET contador = 9 WHERE nome = ?"), {kCreditDocName}));
+    }
+    qv::db::Connection c;
+    QVERIFY(c.Open(db.values()));
+    QString error;
+    QVERIFY2(EnsureSeriesStore(c, &error), qPrintable(error));
+    QCOMPARE(seriesState(c, kDocName, kCounterRowWarehouse), std::make_pair(qint64(6), QStringLiteral("assinatura-98005")));
+    QCOMPARE(seriesState(c, kDocName, kWarehouse), std::make_pair(qint64(7), QStringLiteral("assinatura-98006")));
+    QCOMPARE(seriesState(c, kCreditDocName, kCounterRowWarehouse).first, qint64(9));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContadores_Series WHERE nome = ?"), {kCreditDocName}).toInt(), 0);
+    // Once done, a second connection finds the store and changes nothing.
+    qv::db::Connection again;
+    QVERIFY(again.Open(db.values()));
+    QVERIFY(exec(again, QStringLiteral("UPDATE tbContadores_Series SET contador = 50 WHERE nome = ?"), {kDocName}));
+    QVERIFY(EnsureSeriesStore(again));
+    QCOMPARE(seriesState(again, kDocName, kWarehouse).first, qint64(50));
+}
+
+// The chain check is strict: a finalised document without signature, a gap, a repeated number, a changed
+// total or a stored tip that is not the last signature fails, naming the document and the rebuild.
+void TstFiscalSigning::strictChain()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    QVERIFY(addSeries(c));
+    for (qint64 id : {99001, 99002, 99003}) {
+        QVERIFY(addDocument(c, id, kType, QVariant(), at("2024-06-01 10:00:00").addSecs(id), QStringLiteral("12.5"), false));
+        QVERIFY(FinaliseDocument(c, kWarehouse, id, m_key.text).ok);
+    }
+    const DocumentType type = ReadDocumentType(c, kType);
+    QVERIFY(VerifySeries(c, kWarehouse, type, m_key.text).ok);
+    struct Case {
+        const char* name;
+        QString sql;
+        QString number, reason;
+    };
+    const Case cases[] = {
+        {"last unsigned and changed", QStringLiteral("UPDATE tbDocumentos SET total = 99, hash = NULL, hash_in = NULL WHERE documento_main_id = 99003"),
+         QStringLiteral("3"), QStringLiteral("o documento não está assinado")},
+        {"empty signature", QStringLiteral("UPDATE tbDocumentos SET hash = '' WHERE documento_main_id = 99002"), QStringLiteral("2"),
+         QStringLiteral("o documento não está assinado")},
+        {"gap", QStringLiteral("DELETE FROM tbDocumentos WHERE documento_main_id = 99002"), QStringLiteral("3"),
+         QStringLiteral("falta o documento número 2")},
+        {"repeat", QStringLiteral("UPDATE tbDocumentos SET documento_no = '1' WHERE documento_main_id = 99002"), QStringLiteral("1"),
+         QStringLiteral("o número está repetido")},
+        {"total", QStringLiteral("UPDATE tbDocumentos SET total = 12.51 WHERE documento_main_id = 99002"), QStringLiteral("2"),
+         QStringLiteral("a mensagem assinada não corresponde ao documento")},
+        {"tip", QStringLiteral("UPDATE tbContadores_Series SET hash = 'outra' WHERE armazem_id = 7"), QStringLiteral("3"),
+         QStringLiteral("o contador da série não guarda a assinatura do último documento")},
+        {"unsigned before the period", QStringLiteral("UPDATE tbDocumentos SET hash = NULL, data = '2001-01-01 00:00:00' WHERE documento_main_id = 99001"),
+         QStringLiteral("1"), QStringLiteral("o documento não está assinado")},
+    };
+    for (const Case& k : cases) {
+        QVERIFY(c.BeginTrans());
+        QVERIFY2(exec(c, k.sql), k.name);
+        const ChainCheck check = VerifySeries(c, kWarehouse, type, m_key.text);
+        c.RollbackTrans();
+        QVERIFY2(!check.ok && !check.failed, k.name);
+        QCOMPARE(check.invoiceNo, QStringLiteral("tst901_no 7/") + k.number);
+        QCOMPARE(check.reason, k.reason);
+        QVERIFY(check.text().contains(QStringLiteral("\"Reconstuir Assinaturas Digitais (Hash)\"")));
+    }
+    QVERIFY(VerifySeries(c, kWarehouse, type, m_key.text).ok);
+}
+
+// Eight clients finalising in two warehouses at once, interleaved, while the dues engine bills months on
+// the same series in warehouse 1: each warehouse is numbered 1..n without gap, every signature checks
+// with openssl, and each warehouse's SAF-T file validates and chains again from the file alone.
+void TstFiscalSigning::concurrentWarehouses()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::SandboxDirs dirs;
+    qv::test::TestDatabase db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    qv::db::Connection& c = db.connection();
+    QVERIFY(addSeries(c));
+    QVERIFY(StoreSigningKey(m_key.text));
+    modRegistry::DefinirValorString(kMainKey, QStringLiteral("Armazem"), QString::number(kCounterRowWarehouse));
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbAssociados_Quotas_Tipos (tipo_id, descrit, predef, tipo_doc_id, unica, quota_fixa, "
+                                   "quota_valor, taxa, campo_tipo, campo_intervalo) VALUES (?, 'Quota assinada', 0, ?, 0, 1, 10, NULL, 4, 'activo')"),
+                 {kType, kType}));
+    auto members = c.OpenRecordset(QStringLiteral("SELECT contacto_id FROM vwAssociados_Completos ORDER BY contacto_id"));
+    QVERIFY(members && members->RecordCount() >= 2);
+    constexpr int clients = 8, each = 6, months = 12;
+    for (int i = 0; i < clients * each; ++i)
+        QVERIFY(addDocument(c, 93000 + i, kType, QVariant(), at("2024-03-01 09:00:00").addSecs(i * 60), QStringLiteral("%1.5").arg(i),
+                            false, i % 2 ? kWarehouse : kCounterRowWarehouse));
+    QSemaphore go;
+    std::vector<std::unique_ptr<QThread>> threads;
+    QList<Finaliser*> finalisers;
+    for (int t = 0; t < clients; ++t) {
+        auto f = std::make_unique<Finaliser>();
+        f->values = db.values();
+        f->go = &go;
+        f->key = m_key.text;
+        for (int i = 0; i < each; ++i) {
+            const int n = t * each + i;
+            f->documents.append({n % 2 ? kWarehouse : kCounterRowWarehouse, 93000 + n});
+        }
+        finalisers << f.get();
+        threads.push_back(std::move(f));
+    }
+    auto dues = std::make_unique<DuesRun>();
+    dues->values = db.values();
+    dues->go = &go;
+    for (members->MoveFirst(); !members->EOF_() && dues->members.size() < 3; members->MoveNext())
+        dues->members << members->Value(0).toInt();
+    dues->months = months;
+    DuesRun* duesRun = dues.get();
+    threads.push_back(std::move(dues));
+    for (auto& t : threads)
+        t->start();
+    go.release(clients + 1);
+    for (auto& t : threads)
+        QVERIFY(t->wait(600000));
+    for (Finaliser* f : finalisers)
+        QVERIFY2(f->errors.isEmpty(), qPrintable(f->errors.join(QLatin1Char('\n'))));
+    QVERIFY2(duesRun->errors.isEmpty(), qPrintable(duesRun->errors.join(QLatin1Char('\n'))));
+    const int half = clients * each / 2;
+    checkSeries(c, m_key, half + months, kCounterRowWarehouse);
+    checkSeries(c, m_key, half, kWarehouse);
+
+    for (const auto& [armazem, count] : {std::pair{kCounterRowWarehouse, half + months}, std::pair{kWarehouse, half}}) {
+        QTemporaryDir out;
+        SaftOptions o;
+        o.armazem = armazem;
+        o.inicio = QDate(2024, 1, 1);
+        o.fim = QDate(2024, 12, 31);
+        o.folder = out.path();
+        o.keyText = m_key.text;
+        o.producer.taxId = QStringLiteral("509999999");
+        o.created = QDate(2025, 1, 2);
+        const SaftResult r = ExportSaft(c, o);
+        QVERIFY2(r.kind == SaftResult::Done, qPrintable(r.message));
+        QCOMPARE(xmllint(m_schema, r.file), QString());
+        QFile f(r.file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<FileInvoice> invoices = fileInvoices(f.readAll());
+        QCOMPARE(invoices.size(), count);
+        QCOMPARE(fileChainFault(m_key, invoices), QString());
+    }
 }
 
 QTEST_GUILESS_MAIN(TstFiscalSigning)

@@ -98,7 +98,7 @@ void frmImprimirCopiasDocumentos::Command9_Click()
 {
     const QString path = ConstructDoc();
     if (!path.isEmpty())
-        qv::prompter().ShellExecute(path);
+        qv::OpenDocument(path);
 }
 
 } // namespace qv::fiscal

@@ -3,6 +3,7 @@
 #include "importlog.h"
 #include "importsql.h"
 #include "moddata.h"
+#include "parentlocks.h"
 #include "qvvariant.h"
 #include <QHash>
 #include <QSqlQuery>
@@ -165,7 +166,9 @@ bool Run::catalogueKey(Catalogue& cat, const QString& value, qint64* key)
     for (const auto& row : std::as_const(cat.rows))
         if (row.second.contains(v, Qt::CaseInsensitive)) {
             *key = row.first;
-            return true;
+            // kept until the run commits, so the row cannot go while this contact points at it
+            return begin() && (qv::db::ParentLocks::Keep(m_sql.connection(), {{cat.table, cat.key, row.first}})
+                               || fail(m_sql.connection().LastErrorText()));
         }
     if (!begin())
         return false;
@@ -264,6 +267,8 @@ bool Run::create(qint64* idOut)
     if (!m_groupId && !FindOrAddGroup(m_sql, m_o.ficheiro + QStringLiteral("_Tipos"), m_groupName, &m_groupId))
         return sqlFail();
     group = m_groupId;
+    if (!qv::db::ParentLocks::Keep(m_sql.connection(), {{m_o.ficheiro + QStringLiteral("_Tipos"), QStringLiteral("tipo_id"), group}}))
+        return fail(m_sql.connection().LastErrorText());
     if (!m_sql.exec(QStringLiteral("INSERT INTO ") + m_sql.table(m_o.ficheiro) + QStringLiteral(" (contacto_id, tipo_id) VALUES (?, ?)"),
                     {id, group}))
         return sqlFail();

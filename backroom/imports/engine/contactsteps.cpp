@@ -2,6 +2,7 @@
 #include "counters.h"
 #include "importfields.h"
 #include "moddata.h"
+#include "parentlocks.h"
 #include "qvvariant.h"
 #include <QDate>
 #include <QSqlQuery>
@@ -287,6 +288,8 @@ bool ContactSteps::addresses(qint64 id, Channel& stored)
             marks += QStringLiteral(", ?");
         if (!begin())
             return false;
+        if (!qv::db::ParentLocks::Keep(m_sql.connection(), {{QStringLiteral("tbPaises"), QStringLiteral("pais_id"), values.at(4)}}))
+            return fail(m_sql.connection().LastErrorText());
         if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Moradas (") + columns + QStringLiteral(") VALUES (") + marks + u')', values))
             return sqlFail();
         stored.values << value;

@@ -1,4 +1,5 @@
 #include "importreader.h"
+#include "safefile.h"
 #include "qvvariant.h"
 #include <QFile>
 #include <QSet>
@@ -333,7 +334,7 @@ private:
         m_recordCells = 0;
         if (cells != m_headings.size())
             return fail(m_recordLine, QStringLiteral("o registo tem %1 campos e o cabeçalho tem %2.").arg(cells).arg(m_headings.size()));
-        m_builder->EndRow();
+        m_builder->EndRow(m_recordLine);
         return true;
     }
 
@@ -386,7 +387,10 @@ ReadResult ReadImportFile(const QString& path)
         return refuse(1, spreadsheetReason());
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return refuse(1, QStringLiteral("não foi possível ler o ficheiro (%1).").arg(f.errorString()));
+        return refuse(1, QStringLiteral("não foi possível ler o ficheiro: %1.").arg([&f] {
+                          const QString reason = qv::SystemReason(f.errorString());
+                          return reason.isEmpty() ? f.errorString() : reason;
+                      }()));
     ByteScan scan;
     ReadResult refusal;
     if (!scanBytes(f, &scan, &refusal))

@@ -1,10 +1,12 @@
 #include "importreport.h"
+#include "safefile.h"
 #include "documentwriter.h"
 #include "modfiles.h"
 #include "modregistry.h"
 #include "progressrun.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "rtfmerge.h"
 #include "rtftemplate.h"
 #include "stringrtf.h"
 #include <QDir>
@@ -67,21 +69,30 @@ ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QSt
     text.clear();
     const QString& prolog = parts.prolog;
     QString& body = parts.body;
-    body = qv::rtf::ReplaceString(body, u"<<import_id>>", field(head->Value(QStringLiteral("import_id"))));
-    body = qv::rtf::ReplaceString(body, u"<<tipo>>", field(head->Value(QStringLiteral("tipo"))));
-    body = qv::rtf::ReplaceString(body, u"<<data_inicio>>", fieldDate(head->Value(QStringLiteral("data_inicio"))));
-    body = qv::rtf::ReplaceString(body, u"<<data_fim>>", fieldDate(head->Value(QStringLiteral("data_fim"))));
+    // One merge: each step places marks, so neither the row search nor a later field looks into a value.
+    qv::rtf::PlacedValues held;
+    body = qv::rtf::ReplaceFields(body, held.HoldFields({
+        {QStringLiteral("<<import_id>>"), field(head->Value(QStringLiteral("import_id")))},
+        {QStringLiteral("<<tipo>>"), field(head->Value(QStringLiteral("tipo")))},
+        {QStringLiteral("<<data_inicio>>"), fieldDate(head->Value(QStringLiteral("data_inicio")))},
+        {QStringLiteral("<<data_fim>>"), fieldDate(head->Value(QStringLiteral("data_fim")))},
+    }));
     bool ok = false;
     const qint64 lines = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ?"), {importId}, &ok).toLongLong();
     if (!ok) {
         r.error = c.LastErrorText();
         return r;
     }
-    body = qv::rtf::ReplaceString(body, u"<<count>>", QString::number(lines));
+    body = qv::rtf::ReplaceFields(body, held.HoldFields({{QStringLiteral("<<count>>"), QString::number(lines)}}));
     const qv::rtf::RowSpan row = lines > 0 ? qv::rtf::FindRepeatingRow(body, u"<<related_id>>") : qv::rtf::RowSpan();
-    if (lines == 0)
-        for (const char16_t* token : {u"<<related_id>>", u"<<descrit>>", u"<<operacao>>", u"<<obs>>"})
-            body = qv::rtf::ReplaceString(body, token, u" ");
+    const QStringList rowTokens{QStringLiteral("<<related_id>>"), QStringLiteral("<<descrit>>"), QStringLiteral("<<operacao>>"),
+                                QStringLiteral("<<obs>>")};
+    if (lines == 0) {
+        QList<qv::rtf::MergeField> blanks;
+        for (const QString& token : rowTokens)
+            blanks.append({token, QStringLiteral(" ")});
+        body = qv::rtf::ReplaceFields(body, held.HoldFields(blanks));
+    }
 
     qv::rtf::DocumentWriter writer(qv::rtf::DocumentWriter::Layout::Letters());
     if (const qv::rtf::FileError e = writer.open(outputFile)) {
@@ -92,7 +103,7 @@ ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QSt
     writer.writeProlog(prolog);
     qv::ProgressRun progress;
     if (!row.found()) {
-        writer.appendToLetter(body);
+        writer.appendToLetter(held.Release(body));
     } else {
         if (progress.error()) {
             writer.close();
@@ -101,7 +112,7 @@ ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QSt
         }
         progress.Start(int(lines), QStringLiteral("Publicando o relatório de dados ..."), QStringLiteral("Relatório de Importação"), 0);
         const QString rowTemplate = body.mid(row.start, row.length);
-        writer.appendToLetter(QStringView(body).left(row.start));
+        writer.appendToLetter(held.Release(QStringView(body).left(row.start)));
         // the lines are read in pages by detail_id, so a long run is never held whole
         qint64 after = -1;
         while (true) {
@@ -119,10 +130,11 @@ ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QSt
                 break;
             for (; !page->AtEnd(); page->MoveNext()) {
                 after = page->Value(0).toLongLong();
-                QString copy = qv::rtf::ReplaceString(rowTemplate, u"<<related_id>>", field(page->Value(1)));
-                copy = qv::rtf::ReplaceString(copy, u"<<descrit>>", field(page->Value(2)));
-                copy = qv::rtf::ReplaceString(copy, u"<<operacao>>", field(page->Value(3)));
-                copy = qv::rtf::ReplaceString(copy, u"<<obs>>", field(page->Value(4)));
+                qv::rtf::PlacedValues line = held; // the header's values, and this line's
+                QList<qv::rtf::MergeField> fields;
+                for (int k = 0; k < rowTokens.size(); ++k)
+                    fields.append({rowTokens.at(k), field(page->Value(k + 1))});
+                const QString copy = line.Release(qv::rtf::ReplaceFields(rowTemplate, line.HoldFields(fields)));
                 if (!writer.appendToLetter(copy)) {
                     r.error = writer.error().description;
                     return r;
@@ -130,7 +142,7 @@ ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QSt
                 progress.Advance(1);
             }
         }
-        writer.appendToLetter(QStringView(body).mid(row.end()));
+        writer.appendToLetter(held.Release(QStringView(body).mid(row.end())));
     }
     if (!writer.finish()) {
         r.error = writer.error().description;
@@ -157,7 +169,7 @@ bool OpenImportReport(qv::db::Connection& c, qint64 importId, QString* error)
         return true;
     }
     const QString reports = modDirectorios::GetSpecialFolder(modDirectorios::CSIDL_DESKTOP) + QStringLiteral("/Reports");
-    QDir().mkpath(reports);
+    qv::MakeFolder(reports, qv::PrivateDirMode);
     const ReportResult r = WriteImportReport(c, importId, templates + u'/' + ReportFileName, reports + u'/' + ReportFileName);
     switch (r.kind) {
     case ReportResult::Kind::NoRun:
@@ -172,7 +184,7 @@ bool OpenImportReport(qv::db::Connection& c, qint64 importId, QString* error)
         *error = r.error;
         return false;
     case ReportResult::Kind::Written:
-        qv::prompter().ShellExecute(r.path, QStringLiteral("open"));
+        qv::OpenDocument(r.path, ReportText::Title);
         return true;
     }
     return true;

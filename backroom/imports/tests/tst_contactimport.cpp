@@ -333,16 +333,33 @@ void TstContactImport::report()
     QCOMPARE(readAll(out), QByteArray("{\\rtf1 P\r\n\\par N%1 Contactos    2\\trowd A\\row\\trowd 7|Jo\\'e3o \\{1\\}|Criado|  "
                                       "\\row\\trowd 0|  |Rejeitado|sem nome\\row Z\r\n\r\n}\r\n").replace("%1", QByteArray::number(id)));
     QCOMPARE(f.progress.runs().constLast().advances, 2);
+    // A value holding another field's token prints as it is: each line is merged in one pass.
+    c.Execute(QStringLiteral("INSERT INTO tbImportacao_Dados_Details (import_id, tipo_id, related_id, descrit, operacao_id, obs) "
+                             "VALUES (?, 5, 8, '<<obs>> }{', 2, 'nota')"), {id});
+    QCOMPARE(WriteImportReport(c, id, tpl, out).kind, ReportResult::Kind::Written);
+    QVERIFY2(readAll(out).contains("\\trowd 8|<<obs>> \\}\\{|Criado|nota\\row"), readAll(out).constData());
     // a folder at the output: held; a missing template; a run that does not exist
     QDir().mkpath(f.dirs.desktop() + QStringLiteral("/held.doc"));
     QCOMPARE(WriteImportReport(c, id, tpl, f.dirs.desktop() + QStringLiteral("/held.doc")).kind, ReportResult::Kind::OutputHeld);
     QCOMPARE(WriteImportReport(c, id, tpl + QStringLiteral("x"), out).kind, ReportResult::Kind::TemplateMissing);
     QCOMPARE(WriteImportReport(c, id + 100, tpl, out).kind, ReportResult::Kind::NoRun);
 
-    // through the settings: an empty Templates gives its message, then the template one, and writes nothing
-    modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"), QStringLiteral("Templates"), QString());
+    // through the settings: opened for the user; when nothing can open it, the user is told where it was written
+    const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
+    QVERIFY(QFile::exists(f.templates + u'/' + ReportFileName));
+    modRegistry::DefinirValorString(key, QStringLiteral("Templates"), f.templates);
     f.sp.p.clear();
+    f.sp.p.handler = [](const qv::PromptRecord& p) { return p.kind == QLatin1String("Open") ? QVariant(false) : QVariant(); };
     QString error;
+    QVERIFY(OpenImportReport(c, id, &error));
+    f.sp.p.handler = nullptr;
+    QCOMPARE(f.sp.p.notices(), QStringList{QStringLiteral("Não foi possível abrir o documento. Foi gravado em: ") + f.dirs.desktop()
+                                           + QStringLiteral("/Reports/") + ReportFileName});
+    QVERIFY(QFile::remove(f.dirs.desktop() + QStringLiteral("/Reports/") + ReportFileName));
+
+    // an empty Templates gives its message, then the template one, and writes nothing
+    modRegistry::DefinirValorString(key, QStringLiteral("Templates"), QString());
+    f.sp.p.clear();
     QVERIFY(OpenImportReport(c, id, &error));
     QCOMPARE(f.sp.p.messages(), (QStringList{ReportText::NoTemplatesSetting, ReportText::TemplateMissing}));
     QVERIFY(!QFile::exists(f.dirs.desktop() + QStringLiteral("/Reports/") + ReportFileName));

@@ -1,9 +1,12 @@
 // QvLetterBench: personalised letters for 100 and 1,000 recipients from a 30 KB template that uses every
-// field, on SQLite, against writing the same bytes through the same writer in the same run. Prints
-// R = merge time / write time for both sizes (linear when R(1000) <= 1.3 x R(100)) and the resident
-// memory at each advance of the progress window (flat when the loop grows it by less than 4 MB).
-// Then the same for mailing batches: grouped letters of three receipts each, published (mailingbench.cpp).
-// Usage: QvLetterBench [small large]
+// field, on SQLite and (under the test command's cluster variables) PostgreSQL. The two sizes are merged in
+// turn until each has run a second and their medians compared: linear when the time per letter at 1,000 is
+// within 1.3 times that at 100. Prints R = merge time / writing the same bytes through the same writer
+// (medians) for each size, and the resident memory at each advance of the progress window (flat when the
+// loop grows it by less than 4 MB). Then the same for mailing batches: grouped letters of three receipts
+// each, published (mailingbench.cpp).
+// Usage: QvLetterBench [small large]   (QV_BENCH_BACKEND names one backend)
+#include "benchreport.h"
 #include "components.h"
 #include "documentwriter.h"
 #include "letterfields.h"
@@ -16,6 +19,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -77,53 +81,84 @@ bool seed(qv::db::Connection& c, int n, qint64* first)
     return c.CommitTrans();
 }
 
-bool measure(const QString& folder, int recipients, BenchMeasure* m, QTextStream& err)
+/** The letters of document written again through the same writer; milliseconds, -1 on a failure. */
+double writeAgain(const QString& document)
 {
-    qv::test::TestDatabase db(QStringLiteral("sqlite"));
-    if (!db.ok()) {
-        err << db.error() << Qt::endl;
-        return false;
-    }
-    qv::db::Connection& c = db.connection();
-    qint64 first = 0;
-    if (!seed(c, recipients, &first)) {
-        err << c.LastErrorText() << Qt::endl;
-        return false;
-    }
-    letters::LetterRequest r;
-    r.strPath = folder;
-    r.strFile = QStringLiteral("bench.doc");
-    r.strWhere = QStringLiteral("SELECT * FROM vwContactos_Empresariais_Completos WHERE contacto_id >= %1 ORDER BY nome_union").arg(first);
-    QElapsedTimer t;
-    t.start();
-    const letters::LetterResult result = letters::Abrir_Personalizado(c, r);
-    m->runMs = t.nsecsElapsed() / 1e6;
-    if (result.outcome != letters::LetterResult::Written || result.letters != recipients) {
-        err << "merge failed" << Qt::endl;
-        return false;
-    }
-    m->samples = SamplingProgress::samples;
-    if (m->samples.size() > 1)
-        m->growthKb = *std::max_element(m->samples.begin() + 1, m->samples.end()) - m->samples.first();
-
-    // The same bytes through the same writer: the document's prolog and letters written again.
-    QFile doc(result.document);
+    QFile doc(document);
     if (!doc.open(QIODevice::ReadOnly))
-        return false;
+        return -1;
     const QString text = QString::fromLatin1(doc.readAll());
     const qsizetype firstPar = text.indexOf(QLatin1String("\\pard"));
     const QString prolog = text.left(firstPar);
-    QStringList bodies = text.mid(firstPar).chopped(5).split(QStringLiteral("\\page\r\n"));
-    t.restart();
+    const QStringList bodies = text.mid(firstPar).chopped(5).split(QStringLiteral("\\page\r\n"));
+    QElapsedTimer t;
+    t.start();
     qv::rtf::DocumentWriter w(qv::rtf::DocumentWriter::Layout::Letters());
-    if (w.open(result.document + QStringLiteral(".copy")))
-        return false;
+    if (w.open(document + QStringLiteral(".copy")))
+        return -1;
     w.writeProlog(prolog);
     for (const QString& b : bodies)
         w.writeLetter(b);
-    w.finish();
-    m->writeMs = t.nsecsElapsed() / 1e6;
+    if (!w.finish())
+        return -1;
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+/** One size of the merge: a database of its own and a copy of the template named after the size (the
+ *  document is named after the template, so the two sizes keep their own). */
+struct MergeSize {
+    std::unique_ptr<qv::test::TestDatabase> db;
+    letters::LetterRequest request;
+    int recipients = 0;
+    QString document;
+};
+
+bool prepare(const QString& backend, const QString& folder, int n, MergeSize* s, QTextStream& err)
+{
+    s->db = std::make_unique<qv::test::TestDatabase>(backend);
+    s->recipients = n;
+    qint64 first = 0;
+    if (!s->db->ok() || !seed(s->db->connection(), n, &first)) {
+        err << s->db->error() << s->db->connection().LastErrorText() << Qt::endl;
+        return false;
+    }
+    const QString name = QStringLiteral("bench_%1.doc").arg(n);
+    if (!QFile::exists(folder + u'/' + name) && !QFile::copy(folder + QStringLiteral("/bench.doc"), folder + u'/' + name))
+        return false;
+    s->request.strPath = folder;
+    s->request.strFile = name;
+    s->request.strWhere =
+        QStringLiteral("SELECT * FROM vwContactos_Empresariais_Completos WHERE contacto_id >= %1 ORDER BY nome_union").arg(first);
     return true;
+}
+
+double mergeOnce(MergeSize& s, BenchMeasure* m, QTextStream& err)
+{
+    QElapsedTimer t;
+    t.start();
+    const letters::LetterResult result = letters::Abrir_Personalizado(s.db->connection(), s.request);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (result.outcome != letters::LetterResult::Written || result.letters != s.recipients) {
+        err << "merge failed" << Qt::endl;
+        return -1;
+    }
+    s.document = result.document;
+    m->addSamples(SamplingProgress::samples);
+    ++m->runs;
+    return ms;
+}
+
+/** Both sizes merged in turn (medians), then each document written again (medians). */
+bool measure(const QString& backend, const QString& folder, int small, int large, BenchMeasure* s, BenchMeasure* l, QTextStream& err)
+{
+    MergeSize a, b;
+    if (!prepare(backend, folder, small, &a, err) || !prepare(backend, folder, large, &b, err))
+        return false;
+    if (!qv::test::bench::MedianPair([&] { return mergeOnce(a, s, err); }, [&] { return mergeOnce(b, l, err); }, &s->runMs, &l->runMs))
+        return false;
+    s->writeMs = qv::test::bench::MedianMs([&] { return writeAgain(a.document); });
+    l->writeMs = qv::test::bench::MedianMs([&] { return writeAgain(b.document); });
+    return s->writeMs > 0 && l->writeMs > 0;
 }
 
 } // namespace
@@ -144,12 +179,18 @@ int main(int argc, char** argv)
     const QByteArray bytes = bigTemplate();
     t.write(bytes);
     t.close();
-    out << "QvLetterBench: template " << bytes.size() << " bytes, every field, SQLite" << Qt::endl;
-    BenchMeasure s, l;
-    if (!measure(folder, small, &s, err) || !measure(folder, large, &l, err))
-        return 1;
-    PrintBench(out, QStringLiteral("recipients"), QStringLiteral("merge"), small, s, large, l);
-    return RunMailingBench(small, large, out, err) ? 0 : 1;
+    bool ok = true;
+    for (const QString& backend : qv::test::bench::Backends()) {
+        out << "QvLetterBench: template " << bytes.size() << " bytes, every field, " << backend << Qt::endl;
+        BenchMeasure s, l;
+        if (!measure(backend, folder, small, large, &s, &l, err)) {
+            s = l = BenchMeasure();
+            ok = false;
+        }
+        PrintBench(out, backend, QStringLiteral("letter merge"), QStringLiteral("recipients"), QStringLiteral("merge"), small, s, large, l);
+        ok = RunMailingBench(backend, small, large, out, err) && ok;
+    }
+    return ok ? 0 : 1;
 }
 
 #include "qvletterbench.moc"

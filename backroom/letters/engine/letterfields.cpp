@@ -2,6 +2,7 @@
 #include "currency.h"
 #include "faultlog.h"
 #include "moddata.h"
+#include "rtfmerge.h"
 #include "rtftemplate.h"
 #include "stringrtf.h"
 #include "vbruntime.h"
@@ -13,8 +14,8 @@ namespace letters {
 namespace {
 
 using qv::db::Recordset;
-using qv::rtf::ReplaceString;
 using qv::rtf::StringRTF;
+using Fields = QList<qv::rtf::MergeField>;
 
 const QString kModule = QStringLiteral("frmMaillings");
 
@@ -28,9 +29,15 @@ QString htmlToken(const char* name)
     return QStringLiteral("&lt;&lt;") + QLatin1String(name) + QStringLiteral("&gt;&gt;");
 }
 
-void replace(QString& body, const QString& find, const QString& value)
+// A letter's fields are gathered, then replaced in one pass: a value holding a token prints as it is.
+void replace(Fields& fields, const QString& find, const QString& value)
 {
-    body = ReplaceString(body, find, value);
+    fields.append({find, value});
+}
+
+void apply(QString& body, const Fields& fields)
+{
+    body = qv::rtf::ReplaceFields(body, fields);
 }
 
 /** A date value as a QDateTime, whatever form the backend gave it (SQLite keeps text). */
@@ -94,7 +101,7 @@ struct ColumnField {
 };
 
 /** One column field: a required column must be there; an optional one is tested first. */
-bool fillColumn(QString& body, const Recordset& row, const ColumnField& f, QString* error)
+bool fillColumn(Fields& body, const Recordset& row, const ColumnField& f, QString* error)
 {
     const QString column = QLatin1String(f.column);
     if (f.required ? row.FieldIndex(column) < 0 : !CheckField(&row, column)) {
@@ -191,7 +198,7 @@ const char* const kOwnerColumns[] = {"no_contribuinte", "nome_union", "morada", 
 const char* const kRelationFields[] = {"relacao_tipo", "relacao_obs", "relacao_nome", "relacao_titulo",
                                        "relacao_titulo_mailing"};
 
-void fillRelation(QString& body, const char* field, const QString& value)
+void fillRelation(Fields& body, const char* field, const QString& value)
 {
     replace(body, htmlToken(field), value);
     replace(body, token(field), value);
@@ -251,10 +258,11 @@ QString OwnerRefusalMessage(OwnerRow::State state)
         + QStringLiteral("Por favor, defina esta informação nas Ferramentas Administrativas, no separador Sistema/Empresa.");
 }
 
-void FillOwnerFields(QString& body, const OwnerRow& owner)
+Fields OwnerFields(const OwnerRow& owner)
 {
+    Fields body;
     if (owner.state != OwnerRow::Ready)
-        return;
+        return body;
     for (int i = 0; i < owner.values.size(); ++i) {
         const QVariant& v = owner.values.at(i);
         QString value = QStringLiteral(" ");
@@ -269,6 +277,12 @@ void FillOwnerFields(QString& body, const OwnerRow& owner)
         }
         replace(body, token(kOwnerFields[i]), value);
     }
+    return body;
+}
+
+void FillOwnerFields(QString& body, const OwnerRow& owner)
+{
+    apply(body, OwnerFields(owner));
 }
 
 bool IsMemberView(const QString& view)
@@ -276,7 +290,7 @@ bool IsMemberView(const QString& view)
     return view.contains(QLatin1String("vwAssociados_Completos"), Qt::CaseSensitive);
 }
 
-bool FillMemberFields(QString& body, const Recordset& row, bool memberView, QString* error)
+static bool memberFields(Fields& body, const Recordset& row, bool memberView, QString* error)
 {
     for (const ColumnField& f : kMemberFields) {
         if (!memberView) {
@@ -291,7 +305,7 @@ bool FillMemberFields(QString& body, const Recordset& row, bool memberView, QStr
     return true;
 }
 
-bool FillContactFields(QString& body, const Recordset& row, QString* error)
+static bool contactFields(Fields& body, const Recordset& row, QString* error)
 {
     for (const ColumnField& f : kContactFields)
         if (!fillColumn(body, row, f, error))
@@ -299,7 +313,7 @@ bool FillContactFields(QString& body, const Recordset& row, QString* error)
     return true;
 }
 
-void FillPersonFields(QString& body, const Recordset& row)
+static void personFields(Fields& body, const Recordset& row)
 {
     for (const ColumnField& f : kPersonFields) {
         if (f.column) {
@@ -316,7 +330,7 @@ void FillPersonFields(QString& body, const Recordset& row)
     }
 }
 
-void FillDateFields(QString& body, qv::db::Connection& c)
+static void dateFields(Fields& body, qv::db::Connection& c)
 {
     const QVariant now = modCode::GetServerDate(c);
     replace(body, token("now"), StringRTF(dateText(now, QStringLiteral("dd-MM-yyyy HH:mm"))));
@@ -324,7 +338,7 @@ void FillDateFields(QString& body, qv::db::Connection& c)
     replace(body, token("data_actual"), StringRTF(dateText(today, QStringLiteral("dd-MM-yyyy"))));
 }
 
-bool FillRelationFields(QString& body, qv::db::Connection& c, qint64 contactId, QString* error)
+static bool relationFields(Fields& body, qv::db::Connection& c, qint64 contactId, QString* error)
 {
     auto open = [&](const QString& sql, const QVariant& key) {
         auto rs = c.OpenRecordset(sql, {key});
@@ -378,6 +392,44 @@ bool FillRelationFields(QString& body, qv::db::Connection& c, qint64 contactId, 
     return true;
 }
 
+bool FillMemberFields(QString& body, const Recordset& row, bool memberView, QString* error)
+{
+    Fields fields;
+    const bool ok = memberFields(fields, row, memberView, error);
+    apply(body, fields);
+    return ok;
+}
+
+bool FillContactFields(QString& body, const Recordset& row, QString* error)
+{
+    Fields fields;
+    const bool ok = contactFields(fields, row, error);
+    apply(body, fields);
+    return ok;
+}
+
+void FillPersonFields(QString& body, const Recordset& row)
+{
+    Fields fields;
+    personFields(fields, row);
+    apply(body, fields);
+}
+
+void FillDateFields(QString& body, qv::db::Connection& c)
+{
+    Fields fields;
+    dateFields(fields, c);
+    apply(body, fields);
+}
+
+bool FillRelationFields(QString& body, qv::db::Connection& c, qint64 contactId, QString* error)
+{
+    Fields fields;
+    const bool ok = relationFields(fields, c, contactId, error);
+    apply(body, fields);
+    return ok;
+}
+
 QStringList FieldNames()
 {
     QStringList names;
@@ -398,18 +450,22 @@ QStringList FieldNames()
 bool MergeLetter(QString& body, qv::db::Connection& c, const Recordset& row, const OwnerRow& owner, bool memberView,
                  QString* error)
 {
-    FillOwnerFields(body, owner);
-    if (!FillMemberFields(body, row, memberView, error) || !FillContactFields(body, row, error))
+    // Every group gathered first, then one pass over the letter.
+    Fields fields = OwnerFields(owner);
+    if (!memberFields(fields, row, memberView, error) || !contactFields(fields, row, error))
         return false;
-    FillPersonFields(body, row);
-    FillDateFields(body, c);
+    personFields(fields, row);
+    dateFields(fields, c);
     const int idColumn = row.FieldIndex(QStringLiteral("contacto_id"));
     if (idColumn < 0) {
         if (error)
             *error = missingColumn(QStringLiteral("contacto_id"));
         return false;
     }
-    return FillRelationFields(body, c, row.Value(idColumn).toLongLong(), error);
+    if (!relationFields(fields, c, row.Value(idColumn).toLongLong(), error))
+        return false;
+    apply(body, fields);
+    return true;
 }
 
 } // namespace letters

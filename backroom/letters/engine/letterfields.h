@@ -1,9 +1,11 @@
 #pragma once
 /** @file The merge fields of personalised letters, in the order every letter is filled: owner and member,
- *  contact, then person, company, date and relation. Each field is one ReplaceString pass over the whole
- *  letter; values go through StringRTF unless a row says otherwise. */
+ *  contact, then person, company, date and relation. A letter's fields are gathered and replaced in one
+ *  pass over the letter, so a value holding a token prints as it is; values go through StringRTF unless a
+ *  row says otherwise. */
 #include "connection.h"
 #include "recordset.h"
+#include "rtfmerge.h"
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -31,6 +33,8 @@ QString OwnerRefusalMessage(OwnerRow::State state);
 /** Owner fields: nothing when there is no row; a Null column gives one blank; capital as
  *  "#,##0.00;-#,##0.00". The row must be Ready or NoRow. */
 void FillOwnerFields(QString& body, const OwnerRow& owner);
+/** The owner fields to be replaced with others in one pass (empty unless the row is Ready). */
+QList<qv::rtf::MergeField> OwnerFields(const OwnerRow& owner);
 
 /** The member view test: strView holds "vwAssociados_Completos", case counting. */
 bool IsMemberView(const QString& view);
@@ -54,7 +58,8 @@ bool FillRelationFields(QString& body, qv::db::Connection& c, qint64 contactId, 
 /** The field names a template may hold, in filling order (for the picker's list and for tests). */
 QStringList FieldNames();
 
-/** Fills one letter: every group in order. False with *error when a group fails. */
+/** Fills one letter: every group in order, in one pass. False with *error when a group fails (the letter
+ *  is left as it was). */
 bool MergeLetter(QString& body, qv::db::Connection& c, const qv::db::Recordset& row, const OwnerRow& owner,
                  bool memberView, QString* error);
 

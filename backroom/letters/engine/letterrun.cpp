@@ -1,4 +1,5 @@
 #include "letterrun.h"
+#include "safefile.h"
 #include "documentwriter.h"
 #include "faultlog.h"
 #include "letterfields.h"
@@ -180,7 +181,7 @@ QString ReportsFolder()
 LetterResult Abrir_Personalizado(qv::db::Connection& c, const LetterRequest& r)
 {
     const QString reports = ReportsFolder();
-    QDir().mkpath(reports); // a failure shows when the document is opened
+    qv::MakeFolder(reports, qv::PrivateDirMode); // a failure shows when the document is opened
     if (!IsPlainFileName(r.strFile))
         return fileFailure({qv::rtf::ErrFileNotFound, QString()});
     QString text;
@@ -229,7 +230,7 @@ LetterResult Abrir_Personalizado(qv::db::Connection& c, const LetterRequest& r)
         return failed(writer.error().description);
     progress.Close();
     if (r.openOnFinish)
-        qv::prompter().ShellExecute(document, QStringLiteral("open"));
+        qv::OpenDocument(document, r.caption);
     LetterResult done;
     done.outcome = LetterResult::Written;
     done.document = document;

@@ -1,4 +1,5 @@
 #include "lettertemplates.h"
+#include "safefile.h"
 #include "modregistry.h"
 #include "shell.h"
 
@@ -34,7 +35,8 @@ bool UserTemplateFolder(QString* folder, QString* error)
     if (templates.isEmpty())
         templates = qv::ProgramDir() + QStringLiteral("/Templates");
     const QString made = templates + QStringLiteral("/UserTemplates");
-    if (!QDir().mkpath(made)) {
+    // Templates are shared by the clerks: group rights, as the archive.
+    if (!qv::MakeFolder(made, qv::SharedDirMode)) {
         *error = QStringLiteral("Caminho não encontrado: ") + made;
         return false;
     }
@@ -75,11 +77,8 @@ CreateOutcome CreateTemplate(const QString& folder, const QString& name, const Q
         *error = QStringLiteral("Ficheiro não encontrado: ") + base;
         return CreateOutcome::Failed;
     }
-    QFile source(base);
-    if (!source.copy(QDir(folder).filePath(file))) {
-        *error = source.errorString();
+    if (!qv::CopyFileSafely(base, QDir(folder).filePath(file), qv::SharedFileMode, error))
         return CreateOutcome::Failed;
-    }
     return CreateOutcome::Created;
 }
 

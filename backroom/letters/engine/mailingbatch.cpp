@@ -154,7 +154,8 @@ std::optional<int> BuildableType(const QString& key)
 QString SummaryRestriction(const qv::db::Dialect& d, const MailingType& t, QDate from, QDate to)
 {
     const QString column = t.workingView + u'.' + t.data;
-    QString sql = t.strwhere.trimmed().isEmpty() ? QString() : t.strwhere + QStringLiteral(" AND ");
+    // bracketed as the build does, so an OR in the condition cannot reach past the dates
+    QString sql = t.strwhere.trimmed().isEmpty() ? QString() : u'(' + t.strwhere + QStringLiteral(") AND ");
     if (d.backend() == qv::db::Backend::TSql)
         return sql + column + QStringLiteral(" >= CONVERT(DATETIME,' ") + from.toString(QStringLiteral("yyyy-MM-dd"))
             + QStringLiteral(" 0:00:00',102) AND ") + column + QStringLiteral(" <= CONVERT(DATETIME,' ")

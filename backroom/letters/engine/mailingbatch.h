@@ -39,8 +39,8 @@ bool ReadLastBatches(qv::db::Connection& c, QList<BatchListRow>* rows, QString* 
 /** The type number of a list key "#1" .. "#12"; nullopt for any other key. */
 std::optional<int> BuildableType(const QString& key);
 
-/** The summary listing's restriction for the older search server: the type's condition (left out when
- *  empty), then the date column between the two days, as SQL text of the connection's backend (the
+/** The summary listing's restriction for the older search server: the type's condition in brackets (left
+ *  out when empty), then the date column between the two days, as SQL text of the connection's backend (the
  *  T-SQL form keeps the CONVERT(DATETIME, ' yyyy-mm-dd 0:00:00', 102) pair). */
 QString SummaryRestriction(const qv::db::Dialect& d, const MailingType& type, QDate from, QDate to);
 

@@ -1,4 +1,5 @@
 #include "mailingpublish.h"
+#include "safefile.h"
 #include "documentwriter.h"
 #include "faultlog.h"
 #include "letterfields.h"
@@ -11,6 +12,7 @@
 #include "progressrun.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "rtfmerge.h"
 #include "rtftemplate.h"
 #include "stringrtf.h"
 #include "vbruntime.h"
@@ -120,8 +122,10 @@ qv::Currency choiceShare(int batchType, const qv::db::Recordset& row)
     }
 }
 
-/** The row amount of one copy: "<<premio_total>>" and what it adds to the letter total. */
-void fillRowAmount(QString& copy, int batchType, const qv::db::Recordset& row, qv::Currency* total)
+using Fields = QList<qv::rtf::MergeField>;
+
+/** The row amount of one copy: its "<<premio_total>>" field and what it adds to the letter total. */
+void rowAmount(Fields& copy, int batchType, const qv::db::Recordset& row, qv::Currency* total)
 {
     const auto column = [&row](const char* name) { return row.Value(QLatin1String(name)); };
     const auto add = [total](const QVariant& v, bool negate) {
@@ -133,16 +137,16 @@ void fillRowAmount(QString& copy, int batchType, const qv::db::Recordset& row, q
     } else if (batchType == 6) {
         add(column("divida"), false);
     } else if (batchType != 1 && batchType != 3) {
-        copy = qv::rtf::ReplaceString(copy, u"<<premio_total>>", fieldValue(column("premio_total"), Kind::Amount));
+        copy.append({QStringLiteral("<<premio_total>>"), fieldValue(column("premio_total"), Kind::Amount)});
         add(column("premio_total"), false);
     } else {
         const qint64 own = whole(column("tipo_id"));
         if (own == 1 || own == 9) {
-            copy = qv::rtf::ReplaceString(copy, u"<<premio_total>>", fieldValue(column("total_divida"), Kind::Amount));
+            copy.append({QStringLiteral("<<premio_total>>"), fieldValue(column("total_divida"), Kind::Amount)});
             add(column("total_divida"), false);
         } else if (own == 3 || own == 5) {
             const auto m = money(column("premio_total"));
-            copy = qv::rtf::ReplaceString(copy, u"<<premio_total>>", m ? MailingAmount(QVariant::fromValue(-*m)) : BlankValue);
+            copy.append({QStringLiteral("<<premio_total>>"), m ? MailingAmount(QVariant::fromValue(-*m)) : BlankValue});
             add(column("premio_total"), true);
         }
     }
@@ -156,7 +160,7 @@ QString totalToken(int batchType)
 }
 
 /** The addressee's fields of one letter; no row leaves them as typed. */
-bool fillLetterFields(QString& letter, qv::db::Connection& c, const QVariant& maillingId, const QString& date, QString* error)
+bool letterFields(Fields& letter, qv::db::Connection& c, const QVariant& maillingId, const QString& date, QString* error)
 {
     const auto rs = c.OpenRecordset(
         QStringLiteral("SELECT c.nome_union, c.no_contribuinte, m.morada, m.cpostal_id, m.cpostal, m.localidade_descrit, "
@@ -188,7 +192,7 @@ bool fillLetterFields(QString& letter, qv::db::Connection& c, const QVariant& ma
         {"<<titulo_mailling>>", v("titulo_mailling")},
     };
     for (const auto& [token, value] : fields)
-        letter = qv::rtf::ReplaceString(letter, QString::fromLatin1(token), fieldValue(value, Kind::Text));
+        letter.append({QString::fromLatin1(token), fieldValue(value, Kind::Text)});
     return true;
 }
 
@@ -359,28 +363,36 @@ bool LetterMerge::merge(qv::db::Connection& c, qv::db::Recordset& rows, QString*
         done();
         return true;
     }
-    *letter = !negativeBody.isEmpty() && choice < qv::Currency() ? negativeBody : body;
-
-    if (!fillLetterFields(*letter, c, rows.Value(QStringLiteral("mailling_id")), fixedDate.isEmpty() ? serverDateText(c) : fixedDate,
-                          error))
+    // The whole letter is one merge: each step places marks, so no value is searched by a later step.
+    const bool negative = !negativeBody.isEmpty() && choice < qv::Currency();
+    *letter = negative ? negativeBody : body;
+    qv::rtf::PlacedValues held;
+    Fields header = negative ? Fields() : ownerFields; // the negative body never had the owner's fields
+    if (!letterFields(header, c, rows.Value(QStringLiteral("mailling_id")), fixedDate.isEmpty() ? serverDateText(c) : fixedDate,
+                      error))
         return false;
+    *letter = qv::rtf::ReplaceFields(*letter, held.HoldFields(header));
 
     qv::Currency total;
     const int tables = qv::rtf::FillRepeatingRows(*letter, kMarker, n, [&](int, int record, QString copy) {
         if (record == 0)
             total = qv::Currency();
         rows.SetAbsolutePosition(first + record);
+        Fields row;
         for (const RowField& f : kRowFields)
             if (f.types & typeBit(batchType))
-                copy = qv::rtf::ReplaceString(copy, QString::fromLatin1(f.token), fieldValue(rows.Value(QLatin1String(f.column)), f.kind));
-        fillRowAmount(copy, batchType, rows, &total);
+                row.append({QString::fromLatin1(f.token), fieldValue(rows.Value(QLatin1String(f.column)), f.kind)});
+        rowAmount(row, batchType, rows, &total);
         // A template whose row holds the marker only through a field of another type keeps no marker.
-        return qv::rtf::ReplaceString(copy, kMarker, BlankValue);
+        row.append({kMarker, BlankValue});
+        return qv::rtf::ReplaceFields(copy, held.HoldFields(row));
     });
+    Fields tail;
     if (tables == 0)
         for (const char* token : kBlanked)
-            *letter = qv::rtf::ReplaceString(*letter, QString::fromLatin1(token), BlankValue);
-    *letter = qv::rtf::ReplaceString(*letter, totalToken(batchType), MailingAmount(QVariant::fromValue(total)));
+            tail.append({QString::fromLatin1(token), BlankValue});
+    tail.append({totalToken(batchType), MailingAmount(QVariant::fromValue(total))});
+    *letter = held.Release(qv::rtf::ReplaceFields(*letter, held.HoldFields(tail)));
     rows.SetAbsolutePosition(first);
     done();
     return true;
@@ -436,7 +448,7 @@ PublishResult Abrir_Lote(qv::db::Connection& c, const PublishRequest& r)
         return failure(&progress, FileError{qv::rtf::ErrFileNotFound, QString()}); // never the file-system root
     }
     const QString reports = ReportsFolder();
-    QDir().mkpath(reports);
+    qv::MakeFolder(reports, qv::PrivateDirMode);
 
     // Everything that can refuse the document comes before the output is opened.
     qv::rtf::TemplateParts parts, negative;
@@ -452,7 +464,6 @@ PublishResult Abrir_Lote(qv::db::Connection& c, const PublishRequest& r)
         progress.Close();
         return refused(OwnerRefusalMessage(owner.state), qv::Mb::Information, QString());
     }
-    FillOwnerFields(parts.body, owner);
 
     const QString document = reports + u'/' + doc;
     qv::rtf::DocumentWriter writer(qv::rtf::DocumentWriter::Layout::Mailing());
@@ -461,6 +472,7 @@ PublishResult Abrir_Lote(qv::db::Connection& c, const PublishRequest& r)
     writer.writeProlog(parts.prolog);
 
     LetterMerge merge;
+    merge.ownerFields = OwnerFields(owner);
     merge.batchType = tipo;
     merge.grouped = r.grouped;
     merge.body = parts.body;
@@ -487,7 +499,7 @@ PublishResult Abrir_Lote(qv::db::Connection& c, const PublishRequest& r)
         qv::MsgBox(QStringLiteral("%1 aviso(s) do lote não tinham destinatário e ficaram fora das cartas.").arg(result.withoutAddressee),
                    qv::Mb::Information, QStringLiteral("Maillings"));
     if (r.openOnFinish)
-        qv::prompter().ShellExecute(document, QStringLiteral("open"));
+        qv::OpenDocument(document, QStringLiteral("Maillings"));
     result.outcome = PublishResult::Written;
     result.document = document;
     result.letters = writer.letters();

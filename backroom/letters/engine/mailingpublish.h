@@ -6,6 +6,7 @@
  *  earlier document as it was. No widgets. */
 #include "connection.h"
 #include "recordset.h"
+#include "rtfmerge.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -43,6 +44,8 @@ struct LetterMerge {
     int batchType = 0;
     bool grouped = true;
     QString body, negativeBody; ///< negativeBody empty: the type has none
+    /** The organisation's fields, merged with each letter's own in one pass (the positive body only). */
+    QList<qv::rtf::MergeField> ownerFields;
     /** The server date as "<<data>>" prints it ("dd mmmm yyyy"); asked once per letter when empty. */
     QString fixedDate;
     /** Merges the letter at rows' position into *letter; *rowsUsed the rows it spanned; *hasContact

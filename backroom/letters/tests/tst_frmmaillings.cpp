@@ -220,12 +220,12 @@ void TstFrmMaillings::batchPages()
     QVERIFY(page("Frame4n"));
     QCOMPARE(states(&w), QStringLiteral("101"));
 
-    // The listing: the type's search, table and restriction; the login's answer not looked at.
+    // The listing: the type's search, table and restriction (the condition bracketed); the login's answer not looked at.
     SearchServerDouble::calls.clear();
     child<QAction>(&w, "Listar")->trigger();
     QCOMPARE(SearchServerDouble::calls.size(), 2);
     QCOMPARE(SearchServerDouble::calls[1],
-             QStringLiteral("AppShow REC 0 vwClientes_Recibos [activado <> 0 AND vwClientes_Recibos.data_vencimento >= '2030-01-02 00:00:00' "
+             QStringLiteral("AppShow REC 0 vwClientes_Recibos [(activado <> 0) AND vwClientes_Recibos.data_vencimento >= '2030-01-02 00:00:00' "
                             "AND vwClientes_Recibos.data_vencimento < '%1 00:00:00'] 1 1")
                  .arg(today.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))));
 

@@ -100,8 +100,11 @@ private Q_SLOTS:
                                                        << "<<no_cliente>>" << "12";
         QTest::newRow("no cod_agente") << QStringList{"no_cliente"} << QVariantList{99} << "[<<no_cliente>>]" << "[  ]";
         QTest::newRow("day without leading zero") << QStringList{"dnascimento_dia"} << QVariantList{9} << "<<dnascimento_dia>>" << "9";
-        QTest::newRow("a value holding a later field is filled again")
-            << QStringList{"titulo"} << QVariantList{"<<nome>>"} << "<<titulo>>" << "  ";
+        QTest::newRow("a value holding a later field prints as it is")
+            << QStringList{"titulo"} << QVariantList{"<<nome>>"} << "<<titulo>>" << "<<nome>>";
+        QTest::newRow("a value holding another field's token and braces")
+            << QStringList{"titulo"} << QVariantList{"<<morada>> }{"} << "<<titulo>>|<<morada>>"
+            << "<<morada>> \\}\\{|Rua D. Jo\\'e3o V, 3\\'ba \\{Bloco\\\\B\\}";
         QTest::newRow("empty text leaves one blank") << QStringList{"apelido"} << QVariantList{""} << "[<<apelido>>]" << "[ ]";
     }
     void contactFields()

@@ -173,6 +173,14 @@ void TstLetterRun::document()
     QCOMPARE(f.sp.p.shown.first().kind, QStringLiteral("Open"));
     QCOMPARE(f.sp.p.shown.first().text, f.document(QStringLiteral("Exemplo.doc")));
 
+    // Nothing on the desktop can open it: the user is told where it was written.
+    f.sp.p.clear();
+    f.sp.p.handler = [](const qv::PromptRecord& p) { return p.kind == QLatin1String("Open") ? QVariant(false) : QVariant(); };
+    QCOMPARE(Abrir_Personalizado(f.db.connection(), r).outcome, LetterResult::Written);
+    f.sp.p.handler = nullptr;
+    QCOMPARE(f.sp.p.notices(), QStringList{QStringLiteral("Não foi possível abrir o documento. Foi gravado em: ")
+                                           + f.document(QStringLiteral("Exemplo.doc"))});
+
     // A template ending "}" CR LF: the root closes only at the last "}"; fields in name order.
     writeFile(f.folder + QStringLiteral("/Campos.doc"),
               QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard <<nome_union>> Car<<mailing_sexo>> <<no_contribuinte>>\\par }\r\n"));

@@ -154,6 +154,8 @@ private Q_SLOTS:
     void numbering_data();
     void numbering();
     void restriction();
+    void listingMatchesBatch_data() { qv::test::AddBackendRows(); }
+    void listingMatchesBatch();
     void build_data() { qv::test::AddBackendRows(); }
     void build();
     void buildRefusals_data() { qv::test::AddBackendRows(); }
@@ -165,6 +167,8 @@ private Q_SLOTS:
     void renewal();
     void publishRefusals_data() { qv::test::AddBackendRows(); }
     void publishRefusals();
+    void valuesNotSearchedAndUnopened_data() { qv::test::AddBackendRows(); }
+    void valuesNotSearchedAndUnopened();
     void amounts_data();
     void amounts();
 };
@@ -196,12 +200,29 @@ void TstMailings::restriction()
     t.data = QStringLiteral("data_doc");
     const QDate from(2024, 3, 1), to(2024, 3, 31);
     QCOMPARE(SummaryRestriction(qv::db::Dialect(qv::db::Backend::TSql), t, from, to),
-             QStringLiteral("activado <> 0 AND vwX.data_doc >= CONVERT(DATETIME,' 2024-03-01 0:00:00',102) AND "
+             QStringLiteral("(activado <> 0) AND vwX.data_doc >= CONVERT(DATETIME,' 2024-03-01 0:00:00',102) AND "
                             "vwX.data_doc <= CONVERT(DATETIME,' 2024-03-31 23:59:59',102)"));
     QCOMPARE(SummaryRestriction(qv::db::Dialect(qv::db::Backend::SQLite), t, from, to),
-             QStringLiteral("activado <> 0 AND vwX.data_doc >= '2024-03-01 00:00:00' AND vwX.data_doc < '2024-04-01 00:00:00'"));
+             QStringLiteral("(activado <> 0) AND vwX.data_doc >= '2024-03-01 00:00:00' AND vwX.data_doc < '2024-04-01 00:00:00'"));
     t.strwhere.clear(); // no dangling " AND"
     QVERIFY(SummaryRestriction(qv::db::Dialect(qv::db::Backend::PostgreSQL), t, from, to).startsWith(QStringLiteral("vwX.data_doc >= ")));
+}
+
+// A condition with OR: the listing holds the batch's rows and no receipt outside the dates.
+void TstMailings::listingMatchesBatch()
+{
+    NEED_BACKEND();
+    qv::db::Connection& c = f.db.connection();
+    BuildRequest r = f.request();
+    r.type.strwhere = QStringLiteral("recibo_no = 'T5' OR recibo_no = 'T1'");
+    const QString where = SummaryRestriction(c.dialect(), r.type, r.from, r.to);
+    const auto listed = c.OpenRecordset(QStringLiteral("SELECT recibo_no FROM vwClientes_Recibos WHERE ") + where);
+    QVERIFY2(listed, qPrintable(c.LastErrorText()));
+    QCOMPARE(listed->RecordCount(), 1);
+    QCOMPARE(listed->Value(0).toString(), QStringLiteral("T1"));
+    const BuildResult built = BuildBatch(c, r);
+    QVERIFY(built.outcome == BuildResult::Built);
+    QCOMPARE(built.details, listed->RecordCount());
 }
 
 void TstMailings::build()
@@ -366,6 +387,26 @@ void TstMailings::publish()
     const PublishResult one = Abrir_Lote(c, p);
     QCOMPARE(one.letters, 1);
     QVERIFY(qv::rtf::ToPlainText(QString::fromLatin1(readAll(f.document()))).contains(QStringLiteral("R T4")));
+}
+
+// A name holding another field's token prints as it is (the letter is merged in one pass); a letter that
+// nothing on the desktop opens says where it was written.
+void TstMailings::valuesNotSearchedAndUnopened()
+{
+    NEED_BACKEND();
+    qv::db::Connection& c = f.db.connection();
+    writeFile(f.templates + QStringLiteral("/aviso.doc"), "{\\rtf1 P\\pard <<nome>>|<<morada>>\\par X\\row R <<recibo_no>> Y\\row Z}\r\n");
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbContactos SET nome_union = '<<morada>> }{' WHERE contacto_id = ?"), {f.a}) == 1);
+    const BuildResult built = BuildBatch(c, f.request());
+    QCOMPARE(built.outcome, BuildResult::Built);
+    f.sp.p.clear();
+    f.sp.p.handler = [](const qv::PromptRecord& p) { return p.kind == QLatin1String("Open") ? QVariant(false) : QVariant(); };
+    const PublishResult r = Abrir_Lote(c, f.publish(built.loteId));
+    f.sp.p.handler = nullptr;
+    QCOMPARE(r.outcome, PublishResult::Written);
+    const QByteArray doc = readAll(f.document());
+    QVERIFY2(doc.contains("\\pard <<morada>> \\}\\{|Rua A1\\par X\\row R T1 Y"), doc.constData());
+    QCOMPARE(f.sp.p.notices(), QStringList{QStringLiteral("Não foi possível abrir o documento. Foi gravado em: ") + f.document()});
 }
 
 void TstMailings::renewal()

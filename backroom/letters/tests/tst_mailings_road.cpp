@@ -1,6 +1,6 @@
 // Letter mailings as a new user meets them, on each backend: the demonstration database, the back office
 // (the real QvBackroom plugin) logged in as a new administrator, "Criar Mailings (Cartas)" → "Clientes",
-// a new batch of a receipts type for this month, "&Finalizar"; the batch in the database and the document
+// a new batch of a receipts type for this month (the dates typed into the pickers), "&Finalizar"; the batch in the database and the document
 // read back; a credit batch on its negative body; an earlier batch published again, separately, after a
 // policy's mailing contact changed; the build refused without its right.
 #include "backofficeroad.h"
@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QStringDecoder>
 #include <QPushButton>
 #include <QRadioButton>
@@ -40,6 +41,19 @@ QStringList letterTexts(const QByteArray& bytes)
     for (const QString& page : QString(cp1252(bytes)).split(QStringLiteral("\\page")))
         letters << qv::rtf::FragmentToPlainText(page);
     return letters;
+}
+
+/** Types a date into a date picker as a clerk does: a click on its day, then the digits. */
+void typeDate(QDateEdit* box, const QDate& date)
+{
+    QVERIFY(box);
+    box->activateWindow();
+    auto* text = box->findChild<QLineEdit*>();
+    QVERIFY(text);
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->fontMetrics().horizontalAdvance(QLatin1Char('0')) / 2 + 2, text->height() / 2));
+    QTest::qWait(1);
+    QTest::keyClicks(box, date.toString(QStringLiteral("ddMMyyyy")));
+    QCOMPARE(box->date(), date);
 }
 
 QByteArray readAll(const QString& path)
@@ -150,8 +164,8 @@ void TstMailingsRoad::road()
         // The server's date preset in both pickers; the range set to this month.
         QCOMPARE(qv::test::Child<QDateEdit>(w, "FXData_Fim")->date(), today);
         QCOMPARE(qv::test::Child<QDateEdit>(w, "FXData_Inicio")->date(), today);
-        qv::test::Child<QDateEdit>(w, "FXData_Inicio")->setDate(QDate(today.year(), today.month(), 1));
-        qv::test::Child<QDateEdit>(w, "FXData_Fim")->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
+        typeDate(qv::test::Child<QDateEdit>(w, "FXData_Inicio"), QDate(today.year(), today.month(), 1));
+        typeDate(qv::test::Child<QDateEdit>(w, "FXData_Fim"), QDate(today.year(), today.month(), today.daysInMonth()));
         qv::test::Click(w, "Command2");
         QVERIFY(qv::test::Child<QWidget>(w, "Frame4n")->isVisible());
         QVERIFY(qv::test::Child<QPushButton>(w, "Command9")->isEnabled());

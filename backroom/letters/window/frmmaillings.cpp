@@ -1,4 +1,5 @@
 #include "frmmaillings.h"
+#include "safefile.h"
 #include "components.h"
 #include "console.h"
 #include "dataenv.h"
@@ -310,7 +311,7 @@ void frmMaillings::Toolbar4_ButtonClick(const QString& key)
             return;
         QFile file(QDir(m_folder).filePath(selected));
         if (!file.remove())
-            report(QStringLiteral("Toolbar4_ButtonClick"), file.errorString());
+            report(QStringLiteral("Toolbar4_ButtonClick"), qv::FileErrorText(file.fileName(), file.errorString(), QStringLiteral("apagar")));
         SetDocumentoStatus();
     }
 }

@@ -17,10 +17,13 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -40,6 +43,23 @@ T* named(T* w, const char* name)
     return w;
 }
 
+/** A click in a date picker selects the day, the month or the year under it, so that the digits typed next
+ *  replace that part (and move on to the next one). Qt's box only puts the cursor there, and refuses most
+ *  digits typed at a cursor. */
+class PartOnClick : public QObject {
+public:
+    explicit PartOnClick(QDateEdit* box) : QObject(box), m_box(box) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            QTimer::singleShot(0, m_box, [box = m_box] { box->setSelectedSection(box->currentSection()); });
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QDateEdit* m_box;
+};
+
 QDateEdit* datePicker(QWidget* parent, const char* name)
 {
     auto* d = named(new QDateEdit(parent), name);
@@ -47,6 +67,8 @@ QDateEdit* datePicker(QWidget* parent, const char* name)
     d->setMinimumDate(kNoDate);
     d->setCalendarPopup(true);
     d->setDate(kNoDate);
+    if (auto* text = d->findChild<QLineEdit*>())
+        text->installEventFilter(new PartOnClick(d));
     return d;
 }
 

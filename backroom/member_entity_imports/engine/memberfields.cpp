@@ -116,6 +116,14 @@ QVariant FieldParam(const QString& name, const qv::db::Recordset& rs, int kind)
 
 QString WriteSQL(const QString& name, const qv::db::Recordset& rs, int kind)
 {
+    const int col = CheckColumn(name, rs);
+    if (kind < 1 || kind > 3) {
+        // no reading for these kinds: a Null cell is "null", else the formatter's empty value ('' for 4, '%%' for 6)
+        if (col >= 0 && qv::IsEmptyOrNull(rs.Value(col)))
+            return QStringLiteral("null");
+        const QString empty = modData::SqlValue(QVariant(), kind, qv::db::Backend::TSql);
+        return empty.isEmpty() ? QStringLiteral("null") : empty;
+    }
     const QVariant v = FieldParam(name, rs, kind);
     if (qv::IsEmptyOrNull(v))
         return QStringLiteral("null");

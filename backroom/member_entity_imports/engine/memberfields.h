@@ -12,7 +12,8 @@
  *    kind 3 trimmed text, a number of fewer than 16 digits written again ("007" -> "7", "2,50" -> "2,5");
  *           absent "".
  *    A Null cell under kind 2 or 3 is reported ("modData", "GetField") and gives Empty; under kind 1 0.
- *  - WriteSQL: the T-SQL literal ("null" when absent, Null or blank); FieldParam the same value to bind. */
+ *  - WriteSQL: the T-SQL literal ("null" when absent, Null or blank); FieldParam the same value to bind.
+ *    Kinds 4 and 6 read nothing: "null" for a Null cell, else the formatter's empty value ("''", "'%%'"). */
 #include "recordset.h"
 #include <QString>
 #include <QVariant>

@@ -5,6 +5,7 @@
 #include "importsql.h"
 #include "memberfields.h"
 #include "moddata.h"
+#include "parentlocks.h"
 #include "qvvariant.h"
 #include <QHash>
 #include <QSqlQuery>
@@ -192,6 +193,8 @@ bool Run::create(const QString& name, qint64* idOut)
     if (!m_groupId && !FindOrAddGroup(m_sql, QStringLiteral("tbAssociados_Tipos"), m_groupName, &m_groupId))
         return sqlFail();
     group = m_groupId;
+    if (!qv::db::ParentLocks::Keep(m_c, {{QStringLiteral("tbAssociados_Tipos"), QStringLiteral("tipo_id"), group}}))
+        return fail(m_c.LastErrorText());
     if (!m_sql.exec(QStringLiteral("INSERT INTO tbAssociados (contacto_id, tipo_id) VALUES (?, ?)"), {id, group})
         || !m_sql.exec(QStringLiteral("INSERT INTO tbClientes (contacto_id) VALUES (?)"), {id}))
         return sqlFail();
@@ -297,6 +300,12 @@ bool Run::memberColumns(qint64 id)
         return true;
     if (!begin())
         return false;
+    QList<qv::db::ParentRow> parents; // each code found points at a row kept until the run commits
+    for (const Lookup& l : m_lookups)
+        if (l.target && sets.contains(QLatin1String(l.target)))
+            parents.append({QString::fromLatin1(l.table), QString::fromLatin1(l.key), values.at(sets.indexOf(QLatin1String(l.target)))});
+    if (!qv::db::ParentLocks::Keep(m_c, parents))
+        return fail(m_c.LastErrorText());
     for (QString& s : sets)
         s += QStringLiteral(" = ?");
     values << id;

@@ -158,6 +158,11 @@ void TstMemberImport::checkField()
     QCOMPARE(GetField(QStringLiteral("falta"), *rs, 2).toInt(), 0);
     QCOMPARE(WriteSQL(QStringLiteral("falta"), *rs, 3), u"null"_qs);
     QCOMPARE(WriteSQL(QStringLiteral("obs"), *rs, 3), u"'it' + CHAR(39) + 's'"_qs);
+    // absent, kinds 4 and 6 give the formatter's empty values; a Null cell stays null
+    QCOMPARE(WriteSQL(QStringLiteral("falta"), *rs, 1), u"null"_qs);
+    QCOMPARE(WriteSQL(QStringLiteral("falta"), *rs, 4), u"''"_qs);
+    QCOMPARE(WriteSQL(QStringLiteral("falta"), *rs, 6), u"'%%'"_qs);
+    QCOMPARE(WriteSQL(QStringLiteral("nulo"), *rs, 4), u"null"_qs);
     CaptureReporter::reports().clear();
     QVERIFY(!GetField(QStringLiteral("nulo"), *rs, 3).isValid());
     QCOMPARE(CaptureReporter::reports().size(), 1);

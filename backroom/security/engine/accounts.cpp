@@ -59,12 +59,15 @@ Result UpdateWithLinks(Connection& c, const QString& update, const QVariantList&
     return r;
 }
 
-std::optional<Result> CounterRefusal(Connection& c, const QString& name, const QString& missing, const QString& exhausted)
+std::optional<Result> CounterRefusal(Connection& c, const QString& name, const QString& missing, const QString& exhausted,
+                                     bool nullExhausts)
 {
     const std::optional<qint64> peek = Counters::Peek(c, name);
     if (!peek) {
+        bool ok = false;
+        const QVariant rows = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContadores WHERE nome = ?"), {name}, &ok);
         c.ClearErrors();
-        return Result::Refused(missing);
+        return Result::Refused(nullExhausts && ok && rows.toLongLong() > 0 ? exhausted : missing);
     }
     if (*peek > 9999)
         return Result::Refused(exhausted);
@@ -102,7 +105,7 @@ Result Accounts::Create(Connection& c, const QString& typed, const QString& pass
     if (password.isEmpty())
         return Result::Refused(Msg::PasswordEmpty);
     // The limit is checked before anything reaches the server; the number itself is drawn below.
-    if (std::optional<Result> refused = detail::CounterRefusal(c, QStringLiteral("user_id"), Msg::NoUserCounter, Msg::NoMoreUsers))
+    if (std::optional<Result> refused = detail::CounterRefusal(c, QStringLiteral("user_id"), Msg::NoUserCounter, Msg::NoMoreUsers, true))
         return *refused;
     if (Logins::Exists(c, login))
         return Result::Refused(Msg::UserExists);

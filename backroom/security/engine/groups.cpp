@@ -139,7 +139,7 @@ Result Policies::Save(Connection& c, qint64 permissionId, const QString& descrip
 {
     qv::db::Transaction tx(c);
     const bool ok = c.Execute(QStringLiteral("UPDATE tbSecurityPolicies SET descrit2 = ?, users_groups = ? WHERE permission_id = ?"),
-                              {TextOrNull(description), usersGroups, permissionId})
+                              {TextOrNull(description), usersGroups.isNull() ? QStringLiteral("") : usersGroups, permissionId})
                         >= 0
                     && tx.commit();
     if (!ok) {
@@ -163,8 +163,9 @@ bool Policies::RemoveCode(Connection& c, const QString& code)
         return false;
     for (; !rs->AtEnd(); rs->MoveNext()) {
         const QString list = rs->Value(QStringLiteral("users_groups")).toString();
+        const QString rest = modCheckPermissions::RemoveFromPermitions(list, code, false);
         if (c.Execute(QStringLiteral("UPDATE tbSecurityPolicies SET users_groups = ? WHERE permission_id = ?"),
-                      {modCheckPermissions::RemoveFromPermitions(list, code, false), rs->Value(QStringLiteral("permission_id"))})
+                      {rest.isNull() ? QStringLiteral("") : rest, rs->Value(QStringLiteral("permission_id"))})
             < 0)
             return false;
     }

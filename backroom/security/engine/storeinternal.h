@@ -13,7 +13,9 @@ Result UpdateWithLinks(qv::db::Connection& c, const QString& update, const QVari
 Result DeleteWithLinks(qv::db::Connection& c, const QString& codeQuery, const QVariant& codeParam, const QString& table,
                        const QString& keyColumn, qint64 key);
 
-/** The refusal when counter name is missing (missing) or above 9999 (exhausted); nullopt when it can number. */
-std::optional<Result> CounterRefusal(qv::db::Connection& c, const QString& name, const QString& missing, const QString& exhausted);
+/** The refusal when counter name is missing (missing) or above 9999 (exhausted); nullopt when it can number.
+ *  A row whose value is Null gives exhausted when nullExhausts, else missing. */
+std::optional<Result> CounterRefusal(qv::db::Connection& c, const QString& name, const QString& missing, const QString& exhausted,
+                                     bool nullExhausts = false);
 
 } // namespace qv::security::detail

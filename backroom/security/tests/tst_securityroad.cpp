@@ -12,7 +12,7 @@
 #include "modencriptserial.h"
 #include "modregistry.h"
 #include "progressrecorder.h"
-#include "searchstandin.h"
+#include "outsideviews.h"
 #include "securitycommands.h"
 #include "securitypicker.h"
 #include "securitystore.h"
@@ -572,7 +572,7 @@ void TstSecurityRoad::outsideComponents()
     qv::console::BackroomSession::instance().CurrentUser = QStringLiteral("sa");
     qv::Components::RegisterClass(QStringLiteral("QvFinder.General"), [] { return new FinderDouble; });
     qv::Components::RegisterClass(QStringLiteral("QvContacts.General"), [] { return new ContactRecordDouble; });
-    qv::security::SearchServerStandIn search;
+    qv::outside::SearchServer search;
     search.Login(QStringLiteral("sa"), QStringLiteral("x"));
     QCOMPARE(search.Pesquisar(QStringLiteral("CCC01"), false).toLongLong(), 7);
     QCOMPARE(FinderDouble::calls(), (QStringList{"Login:sa", "OpenSearch:CCC01:0"}));

@@ -138,8 +138,13 @@ void TstSecurityStore::accounts()
     QVERIFY(Accounts::Update(c, r.id, 0, false, {{g.id, true}}).ok);
     QVERIFY(!modCheckPermissions::CheckSecurityPolicy(c, ana, QStringLiteral("#0001")));
 
-    // Deleting: policy entries (first occurrence), links, row and login go; the counter stays.
+    // Deleting: policy entries (first occurrence), links, row and login go; the counter stays. A table the
+    // login owns stays with its rows (it passes to the database's owner).
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbSecurityPolicies SET users_groups = '$0001&0041&0041' WHERE code = '#0002'")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("CREATE TABLE tbDaAna (n INTEGER)")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbDaAna (n) VALUES (1), (2)")) == 2);
+    if (backend == QLatin1String("postgres"))
+        QVERIFY(c.Execute(QStringLiteral("ALTER TABLE tbDaAna OWNER TO \"%1\"").arg(ana)) >= 0);
     const Result d = Accounts::Delete(c, r.id, ana);
     QVERIFY2(d.ok && d.message.isEmpty(), qPrintable(d.error + d.message));
     QCOMPARE(c.Scalar(QStringLiteral("SELECT users_groups FROM tbSecurityPolicies WHERE code = '#0002'")).toString(), QStringLiteral("$0001&0041"));
@@ -148,6 +153,7 @@ void TstSecurityStore::accounts()
     QVERIFY(!Logins::Exists(c, ana));
     QVERIFY(!Logins::Check(c.Values(), ana, QStringLiteral("Ana-3")));
     QCOMPARE(counter(c, QStringLiteral("user_id")), 42);
+    QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbDaAna")), 2);
 }
 
 void TstSecurityStore::accountLimits_data()
@@ -161,6 +167,7 @@ void TstSecurityStore::accountLimits_data()
         const QByteArray p = b.toLatin1() + ' ';
         QTest::newRow(p + "counter 10000") << b << "UPDATE tbContadores SET contador = 10000 WHERE nome = 'user_id'" << Msg::NoMoreUsers;
         QTest::newRow(p + "no counter row") << b << "DELETE FROM tbContadores WHERE nome = 'user_id'" << Msg::NoUserCounter;
+        QTest::newRow(p + "counter Null") << b << "UPDATE tbContadores SET contador = NULL WHERE nome = 'user_id'" << Msg::NoMoreUsers;
         QTest::newRow(p + "row insert fails") << b << "INSERT INTO tbUsers (code, descrit) VALUES ('&0002', 'outro')" << QString();
     }
 }
@@ -245,8 +252,14 @@ void TstSecurityStore::holders()
     QVERIFY(Policies::Save(c, c.Scalar(QStringLiteral("SELECT permission_id FROM tbSecurityPolicies WHERE code = '#0002'")).toLongLong(),
                            QString(), QString())
                 .ok);
-    QCOMPARE(c.Scalar(QStringLiteral("SELECT users_groups FROM tbSecurityPolicies WHERE code = '#0002'")).toString(), QString());
+    // An emptied holder list is an empty text, not Null; so is the list its last holder's removal empties.
+    const QVariant emptied = c.Scalar(QStringLiteral("SELECT users_groups FROM tbSecurityPolicies WHERE code = '#0002'"));
+    QVERIFY(!emptied.isNull());
+    QCOMPARE(emptied.toString(), QString());
     QVERIFY(c.Scalar(QStringLiteral("SELECT descrit2 FROM tbSecurityPolicies WHERE code = '#0002'")).isNull());
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbSecurityPolicies SET users_groups = '&0050' WHERE code = '#0002'")) == 1);
+    QVERIFY(Policies::RemoveCode(c, QStringLiteral("&0050")));
+    QVERIFY(!c.Scalar(QStringLiteral("SELECT users_groups FROM tbSecurityPolicies WHERE code = '#0002'")).isNull());
 }
 
 void TstSecurityStore::concurrent()

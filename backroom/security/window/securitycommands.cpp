@@ -14,7 +14,7 @@
 #include "progressrun.h"
 #include "prompter.h"
 #include "qvvariant.h"
-#include "searchstandin.h"
+#include "outside.h"
 #include "securitypicker.h"
 #include "securitystore.h"
 #include <QLabel>
@@ -332,7 +332,7 @@ void RegisterSecurity()
     using qv::console::ConsoleHandlers;
     RegisterSecurityLists();
     RegisterPicker();
-    RegisterSearchStandIn();
+    qv::outside::RegisterOutsideComponents(); // the older pick server among them
     ConsoleHandlers::Register(QStringLiteral("mnLoginNovo"), mnLoginNovo);
     ConsoleHandlers::Register(QStringLiteral("mnLoginPropriedades"), [](Console& k) { AbrirUser(k, 1); });
     ConsoleHandlers::Register(QStringLiteral("mnLoginPassword"), mnLoginPassword);

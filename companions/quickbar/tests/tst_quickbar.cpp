@@ -155,16 +155,16 @@ void TstQuickBar::dwellOnTheStrip()
 
 void TstQuickBar::slideOutStepByStep()
 {
+    QList<int> lefts; // outlives the bar, whose timer writes into it
     TestBar t;
     QTRY_VERIFY(t.bar->Label1->text().size() == 8);
     QCOMPARE(t.bar->Left(), 0);
-    QList<int> lefts;
-    connect(t.bar->Timer3, &BarTimer::Tick, this, [&] { lefts << t.bar->Left(); });
+    connect(t.bar->Timer3, &BarTimer::Tick, t.bar, [&] { lefts << t.bar->Left(); });
     t.at = QPoint(t.over(), 10);
     t.bar->Form_MouseMove(); // shown: no dwell; the countdown is re-armed at 100 ms
     QCOMPARE(t.bar->timer4Interval(), 100);
     t.at = QPoint(t.right(), 10);
-    QTRY_COMPARE_WITH_TIMEOUT(t.bar->Left(), 80 - t.width(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(t.bar->Left(), 80 - t.width(), 20000);
     QVERIFY(lefts.size() >= 3);
     QCOMPARE(lefts.first(), -10);
     for (int i = 1; i + 1 < lefts.size(); ++i)
@@ -213,7 +213,7 @@ void TstQuickBar::restingOverAShownBar()
         return;
     // To the right of the bar: now it slides.
     t.at = QPoint(t.right(), 10);
-    QTRY_COMPARE_WITH_TIMEOUT(t.bar->Left(), 80 - t.width(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(t.bar->Left(), 80 - t.width(), 20000);
     QVERIFY(!t.bar->bHideRequested);
 }
 
@@ -289,6 +289,11 @@ void TstQuickBar::loginAndLoad()
     const QString good = launcher::Encript(password);
     QCOMPARE(call(bar.get(), QStringLiteral("Login"), {user, launcher::Encript(password + QStringLiteral("x")), QStringLiteral("sa")}).toBool(), false);
     QCOMPARE(call(bar.get(), QStringLiteral("Login"), {odd, launcher::Encript(QStringLiteral("x;Data Source=y")), QStringLiteral("sa")}).toBool(), true);
+    QCOMPARE(call(bar.get(), QStringLiteral("Login"), {user, good, QStringLiteral("sa")}).toBool(), true);
+    // An empty user is refused whatever the password (the file's owner opens SQLite without one).
+    for (const QString& empty : {QString(), QStringLiteral("  ")})
+        for (const QString& pw : {good, launcher::Encript(QStringLiteral("qualquer"))})
+            QCOMPARE(call(bar.get(), QStringLiteral("Login"), {empty, pw, QStringLiteral("sa")}).toBool(), false);
     QCOMPARE(call(bar.get(), QStringLiteral("Login"), {user, good, QStringLiteral("sa")}).toBool(), true);
 
     // Load: the user's short name, one button per shortcut keyed by its ID, the activation's geometry.

@@ -295,6 +295,23 @@ void tst_frmPesquisar::searchAsAUser()
     // Printing listed again without the clicked column: the stored order is back.
     QCOMPARE(rows(w), (QStringList{QStringLiteral("Ana Silva"), QStringLiteral("Carla Sousa")}));
 
+    // No row chosen: "&Abrir", Ctrl+A and a double click below the rows open nothing, say nothing and select
+    // nothing.
+    w->ListView1->clearSelection();
+    w->ListView1->setCurrentIndex(QModelIndex());
+    prompter.p.clear();
+    w->Menus()->item(QStringLiteral("mnRegisto"))->trigger();
+    w->ListView1->setFocus();
+    QTest::keyPress(w->ListView1, Qt::Key_Control);
+    QTest::keyClick(w->ListView1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyRelease(w->ListView1, Qt::Key_Control);
+    QTest::mouseDClick(w->ListView1->viewport(), Qt::LeftButton, {}, QPoint(10, w->ListView1->viewport()->height() - 3));
+    QTest::qWait(50); // the menu's open runs on a timer tick
+    QCOMPARE(StandInRecord::calls, QStringList{QStringLiteral("Login ana")});
+    QVERIFY2(prompter.p.shown.isEmpty(), qPrintable(prompter.p.shown.value(0).text));
+    QCOMPARE(w->classPool().OpenRecords(), 0);
+    QVERIFY(w->ListView1->selectionModel()->selectedRows().isEmpty());
+
     // Open a row: a double click creates nothing new (slot 0 is ready) and calls Registo.
     const QModelIndex first = w->ListView1->model()->index(0, 0);
     w->ListView1->setCurrentIndex(first);
@@ -311,6 +328,17 @@ void tst_frmPesquisar::searchAsAUser()
     QVERIFY(!qv::CallByName(w, QStringLiteral("RemoteKey"), args));
     QCOMPARE(w->classPool().OpenRecords(), 0);
     QCOMPARE(rows(w), (QStringList{QStringLiteral("Ana Silva Lopes"), QStringLiteral("Carla Sousa")}));
+    // Ctrl+A in the list opens the chosen row.
+    w->ListView1->setCurrentIndex(w->ListView1->model()->index(1, 0));
+    w->ListView1->setFocus();
+    QTest::keyPress(w->ListView1, Qt::Key_Control);
+    QTest::keyClick(w->ListView1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyRelease(w->ListView1, Qt::Key_Control);
+    QTRY_COMPARE(StandInRecord::calls.size(), 3);
+    QCOMPARE(StandInRecord::calls.last(), QStringLiteral("Registo"));
+    QCOMPARE(StandInRecord::lastKey, QStringLiteral("1"));
+    QVariantList back{1};
+    QVERIFY(!qv::CallByName(w, QStringLiteral("RemoteKey"), back));
 
     // Closing from the skin ends the session.
     QTest::mouseClick(w->control(QStringLiteral("FXSair")), Qt::LeftButton);

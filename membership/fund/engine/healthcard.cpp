@@ -3,7 +3,9 @@
 #include "qvvariant.h"
 #include "rtftemplate.h"
 #include "stringrtf.h"
+#include "safefile.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 namespace qv::membership::fund {
@@ -96,13 +98,16 @@ CardResult MakeHealthCard(qv::db::Connection& c, qint32 contactId, const QString
     for (; !fam->EOF_(); fam->MoveNext())
         family.append({fam->Value(0), fam->Value(1)});
     const QString merged = MergeHealthCard(templ, member, family) + QStringLiteral("\r\n");
-    QFile out(outPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {CardStatus::OutputBusy, out.errorString()};
+    if (QFileInfo(outPath).isDir())
+        return {CardStatus::OutputBusy, qv::FileErrorText(outPath, QString(), QStringLiteral("gravar"))};
+    qv::SafeFile out(outPath);
+    if (!out.open())
+        return {CardStatus::OutputBusy, out.errorText()};
     QStringEncoder enc("windows-1252");
     const QByteArray bytes = enc.encode(merged);
-    if (out.write(bytes) != bytes.size() || !out.flush())
-        return {CardStatus::Failed, out.errorString()};
+    // A failed write (a full disk) keeps the earlier card whole.
+    if (out.write(bytes) != bytes.size() || !out.commit())
+        return {CardStatus::Failed, out.errorText()};
     return {};
 }
 

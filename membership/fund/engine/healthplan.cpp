@@ -2,6 +2,7 @@
 #include "connection.h"
 #include "fundvalues.h"
 #include "memberstore.h"
+#include "parentlocks.h"
 #include "qvvariant.h"
 
 namespace qv::membership::fund {
@@ -116,6 +117,8 @@ Outcome SaveFamilyMember(Connection& c, const FamilyInput& in, qint32* newId)
     const QVariantList values{IdOrNull(in.codAbcId), in.nome.trimmed(), nascimento, DateValue(in.carencia), IdOrNull(in.sexo),
                               IdOrNull(in.seguradoraId), TrimmedOrNull(in.noEmpresa), in.inactivo ? 1 : 0};
     qv::db::Transaction t(c);
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbPlano_Saude_Familias_Seguradoras"), QStringLiteral("seguradora_id"), IdOrNull(in.seguradoraId)}}))
+        return Failed(c);
     if (in.id != 0) {
         const qint64 n = c.Execute(QStringLiteral("UPDATE tbPlano_Saude_Familias SET codABC_id = ?, nome = ?, data_nascimento = ?, "
                                                   "data_carencia = ?, sexo = ?, seguradora_id = ?, no_empresa = ?, inactivo = ? "

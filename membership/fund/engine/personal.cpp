@@ -2,6 +2,7 @@
 #include "connection.h"
 #include "fundvalues.h"
 #include "memberstore.h"
+#include "parentlocks.h"
 #include "qvvariant.h"
 
 namespace qv::membership::fund {
@@ -77,6 +78,9 @@ Outcome SaveLabour(Connection& c, qint32 contactId, const QVariant& date, const 
     QString error;
     if (!ArchiveLabourSituation(c, contactId, IdOrNull(situacaoId), date, &error))
         return Outcome::Fail(error);
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbAssociados_Situacoes_Laborais"), QStringLiteral("situacao_laboral_id"), IdOrNull(situacaoId)},
+                                      {QStringLiteral("tbAssociados_Situacoes_Laborais_Causas"), QStringLiteral("situacao_laboral_causa_id"), IdOrNull(causaId)}}))
+        return Failed(c);
     const qint64 n = c.Execute(QStringLiteral("UPDATE tbAssociados SET data_situacao_laboral = ?, situacao_laboral_id = ?, "
                                               "situacao_laboral_causa_id = ?, situacao_laboral_obs = ? WHERE contacto_id = ?"),
                                {DateValue(date), IdOrNull(situacaoId), IdOrNull(causaId), TrimmedOrNull(obs), contactId});

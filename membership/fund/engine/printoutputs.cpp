@@ -4,10 +4,10 @@
 #include "connection.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "safefile.h"
 #include "shell.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 
 namespace qv::membership::fund {
@@ -19,15 +19,8 @@ QString FicheiroTarget(const QString& chosen)
 
 QString CopyReplacing(const QString& source, const QString& target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return in.errorString();
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return out.errorString();
-    if (out.write(in.readAll()) < 0 || !out.commit())
-        return out.errorString();
-    return QString();
+    QString error;
+    return qv::CopyFileSafely(source, target, qv::PrivateFileMode, &error) ? QString() : error;
 }
 
 QString DefaultEmail(qv::db::Connection& c, qint32 contactId, QString* error)

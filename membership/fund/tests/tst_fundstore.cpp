@@ -249,6 +249,10 @@ void TstFundStore::mirror()
     QVERIFY2(qv::membership::MirrorNewestIncome(*c, 501, &error), qPrintable(error));
     QCOMPARE(member().first, qv::Currency::fromUnits(2));
     QVERIFY(c->Scalar(QStringLiteral("SELECT rend2 FROM tbAssociados WHERE contacto_id = 501")).isNull());
+    // an income saved without a date is kept but never taken as the newest
+    QVERIFY(SaveIncome(*c, {0, 501, QVariant(), QStringLiteral("9000"), QStringLiteral("90")}).done());
+    QCOMPARE(c->Scalar(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Rendimentos WHERE contacto_id = 501 AND data IS NULL")).toInt(), 1);
+    QCOMPARE(member().first, qv::Currency::fromUnits(2));
     // an update of a row removed meanwhile
     const Outcome gone = SaveIncome(*c, {99999, 501, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QStringLiteral("1"), QStringLiteral("1")});
     QCOMPARE(gone.message, RemovedMeanwhile());

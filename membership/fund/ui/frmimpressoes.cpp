@@ -175,7 +175,7 @@ void frmImpressoes::Imprimir_Mailings(qint32 index)
         qv::prompter().ShellExecute(doc, QStringLiteral("print"));
         break;
     case 2:
-        qv::prompter().ShellExecute(doc, QStringLiteral("open"));
+        qv::OpenDocument(doc);
         break;
     case 4: {
         QString error;
@@ -199,7 +199,7 @@ void frmImpressoes::Imprimir_Mailings(qint32 index)
             Report(objectName(), QStringLiteral("Imprimir_Mailings"), error);
             return;
         }
-        qv::prompter().ShellExecute(target, QStringLiteral("open"));
+        qv::OpenDocument(target);
         break;
     }
     case 6: {
@@ -209,7 +209,7 @@ void frmImpressoes::Imprimir_Mailings(qint32 index)
             qv::MsgBox(QStringLiteral("O documento foi guardado com sucesso no arquivo documental.\n\r\n\rPara ver os documentos deste "
                                       "contacto abra o separador 'Arquivo Documental'."),
                        qv::Mb::OkOnly | qv::Mb::Information, QStringLiteral("Arquivo Documental"));
-            qv::prompter().ShellExecute(stored, QStringLiteral("open"));
+            qv::OpenDocument(stored, QStringLiteral("Arquivo Documental"));
         } else {
             qv::MsgBox(QStringLiteral("Não foi possível guardar o ficheiro no arquivo documental do contacto."),
                        qv::Mb::OkOnly | qv::Mb::Critical, QStringLiteral("Arquivo Documental"));

@@ -1,8 +1,11 @@
 // QvDuesBench: one month of one fixed quota type for N members (default 50,000) through
 // QvMembership.Quotas.ProcessarQuota inside one transaction the caller holds, against writing the same headers,
-// lines and quotas with one INSERT ... SELECT per table, on each backend. Prints the ratio against the limit
-// (5x); when it is not reached, the share of the engine's time per step.
-//   QvDuesBench [members]      PostgreSQL is measured when QV_TEST_PG_HOST is set.
+// lines and quotas with one INSERT ... SELECT per table, on each backend. Each side runs until it has run a
+// second (the rows of the run before removed between runs, not timed) and the medians are compared. Prints
+// the ratio against the limit (5x); when it is not reached, the share of the engine's time per step.
+//   QvDuesBench [members]      PostgreSQL is measured when QV_TEST_PG_HOST is set; QV_BENCH_BACKEND names one
+//                              backend (make bench runs SQLite at 50,000 and PostgreSQL at 5,000 members).
+#include "benchreport.h"
 #include "dataenv.h"
 #include "logins.h"
 #include "membershiplibrary.h"
@@ -52,12 +55,22 @@ bool prepare(qv::db::Connection& c, int n)
         && run(c, QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES ('990_no', 1)"));
 }
 
-/** The same rows with one INSERT ... SELECT per table; milliseconds. */
+/** Removes the quotas, lines and headers a run wrote (not timed). */
+bool clear(qv::db::Connection& c)
+{
+    return run(c, QStringLiteral("DELETE FROM tbAssociados_Quotas")) && run(c, QStringLiteral("DELETE FROM tbDocumentos_Details"))
+        && run(c, QStringLiteral("DELETE FROM tbDocumentos"));
+}
+
+/** The same rows with one INSERT ... SELECT per table; milliseconds, -1 on a failure. */
 double bulk(qv::db::Connection& c, int n)
 {
+    if (!clear(c))
+        return -1;
     QElapsedTimer t;
     t.start();
-    c.BeginTrans();
+    if (!c.BeginTrans())
+        return -1;
     const QString members = QStringLiteral("FROM vwAssociados_Completos WHERE contacto_id >= %1 AND contacto_id < %2").arg(FirstId).arg(FirstId + n);
     const bool ok =
         run(c, QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no, contacto_id, data, "
@@ -72,8 +85,21 @@ double bulk(qv::db::Connection& c, int n)
         && run(c, QStringLiteral("INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, valor, documento_main_id, "
                                  "armazem_id) SELECT contacto_id, '2025-03-01 00:00:00', 2025, 3, 990, 12.5, 2000000 + contacto_id, 1 ")
                       + members);
-    c.CommitTrans();
-    return ok ? t.nsecsElapsed() / 1e6 : -1;
+    if (!ok) {
+        c.RollbackTrans();
+        return -1;
+    }
+    if (!c.CommitTrans())
+        return -1;
+    return t.nsecsElapsed() / 1e6;
+}
+
+/** Prints the verdict line of one backend; "failed" when nothing could be measured. */
+void verdict(const QString& backend, int n, double bulkMs, double ratio, bool met)
+{
+    const QString size = qv::test::bench::Count(n) + QStringLiteral(" members");
+    qv::test::bench::Verdict(QStringLiteral("monthly dues run"), backend, size, bulkMs > 0 ? qv::test::bench::Ms(bulkMs) : QStringLiteral("failed"),
+                             ratio > 0 ? qv::test::bench::Times(ratio) : QStringLiteral("-"), QStringLiteral("<= 5x"), met);
 }
 
 void measure(const QString& backend, int n)
@@ -81,11 +107,11 @@ void measure(const QString& backend, int n)
     qv::test::TestDatabase db(backend);
     if (!db.ok()) {
         std::printf("%s: %s\n", qPrintable(backend), qPrintable(db.error()));
-        return;
+        return verdict(backend, n, -1, 0, false);
     }
     qv::db::Connection& c = db.connection();
     if (!prepare(c, n))
-        return;
+        return verdict(backend, n, -1, 0, false);
     // the library logs in as the test database's user
     qv::db::ConnectionValues app = db.values();
     QString user = app.user, plain = app.password;
@@ -110,37 +136,49 @@ void measure(const QString& backend, int n)
     QVariant u(user), p(modEncriptSerial::EncriptSerial(plain));
     if (!quotas.Login(u, p)) {
         std::printf("%s: login failed\n", qPrintable(backend));
-        return;
+        return verdict(backend, n, -1, 0, false);
     }
     qv::db::Connection& lib = LibraryConnection();
     modCode::StepClock clock;
     modCode::SetStepClock(&clock);
-    QElapsedTimer t;
-    t.start();
-    lib.BeginTrans();
-    int refused = 0;
-    for (int i = 0; i < n; ++i) {
-        qint32 contacto = FirstId + i, quota = 0, tipo = 990, ano = 2025, mes = 3, repetir = 0;
-        qv::Currency valor = qv::Currency::fromRaw(125000), taxa, r1, r2;
-        QDateTime until;
-        bool silent = true, allowZero = false, override_ = false, ignore = false, force = false, importing = false;
-        if (!quotas.ProcessarQuota(contacto, quota, tipo, valor, ano, mes, nullptr, taxa, r1, r2, repetir, until, silent, allowZero,
-                                   override_, ignore, force, importing).isEmpty() || quota == 0)
-            ++refused;
-    }
-    lib.CommitTrans();
-    const double engineMs = t.nsecsElapsed() / 1e6;
+    int refused = 0, runs = 0;
+    const auto month = [&]() -> double {
+        if (runs > 0 && !clear(lib))
+            return -1;
+        clock.nanos.clear();
+        refused = 0;
+        ++runs;
+        QElapsedTimer t;
+        t.start();
+        lib.BeginTrans();
+        for (int i = 0; i < n; ++i) {
+            qint32 contacto = FirstId + i, quota = 0, tipo = 990, ano = 2025, mes = 3, repetir = 0;
+            qv::Currency valor = qv::Currency::fromRaw(125000), taxa, r1, r2;
+            QDateTime until;
+            bool silent = true, allowZero = false, override_ = false, ignore = false, force = false, importing = false;
+            if (!quotas.ProcessarQuota(contacto, quota, tipo, valor, ano, mes, nullptr, taxa, r1, r2, repetir, until, silent, allowZero,
+                                       override_, ignore, force, importing).isEmpty() || quota == 0)
+                ++refused;
+        }
+        if (!lib.CommitTrans())
+            return -1;
+        return t.nsecsElapsed() / 1e6;
+    };
+    const double engineMs = qv::test::bench::MedianMs(month);
     modCode::SetStepClock(nullptr);
     const qint64 written = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas")).toLongLong();
     lib.Close();
     MembershipLibrary::Reset();
-    if (!run(c, QStringLiteral("DELETE FROM tbAssociados_Quotas")) || !run(c, QStringLiteral("DELETE FROM tbDocumentos_Details"))
-        || !run(c, QStringLiteral("DELETE FROM tbDocumentos")))
-        return;
-    const double bulkMs = bulk(c, n);
-    const double ratio = bulkMs > 0 ? engineMs / bulkMs : 0;
-    std::printf("%-8s members %d: engine %.0f ms (%lld quotas, %d refused), INSERT ... SELECT %.0f ms, ratio %.1fx (limit %.0fx) %s\n",
-                qPrintable(backend), n, engineMs, written, refused, bulkMs, ratio, Limit, ratio <= Limit ? "OK" : "ABOVE");
+    const double bulkMs = qv::test::bench::MedianMs([&] { return bulk(c, n); });
+    if (engineMs < 0 || bulkMs < 0) {
+        std::printf("%s: a run failed: %s\n", qPrintable(backend), qPrintable(c.LastErrorText()));
+        return verdict(backend, n, bulkMs, 0, false);
+    }
+    const double ratio = engineMs / bulkMs;
+    const bool whole = written == n && refused == 0;
+    std::printf("%-8s members %d: engine %.0f ms (median of %d; %lld quotas, %d refused), INSERT ... SELECT %.0f ms (median), ratio %.1fx "
+                "(limit %.0fx) %s\n",
+                qPrintable(backend), n, engineMs, runs, written, refused, bulkMs, ratio, Limit, ratio <= Limit && whole ? "OK" : "ABOVE");
     if (ratio > Limit) {
         qint64 total = 0;
         for (qint64 v : clock.nanos)
@@ -149,6 +187,8 @@ void measure(const QString& backend, int n)
             std::printf("    %-34s %5.1f %%  %8.0f ms\n", qPrintable(it.key()), total ? 100.0 * it.value() / total : 0.0,
                         it.value() / 1e6);
     }
+    std::fflush(stdout);
+    verdict(backend, n, bulkMs, ratio, whole && ratio <= Limit);
 }
 
 } // namespace
@@ -158,8 +198,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv); // the class's windows need the application object
     qv::test::SandboxDirs dirs;
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
-    measure(QStringLiteral("sqlite"), n);
-    if (qv::test::PostgresAvailable())
-        measure(QStringLiteral("postgres"), n);
+    for (const QString& backend : qv::test::bench::Backends())
+        measure(backend, n);
     return 0;
 }

@@ -6,8 +6,10 @@
 #include "membershiplibrary.h"
 #include "moderrors.h"
 #include "modregistry.h"
+#include "parentlocks.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "signingchain.h"
 #include "vbruntime.h"
 #include <QElapsedTimer>
 #include <optional>
@@ -345,30 +347,22 @@ Engine::Month Engine::writeMonth(qint32 contactId, qint32& quotaId, qint32 tipoI
     lap("document id");
     const QDateTime day = MonthStart(y, m);
     const QString now = c.dialect().Now();
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), *armazem},
+                                      {QStringLiteral("tbDocumentos_Tipos"), QStringLiteral("tipo_doc_id"), type.tipoDoc},
+                                      {QStringLiteral("tbCondicoes_Pagamento"), QStringLiteral("cond_pag_id"), condPag},
+                                      {QStringLiteral("tbTaxas_Iva"), QStringLiteral("iva_id"), 0}}))
+        raise(c);
+    // Written open; the finalisation below numbers it in its warehouse's series and signs a signed type.
     exec(c, QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, contacto_id, data, finalizado, "
                            "imprimido, anulado, utilizador_id, cond_pag_id, data_created, data_modified, created_by, nome, "
                            "genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, desconto, desconto_perc, total, "
-                           "centro_id) VALUES (?, ?, ?, ?, ?, 1, 0, 0, NULL, ?, %1, %1, ?, ?, 1, ?, ?, ?, ?, ?, 0, 0, 0, ?, ?)")
+                           "centro_id) VALUES (?, ?, ?, ?, ?, 0, 0, 0, NULL, ?, %1, %1, ?, ?, 1, ?, ?, ?, ?, ?, 0, 0, 0, ?, ?)")
                 .arg(now),
          {*armazem, *docId, type.tipoDoc, contactId, day, condPag, user.isEmpty() ? QVariant() : QVariant(user),
           member->Value(QStringLiteral("nome_union")), member->Value(QStringLiteral("morada")),
           member->Value(QStringLiteral("cod_postal")), member->Value(QStringLiteral("localidade")),
           member->Value(QStringLiteral("no_contribuinte")), money(value), money(value), centro});
     lap("header");
-    auto back = open(c, QStringLiteral("SELECT documento_no FROM tbDocumentos WHERE armazem_id = ? AND documento_main_id = ?"),
-                     {*armazem, *docId});
-    if (!back->AtEnd()) {
-        const QString no = back->Value(0).toString().trimmed();
-        if (no.isEmpty() || no == QLatin1String("0")) {
-            const auto number = qv::db::Counters::Take(c, docName);
-            if (!number)
-                raise(c, Msg::Contador(docName));
-            exec(c, QStringLiteral("UPDATE tbDocumentos SET documento_no = ?, data_modified = %1 WHERE armazem_id = ? AND "
-                                   "documento_main_id = ?").arg(now),
-                 {QString::number(*number), *armazem, *docId});
-        }
-    }
-    lap("number");
     const auto itemId = qv::db::Counters::Take(c, QStringLiteral("documento_item_id"));
     if (!itemId)
         raise(c, Msg::Contador(QStringLiteral("documento_item_id")));
@@ -380,6 +374,10 @@ Engine::Month Engine::writeMonth(qint32 contactId, qint32& quotaId, qint32 tipoI
           QStringLiteral("Quotização: %1, Ano %2, Mês %3").arg(type.descrit).arg(y).arg(m, 2, 10, QLatin1Char('0')),
           money(value), centro});
     lap("line");
+    const qv::fiscal::FinaliseResult finalised = qv::fiscal::FinaliseDocument(c, *armazem, *docId);
+    if (!finalised.ok)
+        raise(c, finalised.error);
+    lap("number");
     exec(c, QStringLiteral("INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, rend1, rend2, taxa, valor, "
                            "documento_main_id, armazem_id, inprogress) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
          {contactId, day, y, m, tipoId, money(r1), money(r2), money(taxa), money(value), *docId, *armazem,

@@ -88,12 +88,23 @@ RemovalCheck CheckQuotaRemoval(qv::db::Connection& c, qint32 quotaId)
     const QVariant armazem = q->Value(QStringLiteral("armazem_id")), doc = q->Value(QStringLiteral("documento_main_id"));
     if (!hasDocument(doc))
         return r;
+    // a payment booked without a receipt (or whose receipt row is gone) cannot be removed with an open receipt's
+    // payments, so it counts as finalised
+    bool ok = false;
+    const QVariant unreceipted = c.Scalar(QStringLiteral(
+        "SELECT COUNT(*) FROM tbDocumentos_Pagamentos p WHERE p.armazem_id = ? AND p.documento_main_id = ? "
+        "AND COALESCE(p.anulado, 0) = 0 AND NOT EXISTS (SELECT 1 FROM tbDocumentos_Recibos r WHERE r.armazem_id = p.armazem_id "
+        "AND r.recibo_id = p.recibo_id)"), {armazem, doc}, &ok);
+    if (!ok || unreceipted.toLongLong() > 0) {
+        r.kind = RemovalCheck::Refused;
+        return r;
+    }
     const QVariant open = c.Scalar(QStringLiteral(
-        "SELECT SUM(p.valor) FROM tbDocumentos_Pagamentos p LEFT JOIN tbDocumentos_Recibos r ON r.armazem_id = p.armazem_id "
+        "SELECT SUM(p.valor) FROM tbDocumentos_Pagamentos p JOIN tbDocumentos_Recibos r ON r.armazem_id = p.armazem_id "
         "AND r.recibo_id = p.recibo_id WHERE p.armazem_id = ? AND p.documento_main_id = ? AND COALESCE(p.anulado, 0) = 0 "
-        "AND COALESCE(r.finalizado, 0) = 0"), {armazem, doc});
+        "AND COALESCE(r.finalizado, 0) = 0"), {armazem, doc}, &ok);
     const qv::Currency paid = valor - moneyOf(divida);
-    r.kind = !qv::IsEmptyOrNull(open) && moneyOf(open) == paid ? RemovalCheck::AskPayments : RemovalCheck::Refused;
+    r.kind = ok && !qv::IsEmptyOrNull(open) && moneyOf(open) == paid ? RemovalCheck::AskPayments : RemovalCheck::Refused;
     return r;
 }
 

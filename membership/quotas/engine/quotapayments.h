@@ -53,7 +53,7 @@ struct RemovalCheck {
         Nothing,       ///< no such quota, or a paid quota without a document: end without a message
         Plain,         ///< nothing paid: remove the quota and its document
         AskPayments,   ///< everything paid stands on open receipts: ask, then remove those payments too
-        Refused,       ///< payments on finalised receipts (Msg::PagamentosFinalizados)
+        Refused,       ///< payments on finalised receipts, or without an existing receipt (Msg::PagamentosFinalizados)
         Signed         ///< the document is signed (Msg::RemoverAssinado)
     } kind = Nothing;
 };

@@ -11,7 +11,10 @@
 #include "qvvariant.h"
 #include "quotaengine.h"
 #include "quotapayments.h"
+#include "signer.h"
+#include "signingchain.h"
 #include "testsupport.h"
+#include <QProcess>
 #include <QtTest>
 #include <thread>
 
@@ -76,6 +79,8 @@ private Q_SLOTS:
     void ruleOne();
     void callersTransaction_data() { qv::test::AddBackendRows(); }
     void callersTransaction();
+    void signedSeries_data() { qv::test::AddBackendRows(); }
+    void signedSeries();
     void incomes_data();
     void incomes();
     void removal_data() { qv::test::AddBackendRows(); }
@@ -284,6 +289,40 @@ void TstQuotaEngine::createdMonth()
     QCOMPARE(value(QStringLiteral("SELECT total FROM tbDocumentos")), money("12.12"));
 }
 
+// A quota billed on a signed type is numbered in its warehouse's series and signed when it is written,
+// through the one finalisation routine: warehouse 7 starts its own series at 1 while warehouse 1's goes on.
+void TstQuotaEngine::signedSeries()
+{
+    FRESH();
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("genrsa"), QStringLiteral("-traditional"), QStringLiteral("1024")});
+    QVERIFY(openssl.waitForFinished(30000));
+    const QString key = QString::fromLatin1(openssl.readAllStandardOutput());
+    QVERIFY(qv::fiscal::StoreSigningKey(key));
+    QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbDocumentos_Tipos SET invoice_type_id = 1 WHERE tipo_doc_id = 90")) >= 0);
+    Call one;
+    QCOMPARE(one.run(*m_c), QString());
+    modRegistry::DefinirValorString(MainKey(), QStringLiteral("Armazem"), QStringLiteral("7"));
+    Call seven;
+    seven.mes = 4;
+    QCOMPARE(seven.run(*m_c), QString());
+    modRegistry::DefinirValorString(MainKey(), QStringLiteral("Armazem"), QStringLiteral("1"));
+    auto d = m_c->OpenRecordset(QStringLiteral("SELECT armazem_id, documento_no, finalizado, hash, hash_in FROM tbDocumentos ORDER BY armazem_id"));
+    QVERIFY(d && d->RecordCount() == 2);
+    QCOMPARE(d->Value(1).toString(), QStringLiteral("20"));
+    QVERIFY(d->Value(4).toString().contains(QStringLiteral(";90_no 1/20;25.00;")));
+    QVERIFY(qv::fiscal::VerificarAssinatura(d->Value(4).toString(), d->Value(3).toString(), key));
+    d->MoveNext();
+    QCOMPARE(d->Value(0).toInt(), 7);
+    QCOMPARE(d->Value(1).toString(), QStringLiteral("1"));
+    QCOMPARE(d->Value(2).toInt(), 1);
+    QVERIFY(d->Value(4).toString().contains(QStringLiteral(";90_no 7/1;25.00;")));
+    QVERIFY(qv::fiscal::VerificarAssinatura(d->Value(4).toString(), d->Value(3).toString(), key));
+    const qv::fiscal::ChainCheck check = qv::fiscal::VerifySeries(*m_c, 7, qv::fiscal::ReadDocumentType(*m_c, 90), key);
+    QVERIFY2(check.ok, qPrintable(check.text()));
+    QCOMPARE(counter(QStringLiteral("90_no")), 21);
+}
+
 // 11/2011 to 15-02-2012: four quotas, each with its own document and number; a single type skips a month that
 // has one already; the run is silent; a limit before the first month gives exactly one.
 void TstQuotaEngine::runOfMonths()
@@ -489,11 +528,12 @@ void TstQuotaEngine::incomes()
 }
 
 // The removal's checks and writes: nothing paid; everything paid on open receipts (asked, those payments go too);
-// a payment on a finalised receipt refuses; a signed document refuses.
+// a payment on a finalised receipt refuses; a signed document refuses; a payment without a receipt, or whose
+// receipt row is missing, counts as finalised.
 void TstQuotaEngine::removal()
 {
     FRESH();
-    for (int mes : {1, 2, 3, 4}) {
+    for (int mes : {1, 2, 3, 4, 5, 6}) {
         Call call;
         call.mes = mes;
         QCOMPARE(call.run(*m_c), QString());
@@ -503,12 +543,14 @@ void TstQuotaEngine::removal()
     };
     QVERIFY(m_c->Execute(QStringLiteral("INSERT INTO tbDocumentos_Recibos (recibo_id, armazem_id, finalizado) VALUES (1, 1, 0), (2, 1, 1)")) >= 0);
     QVERIFY(m_c->Execute(QStringLiteral("INSERT INTO tbDocumentos_Pagamentos (armazem_id, pag_id, documento_main_id, recibo_id, valor) "
-                                        "VALUES (1, 1, 101, 1, 25), (1, 2, 102, 2, 5)")) >= 0);
+                                        "VALUES (1, 1, 101, 1, 25), (1, 2, 102, 2, 5), (1, 3, 104, NULL, 25), (1, 4, 105, 7, 25)")) >= 0);
     QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbDocumentos SET hash = 'x' WHERE documento_main_id = 103")) >= 0);
     QCOMPARE(dues::CheckQuotaRemoval(*m_c, quota(1)).kind, dues::RemovalCheck::Plain);
     QCOMPARE(dues::CheckQuotaRemoval(*m_c, quota(2)).kind, dues::RemovalCheck::AskPayments);
     QCOMPARE(dues::CheckQuotaRemoval(*m_c, quota(3)).kind, dues::RemovalCheck::Refused);
     QCOMPARE(dues::CheckQuotaRemoval(*m_c, quota(4)).kind, dues::RemovalCheck::Signed);
+    QCOMPARE(dues::CheckQuotaRemoval(*m_c, quota(5)).kind, dues::RemovalCheck::Refused);
+    QCOMPARE(dues::CheckQuotaRemoval(*m_c, quota(6)).kind, dues::RemovalCheck::Refused);
     QCOMPARE(dues::CheckQuotaRemoval(*m_c, 99999).kind, dues::RemovalCheck::Nothing);
     QVERIFY(!dues::RemoveQuota(*m_c, quota(4), false));
 
@@ -516,8 +558,8 @@ void TstQuotaEngine::removal()
     QVERIFY(dues::RemoveQuota(*m_c, quota(2), true));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE documento_main_id IN (100, 101)")), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Details WHERE documento_main_id IN (100, 101)")), 0);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos")), 1);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas")), 2);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos")), 3);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas")), 4);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Recibos")), 2); // receipts stay
 }
 

@@ -248,7 +248,7 @@ void TstQuotaWindows::road()
     QCOMPARE(march->text(7), QStringLiteral("€ 60,00"));
     QVERIFY(march->font(7).bold());
 
-    // "Liquidar" on March: a new receipt and a payment of divida × peso; the row turns settled
+    // "Liquidar" on March: a new receipt and a payment of divida × peso; the row turns settled at once
     f->quotaList()->setCurrentItem(march);
     QAction* abrir = f->control(QStringLiteral("Toolbar2"))->findChild<QAction*>(QStringLiteral("abrir"));
     abrir->trigger();
@@ -262,10 +262,9 @@ void TstQuotaWindows::road()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos WHERE pag_id = 40 AND recibo_id = 30 AND "
                                   "documento_main_id = 100 AND valor = 60")), 1);
     QCOMPARE(dues::RememberedReceipt().recibo, 30);
-    qint32 id = c().Scalar(QStringLiteral("SELECT quota_id FROM tbAssociados_Quotas WHERE mes = 3")).toInt();
-    f->Fill_Quotas(id);
     QCOMPARE(f->quotaList()->topLevelItem(1)->text(7), QStringLiteral("€ 0,00"));
     QVERIFY(!f->quotaList()->topLevelItem(1)->font(7).bold());
+    QCOMPARE(f->quotaList()->currentItem(), f->quotaList()->topLevelItem(1));
 
     // removing the unpaid April quota: header, lines and quota in one transaction; the row leaves the list
     f->quotaList()->setCurrentItem(f->quotaList()->topLevelItem(2));

@@ -147,6 +147,11 @@ void frmQuota::Command3_Click()
     if (recibo == 0)
         return;
     last = {recibo, armazem};
+    // the member window shows the quota's new debt at once
+    if (Main) {
+        QVariantList args{Quota_ID};
+        qv::CallByName(Main.data(), QStringLiteral("Fill_Quotas"), args);
+    }
     close();
 }
 

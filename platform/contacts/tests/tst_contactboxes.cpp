@@ -156,7 +156,12 @@ QList<Op> operations()
         {"kind: choose", "ucQvKindBox1", "kind-101", "ChooseGroup", {2}, "true", {}, {"TipoChanged", "Changed"}, "HasChanges=true"},
         {"kind: save", "ucQvKindBox1", "kind-chosen", "SaveChanges", {"ana"}, "-1", {}, {}, "",
          "SELECT tipo_id FROM tbOutros_Contactos WHERE contacto_id = 101", "2"},
-        {"kind: not in the file", "ucQvKindBox1", "kind-104", "ChooseGroup", {2}, "false", {}, {}, "HasChanges=false"},
+        {"kind: a contact outside the file chooses", "ucQvKindBox1", "kind-104", "ChooseGroup", {2}, "true", {}, {"TipoChanged", "Changed"}, "HasChanges=true"},
+        {"kind: and joins the file on its save", "ucQvKindBox1", "kind-join", "SaveChanges", {"ana"}, "-1", {}, {}, "HasChanges=false",
+         "SELECT COUNT(*) FROM tbOutros_Contactos o JOIN tbContactos_Tipos_Links l ON l.contacto_id = o.contacto_id JOIN "
+         "tbContactos_Tipos t ON t.contacto_tipo_id = l.contacto_tipo_id WHERE o.contacto_id = 103 AND o.tipo_id = 2 AND "
+         "t.related = 'tbOutros_Contactos'", "1"},
+        {"kind: an unknown group", "ucQvKindBox1", "kind-104", "ChooseGroup", {99}, "false", {}, {}, "HasChanges=false"},
         // files
         {"files: load", "ucQvTieBox1", "", "LoadContact", {101, false, Conn, false}, "true", {"*", "*", "*", "true"}},
         {"files: remove a link", "ucQvTieBox1", "load:101", "DeleteLinks", {101, "Clientes"}, "true", {}, {}, "",
@@ -320,8 +325,8 @@ void TstContactBoxes::prepare(const QString& prep, ContactBoxes& b, ContactBox* 
         if (prep == QLatin1String("kind-tables"))
             return;
         QVERIFY(b.kind->LoadTypes());
-        load(b.kind, prep == QLatin1String("kind-104") ? 104 : 101);
-        if (prep == QLatin1String("kind-chosen"))
+        load(b.kind, prep == QLatin1String("kind-104") ? 104 : prep == QLatin1String("kind-join") ? 103 : 101);
+        if (prep == QLatin1String("kind-chosen") || prep == QLatin1String("kind-join"))
             QVERIFY(b.kind->ChooseGroup(2));
     } else if (prep == QLatin1String("links-unsaved")) {
         b.links->ResetForNew();

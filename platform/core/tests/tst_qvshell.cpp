@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TstQvShell : public QObject {
@@ -13,6 +14,7 @@ private Q_SLOTS:
     void folders();
     void pathUnder_data();
     void pathUnder();
+    void privateFoldersUnderUmask();
     void processList();
     void killOnlyTheExactName();
     void volumeSerial();
@@ -63,6 +65,39 @@ void TstQvShell::pathUnder()
     QDir(dir.path()).mkpath(QStringLiteral("other"));
     QFile::link(dir.filePath(QStringLiteral("other")), dir.filePath(QStringLiteral("root/link")));
     QCOMPARE(qv::IsPathUnder(dir.filePath(path), dir.filePath(QStringLiteral("root"))), under);
+}
+
+static int ModeOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// What the suite makes for itself is closed to other users whatever the umask: the data root and the
+// private temporary folder, which never follows a link someone else left at its name.
+void TstQvShell::privateFoldersUnderUmask()
+{
+    QTemporaryDir dir;
+    const QByteArray oldRoot = qgetenv("QV_DATA_ROOT"), oldTemp = qgetenv("TMPDIR");
+    const mode_t oldMask = ::umask(022);
+    qputenv("QV_DATA_ROOT", dir.filePath(QStringLiteral("dados/Quorvel")).toLocal8Bit());
+    qputenv("TMPDIR", dir.path().toLocal8Bit());
+    const QString root = qv::CommonAppDataDir();
+    const QString base = dir.filePath(QStringLiteral("quorvel-")) + QString::number(::getuid());
+    QTemporaryDir elsewhere;
+    QVERIFY(QFile::link(elsewhere.path(), base));
+    const QString temp = qv::PrivateTempFolder();
+    ::umask(oldMask);
+    qputenv("QV_DATA_ROOT", oldRoot);
+    qputenv("TMPDIR", oldTemp);
+
+    QCOMPARE(ModeOf(root), 0700);
+    QCOMPARE(ModeOf(dir.filePath(QStringLiteral("dados"))), 0700);
+    QVERIFY(!temp.isEmpty() && temp.endsWith(u'/'));
+    QVERIFY(!QFileInfo(temp).canonicalFilePath().startsWith(QFileInfo(elsewhere.path()).canonicalFilePath()));
+    QVERIFY(temp.startsWith(dir.path()));
+    QCOMPARE(ModeOf(temp.chopped(1)), 0700);
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 void TstQvShell::processList()

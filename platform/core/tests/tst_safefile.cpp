@@ -21,6 +21,10 @@ private Q_SLOTS:
     void largeStreamedWrite();
     void rightsUnderUmask_data();
     void rightsUnderUmask();
+    void newNameNeverReplaces();
+    void copyKeepsOldTarget();
+    void systemTextInPortuguese_data();
+    void systemTextInPortuguese();
 };
 
 static QByteArray ReadAll(const QString& path)
@@ -110,6 +114,74 @@ void TstSafeFile::rightsUnderUmask()
     QCOMPARE(ModeOf(dir.filePath(QStringLiteral("a"))), dirMode);
     QCOMPARE(ModeOf(folder), dirMode);
     QCOMPARE(ModeOf(path), fileMode);
+}
+
+// commitNew never replaces a file: a name taken meanwhile leaves the finished file for another name.
+void TstSafeFile::newNameNeverReplaces()
+{
+    QTemporaryDir dir;
+    const QString taken = dir.filePath(QStringLiteral("Carta.doc"));
+    QVERIFY(WriteFileSafely(taken, "outro"));
+    SafeFile f(taken, SharedFileMode);
+    QVERIFY(f.open());
+    QCOMPARE(f.write("novo"), qint64(4));
+    bool nameTaken = false;
+    QVERIFY(!f.commitNew(&nameTaken));
+    QVERIFY(nameTaken);
+    QVERIFY(!f.failed());
+    QCOMPARE(ReadAll(taken), QByteArray("outro"));
+    f.setPath(dir.filePath(QStringLiteral("Carta_1.doc")));
+    QVERIFY(f.commitNew(&nameTaken));
+    QVERIFY(!nameTaken);
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("Carta_1.doc"))), QByteArray("novo"));
+    QCOMPARE(ModeOf(dir.filePath(QStringLiteral("Carta_1.doc"))), SharedFileMode);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"Carta.doc", "Carta_1.doc"}));
+}
+
+void TstSafeFile::copyKeepsOldTarget()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("origem.txt")), target = dir.filePath(QStringLiteral("destino.txt"));
+    QVERIFY(WriteFileSafely(source, QByteArray(100000, 'n')));
+    QVERIFY(WriteFileSafely(target, "antigo"));
+    SafeFileFault fault;
+    fault.stage = SafeFileFault::Stage::Write;
+    fault.afterBytes = 70000;
+    fault.pathContains = QStringLiteral("destino");
+    SetSafeFileFault(fault);
+    QString error;
+    QVERIFY(!CopyFileSafely(source, target, PrivateFileMode, &error));
+    QVERIFY2(error.contains(QStringLiteral("o disco está cheio")), qPrintable(error));
+    QCOMPARE(ReadAll(target), QByteArray("antigo"));
+    ClearSafeFileFault();
+    QVERIFY(!CopyFileSafely(dir.filePath(QStringLiteral("nada.txt")), target, PrivateFileMode, &error));
+    QVERIFY2(error.contains(QStringLiteral("o ficheiro não existe")), qPrintable(error));
+    QVERIFY(CopyFileSafely(source, target));
+    QCOMPARE(ReadAll(target), QByteArray(100000, 'n'));
+}
+
+// Texts the system words in English reach the user after a Portuguese sentence.
+void TstSafeFile::systemTextInPortuguese_data()
+{
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "No such file or directory" << "o ficheiro ou a pasta não existe";
+    QTest::newRow("long name") << "File name too long" << "o nome do ficheiro é demasiado longo";
+    QTest::newRow("full disk") << "database or disk is full" << "o disco está cheio";
+    QTest::newRow("no rights") << "Permission denied" << "não tem permissões para escrever neste local";
+    QTest::newRow("unknown") << "Something odd" << "";
+}
+
+void TstSafeFile::systemTextInPortuguese()
+{
+    QFETCH(QString, english);
+    QFETCH(QString, reason);
+    QCOMPARE(SystemReason(english), reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a/b.txt"));
+    const QString text = FileErrorText(path, english, QStringLiteral("ler"));
+    QVERIFY2(text.startsWith(QStringLiteral("Não foi possível ler o ficheiro ")), qPrintable(text));
+    QVERIFY(text.contains(reason.isEmpty() ? QStringLiteral("o ficheiro não existe") : reason));
 }
 
 QTEST_GUILESS_MAIN(TstSafeFile)

@@ -417,6 +417,30 @@ private Q_SLOTS:
         QCOMPARE(writer.LastErrorText(), locked);
         QVERIFY(holder.CommitTrans());
         QCOMPARE(writer.Execute(QStringLiteral("INSERT INTO t (id) VALUES (2)")), qint64(1));
+
+        // Another program holding the file's exclusive lock: the file is busy, not damaged.
+        QVERIFY(holder.Execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")) >= 0);
+        QCOMPARE(holder.Execute(QStringLiteral("INSERT INTO t (id) VALUES (3)")), qint64(1));
+        Connection reader;
+        QVERIFY(!reader.Open(v));
+        QCOMPARE(reader.LastErrorText(), locked);
+    }
+
+    // The system's English ("database or disk is full") comes after a Portuguese sentence.
+    void fullSqliteFileInPortuguese()
+    {
+        qv::test::TestDatabase db(QStringLiteral("sqlite"));
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE cheio (t TEXT)")) >= 0);
+        const qint64 pages = c.Scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+        QVERIFY(c.Execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 2)) >= 0);
+        qint64 n = 0;
+        for (int i = 0; i < 50 && n >= 0; ++i)
+            n = c.Execute(QStringLiteral("INSERT INTO cheio (t) VALUES (?)"), {QString(4000, QLatin1Char('x'))});
+        QCOMPARE(n, qint64(-1));
+        QVERIFY2(c.LastErrorText().startsWith(QStringLiteral("Erro na base de dados: O disco está cheio")), qPrintable(c.LastErrorText()));
+        QVERIFY(c.LastErrorText().contains(QLatin1String("database or disk is full")));
     }
 
     void nestedTransactions_data() { qv::test::AddBackendRows(); }

@@ -2,6 +2,7 @@
 #include "internal.h"
 #include "logins.h"
 #include "testsupport.h"
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace qv::db;
@@ -74,6 +75,55 @@ private Q_SLOTS:
         if (backend == QLatin1String("postgres"))
             c.Execute(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(role));
         QVERIFY(!Logins::Create(c, QString(), password));
+    }
+
+    // PostgreSQL: dropping a login never drops a table, a view or a row. What it owns passes to the
+    // database's owner; a login that owns the database itself stays (Drop answers false) with everything.
+    void dropKeepsWhatItOwned_data()
+    {
+        QTest::addColumn<bool>("ownsDatabase");
+        QTest::newRow("owns a table and a view") << false;
+        QTest::newRow("owns the database") << true;
+    }
+    void dropKeepsWhatItOwned()
+    {
+        QFETCH(bool, ownsDatabase);
+        if (!qv::test::PostgresAvailable())
+            QSKIP("PostgreSQL not available");
+        qv::test::TestDatabase db(QStringLiteral("postgres"), false);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        const QString name = qv::test::UniqueName(QStringLiteral("qvo"));
+        const QString role = qv::test::UniqueName(QStringLiteral("qvr"));
+        const QString owner = c.Scalar(QStringLiteral("SELECT pg_catalog.pg_get_userbyid(datdba) FROM pg_catalog.pg_database "
+                                                      "WHERE datname = current_database()")).toString();
+        const QString database = c.Scalar(QStringLiteral("SELECT current_database()")).toString();
+        QVERIFY(Logins::Create(c, name, QStringLiteral("pw")));
+        QVERIFY(Logins::GrantRole(c, name, role));
+        auto cleanup = qScopeGuard([&] {
+            c.Execute(QStringLiteral("ALTER DATABASE \"%1\" OWNER TO \"%2\"").arg(database, owner));
+            c.Execute(QStringLiteral("REASSIGN OWNED BY \"%1\" TO \"%2\"").arg(name, owner));
+            c.Execute(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(name));
+            c.Execute(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(role));
+        });
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE dele (n INTEGER); INSERT INTO dele VALUES (1), (2), (3); "
+                                         "CREATE VIEW vwdele AS SELECT n FROM dele; CREATE TABLE outra (n INTEGER)")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("ALTER TABLE dele OWNER TO \"%1\"; ALTER VIEW vwdele OWNER TO \"%1\"; "
+                                         "GRANT SELECT ON outra TO \"%1\"").arg(name)) >= 0);
+        if (ownsDatabase)
+            QVERIFY(c.Execute(QStringLiteral("ALTER DATABASE \"%1\" OWNER TO \"%2\"").arg(database, name)) >= 0);
+
+        QCOMPARE(Logins::Drop(c, name), !ownsDatabase);
+        c.ClearErrors();
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM dele")).toInt(), 3);
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM vwdele")).toInt(), 3);
+        QCOMPARE(Logins::Exists(c, name), ownsDatabase);
+        if (!ownsDatabase) {
+            QCOMPARE(c.Scalar(QStringLiteral("SELECT tableowner FROM pg_tables WHERE tablename = 'dele'")).toString(), owner);
+            QVERIFY(!c.Scalar(QStringLiteral("SELECT 1 FROM pg_roles r JOIN pg_auth_members m ON m.roleid = r.oid "
+                                             "WHERE r.rolname = ?"),
+                              {role}).isValid());
+        }
     }
 
     // SQLite: a file with logins opens only for a proved login, or for its owner with no User ID

@@ -22,6 +22,34 @@ private:
     {
         return c.Scalar(c.dialect().TableExistsSql(), {table}).isValid();
     }
+    static void writeScripts(const QString& dir)
+    {
+        write(dir, "01_tables.sql",
+              "CREATE TABLE tbA (id {{IDENTITY}}, nome {{TEXT}} NOT NULL)\nGO\nCREATE TABLE tbB (x INTEGER)\nGO\n");
+        write(dir, "02_views.sql", "CREATE VIEW vwA AS SELECT id, nome FROM tbA\nGO\n");
+        write(dir, "03_procedures.sql", "-- none\nGO\n");
+        write(dir, "04_data.sql", "INSERT INTO tbA (id, nome) VALUES (5, 'cinco')\nGO\nINSERT INTO tbB (x) VALUES (1)\nGO\n");
+    }
+    static ConnectionValues newTarget(const QString& backend, const QString& folder)
+    {
+        ConnectionValues target;
+        if (backend == QLatin1String("sqlite")) {
+            target.dataSource = QStringLiteral("sqlite:") + folder + QStringLiteral("/novo.qvdb");
+            target.initialCatalog = QStringLiteral("novo");
+        } else {
+            target = qv::test::PostgresAdmin();
+            target.initialCatalog = qv::test::UniqueName(QStringLiteral("qvt_stop"));
+        }
+        return target;
+    }
+    static void dropTarget(const QString& backend, const ConnectionValues& target)
+    {
+        if (backend != QLatin1String("postgres"))
+            return;
+        Connection a;
+        QVERIFY(a.Open(qv::test::PostgresAdmin()));
+        QVERIFY(a.Execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(target.initialCatalog.toLower())) >= 0);
+    }
 
 private Q_SLOTS:
     void batches_data()
@@ -209,6 +237,94 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadGroup | QFile::ReadOther));
         QVERIFY(c.Open(QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=QVDEMO;Data Source=(local)")));
         QCOMPARE(QFile::permissions(file) & others, QFile::Permissions());
+    }
+
+    // A build stopped between statements (a killed process) never passes for a finished one: the next
+    // build removes what the stopped one left (SQLite) or builds into the empty database it left
+    // (PostgreSQL), and ends with the whole schema and its completion mark.
+    void interruptedBuild_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("stopAfter");
+        const QStringList backends = qv::test::PostgresAvailable() ? QStringList{"sqlite", "postgres"} : QStringList{"sqlite"};
+        for (const QString& b : backends) {
+            QTest::addRow("%s, after the first statement", qPrintable(b)) << b << 1;
+            QTest::addRow("%s, in the data script", qPrintable(b)) << b << 4;
+        }
+    }
+    void interruptedBuild()
+    {
+        QFETCH(QString, backend);
+        QFETCH(int, stopAfter);
+        QTemporaryDir dir;
+        writeScripts(dir.path());
+        QTemporaryDir files;
+        const ConnectionValues target = newTarget(backend, files.path());
+        SchemaRunner::SetStopAfterBatches(stopAfter);
+        const SchemaResult stopped = SchemaRunner::CreateDatabase(target, qv::test::PostgresAdmin(), dir.path());
+        SchemaRunner::SetStopAfterBatches(0);
+        QVERIFY(!stopped.ok);
+        QVERIFY(stopped.interrupted);
+        const QDir folder(files.path());
+        const QDir::Filters hidden = QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot;
+        if (backend == QLatin1String("sqlite")) {
+            QCOMPARE(folder.entryList({QStringLiteral(".novo.qvdb.*.building")}, hidden).size(), 1);
+            QVERIFY(!QFile::exists(target.sqliteFile()));
+        } else {
+            Connection c;
+            QVERIFY2(c.Open(target), qPrintable(c.LastErrorText()));
+            QVERIFY(!exists(c, QStringLiteral("tbA")));
+            QCOMPARE(SchemaRunner::Inspect(c, nullptr, dir.path()), SchemaState::Empty);
+        }
+
+        const SchemaResult again = SchemaRunner::CreateDatabase(target, qv::test::PostgresAdmin(), dir.path());
+        QVERIFY2(again.ok, qPrintable(again.error));
+        {
+            Connection c;
+            QVERIFY2(c.Open(target), qPrintable(c.LastErrorText()));
+            QVERIFY(exists(c, QStringLiteral("tbA")) && exists(c, QStringLiteral("tbB")) && exists(c, QStringLiteral("vwA")));
+            QCOMPARE(c.Scalar(QStringLiteral("SELECT nome FROM tbA WHERE id = 5")).toString(), QStringLiteral("cinco"));
+            QVERIFY(exists(c, SchemaRunner::CompletionMark()));
+            QCOMPARE(SchemaRunner::Inspect(c, nullptr, dir.path()), SchemaState::Ready);
+        }
+        if (backend == QLatin1String("sqlite"))
+            QCOMPARE(folder.entryList(hidden), QStringList{QStringLiteral("novo.qvdb")});
+        dropTarget(backend, target);
+    }
+
+    // A database under the name with some of the suite's tables and no mark is refused, named, and kept as
+    // it was; one built whole before the mark existed is complete and gets the mark.
+    void existingDatabases_data() { qv::test::AddBackendRows(); }
+    void existingDatabases()
+    {
+        QFETCH(QString, backend);
+        QTemporaryDir dir;
+        writeScripts(dir.path());
+        QTemporaryDir files;
+        const ConnectionValues target = newTarget(backend, files.path());
+        QVERIFY(SchemaRunner::CreateDatabase(target, qv::test::PostgresAdmin(), dir.path()).ok);
+        {
+            Connection c;
+            QVERIFY(c.Open(target));
+            QVERIFY(c.Execute(QStringLiteral("DROP TABLE %1").arg(SchemaRunner::CompletionMark())) >= 0);
+            QCOMPARE(SchemaRunner::Inspect(c, nullptr, dir.path()), SchemaState::Ready);
+            QVERIFY(exists(c, SchemaRunner::CompletionMark()));
+            // Some of the tables, no mark: a build stopped outside this runner, or somebody else's.
+            QVERIFY(c.Execute(QStringLiteral("DROP TABLE %1").arg(SchemaRunner::CompletionMark())) >= 0);
+            QVERIFY(c.Execute(QStringLiteral("DROP TABLE tbB")) >= 0);
+            QCOMPARE(SchemaRunner::Inspect(c, nullptr, dir.path()), SchemaState::Partial);
+        }
+        const SchemaResult refused = SchemaRunner::CreateDatabase(target, qv::test::PostgresAdmin(), dir.path());
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.error, SchemaRunner::PartialMessage(target.initialCatalog));
+        QVERIFY(refused.error.contains(target.initialCatalog));
+        {
+            Connection c;
+            QVERIFY(c.Open(target));
+            QCOMPARE(c.Scalar(QStringLiteral("SELECT nome FROM tbA WHERE id = 5")).toString(), QStringLiteral("cinco"));
+            QVERIFY(!exists(c, QStringLiteral("tbB")));
+        }
+        dropTarget(backend, target);
     }
 };
 

@@ -87,7 +87,14 @@ void TstMailTransport::sendsThroughTheSink()
     m.to = QStringLiteral("ana@exemplo.pt; rui@exemplo.pt");
     m.subject = QStringLiteral("Extrato de Conta Nº 12");
     m.text = QStringLiteral("Exmos Senhores,\n\rSegue o extrato.\n\r.\n\rCumprimentos");
-    m.attachments = {doc};
+    // a temporary file sent under the name the caller gives it
+    const QString temporary = files.filePath(QStringLiteral("qv_extrato_8812.tmp"));
+    QFile t(temporary);
+    QVERIFY(t.open(QIODevice::WriteOnly));
+    t.write("{\\rtf1 extrato}");
+    t.close();
+    m.attachments = {doc, temporary};
+    m.attachmentNames = {QString(), QStringLiteral("Documento.doc")};
     m.returnReceipt = true;
     SmtpTransport transport;
     QString error;
@@ -104,12 +111,14 @@ void TstMailTransport::sendsThroughTheSink()
     QVERIFY(qv::test::SmtpSink::Header(rec, QStringLiteral("Date")).endsWith(QLatin1String("+0000"))
             || qv::test::SmtpSink::Header(rec, QStringLiteral("Date")).endsWith(QLatin1String("+0100")));
     const QJsonArray parts = rec.value(QStringLiteral("parts")).toArray();
-    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts.size(), 3);
     QCOMPARE(parts.at(0).toObject().value(QStringLiteral("text")).toString(),
              QStringLiteral("Exmos Senhores,\r\nSegue o extrato.\r\n.\r\nCumprimentos"));
     QCOMPARE(parts.at(1).toObject().value(QStringLiteral("filename")).toString(), QStringLiteral("Relatório ç.doc"));
     QCOMPARE(parts.at(1).toObject().value(QStringLiteral("sha256")).toString(),
              QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(parts.at(2).toObject().value(QStringLiteral("filename")).toString(), QStringLiteral("Documento.doc"));
+    QCOMPARE(parts.at(2).toObject().value(QStringLiteral("content_type")).toString(), QStringLiteral("application/msword"));
 
     // The password, plain or in Base64, is in nothing the sink or the fault log holds.
     const QByteArray b64 = o.password.toUtf8().toBase64();
@@ -172,7 +181,8 @@ void TstMailTransport::composeDialog()
     m.to = QString();
     m.subject = QStringLiteral("Extrato de Conta Nº 7");
     m.text = QStringLiteral("linha 1\n\rlinha 2");
-    m.attachments = {QStringLiteral("/tmp/Documento.doc")};
+    m.attachments = {QStringLiteral("/tmp/Documento.doc"), QStringLiteral("/tmp/qv_extrato_8812.tmp")};
+    m.attachmentNames = {QString(), QStringLiteral("Extrato.doc")};
     m.returnReceipt = true;
 
     ComposeDialog dlg;
@@ -182,6 +192,7 @@ void TstMailTransport::composeDialog()
     QVERIFY(to && send);
     QCOMPARE(dlg.findChild<QPlainTextEdit*>(QStringLiteral("FXTexto"))->toPlainText(), QStringLiteral("linha 1\nlinha 2"));
     QCOMPARE(dlg.findChild<QListWidget*>(QStringLiteral("FXAnexos"))->item(0)->text(), QStringLiteral("Documento.doc"));
+    QCOMPARE(dlg.findChild<QListWidget*>(QStringLiteral("FXAnexos"))->item(1)->text(), QStringLiteral("Extrato.doc"));
     QVERIFY(dlg.findChild<QCheckBox*>(QStringLiteral("FXRecibo"))->isChecked());
     dlg.show();
 
@@ -207,6 +218,7 @@ void TstMailTransport::composeDialog()
     QCOMPARE(recording.sent.size(), 1);
     QCOMPARE(recording.sent.at(0).to, QStringLiteral("ana@exemplo.pt"));
     QCOMPARE(recording.sent.at(0).attachments, m.attachments);
+    QCOMPARE(recording.sent.at(0).attachmentNames, m.attachmentNames);
     QCOMPARE(recording.sent.at(0).subject, m.subject);
     setTransport(nullptr);
 }

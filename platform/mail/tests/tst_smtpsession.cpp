@@ -300,7 +300,8 @@ void TstSmtpSession::scriptedPeer()
 void TstSmtpSession::wireLines()
 {
     // Byte-exact: the peer sees dot-stuffed lines, headers folded at a blank, body lines broken
-    // beyond 998 octets, and a message that ends without a line break closed properly.
+    // beyond 998 octets, and a message that ends without a line break closed properly, with an empty
+    // line before the closing ".".
     const QByteArray longHeader = "X-Long: " + QByteArray(600, 'a') + ' ' + QByteArray(600, 'b');
     const QByteArray longBody = QByteArray(990, 'c') + " " + QByteArray(20, 'd') + QByteArray(1000, 'e');
     const QByteArray message = "Subject: t\n" + longHeader + "\n\n.\n..x\n.linha\n" + longBody + "\nfim";
@@ -312,7 +313,7 @@ void TstSmtpSession::wireLines()
     QCOMPARE(session.run(acc, QStringLiteral("eu@exemplo.pt"), {QStringLiteral("ana@exemplo.pt")}, message), QString());
     const QByteArray expected = "Subject: t\r\nX-Long: " + QByteArray(600, 'a') + "\r\n " + QByteArray(600, 'b')
         + "\r\n\r\n..\r\n...x\r\n..linha\r\n" + QByteArray(990, 'c') + " \r\n" + QByteArray(20, 'd')
-        + QByteArray(978, 'e') + "\r\n" + QByteArray(22, 'e') + "\r\nfim\r\n";
+        + QByteArray(978, 'e') + "\r\n" + QByteArray(22, 'e') + "\r\nfim\r\n\r\n";
     QCOMPARE(peer.data, expected);
     for (const QByteArray& line : peer.data.split('\n'))
         QVERIFY(line.size() <= 1000);
@@ -320,7 +321,7 @@ void TstSmtpSession::wireLines()
     // A UTF-8 character is never cut in two.
     const QByteArray accents = QByteArray(997, 'x') + "\xc3\xa1" + "y";
     const QByteArray wire = qv::mail::DataForWire("H: 1\r\n\r\n" + accents + "\r\n");
-    QCOMPARE(wire, "H: 1\r\n\r\n" + QByteArray(997, 'x') + "\r\n\xc3\xa1y\r\n.\r\n");
+    QCOMPARE(wire, "H: 1\r\n\r\n" + QByteArray(997, 'x') + "\r\n\xc3\xa1y\r\n\r\n.\r\n");
 }
 
 void TstSmtpSession::dateOffsets_data()

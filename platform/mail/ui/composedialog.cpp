@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,8 +82,8 @@ void ComposeDialog::setMessage(const Message& m)
     shown.replace(u'\r', u'\n');
     m_text->setPlainText(shown);
     m_attachments->clear();
-    for (const QString& a : m.attachments)
-        m_attachments->addItem(QFileInfo(a).fileName());
+    for (int i = 0; i < m.attachments.size(); ++i)
+        m_attachments->addItem(AttachmentName(m, i));
     m_receipt->setChecked(m.returnReceipt);
 }
 

@@ -1,5 +1,6 @@
 // The merge engine: header fields in order, the repeating row per record, blanks when nothing repeats.
 #include "rtfmerge.h"
+#include "stringrtf.h"
 #include <QTest>
 
 using namespace qv::rtf;
@@ -76,6 +77,73 @@ private Q_SLOTS:
                                        {QStringLiteral("<valor>"), QStringLiteral("9"), Qt::CaseSensitive},
                                        {QStringLiteral("<<vazio>>"), QString()}};
         QTEST(ReplaceFields(text, fields), "expected");
+    }
+
+    // A value holding another field's token prints as it is: every merge step is one pass, and a merge of
+    // several steps never searches what an earlier step placed.
+    void insertedValuesNotSearched_data()
+    {
+        QTest::addColumn<QString>("merge");
+        QTest::addColumn<QString>("expected");
+        const QString value = StringRTF(QStringLiteral("<<morada>> }{"));
+        QTest::newRow("fields") << "fields" << QStringLiteral("[%1|Rua]").arg(value);
+        QTest::newRow("rows") << "rows" << QStringLiteral("{\\row %1|Rua\\row T}").arg(value);
+        QTest::newRow("fields, then rows") << "steps" << QStringLiteral("[%1]{\\row 1|Rua\\row T}").arg(value);
+        QTest::newRow("rows, then fields") << "steps reversed" << QStringLiteral("{\\row %1|Rua\\row T}[Rua]").arg(value);
+    }
+    void insertedValuesNotSearched()
+    {
+        QFETCH(QString, merge);
+        const QString value = StringRTF(QStringLiteral("<<morada>> }{"));
+        RowSet set;
+        set.markers = {QStringLiteral("<<nome>>")};
+        set.tokens = {QStringLiteral("<<nome>>"), QStringLiteral("<<morada>>")};
+        QString text;
+        if (merge == QLatin1String("fields")) {
+            text = ReplaceFields(u"[<<nome>>|<<morada>>]", {{QStringLiteral("<<nome>>"), value}, {QStringLiteral("<<morada>>"), QStringLiteral("Rua")}});
+        } else if (merge == QLatin1String("rows")) {
+            text = QStringLiteral("{\\row <<nome>>|<<morada>>\\row T}");
+            set.records = {{value, QStringLiteral("Rua")}};
+            QVERIFY(MergeRows(text, set));
+        } else if (merge == QLatin1String("steps")) {
+            // The header's value holds the row marker and a row token: neither is found in it.
+            PlacedValues held;
+            text = ReplaceFields(u"[<<titulo>>]{\\row <<nome>>|<<morada>>\\row T}", held.HoldFields({{QStringLiteral("<<titulo>>"), value}}));
+            set.markers = {QStringLiteral("<<morada>>")};
+            set.records = {{QStringLiteral("1"), QStringLiteral("Rua")}};
+            QVERIFY(MergeRows(text, held.HoldRows(set)));
+            text = held.Release(text);
+        } else {
+            PlacedValues held;
+            text = QStringLiteral("{\\row <<nome>>|<<morada>>\\row T}[<<morada>>]");
+            set.records = {{value, QStringLiteral("Rua")}};
+            QVERIFY(MergeRows(text, held.HoldRows(set)));
+            text = ReplaceFields(text, held.HoldFields({{QStringLiteral("<<morada>>"), QStringLiteral("Rua")}}));
+            text = held.Release(text);
+        }
+        QTEST(text, "expected");
+    }
+
+    void placedValuesRelease()
+    {
+        PlacedValues held;
+        QStringList marks;
+        for (int i = 0; i < 40; ++i)
+            marks << held.Hold(QString::number(i));
+        QCOMPARE(held.Release(marks.join(u'-')), QStringList([] {
+                     QStringList l;
+                     for (int i = 0; i < 40; ++i)
+                         l << QString::number(i);
+                     return l;
+                 }()).join(u'-'));
+        // A value carrying mark characters cannot pass for a mark; an empty one is a blank.
+        const QString forged = QString(QChar(0xE000)) + QChar(0xE010) + QChar(0xE001);
+        const QString m = held.Hold(forged);
+        QCOMPARE(held.Release(m + held.Hold(QString())), QStringLiteral("??? "));
+        // A copy keeps what was held before it.
+        PlacedValues copy = held;
+        const QString extra = copy.Hold(u"novo");
+        QCOMPARE(copy.Release(marks.first() + extra), QStringLiteral("0novo"));
     }
 };
 

@@ -1,7 +1,10 @@
 // Fills the desktop list from many contacts: the time until the first rows are painted and until the whole
 // list is in, against reading the same rows; the refresh of all rows and of one row.
-// Usage: bench_desktoplist [sqlite|postgres] [rows]   (PostgreSQL needs the QV_TEST_PG_* variables)
+// Reading and filling run in turn until each has run a second; their medians are compared.
+// Usage: bench_desktoplist [sqlite|postgres] [rows]   (PostgreSQL needs the QV_TEST_PG_* variables; without
+// an argument QV_BENCH_BACKEND names the backend, else SQLite)
 // Exit status 1 when the first rows take longer than 300 ms.
+#include "benchreport.h"
 #include "connection.h"
 #include "dataenv.h"
 #include "desktoplist.h"
@@ -92,41 +95,36 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString backend = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("sqlite");
+    const QString named = qEnvironmentVariable("QV_BENCH_BACKEND", QStringLiteral("sqlite"));
+    const QString backend = argc > 1 ? QString::fromLatin1(argv[1]) : named;
     const int rows = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 100000;
     QTextStream out(stdout);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable()) {
-        out << "PostgreSQL not available (QV_TEST_PG_* not set)\n";
+    const QString size = qv::test::bench::Count(rows) + QStringLiteral(" contacts");
+    const QString firstJob = QStringLiteral("desktop list, first rows"), wholeJob = QStringLiteral("desktop list, whole fill");
+    const auto failed = [&](const QString& why) {
+        out << why << "\n";
+        out.flush();
+        qv::test::bench::Verdict(firstJob, backend, size, QStringLiteral("300 ms"), QStringLiteral("failed"), QStringLiteral("<= 1x"), false);
+        qv::test::bench::Verdict(wholeJob, backend, size, QStringLiteral("failed"), QStringLiteral("-"), QStringLiteral("<= 2x"), false);
         return 1;
-    }
+    };
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        return failed(QStringLiteral("PostgreSQL not available (QV_TEST_PG_* not set)"));
     qv::test::SandboxDirs dirs;
     qv::test::ScopedPrompter prompter;
     qv::test::TestDatabase db(backend);
-    if (!db.ok()) {
-        out << "database: " << db.error() << "\n";
-        return 1;
-    }
+    if (!db.ok())
+        return failed(QStringLiteral("database: ") + db.error());
     auto& c = db.connection();
     Data::SetSqlServer(&c);
     QElapsedTimer t;
     t.start();
-    if (!Seed(c, rows)) {
-        out << "seeding failed\n";
-        return 1;
-    }
+    if (!Seed(c, rows))
+        return failed(QStringLiteral("seeding failed"));
     out << backend << ": " << rows << " contacts written in " << t.elapsed() << " ms\n";
 
     const QString statement = QStringLiteral(
         "SELECT contacto_id, nome_union, chave, no_contribuinte, created_date FROM tbContactos ORDER BY nome_union");
-    t.restart();
-    auto rs = c.OpenRecordset(statement);
-    const qint64 readMs = t.elapsed();
-    if (!rs) {
-        out << "read failed: " << c.LastErrorText() << "\n";
-        return 1;
-    }
-    out << "reading the rows (OpenRecordset): " << readMs << " ms, " << rs->RecordCount() << " rows\n";
-
     qv::workbench::DesktopList list;
     list.SetConnection(&c);
     list.SetUser(QStringLiteral("sa"));
@@ -134,30 +132,49 @@ int main(int argc, char** argv)
     list.show();
     QCoreApplication::processEvents();
     qv::test::FirstPaint painted(list.ListView1(), t);
-    qint64 best = -1, bestFirst = -1;
-    for (int run = 0; run < 3; ++run) {
+    QList<double> firsts;
+    int fills = 0;
+    const auto read = [&] {
+        return qv::test::bench::TimeMs([&] {
+            auto rs = c.OpenRecordset(statement);
+            return rs && rs->RecordCount() == rows;
+        });
+    };
+    const auto fill = [&] {
         painted.arm();
         t.restart();
         list.FillList(1, false, QString(), QString(), QString(), 0);
         QCoreApplication::processEvents();
-        const qint64 ms = t.elapsed();
-        best = best < 0 ? ms : qMin(best, ms);
-        const qint64 first = painted.ms() < 0 ? ms : painted.ms();
-        bestFirst = bestFirst < 0 ? first : qMin(bestFirst, first);
-        out << "fill " << (run + 1) << ": first rows painted at " << first << " ms, whole list " << ms << " ms, "
-            << list.RowCount() << " rows, counter " << list.FXCounter()->text() << "\n";
-    }
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        const double first = painted.ms() < 0 ? ms : double(painted.ms());
+        firsts << first;
+        if (++fills <= 3)
+            out << "fill " << fills << ": first rows painted at " << first << " ms, whole list " << qRound(ms) << " ms, "
+                << list.RowCount() << " rows, counter " << list.FXCounter()->text() << "\n";
+        return list.RowCount() == rows ? ms : -1.0;
+    };
+    double readMs = 0, fillMs = 0;
+    if (!qv::test::bench::MedianPair(read, fill, &readMs, &fillMs))
+        return failed(QStringLiteral("read or fill failed: ") + c.LastErrorText());
+    const double firstMs = qv::test::bench::Median(firsts);
+    out << "reading the rows (OpenRecordset): " << qv::test::bench::Ms(readMs) << " (median)\n";
     t.restart();
     list.FillList(1, true, QString(), QString(), QString(), 0);
     out << "refresh of all rows: " << t.elapsed() << " ms\n";
     t.restart();
     list.FillList(1, true, QString(), QString(), QString(), rows / 2);
     out << "refresh of one row: " << t.elapsed() << " ms\n";
-    out << "best fill / read: " << best << " / " << readMs << " ms = "
-        << QString::number(readMs > 0 ? double(best) / double(readMs) : 0.0, 'f', 2) << "x\n";
-    out << "best first rows: " << bestFirst << " ms (limit 300 ms; " << QString::number(double(bestFirst) / 300.0, 'f', 2)
-        << " of the limit), " << QString::number(best > 0 ? double(bestFirst) / double(best) : 0.0, 'f', 2)
+    const double ratio = fillMs / readMs;
+    out << "fill / read (medians; " << fills << " fills, the first a warm-up): " << qv::test::bench::Ms(fillMs) << " / " << qv::test::bench::Ms(readMs)
+        << " = " << QString::number(ratio, 'f', 2) << "x\n";
+    out << "first rows (median): " << qv::test::bench::Ms(firstMs) << " (limit 300 ms; "
+        << QString::number(firstMs / 300.0, 'f', 2) << " of the limit), " << QString::number(fillMs > 0 ? firstMs / fillMs : 0.0, 'f', 2)
         << " of the whole fill\n";
+    out.flush();
+    qv::test::bench::Verdict(firstJob, backend, size, QStringLiteral("300 ms"), qv::test::bench::Times(firstMs / 300.0),
+                             QStringLiteral("<= 1x"), firstMs <= 300);
+    qv::test::bench::Verdict(wholeJob, backend, size, qv::test::bench::Ms(readMs), qv::test::bench::Times(ratio), QStringLiteral("<= 2x"),
+                             ratio <= 2.0);
     Data::SetSqlServer(nullptr);
-    return list.RowCount() == rows && bestFirst <= 300 ? 0 : 1;
+    return list.RowCount() == rows && firstMs <= 300 ? 0 : 1;
 }

@@ -22,7 +22,7 @@
 #include "modsession.h"
 #include "prompter.h"
 #include "securityfixture.h"
-#include "standins.h"
+#include "outside.h"
 #include "testsupport.h"
 #include "desktoplist.h"
 #include <QAction>
@@ -229,7 +229,7 @@ private:
 
 void TstMenuSecurity::initTestCase()
 {
-    RegisterStandIns();
+    qv::outside::RegisterOutsideComponents();
     qv::Components::RegisterClass(qv::UserGroupPickerClassId, [] { return new PickerDouble; });
 }
 

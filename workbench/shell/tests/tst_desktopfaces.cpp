@@ -3,7 +3,7 @@
 #include "dataenv.h"
 #include "frmmain.h"
 #include "modsession.h"
-#include "standins.h"
+#include "outside.h"
 #include "testsupport.h"
 #include "vbruntime.h"
 #include "windowprobe.h"
@@ -34,7 +34,7 @@ int textTwips(const QLabel* l)
 class tst_DesktopFaces : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { RegisterStandIns(); }
+    void initTestCase() { qv::outside::RegisterOutsideComponents(); }
     void init()
     {
         m_dirs = std::make_unique<qv::test::SandboxDirs>();

@@ -14,7 +14,8 @@
 #include "modrights.h"
 #include "modsession.h"
 #include "prompter.h"
-#include "standins.h"
+#include "outside.h"
+#include "outsideviews.h"
 #include "testsupport.h"
 #include "qvvariant.h"
 #include "vbruntime.h"
@@ -237,7 +238,7 @@ private:
 
 void TstDesktopShell::initTestCase()
 {
-    RegisterStandIns();
+    qv::outside::RegisterOutsideComponents();
     qv::Components::RegisterClass(QStringLiteral("Test.Module"), [] { return new StandInModule; });
     qv::Components::RegisterClass(QStringLiteral("Test.Startup"), [] { return new StandInModule; });
     qv::Components::RegisterClass(QStringLiteral("Test.Broken"), [] { return new BrokenModule; });
@@ -326,9 +327,11 @@ void TstDesktopShell::menusFollowRights()
     const int consola = menus.indexOf(QStringLiteral("Consola"));
     QCOMPARE(f.Control(QStringLiteral("Item_Down"), consola)->property("Tag").toString(), QStringLiteral("OFF"));
     QCOMPARE(f.Control(QStringLiteral("Item_Down"), 0)->property("Tag").toString(), QString());
-    // entries stack with a 15-twip overlap
-    // entries stack with a 15-twip overlap, those after the open menu below its tree frame
-    QCOMPARE(f.Twips(f.Control(QStringLiteral("Item_Texto"), 1)).top(), 1290 + 2280 + 405 - 15);
+    // entries stack with a 15-twip overlap, those after the open menu below its tree frame, which fills the
+    // room they leave it (never a box of its design height with a scroll bar above an empty column)
+    const QRect frame = f.Twips(f.Control(QStringLiteral("TreeView1_Border")));
+    QVERIFY(frame.height() >= 2280);
+    QCOMPARE(f.Twips(f.Control(QStringLiteral("Item_Texto"), 1)).top(), 1290 + frame.height() + 405 - 15);
     for (int i = 2; i < f.MenuCount(); ++i)
         QCOMPARE(f.Twips(f.Control(QStringLiteral("Item_Texto"), i)).top(),
                  f.Twips(f.Control(QStringLiteral("Item_Texto"), i - 1)).top() + 405 - 15);
@@ -488,7 +491,7 @@ void TstDesktopShell::notices()
     f.Timer3_Timer();
     QVERIFY(!f.NoticePopup());
     f.Timer3_Timer();
-    auto* popup = qobject_cast<NotifyPopup*>(f.NoticePopup());
+    auto* popup = qobject_cast<qv::outside::NotifyPopup*>(f.NoticePopup());
     QVERIFY(popup);
     QCOMPARE(popup->title(), QStringLiteral("Assuntos Pendentes"));
     QCOMPARE(popup->text(), QStringLiteral("Tem 6 assuntos pendentes. Clique aqui para ver todos os seus assuntos pendentes."));
@@ -504,7 +507,7 @@ void TstDesktopShell::notices()
     f.Timer4_Timer();
     const QVariant last = modRegistry::ObterValorString(NotificationsKey, QStringLiteral("LastKnownCom_ID"));
     QCOMPARE(last.toString(), QString::number(firstId + 3));
-    popup = qobject_cast<NotifyPopup*>(f.NoticePopup());
+    popup = qobject_cast<qv::outside::NotifyPopup*>(f.NoticePopup());
     QCOMPARE(popup->title(), QStringLiteral("Novo Pendente:"));
     QCOMPARE(popup->code(), QStringLiteral("AbrirPendente#%1").arg(firstId + 3));
     QCOMPARE(popup->text(), (QStringLiteral("Assunto 4 ") + QString(80, QLatin1Char('x'))).left(80) + QStringLiteral("..."));
@@ -512,13 +515,12 @@ void TstDesktopShell::notices()
     QCOMPARE(modRegistry::ObterValorString(NotificationsKey, QStringLiteral("LastKnownCom_ID")).toString(),
              QString::number(firstId + 5));
     // a click on a communication notice opens that communication in the record class
-    popup = qobject_cast<NotifyPopup*>(f.NoticePopup());
+    popup = qobject_cast<qv::outside::NotifyPopup*>(f.NoticePopup());
     popup->Click();
-    auto* record = qobject_cast<CommRecord*>(f.CommRecord());
-    QVERIFY(record);
-    QCOMPARE(record->user(), QStringLiteral("ana"));
-    QCOMPARE(record->shownKey(), QString::number(firstId + 5));
-    QVERIFY(record->shownSubject().startsWith(QLatin1String("Assunto 6")));
+    auto* record = qobject_cast<qv::outside::RecordViewer*>(f.CommRecord());
+    QVERIFY(record && record->window() && record->window()->isVisible());
+    QCOMPARE(record->key(), QString::number(firstId + 5));
+    QVERIFY(record->value(QStringLiteral("assunto")).startsWith(QLatin1String("Assunto 6")));
     // codes that are not a communication open nothing
     f.RetornoQVNotify(0, QStringLiteral("AbrirPendente#"));
     f.RetornoQVNotify(0, QStringLiteral("AbrirPendente#abc"));
@@ -610,6 +612,13 @@ void TstDesktopShell::layoutFollowsSize()
     QCOMPARE(f.Twips(f.Control(QStringLiteral("ImageBottom"))),
              QRect(bottom0.left(), bottom0.top() + 300, bottom0.width() + 600, bottom0.height()));
     QCOMPARE(f.Twips(f.Control(QStringLiteral("FXUser"))), user0.translated(0, 300));
+    // the open menu's tree grows with the window: the entries after it keep their place above the bottom lines
+    const QRect tree0 = f.Twips(f.Control(QStringLiteral("TreeView1_Border")));
+    const QRect last0 = f.Twips(f.Control(QStringLiteral("Item_Texto"), f.MenuCount() - 1));
+    f.resize(f.width(), f.height() + 40);
+    QTRY_COMPARE(f.LastHeight(), h0 + 900);
+    QCOMPARE(f.Twips(f.Control(QStringLiteral("TreeView1_Border"))).height(), tree0.height() + 600);
+    QCOMPARE(f.Twips(f.Control(QStringLiteral("Item_Texto"), f.MenuCount() - 1)), last0.translated(0, 600));
     // too small: set back to the minimum
     f.resize(100, 100);
     QVERIFY(f.MinimumTwips().width() >= 9000);

@@ -1,5 +1,6 @@
 #include "billingdocument.h"
 #include "counters.h"
+#include "parentlocks.h"
 #include "qvvariant.h"
 #include "signingchain.h"
 
@@ -127,7 +128,11 @@ WrittenDocument WriteFinalDocument(Connection& c, const NewDocument& d)
         "genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, total, desconto, desconto_perc, "
         "centro_id) VALUES (?, ?, ?, ?, %1, ?, 0, 0, ?, ?, %2, %2, ?, ?, ?, 1, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)")
                                .arg(date, now);
-    if (c.Execute(insert, params) != 1) {
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), d.armazem},
+                                      {QStringLiteral("tbDocumentos_Tipos"), QStringLiteral("tipo_doc_id"), d.tipoDocId},
+                                      {QStringLiteral("tbCondicoes_Pagamento"), QStringLiteral("cond_pag_id"), d.condPag},
+                                      {QStringLiteral("tbTaxas_Iva"), QStringLiteral("iva_id"), 0}})
+        || c.Execute(insert, params) != 1) {
         out.error = LastError(c);
         return out;
     }

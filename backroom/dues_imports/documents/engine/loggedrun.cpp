@@ -15,7 +15,9 @@ QString RunFailureText(int line, const QString& reason, bool protectedRun, int r
 
 int FileLine(const qv::db::Recordset& rs)
 {
-    return rs.AbsolutePosition() + 1;
+    // a record may span several lines (line breaks inside quotes), so the reader's own count comes first
+    const int line = rs.SourceLine();
+    return line > 0 ? line : rs.AbsolutePosition() + 1;
 }
 
 LoggedRun::LoggedRun(qv::db::Connection& c, qv::db::Recordset& rs, bool transactions)

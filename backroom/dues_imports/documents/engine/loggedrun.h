@@ -47,7 +47,8 @@ private:
     qv::ProgressRun m_progress;
 };
 
-/** The file line of the record set's current row (a heading line first). */
+/** The file line where the record set's current row starts, as its reader told; without it, one line per
+ *  row after a heading line. */
 int FileLine(const qv::db::Recordset& rs);
 
 } // namespace qv::dues

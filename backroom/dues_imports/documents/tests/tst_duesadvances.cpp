@@ -86,8 +86,11 @@ void TstDuesAdvances::firstUse()
     QCOMPARE(f.counter(QStringLiteral("documento_main_id")), main + 2);
     QCOMPARE(f.counter(QStringLiteral("documento_item_id")), item + 2);
     QCOMPARE(f.counter(QStringLiteral("pag_id")), pag + 1);
-    QCOMPARE(f.counter(QStringLiteral("10123_no")), 2);
-    QCOMPARE(f.counter(QStringLiteral("10124_no")), 2);
+    // The warehouse's own series of each type (backroom/fiscal's series store).
+    for (const char* name : {"10123_no", "10124_no"})
+        QCOMPARE(f.count(QStringLiteral("SELECT contador FROM tbContadores_Series WHERE nome = ? AND armazem_id = ?"),
+                         {QLatin1String(name), kWarehouse}),
+                 2);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Tipos WHERE tipo_doc_id = 10123 AND peso = 1 "
                                     "AND adiantamento = 1 AND adiantamento_credito = 0 AND doc_name = '10123_no'")),
              1);

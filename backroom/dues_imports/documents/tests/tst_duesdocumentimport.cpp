@@ -105,7 +105,7 @@ void TstDuesDocumentImport::file()
     QCOMPARE(r.created, 3);
     QCOMPARE(r.skipped, 6);
     QCOMPARE(f.counter(QStringLiteral("documento_item_id")), item + 3);
-    QCOMPARE(f.counter(fiscaltest::kDocName), 4);
+    QCOMPARE(fiscaltest::seriesState(f.c(), fiscaltest::kDocName, kWarehouse).first, 4);
 
     // final, numbered in the file's order, with the member's name and the exact amount on header and line
     auto docs = f.c().OpenRecordset(
@@ -138,8 +138,7 @@ void TstDuesDocumentImport::file()
     auto last = f.c().OpenRecordset(QStringLiteral("SELECT hash_in, hash FROM tbDocumentos WHERE armazem_id = 8 AND documento_no = '3'"));
     QVERIFY(last && !last->EOF_());
     QVERIFY(f.key.opensslVerifies(last->Value(0).toString().toLatin1(), last->Value(1).toString()));
-    QCOMPARE(f.value(QStringLiteral("SELECT hash FROM tbContadores WHERE nome = ?"), {fiscaltest::kDocName}).toString(),
-             last->Value(1).toString());
+    QCOMPARE(fiscaltest::seriesState(f.c(), fiscaltest::kDocName, kWarehouse).second, last->Value(1).toString());
 
     // the run's log: kind 10, ended, one refused line per skipped line with its reason
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados WHERE import_id = ? AND tipo_id = 10 "
@@ -203,7 +202,19 @@ void TstDuesDocumentImport::refusals()
 
 void TstDuesDocumentImport::failureAtALine_data()
 {
-    file_data();
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("transactions");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("line"); // where the failing record starts
+    const QByteArray plain = "no_socio;valor_sem_iva\r\n7;10,00\r\n8;11,00\r\n999;1,00\r\n7;13,00\r\n8;14,00\r\n";
+    // a note over two lines and an empty line before the failing record
+    const QByteArray spanning = "no_socio;valor_sem_iva;nota\r\n7;10,00;\"duas\r\nlinhas\"\r\n8;11,00;\r\n\r\n999;1,00;\r\n"
+                                "7;13,00;\r\n8;14,00;\r\n";
+    for (const char* b : {"sqlite", "postgres"}) {
+        QTest::addRow("%s protected", b) << QString::fromLatin1(b) << true << plain << 5;
+        QTest::addRow("%s line by line", b) << QString::fromLatin1(b) << false << plain << 5;
+        QTest::addRow("%s protected, a record over two lines", b) << QString::fromLatin1(b) << true << spanning << 7;
+    }
 }
 
 // The third document's id is taken already: the run stops at that line (file line 5), naming it.
@@ -211,26 +222,29 @@ void TstDuesDocumentImport::failureAtALine()
 {
     QFETCH(QString, backend);
     QFETCH(bool, transactions);
+    QFETCH(QByteArray, text);
+    QFETCH(int, line);
     ImportFixture f(backend);
     QV_REQUIRE_DATABASE(f.db);
     const qint64 main = f.counter(QStringLiteral("documento_main_id"));
     const qint64 logs = f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados"));
     f.exec("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, finalizado) VALUES (8, ?, 4, 1)", {main + 2});
-    auto rs = duestest::readCsv("no_socio;valor_sem_iva\r\n7;10,00\r\n8;11,00\r\n999;1,00\r\n7;13,00\r\n8;14,00\r\n", f.dir);
+    auto rs = duestest::readCsv(text, f.dir);
+    QVERIFY(rs);
     const DocumentImportResult r = f.run(*rs, transactions);
     QVERIFY(r.kind == DocumentImportResult::Kind::Failed);
-    QVERIFY2(r.error.startsWith(QStringLiteral("A importação parou na linha 5 do ficheiro: ")), qPrintable(r.error));
+    QVERIFY2(r.error.startsWith(QStringLiteral("A importação parou na linha %1 do ficheiro: ").arg(line)), qPrintable(r.error));
     QCOMPARE(f.progress.calls().last(), QStringLiteral("Close()"));
     if (transactions) {
         QCOMPARE(f.documents(), 1);
         QCOMPARE(f.counter(QStringLiteral("documento_main_id")), main);
-        QCOMPARE(f.counter(fiscaltest::kDocName), 1);
+        QCOMPARE(fiscaltest::seriesState(f.c(), fiscaltest::kDocName, kWarehouse).first, -1); // its series' row went too
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados")), logs);
     } else {
         // the two whole documents before it, and the run's log without an end
         QCOMPARE(f.documents(), 3);
         QCOMPARE(f.counter(QStringLiteral("documento_main_id")), main + 2);
-        QCOMPARE(f.counter(fiscaltest::kDocName), 3);
+        QCOMPARE(fiscaltest::seriesState(f.c(), fiscaltest::kDocName, kWarehouse).first, 3);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados WHERE import_id = ? AND data_fim IS NULL"),
                          {r.importId}),
                  1);

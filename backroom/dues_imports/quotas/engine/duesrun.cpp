@@ -84,12 +84,12 @@ void RunTransaction::rollback()
         m_c.RollbackTrans();
 }
 
-QString FailureAt(int record, const QString& error, bool protectedRun, int rowsBefore)
+QString FailureAt(int line, const QString& error, bool protectedRun, int rowsBefore)
 {
-    if (record < 0) // the run's end failed, after its last line
+    if (line < 0) // the run's end failed, after its last line
         return error + QLatin1Char(' ')
             + (protectedRun ? QStringLiteral("Nenhuma alteração ficou gravada.") : QStringLiteral("Ficaram gravadas as %1 linhas.").arg(rowsBefore));
-    return qv::dues::RunFailureText(record + 2, error, protectedRun, rowsBefore);
+    return qv::dues::RunFailureText(line, error, protectedRun, rowsBefore);
 }
 
 // A run asks for the same month on every line: the last one is kept (a local time costs a time-zone look-up).

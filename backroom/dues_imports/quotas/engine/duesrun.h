@@ -83,9 +83,9 @@ private:
     bool m_began = false;
 };
 
-/** Where a failure stopped a file run, and what stayed, in the document imports' words. The reader's
- *  record i is line i + 2 (the heading is line 1); record -1: after the last line. */
-QString FailureAt(int record, const QString& error, bool protectedRun, int rowsBefore);
+/** Where a failure stopped a file run, and what stayed, in the document imports' words. line: the file line
+ *  where the failing record starts (FileLine of the record set at that record); -1: after the last line. */
+QString FailureAt(int line, const QString& error, bool protectedRun, int rowsBefore);
 
 /** First and last moment of a month. */
 QDateTime MonthFirst(int year, int month);

@@ -2,6 +2,7 @@
 #include "paymentsreads.h"
 #include "importfields.h"
 #include "importlog.h"
+#include "loggedrun.h"
 #include "modregistry.h"
 #include "progressrun.h"
 #include "qvvariant.h"
@@ -123,7 +124,8 @@ RunOutcome PaymentsImport::failed(const QString& error, int record)
     RunOutcome r;
     r.kind = Kind::Failed;
     r.importId = m_log.ImportId();
-    r.error = FailureAt(record, error, m_o.transactions, m_done);
+    // the record set stands on the failing record
+    r.error = FailureAt(record < 0 ? -1 : qv::dues::FileLine(m_rs), error, m_o.transactions, m_done);
     return r;
 }
 

@@ -1,6 +1,7 @@
 #include "quotaimport.h"
 #include "importfields.h"
 #include "importlog.h"
+#include "loggedrun.h"
 #include "progressrun.h"
 #include "qvvariant.h"
 #include "vbruntime.h"
@@ -54,7 +55,8 @@ RunOutcome QuotaImport::failed(const QString& error, int record)
     RunOutcome r;
     r.kind = Kind::Failed;
     r.importId = m_log.ImportId();
-    r.error = FailureAt(record, error, m_o.transactions, m_done);
+    // the record set stands on the failing record
+    r.error = FailureAt(record < 0 ? -1 : qv::dues::FileLine(m_rs), error, m_o.transactions, m_done);
     return r;
 }
 

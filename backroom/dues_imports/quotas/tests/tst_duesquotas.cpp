@@ -400,9 +400,16 @@ void TstDuesQuotas::failureMidRun_data()
 {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<bool>("protectedRun");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("line"); // where the fourth record starts
+    const QByteArray plain = "auxiliar;ano;mes;valor\nA7;2024;1;10\nA4;2024;1;10\nA5;2024;1;10\nA6;2024;1;10\nA7;2024;2;10\n";
+    // a note over two lines and an empty line before the failing record
+    const QByteArray spanning = "auxiliar;ano;mes;valor;nota\nA7;2024;1;10;\"duas\r\nlinhas\"\nA4;2024;1;10;\n\nA5;2024;1;10;\n"
+                                "A6;2024;1;10;\nA7;2024;2;10;\n";
     for (const QString& b : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
-        QTest::newRow(qPrintable(b + QStringLiteral(" protected"))) << b << true;
-        QTest::newRow(qPrintable(b + QStringLiteral(" unprotected"))) << b << false;
+        QTest::newRow(qPrintable(b + QStringLiteral(" protected"))) << b << true << plain << 5;
+        QTest::newRow(qPrintable(b + QStringLiteral(" unprotected"))) << b << false << plain << 5;
+        QTest::newRow(qPrintable(b + QStringLiteral(" protected, a record over two lines"))) << b << true << spanning << 7;
     }
 }
 
@@ -410,6 +417,8 @@ void TstDuesQuotas::failureMidRun()
 {
     QFETCH(QString, backend);
     QFETCH(bool, protectedRun);
+    QFETCH(QByteArray, text);
+    QFETCH(int, line);
     if (!open(backend))
         QV_REQUIRE_DATABASE(*m_db);
     // the engine faults inside its own work for the fourth row's member (a unique fixed type reads the member's
@@ -419,13 +428,13 @@ void TstDuesQuotas::failureMidRun()
     QVERIFY(c().Execute(QStringLiteral("UPDATE tbAssociados SET no_diverso2 = '12' WHERE contacto_id = 506")) == 1);
     const qint64 counter = count(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'documento_main_id'"));
     const qint64 runs = count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados"));
-    auto rs = file("auxiliar;ano;mes;valor\nA7;2024;1;10\nA4;2024;1;10\nA5;2024;1;10\nA6;2024;1;10\nA7;2024;2;10\n");
+    auto rs = file(text);
     QVERIFY(rs);
     const QString aux = c().Scalar(QStringLiteral("SELECT auxiliar FROM tbAssociados WHERE contacto_id = 506")).toString();
     QCOMPARE(aux, QStringLiteral("A6"));
     const RunOutcome r = RunQuotaImport(c(), rs.get(), quotaImport(24, protectedRun));
     QCOMPARE(int(r.kind), int(RunOutcome::Kind::Failed));
-    QVERIFY2(r.error.startsWith(QStringLiteral("A importação parou na linha 5 do ficheiro: ")), qPrintable(r.error));
+    QVERIFY2(r.error.startsWith(QStringLiteral("A importação parou na linha %1 do ficheiro: ").arg(line)), qPrintable(r.error));
     QVERIFY(!c().InTransaction());
     if (protectedRun) {
         QVERIFY(r.error.endsWith(QStringLiteral("Nenhuma alteração ficou gravada.")));

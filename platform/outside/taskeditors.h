@@ -1,15 +1,20 @@
 #pragma once
-/** @file The time counter editors: outside record editors created by class identity. The counter calls
+/** @file The task counter's editors: outside record editors created by class identity. The counter calls
  *  their members by name, so any replacement that honours the members below works, in this process or over
- *  the bus. RegisterEditorStandIns registers our own small editors under those identities: record views
+ *  the bus. RegisterTaskCounterEditors registers our own small editors under those identities: record views
  *  for ObjectOpen and AbrirArquivo, an entry form for NovoLancamento and AssistenteLancamento, a list of
- *  works for AtribuirTrabalho and a date editor for ObjectOpenModal. Each calls its caller's RemoteKey back when it closes after a change (4003 with a
- *  task, 4004 with a time entry). */
+ *  works for AtribuirTrabalho and a date editor for ObjectOpenModal. Each calls its caller's RemoteKey back
+ *  when it closes after a change (4003 with a task, 4004 with a time entry). */
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
-namespace timekeeper {
+namespace qv::db {
+class Connection;
+}
+
+namespace qv::outside {
 
 inline const QString kEntryEditorClass = QStringLiteral("{993F2E41-9354-4024-ADCE-C05D698102CC}");
 inline const QString kWizardClass = QStringLiteral("{F37AC64C-D1FA-4BCC-A2AC-76D45B1713CC}");
@@ -33,8 +38,11 @@ constexpr qint32 kFlagEntry = 4004;
  *  ObjectOpenModal take (tRs, PKey, Tabela, StrWhere, Caller, clCurrentIndex, clCurrentObject,
  *  clLast_Related_ID); NovoLancamento (Contacto_ID, Processo_ID, Tarefa_ID, Advogado_ID, Caller). */
 
-/** Registers the counter's own editors under the five class identities. */
-void RegisterEditorStandIns();
+/** Opens an editor's own connection at its Login (the counter's: the profile's application login). */
+using EditorConnection = std::function<bool(qv::db::Connection&)>;
 
-} // namespace timekeeper
+/** Registers the counter's own editors under the five class identities; each opens its connection with open. */
+void RegisterTaskCounterEditors(EditorConnection open);
+
+} // namespace qv::outside
 

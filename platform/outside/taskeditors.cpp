@@ -1,10 +1,9 @@
-// Our own time counter editors, registered under the editors' class identities.
-#include "editors.h"
-#include "modcode.h"
+// Our own task counter editors, registered under the editors' class identities.
+#include "taskeditors.h"
 #include "components.h"
 #include "connection.h"
 #include "currency.h"
-#include "moddata.h"
+#include "parentlocks.h"
 #include "prompter.h"
 #include "qvvariant.h"
 #include "vbruntime.h"
@@ -23,18 +22,37 @@
 #include <QVBoxLayout>
 #include <memory>
 
-namespace timekeeper {
+namespace qv::outside {
 
 namespace {
 
 using ConnectionPtr = std::shared_ptr<qv::db::Connection>;
 
-/** The connection an editor opens at its Login, as the profile's application login. */
+EditorConnection& opener()
+{
+    static EditorConnection open;
+    return open;
+}
+
+/** The connection an editor opens at its Login. */
 ConnectionPtr openConnection()
 {
     auto c = std::make_shared<qv::db::Connection>();
-    OpenProfileConnection(*c);
+    if (opener())
+        opener()(*c);
     return c;
+}
+
+/** A value as a list shows it: nothing for Null, dates day first. */
+QString cell(const QVariant& v)
+{
+    if (qv::IsEmptyOrNull(v))
+        return QString();
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        return dt.toString(dt.time() == QTime(0, 0) ? QStringLiteral("dd-MM-yyyy") : QStringLiteral("dd-MM-yyyy HH:mm:ss"));
+    }
+    return qv::Format(v).trimmed();
 }
 
 /** Calls the caller's RemoteKey; errors are the caller's business. */
@@ -83,7 +101,7 @@ qint32 choose(const ConnectionPtr& c, const char* name, const QString& title, co
         for (; !rs->AtEnd(); rs->MoveNext()) {
             QStringList cells;
             for (int i = 1; i < rs->FieldCount(); ++i)
-                cells << modData::ListField(rs, rs->FieldName(i), 3).trimmed();
+                cells << cell(rs->Value(i));
             auto* item = new QTreeWidgetItem(list, cells);
             item->setData(0, Qt::UserRole, rs->Value(0));
         }
@@ -107,7 +125,7 @@ public:
         QTreeWidget* fields = pickList(this, "FXCampos", {QStringLiteral("Campo"), QStringLiteral("Valor")});
         if (rs && !rs->AtEnd())
             for (int i = 0; i < rs->FieldCount(); ++i)
-                new QTreeWidgetItem(fields, {rs->FieldName(i), modData::ListField(rs, rs->FieldName(i), 3).trimmed()});
+                new QTreeWidgetItem(fields, {rs->FieldName(i), cell(rs->Value(i))});
         layout->addWidget(fields);
         auto* close = new QPushButton(QStringLiteral("Fechar"), this);
         close->setObjectName(QStringLiteral("Command1"));
@@ -144,7 +162,7 @@ public:
         if (qv::db::RecordsetPtr rs = m_c->OpenRecordset(QStringLiteral(
                 "SELECT preco_id, descrit FROM tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos ORDER BY counter DESC, descrit")))
             for (; !rs->AtEnd(); rs->MoveNext())
-                FXPreco_ID->addItem(modData::ValueText(rs->Value(1)), rs->Value(0));
+                FXPreco_ID->addItem(cell(rs->Value(1)), rs->Value(0));
         FXData = new QDateTimeEdit(QDateTime::currentDateTime(), this);
         FXData->setObjectName(QStringLiteral("FXData"));
         FXData->setDisplayFormat(QStringLiteral("dd-MM-yyyy HH:mm"));
@@ -188,7 +206,9 @@ private:
                                          {m_t.tarefa}).toInt();
         const QDateTime when = FXData->dateTime();
         qv::db::Transaction tx(c);
-        const qint64 n = c.Execute(
+        const bool kept = qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbAdvogados"), QStringLiteral("contacto_id"), m_t.lawyer},
+                                                       {QStringLiteral("tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos"), QStringLiteral("preco_id"), preco}});
+        const qint64 n = !kept ? -1 : c.Execute(
             QStringLiteral("INSERT INTO tbProcessos_Trabalhos_Tarefas_Lancamentos (tarefa_id, trabalho_id, processo_id, contacto_id, data, "
                            "data_fim, advogado_id, base_id, unidades, preco_id, preco, inprogress, closed, inprogress_time) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)"),
@@ -345,8 +365,9 @@ public:
 
 } // namespace
 
-void RegisterEditorStandIns()
+void RegisterTaskCounterEditors(EditorConnection open)
 {
+    opener() = std::move(open);
     qv::Components::RegisterClass(kEntryEditorClass, [] { return new TimeEntryEditor; });
     qv::Components::RegisterClass(kWizardClass, [] { return new NewEntryWizard; });
     qv::Components::RegisterClass(kTaskEditorClass, [] { return new TaskEditor; });
@@ -354,6 +375,6 @@ void RegisterEditorStandIns()
     qv::Components::RegisterClass(kWorkEditorClass, [] { return new WorkEditor; });
 }
 
-} // namespace timekeeper
+} // namespace qv::outside
 
-#include "editors.moc"
+#include "taskeditors.moc"

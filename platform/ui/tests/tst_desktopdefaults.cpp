@@ -1,0 +1,145 @@
+// What every program sets before its first window, seen through real widgets under LANG=C: Portuguese
+// month and day names, Portuguese file dialogs that open where the user expects, and the design font
+// whose widths the windows' twips positions were made for.
+#include "desktopdefaults.h"
+#include "qtprompter.h"
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <functional>
+
+namespace {
+
+/** Runs look on the file dialog the prompter shows, then closes it choosing pick (cancels when empty). */
+void WhenDialogShows(const std::function<void(QFileDialog*)>& look, const QString& pick = QString())
+{
+    QTimer::singleShot(0, [look, pick] {
+        QFileDialog* d = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())), 5000);
+        look(d);
+        if (pick.isEmpty()) {
+            d->reject();
+        } else {
+            d->selectFile(pick);
+            QMetaObject::invokeMethod(d, "accept");
+        }
+    });
+}
+
+} // namespace
+
+class TestDesktopDefaults : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The test command runs under a C locale: what the programs set must not come from LANG.
+        QVERIFY2(QLocale::system().language() != QLocale::Portuguese, qPrintable(QLocale::system().name()));
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qunsetenv("XDG_CONFIG_HOME");
+        QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("Documents")));
+        QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("cartas/arquivo")));
+        QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("modelos")));
+        QFile f(m_home.filePath(QStringLiteral("cartas/minuta.txt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    void calendarSpeaksPortuguese()
+    {
+        QCOMPARE(QLocale().name(), QStringLiteral("pt_PT"));
+        QCalendarWidget calendar;
+        calendar.setSelectedDate(QDate(2025, 12, 1));
+        calendar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&calendar));
+        auto* month = calendar.findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        QCOMPARE(month->text(), QStringLiteral("dezembro"));
+        auto* view = calendar.findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(view);
+        // Row 0 holds the day names, Monday first.
+        QStringList days;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            days << view->model()->index(0, c).data().toString().toLower();
+        for (const char* day : {"domingo", "segunda", "sábado"})
+            QVERIFY2(days.contains(QString::fromUtf8(day)), qPrintable(days.join(u'|')));
+    }
+
+    void fileDialogSpeaksPortuguese()
+    {
+        QStringList shown;
+        WhenDialogShows([&shown](QFileDialog* d) {
+            for (QLabel* l : d->findChildren<QLabel*>())
+                if (l->isVisibleTo(d))
+                    shown << l->text().remove(u'&');
+            auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+            d->setViewMode(QFileDialog::Detail);
+            if (tree)
+                for (int c = 0; c < tree->model()->columnCount(); ++c)
+                    shown << tree->model()->headerData(c, Qt::Horizontal).toString();
+            // The kind of a folder, once the folder is read.
+            if (tree) {
+                const QModelIndex root = tree->rootIndex();
+                QTRY_VERIFY(tree->model()->rowCount(root) > 0);
+                for (int r = 0; r < tree->model()->rowCount(root); ++r)
+                    if (tree->model()->index(r, 0, root).data().toString() == QLatin1String("arquivo"))
+                        shown << tree->model()->index(r, 2, root).data().toString();
+            }
+        });
+        qv::QtPrompterInstance().OpenFile(QStringLiteral("Escolha"), m_home.filePath(QStringLiteral("cartas")), QStringLiteral("Texto|*.txt"));
+        QVERIFY2(shown.contains(QStringLiteral("Pasta")), qPrintable(shown.join(u'|')));
+        for (const char* english : {"Look in:", "File name:", "Files of type:", "Name", "Size", "Type", "Date Modified", "Folder"})
+            QVERIFY2(!shown.contains(QLatin1String(english)), qPrintable(shown.join(u'|')));
+    }
+
+    void fileDialogStartFolder()
+    {
+        const QString documents = QDir(m_home.filePath(QStringLiteral("Documents"))).canonicalPath();
+        const QString cartas = QDir(m_home.filePath(QStringLiteral("cartas"))).canonicalPath();
+        const QString modelos = QDir(m_home.filePath(QStringLiteral("modelos"))).canonicalPath();
+        QString opened;
+        auto where = [&opened](QFileDialog* d) { opened = QDir(d->directory().absolutePath()).canonicalPath(); };
+        // No folder named and nothing chosen yet: the documents folder, not the program's.
+        WhenDialogShows(where);
+        qv::QtPrompterInstance().OpenFile(QStringLiteral("Escolha"), QString(), QStringLiteral("Texto|*.txt"));
+        QCOMPARE(opened, documents);
+        // A named folder stays; the file chosen there makes its folder the last one used.
+        WhenDialogShows(where, cartas + QStringLiteral("/minuta.txt"));
+        QCOMPARE(qv::QtPrompterInstance().OpenFile(QStringLiteral("Escolha"), cartas, QStringLiteral("Texto|*.txt")),
+                 cartas + QStringLiteral("/minuta.txt"));
+        QCOMPARE(opened, cartas);
+        WhenDialogShows(where);
+        qv::QtPrompterInstance().SaveFile(QStringLiteral("Gravar"), QString(), QStringLiteral("Texto|*.txt"), QStringLiteral("lista.txt"));
+        QCOMPARE(opened, cartas);
+        WhenDialogShows(where);
+        qv::QtPrompterInstance().Folder(QStringLiteral("Pasta"), modelos);
+        QCOMPARE(opened, modelos);
+        // A cancelled dialog changes nothing.
+        WhenDialogShows(where);
+        qv::QtPrompterInstance().OpenFile(QStringLiteral("Escolha"), QStringLiteral(" "), QStringLiteral("Texto|*.txt"));
+        QCOMPARE(opened, cartas);
+    }
+
+    void designFont()
+    {
+        QLabel label(QStringLiteral("Situação Laboral:"));
+        QCOMPARE(QFontInfo(label.font()).family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(QFontInfo(label.font()).pixelSize(), 11);
+        // The member window's label of 1,290 twips (86 pixels) holds its caption.
+        QVERIFY(label.fontMetrics().horizontalAdvance(label.text()) <= 86);
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+QTEST_MAIN(TestDesktopDefaults)
+#include "tst_desktopdefaults.moc"
