@@ -515,7 +515,8 @@ bool Connection::statementUndo() const
 QSqlQuery* Connection::run(const QString& text, const QVariantList& params, std::optional<QSqlQuery>& plain, QSqlError* err,
                            const std::function<bool()>& again)
 {
-    const QString sql = translateIdiom(*this, text);
+    // the two idioms are whole statements without parameters
+    const QString sql = params.isEmpty() ? translateIdiom(*this, text) : text;
     d->columns = nullptr;
     if (params.isEmpty() && d->backend == Backend::PostgreSQL) {
         plain.emplace(d->db);
