@@ -22,6 +22,7 @@
 #include "importreport.h"
 #include "memberimport.h"
 #include "iprogresswindow.h"
+#include "benchreport.h"
 #include "testsupport.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -74,22 +75,11 @@ public:
 
 enum class Kind { Full, NameOnly, Members };
 
-double median(QList<double> v)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const qsizetype n = v.size();
-    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
-}
-
 /** One verdict as the bench collector reads it. */
 void verdict(const char* job, const QString& backend, const QString& size, const QString& limit, const QString& ratio, const QString& goal,
              bool met)
 {
-    std::printf("QVBENCH|%s|%s|%s|%s|%s|%s|%s\n", job, qPrintable(backend), qPrintable(size), qPrintable(limit), qPrintable(ratio),
-                qPrintable(goal), met ? "met" : "NOT MET");
-    std::fflush(stdout);
+    qv::test::bench::Verdict(QString::fromUtf8(job), backend, size, limit, ratio, goal, met);
 }
 
 /** The verdicts of one job at two sizes: R at each, and the growth between them. */
@@ -244,7 +234,7 @@ double limitMs(qv::db::Connection& c, const QString& path)
         runs << ms;
         total += ms;
     }
-    return median(runs);
+    return qv::test::bench::Median(runs);
 }
 
 struct Measure {
@@ -400,8 +390,8 @@ Measure repeated(F once)
         limits << m.limit;
         total += m.importMs;
     }
-    first.importMs = median(imports);
-    first.limit = median(limits);
+    first.importMs = qv::test::bench::Median(imports);
+    first.limit = qv::test::bench::Median(limits);
     return first;
 }
 

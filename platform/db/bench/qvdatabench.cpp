@@ -8,6 +8,7 @@
 //   QvDataBench [rows]      (PostgreSQL is measured when QV_TEST_PG_HOST is set; QV_BENCH_BACKEND picks one)
 #include "connection.h"
 #include "schema.h"
+#include "benchreport.h"
 #include "testsupport.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,20 +35,7 @@ struct Times {
 /** One verdict as the bench collector reads it. */
 bool verdict(const QString& job, const QString& backend, const QString& size, const QString& limit, double ratio, double goal)
 {
-    const bool met = ratio <= goal;
-    std::printf("QVBENCH|%s|%s|%s|%s|%.2fx|<= %gx|%s\n", qPrintable(job), qPrintable(backend), qPrintable(size), qPrintable(limit), ratio,
-                goal, met ? "met" : "NOT MET");
-    std::fflush(stdout);
-    return met;
-}
-
-double median(QList<double> v)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const qsizetype n = v.size();
-    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
+    return qv::test::bench::Verdict(job, backend, size, limit, qv::test::bench::Times(ratio), QStringLiteral("<= %1x").arg(goal), ratio <= goal);
 }
 
 /** The sides taken in turn, each until its runs add up to a second; the median run of each (ms), or empty
@@ -71,7 +59,7 @@ QList<double> medians(const QList<std::function<double()>>& sides)
     }
     QList<double> out;
     for (const auto& r : runs)
-        out << median(r);
+        out << qv::test::bench::Median(r);
     return out;
 }
 
