@@ -243,20 +243,13 @@ std::optional<QString> CopyToFreeName(const QString& source, const QString& fold
     QStringList seen = taken;
     QString name = FreeName(wanted, seen);
     qv::SafeFile out(folder + QLatin1Char('/') + name, qv::SharedFileMode);
-    bool ok = out.open();
-    char buffer[65536];
-    while (ok) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            if (error)
-                *error = qv::FileErrorText(source, in.errorString(), QStringLiteral("ler"));
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        ok = out.write(buffer, n) == n;
+    QString why;
+    if (!out.open() || !qv::StreamInto(in, out, &why)) {
+        if (error)
+            *error = why.isEmpty() ? out.errorText() : why;
+        return std::nullopt;
     }
-    for (bool nameTaken = false; ok;) {
+    for (bool nameTaken = false;;) {
         if (out.commitNew(&nameTaken))
             return name;
         if (!nameTaken)

@@ -302,6 +302,26 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, int mode, QSt
     return ok;
 }
 
+bool StreamInto(QFile& in, SafeFile& out, QString* error)
+{
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) {
+            if (error)
+                *error = FileErrorText(in.fileName(), in.errorString(), QStringLiteral("ler"));
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (out.write(buffer, n) != n) {
+            if (error)
+                *error = out.errorText();
+            return false;
+        }
+    }
+}
+
 bool CopyFileSafely(const QString& source, const QString& target, int mode, QString* error)
 {
     QFile in(source);
@@ -311,23 +331,12 @@ bool CopyFileSafely(const QString& source, const QString& target, int mode, QStr
         return false;
     }
     SafeFile out(target, mode);
-    bool ok = out.open();
-    char buffer[65536];
-    while (ok) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            if (error)
-                *error = FileErrorText(source, in.errorString(), QStringLiteral("ler"));
-            return false; // the unfinished copy is cancelled with out
-        }
-        if (n == 0)
-            break;
-        ok = out.write(buffer, n) == n;
-    }
-    ok = ok && out.commit();
-    if (!ok && error)
-        *error = out.errorText();
-    return ok;
+    QString why;
+    if (out.open() && StreamInto(in, out, &why) && out.commit())
+        return true;
+    if (error)
+        *error = why.isEmpty() ? out.errorText() : why; // the unfinished copy is cancelled with out
+    return false;
 }
 
 bool MakeFolder(const QString& path, int mode, QString* error)

@@ -4,6 +4,7 @@
  *  temporary file, keeps the previous file whole and gives a Portuguese message. Files and folders are
  *  created with exactly the rights asked for, whatever the umask. */
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QString>
 
@@ -71,6 +72,10 @@ private:
 
 /** Writes bytes to path whole or not at all. False with a Portuguese message in *error on failure. */
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, int mode = PrivateFileMode, QString* error = nullptr);
+
+/** Writes what is left of in (open for reading) into out (open). False when reading fails (*error names the
+ *  source) or a write fails (*error is out's); out is then still to be cancelled or dropped. */
+bool StreamInto(QFile& in, SafeFile& out, QString* error = nullptr);
 
 /** Copies source over target whole or not at all (a SafeFile): a failure keeps the previous target and
  *  gives a Portuguese message in *error. */

@@ -74,11 +74,9 @@ QList<qint32> PaymentsReads::members() const
     return QList<qint32>(ids.cbegin(), ids.cend());
 }
 
-bool PaymentsReads::readIncomes(int ano, int mes)
+bool PaymentsReads::eachChunk(const QString& sql, const QVariantList& tail,
+                              const std::function<void(const QList<qint32>&, const qv::db::RecordsetPtr&)>& take)
 {
-    m_incomes.clear();
-    m_incomesAno = ano;
-    m_incomesMes = mes;
     if (!m_membersRead)
         return false;
     const QList<qint32> ids = members();
@@ -87,21 +85,31 @@ bool PaymentsReads::readIncomes(int ano, int mes)
         QVariantList params;
         for (qint32 id : part)
             params << id;
-        params << MonthFirst(ano, mes) << MonthLast(ano, mes);
-        auto rs = m_c.OpenRecordset(QStringLiteral("SELECT contacto_id, SUM(rend1), SUM(rend2) FROM tbAssociados_Rendimentos WHERE "
-                                                   "contacto_id IN (%1) AND data >= ? AND data <= ? GROUP BY contacto_id")
-                                        .arg(marks(part.size())),
-                                    params);
-        if (!rs) {
-            m_incomes.clear();
+        params << tail;
+        const qv::db::RecordsetPtr rs = m_c.OpenRecordset(sql.arg(marks(part.size())), params);
+        if (!rs)
             return false;
-        }
-        for (qint32 id : part)
-            m_incomes.insert(id, {QVariant(), QVariant()});
-        for (; !rs->AtEnd(); rs->MoveNext())
-            m_incomes.insert(rs->Value(0).toInt(), {rs->Value(1), rs->Value(2)});
+        take(part, rs);
     }
     return true;
+}
+
+bool PaymentsReads::readIncomes(int ano, int mes)
+{
+    m_incomes.clear();
+    m_incomesAno = ano;
+    m_incomesMes = mes;
+    const bool ok = eachChunk(QStringLiteral("SELECT contacto_id, SUM(rend1), SUM(rend2) FROM tbAssociados_Rendimentos WHERE "
+                                             "contacto_id IN (%1) AND data >= ? AND data <= ? GROUP BY contacto_id"),
+                              {MonthFirst(ano, mes), MonthLast(ano, mes)}, [this](const QList<qint32>& part, const qv::db::RecordsetPtr& rs) {
+                                  for (qint32 id : part)
+                                      m_incomes.insert(id, {QVariant(), QVariant()});
+                                  for (; !rs->AtEnd(); rs->MoveNext())
+                                      m_incomes.insert(rs->Value(0).toInt(), {rs->Value(1), rs->Value(2)});
+                              });
+    if (!ok)
+        m_incomes.clear();
+    return ok;
 }
 
 std::optional<std::pair<QVariant, QVariant>> PaymentsReads::takeIncomes(qint32 member, int ano, int mes)
@@ -122,35 +130,23 @@ bool PaymentsReads::readPaid(int ano, int mes, qint32 tipoDoc, qint32 armazem, q
     m_paidRead = false;
     m_paidAno = ano;
     m_paidMes = mes;
-    if (!m_membersRead)
-        return false;
-    const QList<qint32> ids = members();
-    for (qsizetype at = 0; at < ids.size(); at += Chunk) {
-        const QList<qint32> part = ids.mid(at, Chunk);
-        QVariantList params;
-        for (qint32 id : part)
-            params << id;
-        params << MonthFirst(ano, mes) << MonthLast(ano, mes) << tipoDoc;
-        QString sql = QStringLiteral("SELECT d.contacto_id, SUM(p.valor) FROM tbDocumentos d JOIN tbDocumentos_Pagamentos p ON p.armazem_id = "
-                                     "d.armazem_id AND p.documento_main_id = d.documento_main_id WHERE d.contacto_id IN (%1) AND d.data >= ? "
-                                     "AND d.data <= ? AND (d.tipo_doc_id = ? OR d.tipo_doc_id = 0) AND COALESCE(p.anulado, 0) = 0")
-                          .arg(marks(part.size()));
-        if (recibo != 0) {
-            sql += QStringLiteral(" AND NOT (p.recibo_id = ? AND p.armazem_id = ?)");
-            params << recibo << armazem;
-        }
-        auto rs = m_c.OpenRecordset(sql + QStringLiteral(" GROUP BY d.contacto_id"), params);
-        if (!rs) {
-            m_paid.clear();
-            return false;
-        }
+    QString sql = QStringLiteral("SELECT d.contacto_id, SUM(p.valor) FROM tbDocumentos d JOIN tbDocumentos_Pagamentos p ON p.armazem_id = "
+                                 "d.armazem_id AND p.documento_main_id = d.documento_main_id WHERE d.contacto_id IN (%1) AND d.data >= ? "
+                                 "AND d.data <= ? AND (d.tipo_doc_id = ? OR d.tipo_doc_id = 0) AND COALESCE(p.anulado, 0) = 0");
+    QVariantList tail{MonthFirst(ano, mes), MonthLast(ano, mes), tipoDoc};
+    if (recibo != 0) {
+        sql += QStringLiteral(" AND NOT (p.recibo_id = ? AND p.armazem_id = ?)");
+        tail << recibo << armazem;
+    }
+    m_paidRead = eachChunk(sql + QStringLiteral(" GROUP BY d.contacto_id"), tail, [this](const QList<qint32>& part, const qv::db::RecordsetPtr& rs) {
         for (qint32 id : part)
             m_paid.insert(id, QVariant());
         for (; !rs->AtEnd(); rs->MoveNext())
             m_paid.insert(rs->Value(0).toInt(), rs->Value(1));
-    }
-    m_paidRead = true;
-    return true;
+    });
+    if (!m_paidRead)
+        m_paid.clear();
+    return m_paidRead;
 }
 
 } // namespace qv::duesimports

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace qv::duesimports {
@@ -39,6 +40,10 @@ public:
 
 private:
     QList<qint32> members() const;
+    /** Runs sql (its %1 the marks of a chunk of the members read) once per chunk, the chunk's ids bound before
+     *  tail; take gets each chunk's ids and answer. False when a read fails. */
+    bool eachChunk(const QString& sql, const QVariantList& tail,
+                   const std::function<void(const QList<qint32>&, const qv::db::RecordsetPtr&)>& take);
     qv::db::Connection& m_c;
     QHash<QString, qint32> m_members;
     bool m_membersRead = false;
