@@ -6,6 +6,7 @@
  *  their values. The list needs a view (ListaView): a QTreeView through SetList (listatreeview.h) in a
  *  window, a plain ListaView without one. The search window and the desktop's list area share this class. */
 #include "connection.h"
+#include "itemkeys.h"
 #include "listaview.h"
 #include "recordset.h"
 #include <QAbstractTableModel>
@@ -19,11 +20,13 @@
 #include <QVariant>
 #include <QVector>
 #include <array>
+#include <vector>
 
 namespace qv::finder {
 
 /** The rows and columns a Lista shows. Column 0 is the item text, columns 1.. the sub-items.
- *  Qt::UserRole on a cell gives the row's key without "#", KeyRole the item key itself. */
+ *  Qt::UserRole on a cell gives the row's key without "#", KeyRole the item key itself. The rows' values
+ *  lie in one table (a row's values side by side), their keys in ItemKeys: a fill adds no object per row. */
 class ListaModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -33,11 +36,6 @@ public:
         QString caption;
         int widthTwips = 1000;
         int align = 0;
-    };
-    struct Row {
-        QString key;              ///< "17#"
-        QVector<QVariant> values; ///< one per header of the fill; column 0 = item text
-        int icon = 0;             ///< 1-based image index, 0 = none
     };
     explicit ListaModel(QObject* parent = nullptr);
 
@@ -51,21 +49,22 @@ public:
     bool addColumn(const Column& c);
     void clearColumns();
     void clearRows();
-    /** Replaces all rows at once (index: item key to row, when the caller built it); formats: the format
-     *  of each value position, applied when a cell is shown. */
-    void setRows(QVector<Row> rows, QHash<QString, int> index = {}, QStringList formats = {});
-    /** Adds rows after the last one (keys not yet in the model). */
-    void appendRows(QVector<Row> rows);
-    /** During a fill: takes key for the row that will come at row (the next rows appended in order); false
-     *  when a row already holds it. appendRows(rows, true) then adds rows whose keys are taken. */
-    bool takeKey(const QString& key, int row);
-    void appendRows(QVector<Row> rows, bool keysTaken);
-    /** Room for n rows in all (a fill that knows how many are coming). */
-    void reserveRows(int n);
-    const QVector<Row>& rows() const { return m_rows; }
+    /** Empties the rows for a fill whose rows hold valuesPerRow values (one per header; value 0 is the item
+     *  text); formats: the format of each value position, applied when a cell is shown. */
+    void beginRows(int valuesPerRow, QStringList formats);
+    /** During a fill: a row after those added, keyed by a value of the key field, with its icon (1-based
+     *  image index, 0 none); false when a row holds the same item key already (the row is left out). Its
+     *  values follow through addValue; the view learns of it at the next showRows. */
+    bool addRow(const QVariant& key, int icon);
+    void addValue(QVariant value) { m_values.push_back(std::move(value)); }
+    /** Hands the rows added since the last call to the views (one insertion). */
+    void showRows();
+    /** The item key of a row ("17#"; "" outside the rows) and its icon. */
+    QString key(int row) const;
+    int icon(int row) const;
     /** Row index of an item key, -1 when absent. */
     int findKey(const QString& key) const;
-    void updateRow(int row, QVector<QVariant> values, int icon, bool setIcon);
+    void updateRow(int row, const QVector<QVariant>& values, int icon, bool setIcon);
     void removeRowAt(int row);
     void setIcons(const QList<QIcon>* icons) { m_icons = icons; }
     /** The text a cell shows ("" outside the rows and columns). */
@@ -73,11 +72,15 @@ public:
 
 private:
     QVector<Column> m_columns;
-    QVector<Row> m_rows;
+    int m_shown = 0;  ///< rows the views know
+    int m_stride = 0; ///< values per row
+    std::vector<QVariant> m_values;
+    std::vector<int> m_rowIcons;
+    ItemKeys m_keys;
     QStringList m_formats;
-    QHash<QString, int> m_keyIndex;
     const QList<QIcon>* m_icons = nullptr;
-    void rebuildIndex();
+    const QVariant* valueAt(int row, int column) const;
+    void widen(int stride);
 };
 
 class Lista : public QObject {
@@ -170,7 +173,6 @@ private:
         int added = 0;       ///< rows of the record set taken
         int keyIndex = -1;
         QVector<int> fieldIndex, condIndex;
-        int pending = 0; ///< rows made and not yet in the model
     };
     Filling m_filling;
     bool beginFill(bool refresh);
@@ -206,5 +208,3 @@ private:
 
 } // namespace qv::finder
 
-// rows move as bytes when the list grows
-Q_DECLARE_TYPEINFO(qv::finder::ListaModel::Row, Q_RELOCATABLE_TYPE);

@@ -114,7 +114,7 @@ void TestLista::fillRows()
     QCOMPARE(l.model()->rowCount(), 3);
     QCOMPARE(row(l, 0), (QStringList{"Ana", "1.234,50"}));
     QCOMPARE(row(l, 1), (QStringList{" ", " "}));
-    QCOMPARE(l.model()->rows()[2].key, QString("7#"));
+    QCOMPARE(l.model()->key(2), QString("7#"));
     QCOMPARE(view.toolTip(), QString("Estão listados 3 registos."));
     QCOMPARE(l.ConvertKey("17#"), QString("17"));
     QCOMPARE(l.Return_FieldValue("7#", "nome").toString(), QString("Zé"));
@@ -148,9 +148,9 @@ void TestLista::conditionsAndIcons()
     QVERIFY(l.AddCondition("estado", 1, 2));
     QCOMPARE(l.ConditionsCount(), 4);
     l.Fill(sample(), false);
-    QCOMPARE(l.model()->rows()[0].icon, 2);
-    QCOMPARE(l.model()->rows()[1].icon, 3);
-    QCOMPARE(l.model()->rows()[2].icon, 1);
+    QCOMPARE(l.model()->icon(0), 2);
+    QCOMPARE(l.model()->icon(1), 3);
+    QCOMPARE(l.model()->icon(2), 1);
     l.ClearConditions();
     QCOMPARE(l.ConditionsCount(), 0);
     for (int i = 0; i < 100; ++i)
