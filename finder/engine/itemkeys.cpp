@@ -1,4 +1,5 @@
 #include "itemkeys.h"
+#include <algorithm>
 #include <limits>
 
 namespace qv::finder {
@@ -72,6 +73,7 @@ void ItemKeys::clear()
 {
     // the room stays for the next fill
     m_text = false;
+    m_rising = true;
     m_numbers.clear();
     m_texts.clear();
     m_slots.clear();
@@ -87,6 +89,14 @@ bool ItemKeys::add(const QVariant& value)
 {
     if (!m_text && isWhole(value.metaType().id())) {
         const qint64 v = wholeOf(value);
+        if (m_rising && (m_numbers.empty() || v > m_numbers.back())) {
+            m_numbers.push_back(v);
+            return true;
+        }
+        if (m_rising) {
+            m_rising = false;
+            growSlots();
+        }
         if (findNumber(v) >= 0)
             return false;
         m_numbers.push_back(v);
@@ -135,12 +145,18 @@ void ItemKeys::removeAt(int row)
         return;
     }
     m_numbers.erase(m_numbers.begin() + row);
-    m_slots.clear();
-    growSlots();
+    if (!m_rising) {
+        m_slots.clear();
+        growSlots();
+    }
 }
 
 int ItemKeys::findNumber(qint64 v) const
 {
+    if (m_rising) {
+        const auto at = std::lower_bound(m_numbers.begin(), m_numbers.end(), v);
+        return at != m_numbers.end() && *at == v ? int(at - m_numbers.begin()) : -1;
+    }
     if (m_slots.empty())
         return -1;
     const size_t mask = m_slots.size() - 1;
@@ -182,6 +198,7 @@ void ItemKeys::toText()
     }
     m_numbers.clear();
     m_slots.clear();
+    m_rising = true;
     m_text = true;
 }
 

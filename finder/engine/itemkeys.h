@@ -1,8 +1,9 @@
 #pragma once
 /** @file The item keys of a list's rows ("17#": the key field's value followed by "#"), one per row, with
  *  their index. While every key is a whole number the keys are kept as numbers in a flat table, so a fill
- *  of 100,000 rows makes no text and no allocation per row; the first key of another kind turns every key
- *  into text (the same texts, so repeats are still found across the two kinds). */
+ *  of 100,000 rows makes no text and no allocation per row; while they rise from row to row (a list in key
+ *  order) they need no index at all, a key is found by halving. The first key of another kind turns every
+ *  key into text (the same texts, so repeats are still found across the two kinds). */
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -25,6 +26,7 @@ public:
 
 private:
     bool m_text = false;
+    bool m_rising = true; ///< each whole-number key above the one before: m_slots is not kept
     std::vector<qint64> m_numbers;
     std::vector<QString> m_texts;
     std::vector<qint32> m_slots; // open addressing over m_numbers: row + 1, 0 empty; a power of two long

@@ -107,28 +107,32 @@ void ListaModel::clearRows()
 {
     beginResetModel();
     m_shown = 0;
-    m_values.clear();
+    m_source.reset();
+    m_rowSource.clear();
+    m_own.clear();
     m_rowIcons.clear();
     m_keys.clear();
     endResetModel();
 }
 
-void ListaModel::beginRows(int valuesPerRow, QStringList formats)
+void ListaModel::beginRows(QStringList formats)
 {
-    beginResetModel();
-    m_shown = 0;
-    m_values.clear();
-    m_rowIcons.clear();
-    m_keys.clear();
-    m_stride = valuesPerRow;
+    clearRows();
+    m_fields.clear();
     m_formats = std::move(formats);
-    endResetModel();
 }
 
-bool ListaModel::addRow(const QVariant& key, int icon)
+void ListaModel::setSource(qv::db::RecordsetPtr cursor, QVector<int> fields)
+{
+    m_source = std::move(cursor);
+    m_fields = std::move(fields);
+}
+
+bool ListaModel::addRow(const QVariant& key, int icon, int position)
 {
     if (!m_keys.add(key))
         return false;
+    m_rowSource.push_back(position);
     m_rowIcons.push_back(icon);
     return true;
 }
@@ -143,19 +147,27 @@ void ListaModel::showRows()
     endInsertRows();
 }
 
-const QVariant* ListaModel::valueAt(int row, int column) const
+QVariant ListaModel::value(int row, int column) const
 {
-    if (row < 0 || row >= m_shown || column < 0 || column >= m_stride)
-        return nullptr;
-    return &m_values[size_t(row) * size_t(m_stride) + size_t(column)];
+    if (row < 0 || row >= m_shown || column < 0)
+        return {};
+    const int source = m_rowSource[size_t(row)];
+    if (source < 0) {
+        const QVector<QVariant>& own = m_own[size_t(-source - 1)];
+        return column < own.size() ? own[column] : QVariant();
+    }
+    if (!m_source || column >= m_fields.size())
+        return {};
+    m_source->SetAbsolutePosition(source + 1);
+    return m_source->Value(m_fields[column]);
 }
 
 QString ListaModel::cellText(int row, int column) const
 {
-    const QVariant* v = valueAt(row, column);
-    if (!v || !v->isValid())
+    const QVariant v = value(row, column);
+    if (!v.isValid())
         return QString();
-    return CellText(*v, m_formats.value(column));
+    return CellText(v, m_formats.value(column));
 }
 
 QString ListaModel::key(int row) const
@@ -173,25 +185,12 @@ int ListaModel::findKey(const QString& key) const
     return m_keys.find(key);
 }
 
-void ListaModel::widen(int stride)
-{
-    // a row given more values than a fill's rows hold: every row gets room for them, left empty
-    std::vector<QVariant> wider(size_t(m_keys.size()) * size_t(stride));
-    for (size_t row = 0; row < size_t(m_keys.size()); ++row)
-        for (size_t c = 0; c < size_t(m_stride); ++c)
-            wider[row * size_t(stride) + c] = std::move(m_values[row * size_t(m_stride) + c]);
-    m_values = std::move(wider);
-    m_stride = stride;
-}
-
 void ListaModel::updateRow(int row, const QVector<QVariant>& values, int icon, bool setIcon)
 {
     if (row < 0 || row >= m_shown)
         return;
-    if (values.size() > m_stride)
-        widen(int(values.size()));
-    for (int c = 0; c < m_stride; ++c)
-        m_values[size_t(row) * size_t(m_stride) + size_t(c)] = c < values.size() ? values[c] : QVariant();
+    m_own.push_back(values);
+    m_rowSource[size_t(row)] = -int(m_own.size());
     if (setIcon)
         m_rowIcons[size_t(row)] = icon;
     emit dataChanged(index(row, 0), index(row, qMax(0, int(m_columns.size()) - 1)));
@@ -202,8 +201,7 @@ void ListaModel::removeRowAt(int row)
     if (row < 0 || row >= m_shown)
         return;
     beginRemoveRows(QModelIndex(), row, row);
-    const auto first = m_values.begin() + qsizetype(row) * m_stride;
-    m_values.erase(first, first + m_stride);
+    m_rowSource.erase(m_rowSource.begin() + row);
     m_rowIcons.erase(m_rowIcons.begin() + row);
     m_keys.removeAt(row);
     --m_shown;
@@ -408,7 +406,7 @@ bool Lista::beginFill(bool refresh)
     for (int i = 0; i < count; ++i)
         formats.append(m_headers[size_t(i)].format);
     m_itemsCount = 0;
-    m_model->beginRows(count, std::move(formats));
+    m_model->beginRows(std::move(formats));
     m_filling.failed = false;
     m_filling.active = true;
     return true;
@@ -453,6 +451,7 @@ void Lista::addRows(const qv::db::Recordset& rs, bool pump)
         }
         f.resolved = true;
     }
+    m_model->setSource(rs.Clone(), f.fieldIndex); // its own cursor: a cell shown does not move this one
     r.SetAbsolutePosition(f.added + 1);
     QElapsedTimer sinceShown, sinceEvents;
     sinceShown.start();
@@ -467,7 +466,6 @@ void Lista::addRows(const qv::db::Recordset& rs, bool pump)
             m_view->showAddedRows();
         sinceShown.restart();
     };
-    const int* const fields = f.fieldIndex.constData();
     for (; !r.AtEnd(); r.MoveNext()) {
         ++f.added;
         const QVariant key = r.Value(f.keyIndex);
@@ -482,10 +480,8 @@ void Lista::addRows(const qv::db::Recordset& rs, bool pump)
                     break;
                 }
         }
-        if (!m_model->addRow(key, icon))
+        if (!m_model->addRow(key, icon, f.added - 1))
             continue; // a repeated key is dropped
-        for (int i = 0; i < m_headerCount; ++i)
-            m_model->addValue(r.Value(fields[i]));
         ++m_itemsCount;
         if (m_itemsCount == qv::db::Recordset::FirstRowsTold || (m_itemsCount % 200 == 0 && sinceShown.elapsed() >= 500))
             show();

@@ -1,9 +1,9 @@
 #pragma once
 /** @file The list class: fills a list from a record set through a header table (100 positions: field,
  *  caption, width in twips, alignment 0 left / 1 right / 2 centre, format) and a condition table (100 row
- *  icons). Item keys are the key field's value followed by "#". The rows live in ListaModel, which keeps the
- *  rows' values and formats a cell when it is shown, so 100,000 rows fill in about the time it takes to copy
- *  their values. The list needs a view (ListaView): a QTreeView through SetList (listatreeview.h) in a
+ *  icons). Item keys are the key field's value followed by "#". The rows live in ListaModel, which reads a
+ *  row's values where the record set holds them and formats a cell when it is shown, so 100,000 rows fill in
+ *  little more than the time it takes to read them. The list needs a view (ListaView): a QTreeView through SetList (listatreeview.h) in a
  *  window, a plain ListaView without one. The search window and the desktop's list area share this class. */
 #include "connection.h"
 #include "itemkeys.h"
@@ -25,8 +25,10 @@
 namespace qv::finder {
 
 /** The rows and columns a Lista shows. Column 0 is the item text, columns 1.. the sub-items.
- *  Qt::UserRole on a cell gives the row's key without "#", KeyRole the item key itself. The rows' values
- *  lie in one table (a row's values side by side), their keys in ItemKeys: a fill adds no object per row. */
+ *  Qt::UserRole on a cell gives the row's key without "#", KeyRole the item key itself. A fill's rows are
+ *  read where the record set holds them (a cursor of its own over the same rows; a value is read, and
+ *  formatted, when its cell is shown), their keys lie in ItemKeys: a fill copies no value and makes no
+ *  object per row. A row given values of its own (updateRow) shows those. */
 class ListaModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -49,16 +51,20 @@ public:
     bool addColumn(const Column& c);
     void clearColumns();
     void clearRows();
-    /** Empties the rows for a fill whose rows hold valuesPerRow values (one per header; value 0 is the item
-     *  text); formats: the format of each value position, applied when a cell is shown. */
-    void beginRows(int valuesPerRow, QStringList formats);
-    /** During a fill: a row after those added, keyed by a value of the key field, with its icon (1-based
-     *  image index, 0 none); false when a row holds the same item key already (the row is left out). Its
-     *  values follow through addValue; the view learns of it at the next showRows. */
-    bool addRow(const QVariant& key, int icon);
-    void addValue(QVariant value) { m_values.push_back(std::move(value)); }
+    /** Empties the rows for a fill; formats: the format of each value position (one per header; value 0 is
+     *  the item text), applied when a cell is shown. */
+    void beginRows(QStringList formats);
+    /** During a fill: the record set whose rows are added (a cursor of the list's own over its rows; a
+     *  longer one as the rows arrive) and the column of each value position. */
+    void setSource(qv::db::RecordsetPtr cursor, QVector<int> fields);
+    /** During a fill: the row at position (0-based) of the source after those added, keyed by a value of
+     *  the key field, with its icon (1-based image index, 0 none); false when a row holds the same item key
+     *  already (the row is left out). The views learn of it at the next showRows. */
+    bool addRow(const QVariant& key, int icon, int position);
     /** Hands the rows added since the last call to the views (one insertion). */
     void showRows();
+    /** The value at a value position of a row (Empty outside the rows and values). */
+    QVariant value(int row, int column) const;
     /** The item key of a row ("17#"; "" outside the rows) and its icon. */
     QString key(int row) const;
     int icon(int row) const;
@@ -72,15 +78,15 @@ public:
 
 private:
     QVector<Column> m_columns;
-    int m_shown = 0;  ///< rows the views know
-    int m_stride = 0; ///< values per row
-    std::vector<QVariant> m_values;
+    int m_shown = 0; ///< rows the views know
+    qv::db::RecordsetPtr m_source;
+    QVector<int> m_fields;             ///< source column of each value position
+    std::vector<int> m_rowSource;      ///< per row: its position in m_source, or -(own values + 1)
+    std::vector<QVector<QVariant>> m_own;
     std::vector<int> m_rowIcons;
     ItemKeys m_keys;
     QStringList m_formats;
     const QList<QIcon>* m_icons = nullptr;
-    const QVariant* valueAt(int row, int column) const;
-    void widen(int stride);
 };
 
 class Lista : public QObject {

@@ -1,4 +1,5 @@
 // The list class over a real view: headers, keys, icons, refreshes and failures.
+#include "itemkeys.h"
 #include "listatreeview.h"
 #include "qvvariant.h"
 #include "testsupport.h"
@@ -18,6 +19,8 @@ private slots:
     void emptyAndFailures();
     void repeatedColumn();
     void rowsInBatches();
+    void itemKeys_data();
+    void itemKeys();
     void refreshOneRecord_data() { qv::test::AddBackendRows(); }
     void refreshOneRecord();
 };
@@ -242,6 +245,61 @@ void TestLista::rowsInBatches()
     QCOMPARE(l2.model()->rowCount(), 0);
     QCOMPARE(erro.count(), 1);
     QCOMPARE(v2.countText(), QString("Estão listados 0 registos."));
+}
+
+void TestLista::itemKeys_data()
+{
+    // keys in the order read; the item keys kept, in row order; texts looked up and the row each finds
+    QTest::addColumn<QVariantList>("keys");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QStringList>("lookups");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::newRow("rising") << QVariantList{1, 2, qlonglong(3), 10} << QStringList{"1#", "2#", "3#", "10#"}
+                            << QStringList{"10#", "3#", "03#", "+3#", "3", "4#", "-0#", "1 #"} << QList<int>{3, 2, -1, -1, -1, -1, -1, -1};
+    QTest::newRow("falling, repeats") << QVariantList{9, 3, 7, 3, qlonglong(9), 0, -5, -5}
+                                      << QStringList{"9#", "3#", "7#", "0#", "-5#"}
+                                      << QStringList{"0#", "-5#", "7#", "8#", "-0#"} << QList<int>{3, 4, 2, -1, -1};
+    QTest::newRow("a rise, then a repeat") << QVariantList{1, 2, 3, 2, 4, 1} << QStringList{"1#", "2#", "3#", "4#"}
+                                           << QStringList{"4#", "2#"} << QList<int>{3, 1};
+    QTest::newRow("extremes") << QVariantList{std::numeric_limits<qlonglong>::min(), std::numeric_limits<qlonglong>::max()}
+                              << QStringList{"-9223372036854775808#", "9223372036854775807#"}
+                              << QStringList{"-9223372036854775808#", "9223372036854775807#", "9223372036854775808#"}
+                              << QList<int>{0, 1, -1};
+    // text turns every key into text: a number and the same digits as text are one key
+    QTest::newRow("numbers, then text") << QVariantList{5, 17, "17", "abc", 6, "5", "abc"}
+                                        << QStringList{"5#", "17#", "abc#", "6#"}
+                                        << QStringList{"17#", "abc#", "6#", "05#"} << QList<int>{1, 2, 3, -1};
+    QTest::newRow("text") << QVariantList{"b", "a", "b", 2.5} << QStringList{"b#", "a#", "2.5#"}
+                          << QStringList{"a#", "2.5#", "c#"} << QList<int>{1, 2, -1};
+}
+
+void TestLista::itemKeys()
+{
+    QFETCH(QVariantList, keys);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, lookups);
+    QFETCH(QList<int>, rows);
+    ItemKeys k;
+    QStringList added;
+    for (const QVariant& v : keys)
+        if (k.add(v))
+            added << ItemKeyText(v);
+    QCOMPARE(added, kept);
+    QCOMPARE(k.size(), kept.size());
+    for (int i = 0; i < kept.size(); ++i)
+        QCOMPARE(k.text(i), kept.at(i));
+    for (int i = 0; i < lookups.size(); ++i)
+        QCOMPARE(k.find(lookups.at(i)), rows.at(i));
+    // a row taken away: the rows after it move up and are still found
+    k.removeAt(0);
+    QCOMPARE(k.find(kept.first()), -1);
+    for (int i = 1; i < kept.size(); ++i)
+        QCOMPARE(k.find(kept.at(i)), i - 1);
+    QVERIFY(k.add(keys.first())); // its key is free again
+    k.clear();
+    QCOMPARE(k.size(), 0);
+    QCOMPARE(k.find(kept.last()), -1);
+    QVERIFY(k.add(keys.last()));
 }
 
 void TestLista::repeatedColumn()
