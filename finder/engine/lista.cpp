@@ -189,8 +189,13 @@ void ListaModel::updateRow(int row, const QVector<QVariant>& values, int icon, b
 {
     if (row < 0 || row >= m_shown)
         return;
-    m_own.push_back(values);
-    m_rowSource[size_t(row)] = -int(m_own.size());
+    int& source = m_rowSource[size_t(row)];
+    if (source < 0) {
+        m_own[size_t(-source - 1)] = values;
+    } else {
+        m_own.push_back(values);
+        source = -int(m_own.size());
+    }
     if (setIcon)
         m_rowIcons[size_t(row)] = icon;
     emit dataChanged(index(row, 0), index(row, qMax(0, int(m_columns.size()) - 1)));

@@ -345,6 +345,10 @@ void TestLista::refreshOneRecord()
     c.Execute("UPDATE tbUsers SET descrit = 'Rui Porto' WHERE code = 'rui'");
     l.Refresh(-1, "SELECT user_id, descrit FROM tbUsers WHERE user_id = " + id, id);
     QCOMPARE(row(l, 1), QStringList{"Rui Porto"});
+    c.Execute("UPDATE tbUsers SET descrit = 'Rui Lisboa' WHERE code = 'rui'"); // the same row again
+    l.Refresh(-1, "SELECT user_id, descrit FROM tbUsers WHERE user_id = " + id, id);
+    QCOMPARE(row(l, 1), QStringList{"Rui Lisboa"});
+    QCOMPARE(row(l, 2), QStringList{"Zé"});
     c.Execute("DELETE FROM tbUsers WHERE code = 'rui'");
     l.Refresh(-1, "SELECT user_id, descrit FROM tbUsers WHERE user_id = " + id, id);
     QCOMPARE(l.model()->rowCount(), 2);
