@@ -36,30 +36,33 @@ QString CellText(const QVariant& v, const QString& format)
 
 ListaModel::ListaModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-int ListaModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(m_rows.size()); }
+int ListaModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : m_shown; }
 int ListaModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(m_columns.size()); }
 
 QVariant ListaModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_shown)
         return {};
-    const Row& r = m_rows[index.row()];
     switch (role) {
     case Qt::DisplayRole:
         return cellText(index.row(), index.column());
-    case Qt::DecorationRole:
-        if (index.column() == 0 && r.icon > 0 && m_icons && r.icon <= m_icons->size())
-            return m_icons->at(r.icon - 1);
+    case Qt::DecorationRole: {
+        const int icon = m_rowIcons[size_t(index.row())];
+        if (index.column() == 0 && icon > 0 && m_icons && icon <= m_icons->size())
+            return m_icons->at(icon - 1);
         return {};
+    }
     case Qt::TextAlignmentRole: {
         const int a = index.column() < m_columns.size() ? m_columns[index.column()].align : 0;
         const Qt::Alignment h = a == 1 ? Qt::AlignRight : a == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
         return QVariant::fromValue(h | Qt::AlignVCenter);
     }
     case KeyRole:
-        return r.key;
-    case Qt::UserRole:
-        return r.key.left(r.key.size() - 1);
+        return m_keys.text(index.row());
+    case Qt::UserRole: {
+        const QString key = m_keys.text(index.row());
+        return key.left(key.size() - 1);
+    }
     default:
         return {};
     }
@@ -103,104 +106,111 @@ void ListaModel::clearColumns()
 void ListaModel::clearRows()
 {
     beginResetModel();
-    m_rows.clear();
-    m_keyIndex.clear();
+    m_shown = 0;
+    m_source.reset();
+    m_rowSource.clear();
+    m_own.clear();
+    m_rowIcons.clear();
+    m_keys.clear();
     endResetModel();
+}
+
+void ListaModel::beginRows(QStringList formats)
+{
+    clearRows();
+    m_fields.clear();
+    m_formats = std::move(formats);
+}
+
+void ListaModel::setSource(qv::db::RecordsetPtr cursor, QVector<int> fields)
+{
+    m_source = std::move(cursor);
+    m_fields = std::move(fields);
+}
+
+bool ListaModel::addRow(const QVariant& key, int icon, int position)
+{
+    if (!m_keys.add(key))
+        return false;
+    m_rowSource.push_back(position);
+    m_rowIcons.push_back(icon);
+    return true;
+}
+
+void ListaModel::showRows()
+{
+    const int rows = int(m_keys.size());
+    if (rows <= m_shown)
+        return;
+    beginInsertRows(QModelIndex(), m_shown, rows - 1);
+    m_shown = rows;
+    endInsertRows();
+}
+
+QVariant ListaModel::value(int row, int column) const
+{
+    if (row < 0 || row >= m_shown || column < 0)
+        return {};
+    const int source = m_rowSource[size_t(row)];
+    if (source < 0) {
+        const QVector<QVariant>& own = m_own[size_t(-source - 1)];
+        return column < own.size() ? own[column] : QVariant();
+    }
+    if (!m_source || column >= m_fields.size())
+        return {};
+    m_source->SetAbsolutePosition(source + 1);
+    return m_source->Value(m_fields[column]);
 }
 
 QString ListaModel::cellText(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0)
+    const QVariant v = value(row, column);
+    if (!v.isValid())
         return QString();
-    const Row& r = m_rows[row];
-    if (column >= r.values.size())
-        return QString();
-    return CellText(r.values[column], m_formats.value(column));
+    return CellText(v, m_formats.value(column));
 }
 
-void ListaModel::setRows(QVector<Row> rows, QHash<QString, int> index, QStringList formats)
+QString ListaModel::key(int row) const
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    m_formats = std::move(formats);
-    if (index.size() == m_rows.size())
-        m_keyIndex = std::move(index);
-    else
-        rebuildIndex();
-    endResetModel();
+    return row < m_shown ? m_keys.text(row) : QString();
 }
 
-void ListaModel::appendRows(QVector<Row> rows)
+int ListaModel::icon(int row) const
 {
-    appendRows(std::move(rows), false);
-}
-
-bool ListaModel::takeKey(const QString& key, int row)
-{
-    const qsizetype known = m_keyIndex.size();
-    int& at = m_keyIndex[key];
-    if (m_keyIndex.size() == known)
-        return false;
-    at = row;
-    return true;
-}
-
-void ListaModel::appendRows(QVector<Row> rows, bool keysTaken)
-{
-    if (rows.isEmpty())
-        return;
-    const int first = int(m_rows.size());
-    beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
-    if (m_rows.capacity() < m_rows.size() + rows.size())
-        m_rows.reserve(qMax(m_rows.size() + rows.size(), m_rows.size() * 2));
-    for (Row& r : rows) {
-        if (!keysTaken)
-            m_keyIndex.insert(r.key, int(m_rows.size()));
-        m_rows.append(std::move(r));
-    }
-    endInsertRows();
-}
-
-void ListaModel::reserveRows(int n)
-{
-    // a fill that learns its size as it reads: room grows by doubling, so rows and keys move a few times only
-    if (m_rows.capacity() < n)
-        m_rows.reserve(qMax<qsizetype>(n, m_rows.capacity() * 2));
-    if (m_keyIndex.capacity() < n)
-        m_keyIndex.reserve(qMax<qsizetype>(n, m_keyIndex.capacity() * 2));
+    return row >= 0 && row < m_shown ? m_rowIcons[size_t(row)] : 0;
 }
 
 int ListaModel::findKey(const QString& key) const
 {
-    return m_keyIndex.value(key, -1);
+    return m_keys.find(key);
 }
 
-void ListaModel::updateRow(int row, QVector<QVariant> values, int icon, bool setIcon)
+void ListaModel::updateRow(int row, const QVector<QVariant>& values, int icon, bool setIcon)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_shown)
         return;
-    m_rows[row].values = std::move(values);
+    int& source = m_rowSource[size_t(row)];
+    if (source < 0) {
+        m_own[size_t(-source - 1)] = values;
+    } else {
+        m_own.push_back(values);
+        source = -int(m_own.size());
+    }
     if (setIcon)
-        m_rows[row].icon = icon;
+        m_rowIcons[size_t(row)] = icon;
     emit dataChanged(index(row, 0), index(row, qMax(0, int(m_columns.size()) - 1)));
 }
 
 void ListaModel::removeRowAt(int row)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_shown)
         return;
     beginRemoveRows(QModelIndex(), row, row);
-    m_rows.removeAt(row);
-    rebuildIndex();
+    m_rowSource.erase(m_rowSource.begin() + row);
+    m_rowIcons.erase(m_rowIcons.begin() + row);
+    m_keys.removeAt(row);
+    --m_shown;
     endRemoveRows();
-}
-
-void ListaModel::rebuildIndex()
-{
-    m_keyIndex.clear();
-    m_keyIndex.reserve(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_keyIndex.insert(m_rows[i].key, i); // keys are unique within a fill
 }
 
 // ---------------------------------------------------------------------------------------------- Lista
@@ -401,7 +411,7 @@ bool Lista::beginFill(bool refresh)
     for (int i = 0; i < count; ++i)
         formats.append(m_headers[size_t(i)].format);
     m_itemsCount = 0;
-    m_model->setRows({}, {}, formats);
+    m_model->beginRows(std::move(formats));
     m_filling.failed = false;
     m_filling.active = true;
     return true;
@@ -416,32 +426,6 @@ void Lista::AddRows(const qv::db::Recordset& rs)
 {
     addRows(rs, false);
 }
-
-namespace {
-
-/** "17#": the item key of a row (a whole number written without the general conversion). */
-QString itemKey(const QVariant& key)
-{
-    const int type = key.metaType().id();
-    if (type == QMetaType::Int || type == QMetaType::LongLong) {
-        char buf[24];
-        qint64 v = key.toLongLong();
-        const bool negative = v < 0;
-        quint64 u = negative ? quint64(0) - quint64(v) : quint64(v);
-        int at = sizeof buf;
-        buf[--at] = '#';
-        do {
-            buf[--at] = char('0' + u % 10);
-            u /= 10;
-        } while (u);
-        if (negative)
-            buf[--at] = '-';
-        return QString::fromLatin1(buf + at, int(sizeof buf) - at);
-    }
-    return key.toString() + QLatin1Char('#');
-}
-
-} // namespace
 
 void Lista::addRows(const qv::db::Recordset& rs, bool pump)
 {
@@ -472,21 +456,17 @@ void Lista::addRows(const qv::db::Recordset& rs, bool pump)
         }
         f.resolved = true;
     }
+    m_model->setSource(rs.Clone(), f.fieldIndex); // its own cursor: a cell shown does not move this one
     r.SetAbsolutePosition(f.added + 1);
-    m_model->reserveRows(r.RecordCount());
-    QVector<ListaModel::Row> rows;
-    rows.reserve(qMin<qsizetype>(r.RecordCount() - f.added, 4096));
     QElapsedTimer sinceShown, sinceEvents;
     sinceShown.start();
     sinceEvents.start();
     // The first screen goes to the view at once, then what was gathered every half second (each addition
     // lays the whole view out again); window messages run about every 50 ms.
-    auto flush = [&] {
-        if (rows.isEmpty())
+    auto show = [&] {
+        if (m_model->rowCount() == m_itemsCount)
             return;
-        m_model->appendRows(std::move(rows), true);
-        f.pending = 0;
-        rows = {};
+        m_model->showRows();
         if (m_view)
             m_view->showAddedRows();
         sinceShown.restart();
@@ -496,32 +476,26 @@ void Lista::addRows(const qv::db::Recordset& rs, bool pump)
         const QVariant key = r.Value(f.keyIndex);
         if (qv::IsEmptyOrNull(key))
             continue;
-        ListaModel::Row row;
-        row.key = itemKey(key);
-        if (!m_model->takeKey(row.key, m_model->rowCount() + f.pending))
-            continue; // a repeated key is dropped
+        int icon = 0;
         if (images) {
-            row.icon = m_defaultImage;
+            icon = m_defaultImage;
             for (int c = 0; c < f.condIndex.size(); ++c)
                 if (oleEqual(r.Value(f.condIndex[c]), m_conditions[size_t(c)].value)) {
-                    row.icon = m_conditions[size_t(c)].image;
+                    icon = m_conditions[size_t(c)].image;
                     break;
                 }
         }
-        row.values.reserve(m_headerCount);
-        for (int i = 0; i < m_headerCount; ++i)
-            row.values.append(r.Value(f.fieldIndex[i]));
-        rows.append(std::move(row));
-        ++f.pending;
+        if (!m_model->addRow(key, icon, f.added - 1))
+            continue; // a repeated key is dropped
         ++m_itemsCount;
         if (m_itemsCount == qv::db::Recordset::FirstRowsTold || (m_itemsCount % 200 == 0 && sinceShown.elapsed() >= 500))
-            flush();
+            show();
         if (pump && m_itemsCount % 200 == 0 && sinceEvents.elapsed() >= 50) {
             QCoreApplication::processEvents(); // the window stays responsive through a long fill
             sinceEvents.restart();
         }
     }
-    flush();
+    show();
 }
 
 void Lista::EndFill()
@@ -569,7 +543,7 @@ void Lista::Refresh(int all, const QString& strSql, const QString& pKey)
         values.reserve(m_headerCount);
         for (int i = 0; i < m_headerCount; ++i)
             values.append(r.Value(m_headers[size_t(i)].field));
-        int icon = m_model->rows().value(row).icon;
+        int icon = m_model->icon(row);
         bool setIcon = false;
         if (resetIcon && m_images) {
             icon = m_images->isEmpty() ? icon : m_defaultImage;
@@ -582,7 +556,7 @@ void Lista::Refresh(int all, const QString& strSql, const QString& pKey)
                     setIcon = true;
                     break;
                 }
-        m_model->updateRow(row, std::move(values), icon, setIcon);
+        m_model->updateRow(row, values, icon, setIcon);
     };
     if (strSql.isEmpty() || pKey.isEmpty()) {
         countHeaders();

@@ -1,11 +1,12 @@
 #pragma once
 /** @file The list class: fills a list from a record set through a header table (100 positions: field,
  *  caption, width in twips, alignment 0 left / 1 right / 2 centre, format) and a condition table (100 row
- *  icons). Item keys are the key field's value followed by "#". The rows live in ListaModel, which keeps the
- *  rows' values and formats a cell when it is shown, so 100,000 rows fill in about the time it takes to copy
- *  their values. The list needs a view (ListaView): a QTreeView through SetList (listatreeview.h) in a
+ *  icons). Item keys are the key field's value followed by "#". The rows live in ListaModel, which reads a
+ *  row's values where the record set holds them and formats a cell when it is shown, so 100,000 rows fill in
+ *  little more than the time it takes to read them. The list needs a view (ListaView): a QTreeView through SetList (listatreeview.h) in a
  *  window, a plain ListaView without one. The search window and the desktop's list area share this class. */
 #include "connection.h"
+#include "itemkeys.h"
 #include "listaview.h"
 #include "recordset.h"
 #include <QAbstractTableModel>
@@ -19,11 +20,15 @@
 #include <QVariant>
 #include <QVector>
 #include <array>
+#include <vector>
 
 namespace qv::finder {
 
 /** The rows and columns a Lista shows. Column 0 is the item text, columns 1.. the sub-items.
- *  Qt::UserRole on a cell gives the row's key without "#", KeyRole the item key itself. */
+ *  Qt::UserRole on a cell gives the row's key without "#", KeyRole the item key itself. A fill's rows are
+ *  read where the record set holds them (a cursor of its own over the same rows; a value is read, and
+ *  formatted, when its cell is shown), their keys lie in ItemKeys: a fill copies no value and makes no
+ *  object per row. A row given values of its own (updateRow) shows those. */
 class ListaModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -33,11 +38,6 @@ public:
         QString caption;
         int widthTwips = 1000;
         int align = 0;
-    };
-    struct Row {
-        QString key;              ///< "17#"
-        QVector<QVariant> values; ///< one per header of the fill; column 0 = item text
-        int icon = 0;             ///< 1-based image index, 0 = none
     };
     explicit ListaModel(QObject* parent = nullptr);
 
@@ -51,21 +51,26 @@ public:
     bool addColumn(const Column& c);
     void clearColumns();
     void clearRows();
-    /** Replaces all rows at once (index: item key to row, when the caller built it); formats: the format
-     *  of each value position, applied when a cell is shown. */
-    void setRows(QVector<Row> rows, QHash<QString, int> index = {}, QStringList formats = {});
-    /** Adds rows after the last one (keys not yet in the model). */
-    void appendRows(QVector<Row> rows);
-    /** During a fill: takes key for the row that will come at row (the next rows appended in order); false
-     *  when a row already holds it. appendRows(rows, true) then adds rows whose keys are taken. */
-    bool takeKey(const QString& key, int row);
-    void appendRows(QVector<Row> rows, bool keysTaken);
-    /** Room for n rows in all (a fill that knows how many are coming). */
-    void reserveRows(int n);
-    const QVector<Row>& rows() const { return m_rows; }
+    /** Empties the rows for a fill; formats: the format of each value position (one per header; value 0 is
+     *  the item text), applied when a cell is shown. */
+    void beginRows(QStringList formats);
+    /** During a fill: the record set whose rows are added (a cursor of the list's own over its rows; a
+     *  longer one as the rows arrive) and the column of each value position. */
+    void setSource(qv::db::RecordsetPtr cursor, QVector<int> fields);
+    /** During a fill: the row at position (0-based) of the source after those added, keyed by a value of
+     *  the key field, with its icon (1-based image index, 0 none); false when a row holds the same item key
+     *  already (the row is left out). The views learn of it at the next showRows. */
+    bool addRow(const QVariant& key, int icon, int position);
+    /** Hands the rows added since the last call to the views (one insertion). */
+    void showRows();
+    /** The value at a value position of a row (Empty outside the rows and values). */
+    QVariant value(int row, int column) const;
+    /** The item key of a row ("17#"; "" outside the rows) and its icon. */
+    QString key(int row) const;
+    int icon(int row) const;
     /** Row index of an item key, -1 when absent. */
     int findKey(const QString& key) const;
-    void updateRow(int row, QVector<QVariant> values, int icon, bool setIcon);
+    void updateRow(int row, const QVector<QVariant>& values, int icon, bool setIcon);
     void removeRowAt(int row);
     void setIcons(const QList<QIcon>* icons) { m_icons = icons; }
     /** The text a cell shows ("" outside the rows and columns). */
@@ -73,11 +78,15 @@ public:
 
 private:
     QVector<Column> m_columns;
-    QVector<Row> m_rows;
+    int m_shown = 0; ///< rows the views know
+    qv::db::RecordsetPtr m_source;
+    QVector<int> m_fields;             ///< source column of each value position
+    std::vector<int> m_rowSource;      ///< per row: its position in m_source, or -(own values + 1)
+    std::vector<QVector<QVariant>> m_own;
+    std::vector<int> m_rowIcons;
+    ItemKeys m_keys;
     QStringList m_formats;
-    QHash<QString, int> m_keyIndex;
     const QList<QIcon>* m_icons = nullptr;
-    void rebuildIndex();
 };
 
 class Lista : public QObject {
@@ -170,7 +179,6 @@ private:
         int added = 0;       ///< rows of the record set taken
         int keyIndex = -1;
         QVector<int> fieldIndex, condIndex;
-        int pending = 0; ///< rows made and not yet in the model
     };
     Filling m_filling;
     bool beginFill(bool refresh);
@@ -206,5 +214,3 @@ private:
 
 } // namespace qv::finder
 
-// rows move as bytes when the list grows
-Q_DECLARE_TYPEINFO(qv::finder::ListaModel::Row, Q_RELOCATABLE_TYPE);

@@ -42,7 +42,8 @@ void ListaTreeView::setCountText(const QString& text)
 void ListaTreeView::showAddedRows()
 {
     // Laid out and painted at once: no other message runs while the rows are still being read. Once the
-    // screen is full, only every half second (the scroll bar follows), since each lay-out walks every row.
+    // screen is full, only every half second (the scroll bar follows), or less often when a lay-out takes
+    // more than a twentieth of that, since each lay-out walks every row.
     if (!m_view || !m_view->isVisible() || !m_view->model())
         return;
     if (m_view->model() != m_model) {
@@ -59,10 +60,13 @@ void ListaTreeView::showAddedRows()
     const int rows = m_view->model()->rowCount();
     if (rows < m_rowsShown)
         m_screenFull = false; // a new fill
-    if (m_screenFull && m_sinceShown.isValid() && m_sinceShown.elapsed() < 500)
+    if (m_screenFull && m_sinceShown.isValid() && m_sinceShown.elapsed() < qMax<qint64>(500, 20 * m_layoutMs))
         return;
+    QElapsedTimer layout;
+    layout.start();
     m_view->doItemsLayout();
     m_view->viewport()->repaint();
+    m_layoutMs = layout.elapsed();
     m_rowsShown = rows;
     m_sinceShown.start();
     m_screenFull = m_view->indexAt(QPoint(1, m_view->viewport()->height() - 1)).isValid();

@@ -27,7 +27,8 @@ public:
 private:
     QPointer<QTreeView> m_view;
     QPointer<QAbstractItemModel> m_model; // whose resets start a new fill
-    QElapsedTimer m_sinceShown;
+    QElapsedTimer m_sinceShown; ///< since the last lay-out
+    qint64 m_layoutMs = 0;      ///< what it took
     int m_rowsShown = 0;
     bool m_screenFull = false;
 };

@@ -100,7 +100,7 @@ public:
     /** The pick handlers: the selected row's key, the list's record set, then close. */
     void pickRow(int row)
     {
-        const QString key = list.model()->rows().value(row).key;
+        const QString key = list.model()->key(row);
         list.SelectKey(key);
         if (s.pickMode() && list.model()->rowCount() > 0) {
             s.PickedKey = list.ConvertKey(list.SelectedKey());

@@ -1,4 +1,5 @@
 // The list class over a real view: headers, keys, icons, refreshes and failures.
+#include "itemkeys.h"
 #include "listatreeview.h"
 #include "qvvariant.h"
 #include "testsupport.h"
@@ -18,6 +19,8 @@ private slots:
     void emptyAndFailures();
     void repeatedColumn();
     void rowsInBatches();
+    void itemKeys_data();
+    void itemKeys();
     void refreshOneRecord_data() { qv::test::AddBackendRows(); }
     void refreshOneRecord();
 };
@@ -114,7 +117,7 @@ void TestLista::fillRows()
     QCOMPARE(l.model()->rowCount(), 3);
     QCOMPARE(row(l, 0), (QStringList{"Ana", "1.234,50"}));
     QCOMPARE(row(l, 1), (QStringList{" ", " "}));
-    QCOMPARE(l.model()->rows()[2].key, QString("7#"));
+    QCOMPARE(l.model()->key(2), QString("7#"));
     QCOMPARE(view.toolTip(), QString("Estão listados 3 registos."));
     QCOMPARE(l.ConvertKey("17#"), QString("17"));
     QCOMPARE(l.Return_FieldValue("7#", "nome").toString(), QString("Zé"));
@@ -148,9 +151,9 @@ void TestLista::conditionsAndIcons()
     QVERIFY(l.AddCondition("estado", 1, 2));
     QCOMPARE(l.ConditionsCount(), 4);
     l.Fill(sample(), false);
-    QCOMPARE(l.model()->rows()[0].icon, 2);
-    QCOMPARE(l.model()->rows()[1].icon, 3);
-    QCOMPARE(l.model()->rows()[2].icon, 1);
+    QCOMPARE(l.model()->icon(0), 2);
+    QCOMPARE(l.model()->icon(1), 3);
+    QCOMPARE(l.model()->icon(2), 1);
     l.ClearConditions();
     QCOMPARE(l.ConditionsCount(), 0);
     for (int i = 0; i < 100; ++i)
@@ -244,6 +247,61 @@ void TestLista::rowsInBatches()
     QCOMPARE(v2.countText(), QString("Estão listados 0 registos."));
 }
 
+void TestLista::itemKeys_data()
+{
+    // keys in the order read; the item keys kept, in row order; texts looked up and the row each finds
+    QTest::addColumn<QVariantList>("keys");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QStringList>("lookups");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::newRow("rising") << QVariantList{1, 2, qlonglong(3), 10} << QStringList{"1#", "2#", "3#", "10#"}
+                            << QStringList{"10#", "3#", "03#", "+3#", "3", "4#", "-0#", "1 #"} << QList<int>{3, 2, -1, -1, -1, -1, -1, -1};
+    QTest::newRow("falling, repeats") << QVariantList{9, 3, 7, 3, qlonglong(9), 0, -5, -5}
+                                      << QStringList{"9#", "3#", "7#", "0#", "-5#"}
+                                      << QStringList{"0#", "-5#", "7#", "8#", "-0#"} << QList<int>{3, 4, 2, -1, -1};
+    QTest::newRow("a rise, then a repeat") << QVariantList{1, 2, 3, 2, 4, 1} << QStringList{"1#", "2#", "3#", "4#"}
+                                           << QStringList{"4#", "2#"} << QList<int>{3, 1};
+    QTest::newRow("extremes") << QVariantList{std::numeric_limits<qlonglong>::min(), std::numeric_limits<qlonglong>::max()}
+                              << QStringList{"-9223372036854775808#", "9223372036854775807#"}
+                              << QStringList{"-9223372036854775808#", "9223372036854775807#", "9223372036854775808#"}
+                              << QList<int>{0, 1, -1};
+    // text turns every key into text: a number and the same digits as text are one key
+    QTest::newRow("numbers, then text") << QVariantList{5, 17, "17", "abc", 6, "5", "abc"}
+                                        << QStringList{"5#", "17#", "abc#", "6#"}
+                                        << QStringList{"17#", "abc#", "6#", "05#"} << QList<int>{1, 2, 3, -1};
+    QTest::newRow("text") << QVariantList{"b", "a", "b", 2.5} << QStringList{"b#", "a#", "2.5#"}
+                          << QStringList{"a#", "2.5#", "c#"} << QList<int>{1, 2, -1};
+}
+
+void TestLista::itemKeys()
+{
+    QFETCH(QVariantList, keys);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, lookups);
+    QFETCH(QList<int>, rows);
+    ItemKeys k;
+    QStringList added;
+    for (const QVariant& v : keys)
+        if (k.add(v))
+            added << ItemKeyText(v);
+    QCOMPARE(added, kept);
+    QCOMPARE(k.size(), kept.size());
+    for (int i = 0; i < kept.size(); ++i)
+        QCOMPARE(k.text(i), kept.at(i));
+    for (int i = 0; i < lookups.size(); ++i)
+        QCOMPARE(k.find(lookups.at(i)), rows.at(i));
+    // a row taken away: the rows after it move up and are still found
+    k.removeAt(0);
+    QCOMPARE(k.find(kept.first()), -1);
+    for (int i = 1; i < kept.size(); ++i)
+        QCOMPARE(k.find(kept.at(i)), i - 1);
+    QVERIFY(k.add(keys.first())); // its key is free again
+    k.clear();
+    QCOMPARE(k.size(), 0);
+    QCOMPARE(k.find(kept.last()), -1);
+    QVERIFY(k.add(keys.last()));
+}
+
 void TestLista::repeatedColumn()
 {
     qv::test::ScopedPrompter sp;
@@ -287,6 +345,10 @@ void TestLista::refreshOneRecord()
     c.Execute("UPDATE tbUsers SET descrit = 'Rui Porto' WHERE code = 'rui'");
     l.Refresh(-1, "SELECT user_id, descrit FROM tbUsers WHERE user_id = " + id, id);
     QCOMPARE(row(l, 1), QStringList{"Rui Porto"});
+    c.Execute("UPDATE tbUsers SET descrit = 'Rui Lisboa' WHERE code = 'rui'"); // the same row again
+    l.Refresh(-1, "SELECT user_id, descrit FROM tbUsers WHERE user_id = " + id, id);
+    QCOMPARE(row(l, 1), QStringList{"Rui Lisboa"});
+    QCOMPARE(row(l, 2), QStringList{"Zé"});
     c.Execute("DELETE FROM tbUsers WHERE code = 'rui'");
     l.Refresh(-1, "SELECT user_id, descrit FROM tbUsers WHERE user_id = " + id, id);
     QCOMPARE(l.model()->rowCount(), 2);

@@ -105,7 +105,7 @@ RecordsetPtr runOnPostgres(Connection& c, const QString& body, QString* why, con
             + (pg ? QString::fromUtf8(PQresultErrorMessage(prepared)).trimmed() : c.LastErrorText());
     PQclear(prepared);
     if (ok) {
-        rs = c.OpenRecordset(QStringLiteral("EXECUTE qv_user_select"), {}, rowsRead);
+        rs = c.OpenRecordset(body, {}, rowsRead); // the text the server prepared: one statement, its rows streamed
         if (!rs)
             *why = c.LastErrorText();
     }
