@@ -212,6 +212,7 @@ private:
     RunCache::Data local;
     RunCache::Data& k;
     QuotaType type;
+    qv::db::RecordsetPtr locked; ///< the member's locked row with the rule's columns, when read with the lock
     QString docName;
     qint32 centro = 0;
     qint32 evento = 0;
@@ -399,8 +400,20 @@ bool Engine::lockAndCheckDuplicate(qint32 contactId, qint32 tipoId, int y, int m
             return false;
         contactId = q->Value(0).toInt();
     }
-    if (!c.dialect().isSqlite())
-        open(c, QStringLiteral("SELECT contacto_id FROM tbAssociados WHERE contacto_id = ? FOR UPDATE"), {contactId});
+    locked.reset();
+    if (!c.dialect().isSqlite()) {
+        // the rule's columns come with the lock once checked: the locked row cannot change before the rule reads it
+        const QString p = rule == 1 || rule == 2 ? k.columns.value(type.campoIntervalo.trimmed().toLower()) : QString();
+        const QString out = type.campoIntervaloOut.trimmed().toLower();
+        const QString q = rule == 1 && !out.isEmpty() ? k.columns.value(out) : QString();
+        const bool withRule = !p.isEmpty() && (out.isEmpty() || rule != 1 || !q.isEmpty()) && excludeId == 0;
+        auto row = open(c, QStringLiteral("SELECT contacto_id%1%2 FROM tbAssociados WHERE contacto_id = ? FOR UPDATE")
+                               .arg(withRule ? QStringLiteral(", %1 AS p").arg(p) : QString(),
+                                    withRule && !q.isEmpty() ? QStringLiteral(", %1 AS q").arg(q) : QString()),
+                        {contactId});
+        if (withRule)
+            locked = row;
+    }
     auto d = open(c, QStringLiteral("SELECT quota_id FROM tbAssociados_Quotas WHERE contacto_id = ? AND ano = ? AND mes = ? "
                                     "AND tipo_id = ? AND quota_id <> ?"),
                   {contactId, y, m, tipoId, excludeId});
@@ -426,12 +439,14 @@ QString Engine::checkedColumn(const QString& name)
 
 bool Engine::rulePasses(qint32 contactId, int y, int m, QString& message)
 {
+    const qv::db::RecordsetPtr kept = std::exchange(locked, nullptr);
     if (rule == 1) {
         const QString p = checkedColumn(type.campoIntervalo);
         const QString q = type.campoIntervaloOut.trimmed().isEmpty() ? QString() : checkedColumn(type.campoIntervaloOut);
-        auto rs = open(c, QStringLiteral("SELECT %1 AS p%2 FROM tbAssociados WHERE contacto_id = ?")
-                              .arg(p, q.isEmpty() ? QString() : QStringLiteral(", %1 AS q").arg(q)),
-                       {contactId});
+        auto rs = kept ? kept
+                       : open(c, QStringLiteral("SELECT %1 AS p%2 FROM tbAssociados WHERE contacto_id = ?")
+                                     .arg(p, q.isEmpty() ? QString() : QStringLiteral(", %1 AS q").arg(q)),
+                              {contactId});
         if (rs->AtEnd())
             return false;
         const QVariant pv = rs->Value(QStringLiteral("p"));
@@ -446,7 +461,7 @@ bool Engine::rulePasses(qint32 contactId, int y, int m, QString& message)
     }
     if (rule == 2) {
         const QString p = checkedColumn(type.campoIntervalo);
-        auto rs = open(c, QStringLiteral("SELECT %1 AS p FROM tbAssociados WHERE contacto_id = ?").arg(p), {contactId});
+        auto rs = kept ? kept : open(c, QStringLiteral("SELECT %1 AS p FROM tbAssociados WHERE contacto_id = ?").arg(p), {contactId});
         if (!rs->AtEnd() && flag(rs->Value(QStringLiteral("p"))))
             return true;
         message = type.campoIntervalo == QLatin1String("seguro") ? Msg::PlanoSaude() : Msg::Grupo();
@@ -523,13 +538,13 @@ Engine::Month Engine::writeMonth(qint32 contactId, qint32& quotaId, qint32 tipoI
     if (!finalised.ok)
         raise(c, finalised.error);
     lap("number");
-    exec(c, QStringLiteral("INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, rend1, rend2, taxa, valor, "
-                           "documento_main_id, armazem_id, inprogress) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-         {contactId, day, y, m, tipoId, money(r1), money(r2), money(taxa), money(value), *docId, *armazem,
-          importing ? 1 : 0});
-    const QVariant last = c.Scalar(QStringLiteral("SELECT @@Identity AS last"));
-    if (!qv::IsEmptyOrNull(last))
-        quotaId = last.toInt();
+    auto quota = open(c, QStringLiteral("INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, rend1, rend2, taxa, "
+                                        "valor, documento_main_id, armazem_id, inprogress) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                        "RETURNING quota_id"),
+                      {contactId, day, y, m, tipoId, money(r1), money(r2), money(taxa), money(value), *docId, *armazem,
+                       importing ? 1 : 0});
+    if (!quota->AtEnd() && !qv::IsEmptyOrNull(quota->Value(0)))
+        quotaId = quota->Value(0).toInt();
     lap("quota and identity");
     qint32 cid = contactId, yy = y, mm = m, flags = 0;
     bool importingIncome = false;
