@@ -289,9 +289,9 @@ FinaliseResult finalise(Connection& c, int armazem, qint64 documentoMainId, cons
     if (!EnsureSeriesStore(c, &out.error))
         return out;
     qv::db::Transaction tx(c);
-    // the document with its type, in one read
-    auto doc = c.OpenRecordset(QStringLiteral("SELECT d.tipo_doc_id, d.data, d.total, d.finalizado, ") + kTypeColumns
-                                   + QStringLiteral(" FROM tbDocumentos d LEFT JOIN tbDocumentos_Tipos t ON t.tipo_doc_id = "
+    // the document with what finalising needs of its type, in one read
+    auto doc = c.OpenRecordset(QStringLiteral("SELECT d.tipo_doc_id, d.data, d.total, d.finalizado, t.tipo_doc_id, t.peso, "
+                                              "t.invoice_type_id, t.doc_name FROM tbDocumentos d LEFT JOIN tbDocumentos_Tipos t ON t.tipo_doc_id = "
                                                     "d.tipo_doc_id WHERE d.armazem_id = ? AND d.documento_main_id = ?"),
                                {armazem, documentoMainId});
     if (!doc || doc->EOF_()) {
@@ -302,7 +302,14 @@ FinaliseResult finalise(Connection& c, int armazem, qint64 documentoMainId, cons
         out.error = QStringLiteral("O documento já está finalizado.");
         return out;
     }
-    const DocumentType type = typeAt(*doc, 4);
+    DocumentType type;
+    if (!doc->Value(4).isNull()) {
+        type.found = true;
+        type.tipoDocId = doc->Value(4).toInt();
+        type.peso = doc->Value(5).toInt();
+        type.invoiceTypeId = doc->Value(6).isNull() ? QVariant() : doc->Value(6);
+        type.docName = doc->Value(7).toString();
+    }
     if (!type.found || type.docName.trimmed().isEmpty()) {
         out.error = rebuild::kNoDocName;
         return out;

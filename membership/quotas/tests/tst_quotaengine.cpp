@@ -13,6 +13,7 @@
 #include "quotapayments.h"
 #include "signer.h"
 #include "signingchain.h"
+#include "statementlog.h"
 #include "testsupport.h"
 #include <QProcess>
 #include <QtTest>
@@ -507,6 +508,21 @@ void TstQuotaEngine::runCache()
     QCOMPARE(line(livre), QStringLiteral("Quotização: Livre, Ano 2011, Mês 03"));
     QCOMPARE(month(duesfixture::Fixa, 3), -1); // the month's duplicate, in the same transaction
     QCOMPARE(of(fixa, "cond_pag_id"), QStringLiteral("2"));
+    {
+        // PostgreSQL: a further month of the run reads none of it again and sends no savepoint
+        std::optional<qv::test::StatementLog> sent;
+        if (backend == QLatin1String("postgres"))
+            sent.emplace(*m_c);
+        QVERIFY(month(duesfixture::Fixa, 5) > 0);
+        if (sent) {
+            QVERIFY2(sent->ok(), qPrintable(sent->error()));
+            const QStringList run = sent->take();
+            QCOMPARE(qv::test::StatementLog::overhead(run), QString());
+            // the member's price, lock, duplicate and data, two numbers with the header and the line, the
+            // finalisation's four (document, series number, document's number, series tip) and the quota
+            QVERIFY2(run.size() <= 13, qPrintable(run.join(QLatin1Char('\n'))));
+        }
+    }
     QVERIFY(m_c->CommitTrans());
 
     QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbAssociados_Quotas_Tipos SET descrit = 'Fixa nova' WHERE tipo_id = 1")) >= 0);
