@@ -493,8 +493,16 @@ Engine::Month Engine::writeMonth(qint32 contactId, qint32& quotaId, qint32 tipoI
     if (!countersFound(result))
         return Month::Stop;
     lap("counters checked");
-    auto member = open(c, QStringLiteral("SELECT nome_union, morada, cod_postal, localidade, no_contribuinte "
-                                         "FROM vwAssociados_Completos WHERE contacto_id = ?"), {contactId});
+    // The member's fields of vwAssociados_Completos the header takes (its default address as the contacts' view
+    // picks it), without the rest of the view's joins.
+    auto member = open(c, QStringLiteral("SELECT c.nome_union, m.morada, CASE WHEN m.cpostal_id IS NULL THEN m.cpostal ELSE cp.codigo "
+                                         "END AS cod_postal, CASE WHEN m.cpostal_id IS NULL THEN m.localidade_descrit ELSE "
+                                         "cp.localidade END AS localidade, c.no_contribuinte FROM tbAssociados a JOIN tbContactos c "
+                                         "ON c.contacto_id = a.contacto_id LEFT JOIN tbContactos_Moradas m ON m.morada_id = (SELECT "
+                                         "MIN(m2.morada_id) FROM tbContactos_Moradas m2 WHERE m2.contacto_id = c.contacto_id AND "
+                                         "m2.morada_default <> 0) LEFT JOIN tbContactos_Moradas_Cpostais cp ON cp.cpostal_id = "
+                                         "m.cpostal_id WHERE a.contacto_id = ?"),
+                       {contactId});
     if (member->AtEnd())
         return Month::Stop;
     lap("member data");

@@ -475,7 +475,8 @@ void TstQuotaEngine::callersTransaction()
 }
 
 // What a run reads once serves its transaction only: the next transaction reads the type, its document type
-// and the payment condition again; in one transaction each type keeps its own.
+// and the payment condition again; in one transaction each type keeps its own. The header's member fields are
+// the members' view's.
 void TstQuotaEngine::runCache()
 {
     FRESH();
@@ -501,8 +502,36 @@ void TstQuotaEngine::runCache()
                            {quota})
             .toString();
     };
+    // the header takes the member's fields as the members' view gives them: the default address, its postal code
+    const auto header = [&](qint32 quota) {
+        auto rs = m_c->OpenRecordset(QStringLiteral("SELECT d.nome, d.morada, d.cod_postal, d.localidade, d.contribuinte FROM "
+                                                    "tbAssociados_Quotas q JOIN tbDocumentos d ON d.documento_main_id = "
+                                                    "q.documento_main_id AND d.armazem_id = q.armazem_id WHERE q.quota_id = ?"),
+                                     {quota});
+        QStringList l;
+        for (int i = 0; rs && !rs->AtEnd() && i < 5; ++i)
+            l << rs->Value(i).toString();
+        return l.join(u'|');
+    };
+    const auto view = [&] {
+        auto rs = m_c->OpenRecordset(QStringLiteral("SELECT nome_union, morada, cod_postal, localidade, no_contribuinte FROM "
+                                                    "vwAssociados_Completos WHERE contacto_id = 501"));
+        QStringList l;
+        for (int i = 0; rs && !rs->AtEnd() && i < 5; ++i)
+            l << rs->Value(i).toString();
+        return l.join(u'|');
+    };
+    QVERIFY(m_c->Execute(QStringLiteral("DELETE FROM tbContactos_Moradas WHERE contacto_id = 501")) >= 0);
+    QVERIFY(m_c->Execute(QStringLiteral("INSERT INTO tbContactos_Moradas_Cpostais (codigo, localidade) VALUES ('1000-001', 'Lisboa')")) >= 0);
+    const QVariant postal = m_c->Scalar(QStringLiteral("SELECT MAX(cpostal_id) FROM tbContactos_Moradas_Cpostais WHERE codigo = '1000-001'"));
+    QVERIFY(m_c->Execute(QStringLiteral("INSERT INTO tbContactos_Moradas (contacto_id, morada, cpostal, localidade_descrit, morada_default) "
+                                        "VALUES (501, 'Rua Velha', '2000-002', 'Santarém', 0)")) >= 0);
+    QVERIFY(m_c->Execute(QStringLiteral("INSERT INTO tbContactos_Moradas (contacto_id, morada, cpostal_id, cpostal, localidade_descrit, "
+                                        "morada_default) VALUES (501, 'Rua Nova', ?, '9999-999', 'Outra', 1)"), {postal}) >= 0);
     QVERIFY(m_c->BeginTrans(qv::db::TransactionMode::AllOrNothing));
     const qint32 fixa = month(duesfixture::Fixa, 3), livre = month(duesfixture::Livre, 3);
+    QCOMPARE(header(fixa), view());
+    QVERIFY(header(fixa).contains(QStringLiteral("|Rua Nova|1000-001|Lisboa|")));
     QVERIFY(fixa > 0 && livre > 0);
     QCOMPARE(line(fixa), QStringLiteral("Quotização: Fixa, Ano 2011, Mês 03"));
     QCOMPARE(line(livre), QStringLiteral("Quotização: Livre, Ano 2011, Mês 03"));
@@ -528,15 +557,19 @@ void TstQuotaEngine::runCache()
     QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbAssociados_Quotas_Tipos SET descrit = 'Fixa nova' WHERE tipo_id = 1")) >= 0);
     QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbDocumentos_Tipos SET centro_id = 8 WHERE tipo_doc_id = 90")) >= 0);
     QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbCondicoes_Pagamento SET predef = 0")) >= 0);
+    QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbContactos_Moradas SET cpostal_id = NULL WHERE contacto_id = 501")) >= 0);
     const QString firstCondition = m_c->Scalar(QStringLiteral("SELECT MIN(cond_pag_id) FROM tbCondicoes_Pagamento")).toString();
     QVERIFY(m_c->BeginTrans(qv::db::TransactionMode::AllOrNothing));
     const qint32 next = month(duesfixture::Fixa, 4);
     QVERIFY(next > 0);
     QCOMPARE(line(next), QStringLiteral("Quotização: Fixa nova, Ano 2011, Mês 04"));
     QCOMPARE(of(next, "centro_id"), QStringLiteral("8"));
+    QCOMPARE(header(next), view());
+    QVERIFY(header(next).contains(QStringLiteral("|Rua Nova|9999-999|Outra|")));
     QCOMPARE(of(next, "cond_pag_id"), firstCondition.isEmpty() ? QStringLiteral("0") : firstCondition);
     QVERIFY(m_c->CommitTrans());
     QCOMPARE(of(fixa, "centro_id"), QStringLiteral("7"));
+    QVERIFY(m_c->Execute(QStringLiteral("DELETE FROM tbContactos_Moradas WHERE contacto_id = 501")) >= 0);
 }
 
 void TstQuotaEngine::incomes_data()
