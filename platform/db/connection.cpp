@@ -861,6 +861,8 @@ int Connection::TransactionDepth() const { return d->depth; }
 
 TransactionMode Connection::Mode() const { return d->depth > 0 ? d->mode : TransactionMode::StatementUndo; }
 
+quint64 Connection::TransactionSerial() const { return d->depth > 0 && !d->transactionLost ? d->transactions : 0; }
+
 int Connection::KeptStatements() const { return d->kept.size(); }
 
 RecordsetPtr Connection::CallProcedure(const QString& name, const QVariantList& args, bool* ok)

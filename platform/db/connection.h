@@ -149,6 +149,9 @@ public:
     bool InTransaction() const { return TransactionDepth() > 0; }
     /** The mode of the open transaction (StatementUndo when none is open). */
     TransactionMode Mode() const;
+    /** Tells the open outermost transaction from every other one of this connection (0 when none is open):
+     *  what a writer read once for a transaction stays good while this stays the same. */
+    quint64 TransactionSerial() const;
 
     /** Statements with parameters (on SQLite every statement) are prepared once per connection and kept by
      *  their text, up to KeptStatementLimit, the least recently used going first. Close drops them; a schema

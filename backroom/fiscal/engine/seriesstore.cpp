@@ -10,6 +10,59 @@ namespace {
 using qv::db::Connection;
 
 const char* const kReadyProperty = "qvFiscalSeriesStore";
+const char* const kPlacesProperty = "qvFiscalSeriesPlaces";
+
+/** PostgreSQL, inside a transaction: where its last change left a series row (its ctid), by table and key.
+ *  Every change of a row leaves a version kept to the transaction's end, and finding the row by its key
+ *  walks them all; the next change goes straight to the place ("" when unknown). */
+QString seriesPlace(const Connection& c, const QString& key)
+{
+    const quint64 serial = c.TransactionSerial();
+    if (serial == 0 || c.backend() != qv::db::Backend::PostgreSQL)
+        return QString();
+    const QVariantMap places = c.property(kPlacesProperty).toMap();
+    if (places.value(QStringLiteral("#")).toULongLong() != serial)
+        return QString();
+    return places.value(key).toString();
+}
+
+void setSeriesPlace(Connection& c, const QString& key, const QString& place)
+{
+    const quint64 serial = c.TransactionSerial();
+    if (serial == 0 || c.backend() != qv::db::Backend::PostgreSQL)
+        return;
+    QVariantMap places = c.property(kPlacesProperty).toMap();
+    if (places.value(QStringLiteral("#")).toULongLong() != serial)
+        places = {{QStringLiteral("#"), serial}};
+    places.insert(key, place);
+    c.setProperty(kPlacesProperty, places);
+}
+
+/** Runs an UPDATE of a series row (its text with %1 for the table and %2 for the key condition, ending in
+ *  RETURNING): at the row's known place first on PostgreSQL, by the key when not found there. The last
+ *  column returned is the row's new place on PostgreSQL (the text's columns are followed by ctid). */
+qv::db::RecordsetPtr updateSeriesRow(Connection& c, const QString& sql, const QString& table, const QString& where,
+                                     const QVariantList& key, const QVariantList& set = {})
+{
+    const bool pg = c.backend() == qv::db::Backend::PostgreSQL && c.TransactionSerial() != 0;
+    const QString text = sql.arg(table, where) + (pg ? QStringLiteral(", ctid") : QString());
+    const QString placeKey = table + QLatin1Char('|') + key.value(0).toString() + QLatin1Char('|') + key.value(1).toString();
+    const QString place = pg ? seriesPlace(c, placeKey) : QString();
+    if (!place.isEmpty()) {
+        auto rs = c.OpenRecordset(sql.arg(table, QStringLiteral("ctid = CAST(? AS tid) AND ") + where) + QStringLiteral(", ctid"),
+                                  set + QVariantList{place} + key);
+        if (!rs)
+            return rs;
+        if (!rs->EOF_()) {
+            setSeriesPlace(c, placeKey, rs->Value(rs->FieldCount() - 1).toString());
+            return rs;
+        }
+    }
+    auto rs = c.OpenRecordset(text, set + key);
+    if (rs && pg && !rs->EOF_())
+        setSeriesPlace(c, placeKey, rs->Value(rs->FieldCount() - 1).toString());
+    return rs;
+}
 // Serialises two first uses of an older database on PostgreSQL (SQLite: BEGIN IMMEDIATE does).
 constexpr qint64 kUpgradeLock = 0x5176536572696573LL;
 
@@ -101,11 +154,11 @@ std::optional<SeriesState> onSeriesRow(Connection& c, const QString& docName, in
             return std::nullopt;
         }
     }
-    const QString text = sql.arg(own ? QStringLiteral("tbContadores") : QStringLiteral("tbContadores_Series"),
-                                 own ? QStringLiteral("nome = ?") : QStringLiteral("nome = ? AND armazem_id = ?"));
+    const QString table = own ? QStringLiteral("tbContadores") : QStringLiteral("tbContadores_Series");
+    const QString where = own ? QStringLiteral("nome = ?") : QStringLiteral("nome = ? AND armazem_id = ?");
     const QVariantList key = own ? QVariantList{docName} : QVariantList{docName, armazem};
     for (int attempt = 0; attempt < 2; ++attempt) {
-        auto rs = c.OpenRecordset(text, key);
+        auto rs = updateSeriesRow(c, sql, table, where, key);
         if (!rs) {
             *error = dbError(c);
             return std::nullopt;
@@ -239,6 +292,11 @@ bool StoreSeriesTip(Connection& c, const QString& docName, int armazem, const QV
     const QString where = own ? QStringLiteral("nome = ?") : QStringLiteral("nome = ? AND armazem_id = ?");
     QVariantList params = own ? QVariantList{docName} : QVariantList{docName, armazem};
     const QString set = tip.isNull() ? QStringLiteral("hash_inprogress = 0") : QStringLiteral("hash = ?, hash_inprogress = 0");
+    if (c.backend() == qv::db::Backend::PostgreSQL && c.TransactionSerial() != 0) {
+        const auto rs = updateSeriesRow(c, QStringLiteral("UPDATE %1 SET ") + set + QStringLiteral(" WHERE %2 RETURNING 1"), table,
+                                        where, params, tip.isNull() ? QVariantList{} : QVariantList{tip});
+        return rs && rs->RecordCount() == 1;
+    }
     if (!tip.isNull())
         params.prepend(tip);
     return c.Execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, set, where), params) == 1;

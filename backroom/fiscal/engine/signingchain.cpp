@@ -231,28 +231,40 @@ std::optional<qint64> DocumentNumber(const QVariant& documentoNo)
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-DocumentType ReadDocumentType(Connection& c, int tipoDocId, QString* error)
+namespace {
+const QString kTypeColumns = QStringLiteral("t.tipo_doc_id, t.descrit, t.peso, t.invoice_type_id, t.doc_name, t.filename, "
+                                            "t.codigo_desconto");
+
+/** A type from the record set's columns from `first` on (kTypeColumns); found false when they are Null. */
+DocumentType typeAt(const qv::db::Recordset& rs, int first)
 {
     DocumentType t;
-    auto rs = c.OpenRecordset(QStringLiteral("SELECT tipo_doc_id, descrit, peso, invoice_type_id, doc_name, filename, "
-                                             "codigo_desconto FROM tbDocumentos_Tipos WHERE tipo_doc_id = ?"),
+    if (rs.Value(first).isNull())
+        return t;
+    t.found = true;
+    t.tipoDocId = rs.Value(first).toInt();
+    t.descrit = rs.Value(first + 1).toString();
+    t.peso = rs.Value(first + 2).toInt();
+    t.invoiceTypeId = rs.Value(first + 3).isNull() ? QVariant() : rs.Value(first + 3);
+    t.docName = rs.Value(first + 4).toString();
+    t.filename = rs.Value(first + 5).toString();
+    t.codigoDesconto = rs.Value(first + 6).toInt();
+    return t;
+}
+} // namespace
+
+DocumentType ReadDocumentType(Connection& c, int tipoDocId, QString* error)
+{
+    auto rs = c.OpenRecordset(QStringLiteral("SELECT ") + kTypeColumns + QStringLiteral(" FROM tbDocumentos_Tipos t WHERE t.tipo_doc_id = ?"),
                               {tipoDocId});
     if (!rs) {
         if (error)
             *error = dbError(c);
-        return t;
+        return DocumentType();
     }
     if (rs->EOF_())
-        return t;
-    t.found = true;
-    t.tipoDocId = rs->Value(0).toInt();
-    t.descrit = rs->Value(1).toString();
-    t.peso = rs->Value(2).toInt();
-    t.invoiceTypeId = rs->Value(3).isNull() ? QVariant() : rs->Value(3);
-    t.docName = rs->Value(4).toString();
-    t.filename = rs->Value(5).toString();
-    t.codigoDesconto = rs->Value(6).toInt();
-    return t;
+        return DocumentType();
+    return typeAt(*rs, 0);
 }
 
 namespace {
@@ -277,8 +289,10 @@ FinaliseResult finalise(Connection& c, int armazem, qint64 documentoMainId, cons
     if (!EnsureSeriesStore(c, &out.error))
         return out;
     qv::db::Transaction tx(c);
-    auto doc = c.OpenRecordset(QStringLiteral("SELECT tipo_doc_id, data, total, finalizado FROM tbDocumentos "
-                                              "WHERE armazem_id = ? AND documento_main_id = ?"),
+    // the document with what finalising needs of its type, in one read
+    auto doc = c.OpenRecordset(QStringLiteral("SELECT d.tipo_doc_id, d.data, d.total, d.finalizado, t.tipo_doc_id, t.peso, "
+                                              "t.invoice_type_id, t.doc_name FROM tbDocumentos d LEFT JOIN tbDocumentos_Tipos t ON t.tipo_doc_id = "
+                                                    "d.tipo_doc_id WHERE d.armazem_id = ? AND d.documento_main_id = ?"),
                                {armazem, documentoMainId});
     if (!doc || doc->EOF_()) {
         out.error = doc ? QStringLiteral("O documento não existe.") : dbError(c);
@@ -288,10 +302,16 @@ FinaliseResult finalise(Connection& c, int armazem, qint64 documentoMainId, cons
         out.error = QStringLiteral("O documento já está finalizado.");
         return out;
     }
-    QString error;
-    const DocumentType type = ReadDocumentType(c, doc->Value(0).toInt(), &error);
+    DocumentType type;
+    if (!doc->Value(4).isNull()) {
+        type.found = true;
+        type.tipoDocId = doc->Value(4).toInt();
+        type.peso = doc->Value(5).toInt();
+        type.invoiceTypeId = doc->Value(6).isNull() ? QVariant() : doc->Value(6);
+        type.docName = doc->Value(7).toString();
+    }
     if (!type.found || type.docName.trimmed().isEmpty()) {
-        out.error = error.isEmpty() ? rebuild::kNoDocName : error;
+        out.error = rebuild::kNoDocName;
         return out;
     }
     // One statement takes the number and the tip and keeps the series row locked to the commit.

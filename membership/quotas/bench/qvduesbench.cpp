@@ -150,7 +150,7 @@ void measure(const QString& backend, int n)
         ++runs;
         QElapsedTimer t;
         t.start();
-        lib.BeginTrans();
+        lib.BeginTrans(qv::db::TransactionMode::AllOrNothing); // as the dues run declares its transaction
         for (int i = 0; i < n; ++i) {
             qint32 contacto = FirstId + i, quota = 0, tipo = 990, ano = 2025, mes = 3, repetir = 0;
             qv::Currency valor = qv::Currency::fromRaw(125000), taxa, r1, r2;

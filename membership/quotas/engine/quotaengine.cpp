@@ -12,6 +12,9 @@
 #include "signingchain.h"
 #include "vbruntime.h"
 #include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
 #include <optional>
 #include <utility>
 
@@ -130,9 +133,55 @@ struct QuotaType {
     QString campoIntervalo, campoIntervaloOut;
 };
 
+/** A document type's fields the engine writes with. */
+struct DocType {
+    QString docName;
+    qint32 centro = 0;
+};
+
+} // namespace
+
+struct RunCache::Data {
+    QPointer<qv::db::Connection> connection;
+    quint64 serial = 0;
+    QHash<qint32, QuotaType> types; ///< found ones only: a refusal is read again
+    QHash<qint32, DocType> docTypes;
+    QHash<qint32, qint32> events; ///< the modality of a type, 0 none
+    std::optional<std::optional<qint32>> armazem;
+    std::optional<QVariant> condPag;
+    QHash<QString, QString> columns; ///< checked rule columns, quoted
+    std::optional<std::pair<QVariant, QVariant>> defs; ///< mutualidade, no_diverso2_base_for_quotas
+    // Found or locked in one transaction (a call of its own begins one per month).
+    quint64 countersSerial = 0, parentsSerial = 0;
+    QSet<QString> counters;
+    QSet<QString> parents;
+};
+
+RunCache::RunCache() : d(std::make_unique<Data>()) {}
+
+RunCache::~RunCache() = default;
+
+RunCache::Data* RunCache::For(qv::db::Connection& c)
+{
+    const quint64 serial = c.TransactionSerial();
+    if (serial == 0)
+        return nullptr;
+    if (d->connection != &c || d->serial != serial) {
+        *d = Data();
+        d->connection = &c;
+        d->serial = serial;
+    }
+    return d.get();
+}
+
+namespace {
+
 class Engine {
 public:
-    Engine(qv::db::Connection& connection, const QString& userName) : c(connection), user(userName) {}
+    Engine(qv::db::Connection& connection, const QString& userName, RunCache::Data* shared)
+        : c(connection), user(userName), k(shared ? *shared : local)
+    {
+    }
     QString run(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID, qv::Currency& QuotaValor, qint32& QuotaAno,
                 qint32& QuotaMes, QObject* Frm, qv::Currency& QuotaTaxa, qv::Currency& Rend1, qv::Currency& Rend2,
                 qint32& Repetir, QDateTime& RepetirData, bool& Silent, bool& AllowZero, bool& IgnorePagamentos,
@@ -141,6 +190,12 @@ public:
 private:
     enum class Month { Written, Skipped, Stop };
     bool readType(qint32 tipoId, QuotaType& t);
+    bool readDocType(qint32 tipoDoc);
+    qint32 readEvent(qint32 tipoId);
+    bool countersFound(QString& result);
+    std::optional<qint32> warehouse();
+    QVariant paymentCondition();
+    bool keepParents(qint32 armazem, const QVariant& condPag);
     void ownPrice(qint32 contactId, qv::Currency& value);
     QString update(qint32 quotaId, qint32 tipoId, const qv::Currency& value, qint32 ano, qint32 mes,
                    const qv::Currency& taxa, const qv::Currency& r1, const qv::Currency& r2, bool silent, bool ignorePaid,
@@ -154,7 +209,10 @@ private:
 
     qv::db::Connection& c;
     QString user;
+    RunCache::Data local;
+    RunCache::Data& k;
     QuotaType type;
+    qv::db::RecordsetPtr locked; ///< the member's locked row with the rule's columns, when read with the lock
     QString docName;
     qint32 centro = 0;
     qint32 evento = 0;
@@ -163,6 +221,10 @@ private:
 
 bool Engine::readType(qint32 tipoId, QuotaType& t)
 {
+    if (const auto it = k.types.constFind(tipoId); it != k.types.constEnd()) {
+        t = *it;
+        return true;
+    }
     auto rs = open(c, QStringLiteral("SELECT * FROM tbAssociados_Quotas_Tipos WHERE tipo_id = ?"), {tipoId});
     if (rs->AtEnd() || qv::IsEmptyOrNull(rs->Value(QStringLiteral("tipo_doc_id"))))
         return false;
@@ -175,6 +237,95 @@ bool Engine::readType(qint32 tipoId, QuotaType& t)
     t.campoIntervaloOut = rs->Value(QStringLiteral("campo_intervalo_out")).toString();
     if (qv::IsEmptyOrNull(rs->Value(QStringLiteral("campo_intervalo"))))
         t.campoIntervalo.clear();
+    k.types.insert(tipoId, t);
+    return true;
+}
+
+/** The type's document type into docName and centro; false when it has no number name. */
+bool Engine::readDocType(qint32 tipoDoc)
+{
+    auto it = k.docTypes.constFind(tipoDoc);
+    if (it == k.docTypes.constEnd()) {
+        auto dt = open(c, QStringLiteral("SELECT doc_name, centro_id FROM tbDocumentos_Tipos WHERE tipo_doc_id = ?"), {tipoDoc});
+        if (dt->AtEnd() || qv::IsEmptyOrNull(dt->Value(0)) || dt->Value(0).toString().trimmed().isEmpty())
+            return false;
+        it = k.docTypes.insert(tipoDoc, DocType{dt->Value(0).toString().trimmed(), dt->Value(1).toInt()});
+    }
+    docName = it->docName;
+    centro = it->centro;
+    return true;
+}
+
+qint32 Engine::readEvent(qint32 tipoId)
+{
+    auto it = k.events.constFind(tipoId);
+    if (it == k.events.constEnd()) {
+        auto ev = open(c, QStringLiteral("SELECT evento_id FROM tbContactos_Eventos_Tipos WHERE tipo_quota_id = ? ORDER BY evento_id"),
+                       {tipoId});
+        it = k.events.insert(tipoId, ev->AtEnd() ? 0 : ev->Value(0).toInt());
+    }
+    return *it;
+}
+
+/** The month's counters exist (found once per transaction); else the message in result. */
+bool Engine::countersFound(QString& result)
+{
+    const quint64 serial = c.TransactionSerial();
+    if (k.countersSerial != serial || serial == 0) {
+        k.counters.clear();
+        k.countersSerial = serial;
+    }
+    for (const QString& name : {QStringLiteral("documento_main_id"), QStringLiteral("documento_item_id"), docName}) {
+        if (k.counters.contains(name))
+            continue;
+        if (!qv::db::Counters::Peek(c, name)) {
+            result = Msg::Contador(name);
+            return false;
+        }
+        k.counters.insert(name);
+    }
+    return true;
+}
+
+std::optional<qint32> Engine::warehouse()
+{
+    if (!k.armazem)
+        k.armazem = Armazem();
+    return *k.armazem;
+}
+
+QVariant Engine::paymentCondition()
+{
+    if (k.condPag)
+        return *k.condPag;
+    auto cond = open(c, QStringLiteral("SELECT cond_pag_id FROM tbCondicoes_Pagamento WHERE predef <> 0 ORDER BY cond_pag_id"));
+    QVariant condPag = cond->AtEnd() ? QVariant() : cond->Value(0);
+    if (qv::IsEmptyOrNull(condPag)) {
+        auto first = open(c, QStringLiteral("SELECT cond_pag_id FROM tbCondicoes_Pagamento ORDER BY cond_pag_id"));
+        condPag = first->AtEnd() || qv::IsEmptyOrNull(first->Value(0)) ? QVariant(0) : first->Value(0);
+    }
+    k.condPag = condPag;
+    return condPag;
+}
+
+/** The document's parent rows stay locked to the transaction's end: once per transaction is enough. */
+bool Engine::keepParents(qint32 armazem, const QVariant& condPag)
+{
+    const quint64 serial = c.TransactionSerial();
+    if (k.parentsSerial != serial || serial == 0) {
+        k.parents.clear();
+        k.parentsSerial = serial;
+    }
+    const QString key = QStringLiteral("%1|%2|%3").arg(armazem).arg(type.tipoDoc).arg(condPag.toString());
+    if (k.parents.contains(key))
+        return true;
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), armazem},
+                                      {QStringLiteral("tbDocumentos_Tipos"), QStringLiteral("tipo_doc_id"), type.tipoDoc},
+                                      {QStringLiteral("tbCondicoes_Pagamento"), QStringLiteral("cond_pag_id"), condPag},
+                                      {QStringLiteral("tbTaxas_Iva"), QStringLiteral("iva_id"), 0}}))
+        return false;
+    if (serial != 0)
+        k.parents.insert(key);
     return true;
 }
 
@@ -189,11 +340,14 @@ void Engine::ownPrice(qint32 contactId, qv::Currency& value)
     const auto own = qv::IsEmptyOrNull(d2) ? std::nullopt : qv::ToCurrency(d2);
     if (!own)
         return;
-    auto defs = open(c, QStringLiteral("SELECT mutualidade, no_diverso2_base_for_quotas FROM tbAssociados_Defs ORDER BY defs_id"));
-    if (defs->AtEnd())
-        throw Fault{qv::db::ErrCommand, QStringLiteral("A tabela tbAssociados_Defs não tem registos.")};
-    const QVariant mut = defs->Value(QStringLiteral("mutualidade"));
-    if (qv::IsEmptyOrNull(mut) || mut.toInt() > 1 || !flag(defs->Value(QStringLiteral("no_diverso2_base_for_quotas"))))
+    if (!k.defs) {
+        auto defs = open(c, QStringLiteral("SELECT mutualidade, no_diverso2_base_for_quotas FROM tbAssociados_Defs ORDER BY defs_id"));
+        if (defs->AtEnd())
+            throw Fault{qv::db::ErrCommand, QStringLiteral("A tabela tbAssociados_Defs não tem registos.")};
+        k.defs = std::make_pair(defs->Value(0), defs->Value(1));
+    }
+    const QVariant mut = k.defs->first;
+    if (qv::IsEmptyOrNull(mut) || mut.toInt() > 1 || !flag(k.defs->second))
         return;
     value = own->rounded(2);
 }
@@ -246,8 +400,20 @@ bool Engine::lockAndCheckDuplicate(qint32 contactId, qint32 tipoId, int y, int m
             return false;
         contactId = q->Value(0).toInt();
     }
-    if (!c.dialect().isSqlite())
-        open(c, QStringLiteral("SELECT contacto_id FROM tbAssociados WHERE contacto_id = ? FOR UPDATE"), {contactId});
+    locked.reset();
+    if (!c.dialect().isSqlite()) {
+        // the rule's columns come with the lock once checked: the locked row cannot change before the rule reads it
+        const QString p = rule == 1 || rule == 2 ? k.columns.value(type.campoIntervalo.trimmed().toLower()) : QString();
+        const QString out = type.campoIntervaloOut.trimmed().toLower();
+        const QString q = rule == 1 && !out.isEmpty() ? k.columns.value(out) : QString();
+        const bool withRule = !p.isEmpty() && (out.isEmpty() || rule != 1 || !q.isEmpty()) && excludeId == 0;
+        auto row = open(c, QStringLiteral("SELECT contacto_id%1%2 FROM tbAssociados WHERE contacto_id = ? FOR UPDATE")
+                               .arg(withRule ? QStringLiteral(", %1 AS p").arg(p) : QString(),
+                                    withRule && !q.isEmpty() ? QStringLiteral(", %1 AS q").arg(q) : QString()),
+                        {contactId});
+        if (withRule)
+            locked = row;
+    }
     auto d = open(c, QStringLiteral("SELECT quota_id FROM tbAssociados_Quotas WHERE contacto_id = ? AND ano = ? AND mes = ? "
                                     "AND tipo_id = ? AND quota_id <> ?"),
                   {contactId, y, m, tipoId, excludeId});
@@ -258,23 +424,29 @@ bool Engine::lockAndCheckDuplicate(qint32 contactId, qint32 tipoId, int y, int m
 QString Engine::checkedColumn(const QString& name)
 {
     const QString n = name.trimmed().toLower();
+    if (const auto it = k.columns.constFind(n); it != k.columns.constEnd())
+        return *it;
     bool ok = false;
     const QVariant found = c.Scalar(c.dialect().ColumnExistsSql(), {QStringLiteral("tbAssociados"), n}, &ok);
     if (!ok)
         raise(c);
     if (qv::IsEmptyOrNull(found) || n.contains(QLatin1Char('"')))
         throw Fault{qv::db::ErrCommand, QStringLiteral("A coluna \"%1\" não existe na tabela tbAssociados.").arg(name)};
-    return QLatin1Char('"') + n + QLatin1Char('"');
+    const QString quoted = QLatin1Char('"') + n + QLatin1Char('"');
+    k.columns.insert(n, quoted);
+    return quoted;
 }
 
 bool Engine::rulePasses(qint32 contactId, int y, int m, QString& message)
 {
+    const qv::db::RecordsetPtr kept = std::exchange(locked, nullptr);
     if (rule == 1) {
         const QString p = checkedColumn(type.campoIntervalo);
         const QString q = type.campoIntervaloOut.trimmed().isEmpty() ? QString() : checkedColumn(type.campoIntervaloOut);
-        auto rs = open(c, QStringLiteral("SELECT %1 AS p%2 FROM tbAssociados WHERE contacto_id = ?")
-                              .arg(p, q.isEmpty() ? QString() : QStringLiteral(", %1 AS q").arg(q)),
-                       {contactId});
+        auto rs = kept ? kept
+                       : open(c, QStringLiteral("SELECT %1 AS p%2 FROM tbAssociados WHERE contacto_id = ?")
+                                     .arg(p, q.isEmpty() ? QString() : QStringLiteral(", %1 AS q").arg(q)),
+                              {contactId});
         if (rs->AtEnd())
             return false;
         const QVariant pv = rs->Value(QStringLiteral("p"));
@@ -289,7 +461,7 @@ bool Engine::rulePasses(qint32 contactId, int y, int m, QString& message)
     }
     if (rule == 2) {
         const QString p = checkedColumn(type.campoIntervalo);
-        auto rs = open(c, QStringLiteral("SELECT %1 AS p FROM tbAssociados WHERE contacto_id = ?").arg(p), {contactId});
+        auto rs = kept ? kept : open(c, QStringLiteral("SELECT %1 AS p FROM tbAssociados WHERE contacto_id = ?").arg(p), {contactId});
         if (!rs->AtEnd() && flag(rs->Value(QStringLiteral("p"))))
             return true;
         message = type.campoIntervalo == QLatin1String("seguro") ? Msg::PlanoSaude() : Msg::Grupo();
@@ -318,27 +490,26 @@ Engine::Month Engine::writeMonth(qint32 contactId, qint32& quotaId, qint32 tipoI
         result = Msg::Bloqueada();
         return Month::Skipped;
     }
-    for (const QString& name : {QStringLiteral("documento_main_id"), QStringLiteral("documento_item_id"), docName}) {
-        if (!qv::db::Counters::Peek(c, name)) {
-            result = Msg::Contador(name);
-            return Month::Stop;
-        }
-    }
+    if (!countersFound(result))
+        return Month::Stop;
     lap("counters checked");
-    auto member = open(c, QStringLiteral("SELECT nome_union, morada, cod_postal, localidade, no_contribuinte "
-                                         "FROM vwAssociados_Completos WHERE contacto_id = ?"), {contactId});
+    // The member's fields of vwAssociados_Completos the header takes (its default address as the contacts' view
+    // picks it), without the rest of the view's joins.
+    auto member = open(c, QStringLiteral("SELECT c.nome_union, m.morada, CASE WHEN m.cpostal_id IS NULL THEN m.cpostal ELSE cp.codigo "
+                                         "END AS cod_postal, CASE WHEN m.cpostal_id IS NULL THEN m.localidade_descrit ELSE "
+                                         "cp.localidade END AS localidade, c.no_contribuinte FROM tbAssociados a JOIN tbContactos c "
+                                         "ON c.contacto_id = a.contacto_id LEFT JOIN tbContactos_Moradas m ON m.morada_id = (SELECT "
+                                         "MIN(m2.morada_id) FROM tbContactos_Moradas m2 WHERE m2.contacto_id = c.contacto_id AND "
+                                         "m2.morada_default <> 0) LEFT JOIN tbContactos_Moradas_Cpostais cp ON cp.cpostal_id = "
+                                         "m.cpostal_id WHERE a.contacto_id = ?"),
+                       {contactId});
     if (member->AtEnd())
         return Month::Stop;
     lap("member data");
-    const std::optional<qint32> armazem = Armazem();
+    const std::optional<qint32> armazem = warehouse();
     if (!armazem)
         throw Fault{qv::db::ErrCommand, QStringLiteral("O armazém desta instalação (Armazem) não está definido.")};
-    auto cond = open(c, QStringLiteral("SELECT cond_pag_id FROM tbCondicoes_Pagamento WHERE predef <> 0 ORDER BY cond_pag_id"));
-    QVariant condPag = cond->AtEnd() ? QVariant() : cond->Value(0);
-    if (qv::IsEmptyOrNull(condPag)) {
-        auto first = open(c, QStringLiteral("SELECT cond_pag_id FROM tbCondicoes_Pagamento ORDER BY cond_pag_id"));
-        condPag = first->AtEnd() || qv::IsEmptyOrNull(first->Value(0)) ? QVariant(0) : first->Value(0);
-    }
+    const QVariant condPag = paymentCondition();
 
     lap("warehouse and condition");
     const auto docId = qv::db::Counters::Take(c, QStringLiteral("documento_main_id"));
@@ -347,10 +518,7 @@ Engine::Month Engine::writeMonth(qint32 contactId, qint32& quotaId, qint32 tipoI
     lap("document id");
     const QDateTime day = MonthStart(y, m);
     const QString now = c.dialect().Now();
-    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), *armazem},
-                                      {QStringLiteral("tbDocumentos_Tipos"), QStringLiteral("tipo_doc_id"), type.tipoDoc},
-                                      {QStringLiteral("tbCondicoes_Pagamento"), QStringLiteral("cond_pag_id"), condPag},
-                                      {QStringLiteral("tbTaxas_Iva"), QStringLiteral("iva_id"), 0}}))
+    if (!keepParents(*armazem, condPag))
         raise(c);
     // Written open; the finalisation below numbers it in its warehouse's series and signs a signed type.
     exec(c, QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, contacto_id, data, finalizado, "
@@ -378,17 +546,21 @@ Engine::Month Engine::writeMonth(qint32 contactId, qint32& quotaId, qint32 tipoI
     if (!finalised.ok)
         raise(c, finalised.error);
     lap("number");
-    exec(c, QStringLiteral("INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, rend1, rend2, taxa, valor, "
-                           "documento_main_id, armazem_id, inprogress) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-         {contactId, day, y, m, tipoId, money(r1), money(r2), money(taxa), money(value), *docId, *armazem,
-          importing ? 1 : 0});
-    const QVariant last = c.Scalar(QStringLiteral("SELECT @@Identity AS last"));
-    if (!qv::IsEmptyOrNull(last))
-        quotaId = last.toInt();
+    auto quota = open(c, QStringLiteral("INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, rend1, rend2, taxa, "
+                                        "valor, documento_main_id, armazem_id, inprogress) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                        "RETURNING quota_id"),
+                      {contactId, day, y, m, tipoId, money(r1), money(r2), money(taxa), money(value), *docId, *armazem,
+                       importing ? 1 : 0});
+    if (!quota->AtEnd() && !qv::IsEmptyOrNull(quota->Value(0)))
+        quotaId = quota->Value(0).toInt();
     lap("quota and identity");
     qint32 cid = contactId, yy = y, mm = m, flags = 0;
     bool importingIncome = false;
-    UpdateRendimentosOn(c, cid, yy, mm, r1, r2, flags, importingIncome);
+    {
+        // a failed income write undoes only itself, as before: the month stays
+        qv::db::StatementUndoScope undo(c);
+        UpdateRendimentosOn(c, cid, yy, mm, r1, r2, flags, importingIncome);
+    }
     lap("incomes");
     return Month::Written;
 }
@@ -409,15 +581,9 @@ QString Engine::run(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID,
         if (!readType(QuotaTipo_ID, type))
             return Msg::TipoDoc();
         ownPrice(Contacto_ID, QuotaValor);
-        auto dt = open(c, QStringLiteral("SELECT doc_name, centro_id FROM tbDocumentos_Tipos WHERE tipo_doc_id = ?"),
-                       {type.tipoDoc});
-        if (dt->AtEnd() || qv::IsEmptyOrNull(dt->Value(0)) || dt->Value(0).toString().trimmed().isEmpty())
+        if (!readDocType(type.tipoDoc))
             return Msg::TipoDoc();
-        docName = dt->Value(0).toString().trimmed();
-        centro = dt->Value(1).toInt();
-        auto ev = open(c, QStringLiteral("SELECT evento_id FROM tbContactos_Eventos_Tipos WHERE tipo_quota_id = ? ORDER BY evento_id"),
-                       {QuotaTipo_ID});
-        evento = ev->AtEnd() ? 0 : ev->Value(0).toInt();
+        evento = readEvent(QuotaTipo_ID);
         if (!ForceCreation && evento != 0) {
             auto s = open(c, QStringLiteral("SELECT activado FROM tbContactos_Eventos WHERE evento_id = ? AND contacto_id = ?"),
                           {evento, Contacto_ID});
@@ -443,7 +609,8 @@ QString Engine::run(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID,
         do {
             if (m < 1 || m > 12 || y < 1)
                 throw Fault{qv::db::ErrCommand, QStringLiteral("O mês ou o ano da quota não é válido.")};
-            month.emplace(c);
+            // any failure of the month rolls it back whole: no savepoint per statement
+            month.emplace(c, qv::db::TransactionMode::AllOrNothing);
             lap("begin");
             bool write = true;
             if (type.unica && lockAndCheckDuplicate(Contacto_ID, QuotaTipo_ID, y, m, 0)) {
@@ -498,9 +665,9 @@ QString ProcessarQuotaOn(qv::db::Connection& c, const QString& user, qint32& Con
                          qint32& QuotaTipo_ID, qv::Currency& QuotaValor, qint32& QuotaAno, qint32& QuotaMes, QObject* Frm,
                          qv::Currency& QuotaTaxa, qv::Currency& Rend1, qv::Currency& Rend2, qint32& Repetir,
                          QDateTime& RepetirData, bool& Silent, bool& AllowZero, bool& /*OverrideValor*/,
-                         bool& IgnorePagamentos, bool& ForceCreation, bool& Importing)
+                         bool& IgnorePagamentos, bool& ForceCreation, bool& Importing, RunCache* run)
 {
-    Engine e(c, user);
+    Engine e(c, user, run ? run->For(c) : nullptr);
     return e.run(Contacto_ID, Quota_ID, QuotaTipo_ID, QuotaValor, QuotaAno, QuotaMes, Frm, QuotaTaxa, Rend1, Rend2, Repetir,
                  RepetirData, Silent, AllowZero, IgnorePagamentos, ForceCreation, Importing);
 }

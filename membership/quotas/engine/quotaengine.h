@@ -15,12 +15,32 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <memory>
+#include <optional>
 
 namespace qv::db {
 class Connection;
 }
 
 namespace qv::membership::modCode {
+
+/** What the calls of one run read once: quota types, document types, modalities, the warehouse, the payment
+ *  condition, the rule columns, the counters found and the parent rows locked. The run's object keeps it;
+ *  it serves while its connection stays in the same transaction and is read again in another one. Outside
+ *  a transaction each call reads for itself. */
+class RunCache {
+public:
+    RunCache();
+    ~RunCache();
+    RunCache(const RunCache&) = delete;
+    RunCache& operator=(const RunCache&) = delete;
+    struct Data;
+    /** The data of c's open transaction (emptied first when it was another's); nullptr when none is open. */
+    Data* For(qv::db::Connection& c);
+
+private:
+    std::unique_ptr<Data> d;
+};
 
 /** The messages of the engine. */
 namespace Msg {
@@ -62,7 +82,7 @@ QString ProcessarQuotaOn(qv::db::Connection& c, const QString& user, qint32& Con
                          qint32& QuotaTipo_ID, qv::Currency& QuotaValor, qint32& QuotaAno, qint32& QuotaMes, QObject* Frm,
                          qv::Currency& QuotaTaxa, qv::Currency& Rend1, qv::Currency& Rend2, qint32& Repetir,
                          QDateTime& RepetirData, bool& Silent, bool& AllowZero, bool& OverrideValor,
-                         bool& IgnorePagamentos, bool& ForceCreation, bool& Importing);
+                         bool& IgnorePagamentos, bool& ForceCreation, bool& Importing, RunCache* run = nullptr);
 
 /** Records a member's month's incomes: Flags -1 subtracts, 1 adds, other values replace; pRend1 = 0 does
  *  nothing. Then mirrors the newest row into tbAssociados. Begins no transaction. False after an error. */

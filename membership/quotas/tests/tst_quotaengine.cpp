@@ -13,6 +13,7 @@
 #include "quotapayments.h"
 #include "signer.h"
 #include "signingchain.h"
+#include "statementlog.h"
 #include "testsupport.h"
 #include <QProcess>
 #include <QtTest>
@@ -39,12 +40,13 @@ struct Call {
     QDateTime repetirData;
     bool silent = false, allowZero = false, overrideValor = true, ignorePagamentos = false, forceCreation = false,
          importing = false;
+    modCode::RunCache* cache = nullptr;
 
     QString run(qv::db::Connection& c)
     {
         return modCode::ProcessarQuotaOn(c, QStringLiteral("ana"), contacto, quota, tipo, valor, ano, mes, frm, taxa, rend1,
                                          rend2, repetir, repetirData, silent, allowZero, overrideValor, ignorePagamentos,
-                                         forceCreation, importing);
+                                         forceCreation, importing, cache);
     }
 };
 
@@ -79,6 +81,8 @@ private Q_SLOTS:
     void ruleOne();
     void callersTransaction_data() { qv::test::AddBackendRows(); }
     void callersTransaction();
+    void runCache_data() { qv::test::AddBackendRows(); }
+    void runCache();
     void signedSeries_data() { qv::test::AddBackendRows(); }
     void signedSeries();
     void incomes_data();
@@ -468,6 +472,104 @@ void TstQuotaEngine::callersTransaction()
     QCOMPARE(written(), QStringLiteral("1/1/1/101/501"));
     QVERIFY(m_c->RollbackTrans());
     QCOMPARE(written(), QStringLiteral("0/0/0/100/500"));
+}
+
+// What a run reads once serves its transaction only: the next transaction reads the type, its document type
+// and the payment condition again; in one transaction each type keeps its own. The header's member fields are
+// the members' view's.
+void TstQuotaEngine::runCache()
+{
+    FRESH();
+    modCode::RunCache cache;
+    const auto month = [&](qint32 tipo, qint32 mes) {
+        Call call;
+        call.tipo = tipo;
+        call.mes = mes;
+        call.cache = &cache;
+        const QString r = call.run(*m_c);
+        return r.isEmpty() ? call.quota : -1;
+    };
+    const auto of = [&](qint32 quota, const char* column) {
+        return m_c->Scalar(QStringLiteral("SELECT d.%1 FROM tbAssociados_Quotas q JOIN tbDocumentos d ON d.documento_main_id = "
+                                          "q.documento_main_id AND d.armazem_id = q.armazem_id WHERE q.quota_id = ?")
+                               .arg(QLatin1String(column)),
+                           {quota})
+            .toString();
+    };
+    const auto line = [&](qint32 quota) {
+        return m_c->Scalar(QStringLiteral("SELECT l.nome FROM tbAssociados_Quotas q JOIN tbDocumentos_Details l ON "
+                                          "l.documento_main_id = q.documento_main_id AND l.armazem_id = q.armazem_id WHERE q.quota_id = ?"),
+                           {quota})
+            .toString();
+    };
+    // the header takes the member's fields as the members' view gives them: the default address, its postal code
+    const auto header = [&](qint32 quota) {
+        auto rs = m_c->OpenRecordset(QStringLiteral("SELECT d.nome, d.morada, d.cod_postal, d.localidade, d.contribuinte FROM "
+                                                    "tbAssociados_Quotas q JOIN tbDocumentos d ON d.documento_main_id = "
+                                                    "q.documento_main_id AND d.armazem_id = q.armazem_id WHERE q.quota_id = ?"),
+                                     {quota});
+        QStringList l;
+        for (int i = 0; rs && !rs->AtEnd() && i < 5; ++i)
+            l << rs->Value(i).toString();
+        return l.join(u'|');
+    };
+    const auto view = [&] {
+        auto rs = m_c->OpenRecordset(QStringLiteral("SELECT nome_union, morada, cod_postal, localidade, no_contribuinte FROM "
+                                                    "vwAssociados_Completos WHERE contacto_id = 501"));
+        QStringList l;
+        for (int i = 0; rs && !rs->AtEnd() && i < 5; ++i)
+            l << rs->Value(i).toString();
+        return l.join(u'|');
+    };
+    QVERIFY(m_c->Execute(QStringLiteral("DELETE FROM tbContactos_Moradas WHERE contacto_id = 501")) >= 0);
+    QVERIFY(m_c->Execute(QStringLiteral("INSERT INTO tbContactos_Moradas_Cpostais (codigo, localidade) VALUES ('1000-001', 'Lisboa')")) >= 0);
+    const QVariant postal = m_c->Scalar(QStringLiteral("SELECT MAX(cpostal_id) FROM tbContactos_Moradas_Cpostais WHERE codigo = '1000-001'"));
+    QVERIFY(m_c->Execute(QStringLiteral("INSERT INTO tbContactos_Moradas (contacto_id, morada, cpostal, localidade_descrit, morada_default) "
+                                        "VALUES (501, 'Rua Velha', '2000-002', 'Santarém', 0)")) >= 0);
+    QVERIFY(m_c->Execute(QStringLiteral("INSERT INTO tbContactos_Moradas (contacto_id, morada, cpostal_id, cpostal, localidade_descrit, "
+                                        "morada_default) VALUES (501, 'Rua Nova', ?, '9999-999', 'Outra', 1)"), {postal}) >= 0);
+    QVERIFY(m_c->BeginTrans(qv::db::TransactionMode::AllOrNothing));
+    const qint32 fixa = month(duesfixture::Fixa, 3), livre = month(duesfixture::Livre, 3);
+    QCOMPARE(header(fixa), view());
+    QVERIFY(header(fixa).contains(QStringLiteral("|Rua Nova|1000-001|Lisboa|")));
+    QVERIFY(fixa > 0 && livre > 0);
+    QCOMPARE(line(fixa), QStringLiteral("Quotização: Fixa, Ano 2011, Mês 03"));
+    QCOMPARE(line(livre), QStringLiteral("Quotização: Livre, Ano 2011, Mês 03"));
+    QCOMPARE(month(duesfixture::Fixa, 3), -1); // the month's duplicate, in the same transaction
+    QCOMPARE(of(fixa, "cond_pag_id"), QStringLiteral("2"));
+    {
+        // PostgreSQL: a further month of the run reads none of it again and sends no savepoint
+        std::optional<qv::test::StatementLog> sent;
+        if (backend == QLatin1String("postgres"))
+            sent.emplace(*m_c);
+        QVERIFY(month(duesfixture::Fixa, 5) > 0);
+        if (sent) {
+            QVERIFY2(sent->ok(), qPrintable(sent->error()));
+            const QStringList run = sent->take();
+            QCOMPARE(qv::test::StatementLog::overhead(run), QString());
+            // the member's price, lock, duplicate and data, two numbers with the header and the line, the
+            // finalisation's four (document, series number, document's number, series tip) and the quota
+            QVERIFY2(run.size() <= 13, qPrintable(run.join(QLatin1Char('\n'))));
+        }
+    }
+    QVERIFY(m_c->CommitTrans());
+
+    QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbAssociados_Quotas_Tipos SET descrit = 'Fixa nova' WHERE tipo_id = 1")) >= 0);
+    QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbDocumentos_Tipos SET centro_id = 8 WHERE tipo_doc_id = 90")) >= 0);
+    QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbCondicoes_Pagamento SET predef = 0")) >= 0);
+    QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbContactos_Moradas SET cpostal_id = NULL WHERE contacto_id = 501")) >= 0);
+    const QString firstCondition = m_c->Scalar(QStringLiteral("SELECT MIN(cond_pag_id) FROM tbCondicoes_Pagamento")).toString();
+    QVERIFY(m_c->BeginTrans(qv::db::TransactionMode::AllOrNothing));
+    const qint32 next = month(duesfixture::Fixa, 4);
+    QVERIFY(next > 0);
+    QCOMPARE(line(next), QStringLiteral("Quotização: Fixa nova, Ano 2011, Mês 04"));
+    QCOMPARE(of(next, "centro_id"), QStringLiteral("8"));
+    QCOMPARE(header(next), view());
+    QVERIFY(header(next).contains(QStringLiteral("|Rua Nova|9999-999|Outra|")));
+    QCOMPARE(of(next, "cond_pag_id"), firstCondition.isEmpty() ? QStringLiteral("0") : firstCondition);
+    QVERIFY(m_c->CommitTrans());
+    QCOMPARE(of(fixa, "centro_id"), QStringLiteral("7"));
+    QVERIFY(m_c->Execute(QStringLiteral("DELETE FROM tbContactos_Moradas WHERE contacto_id = 501")) >= 0);
 }
 
 void TstQuotaEngine::incomes_data()

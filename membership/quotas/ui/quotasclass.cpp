@@ -61,7 +61,7 @@ QString Quotas::ProcessarQuota(qint32& Contacto_ID, qint32& Quota_ID, qint32& Qu
     bool silent = true; // the caller's own flag is neither read nor changed
     return modCode::ProcessarQuotaOn(working(m_lent), MembershipLibrary::instance().CurrentUser, Contacto_ID, Quota_ID, QuotaTipo_ID, QuotaValor, QuotaAno, QuotaMes, Frm, QuotaTaxa, Rend1,
                                    Rend2, Repetir, RepetirData, silent, AllowZero, OverrideValor, IgnorePagamentos,
-                                   ForceCreation, Importing);
+                                   ForceCreation, Importing, &m_run);
 }
 
 bool Quotas::ProcessarRendimento(qint32& pContacto_ID, qint32& pAno, qint32& pMes, qv::Currency& pRend1, qv::Currency& pRend2,

@@ -5,6 +5,7 @@
  *  LendConnection makes the engine work on a caller's connection and transaction. */
 #include "connection.h"
 #include "iquotas.h"
+#include "quotaengine.h"
 #include <QObject>
 #include <QPointer>
 
@@ -43,6 +44,7 @@ private:
     QPointer<QWidget> m_dialog;
     QPointer<QWidget> m_clearing;
     QPointer<qv::db::Connection> m_lent;
+    modCode::RunCache m_run; ///< what the calls of one transaction read once
 };
 
 } // namespace qv::membership::dues
