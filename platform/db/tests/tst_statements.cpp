@@ -174,7 +174,7 @@ private Q_SLOTS:
         QV_REQUIRE_DATABASE(db);
         Connection& c = db.connection();
         QVERIFY(c.Execute(SchemaRunner::Expand(QStringLiteral("CREATE TABLE v (id INTEGER, n INTEGER, g BIGINT, r DOUBLE PRECISION, "
-                                                              "nome {{TEXT}}, valor {{MONEY}}, data {{DATETIME}}, flag {{BOOL}}, "
+                                                              "nome VARCHAR(40), valor {{MONEY}}, data {{DATETIME}}, flag {{BOOL}}, "
                                                               "bin {{BLOB}})"),
                                                c.backend())) >= 0);
         const bool lite = backend == QLatin1String("sqlite");
@@ -211,7 +211,7 @@ private Q_SLOTS:
             const QString column = QLatin1String(k.column);
             const QString insert = QStringLiteral("INSERT INTO v (id, %1) VALUES (?, ?)").arg(column);
             const QString stored = lite ? QStringLiteral("SELECT typeof(%1) || ':' || hex(%1) FROM v WHERE id = ?").arg(column)
-                                        : QStringLiteral("SELECT COALESCE(CAST(%1 AS TEXT), '-') FROM v WHERE id = ?").arg(column);
+                                        : QStringLiteral("SELECT COALESCE('=' || CAST(%1 AS TEXT), '-') FROM v WHERE id = ?").arg(column);
             QVERIFY(c.Execute(QStringLiteral("DELETE FROM v")) >= 0);
             for (int id = 1; id <= 3; ++id)
                 QVERIFY2(c.Execute(insert, {id, k.value}) == 1, k.kind);
