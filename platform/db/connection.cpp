@@ -360,7 +360,10 @@ void Connection::runHook()
     }
     d->freshOp = true;
     d->clock.timedOut = false;
-    d->clock.started.start();
+    if (d->clock.timeout > 0)
+        d->clock.started.start(); // read only against a time-out
+    else
+        d->clock.started.invalidate();
 }
 
 void Connection::afterCommand()
@@ -563,6 +566,10 @@ qint64 Connection::Execute(const QString& sql, const QVariantList& params)
     }
     if (statementUndo() && !params.isEmpty()) {
         if (const std::optional<qint64> n = ConnectionInternals::PipelinedExecute(*this, sql, params))
+            return *n;
+    }
+    if (d->backend == Backend::SQLite && !params.isEmpty()) {
+        if (const std::optional<qint64> n = ConnectionInternals::KeptSqliteExecute(*this, sql, params))
             return *n;
     }
     StatementScope scope(d->db, statementUndo());

@@ -63,6 +63,10 @@ struct ConnectionInternals {
      *  (libpq's pipeline). nullopt when it cannot run that way (the caller runs it as usual); else the rows
      *  changed, or -1 with the connection's error. */
     static std::optional<qint64> PipelinedExecute(Connection& c, const QString& sql, const QVariantList& params);
+    /** Execute of a statement with parameters on SQLite that the connection keeps, bound and run through sqlite3
+     *  itself. nullopt when it is not kept yet or holds a value the driver binds its own way (the caller runs
+     *  it as usual); else the rows changed, or -1 with the connection's error. */
+    static std::optional<qint64> KeptSqliteExecute(Connection& c, const QString& sql, const QVariantList& params);
     /** Where this connection's open transaction last left a counter's row ("" when it has not raised it). */
     static QString CounterPlace(const Connection& c, const QString& name);
     static void SetCounterPlace(Connection& c, const QString& name, const QString& place);

@@ -2,18 +2,31 @@
 
 namespace qv::db::detail {
 
-QSqlQuery* StatementCache::find(const QString& sql, int params, quint64 schema, std::shared_ptr<const RecordsetColumns>** columns)
+QSqlQuery* StatementCache::find(const QString& sql, int params, quint64 schema, std::shared_ptr<const RecordsetColumns>** columns,
+                                void*** native)
 {
-    const auto it = m_kept.find(sql);
-    if (it == m_kept.end())
-        return nullptr;
-    if (it->second.params != params || it->second.schema != schema) {
-        m_kept.erase(it);
+    // The text of the last one again (a loop's statement, often the very same string) skips the hashing.
+    std::pair<const QString, Kept>* e = m_last;
+    if (!e || e->first.size() != sql.size() || (e->first.constData() != sql.constData() && e->first != sql)) {
+        const auto it = m_kept.find(sql);
+        if (it == m_kept.end())
+            return nullptr;
+        e = &*it;
+    }
+    if (e->second.params != params || e->second.schema != schema) {
+        m_last = nullptr;
+        const QString key = e->first;
+        m_kept.erase(key);
         return nullptr;
     }
-    it->second.used = ++m_uses;
-    *columns = &it->second.columns;
-    return it->second.query.get();
+    m_last = e;
+    e->second.used = ++m_uses;
+    *columns = &e->second.columns;
+    if (native)
+        *native = &e->second.native;
+    else
+        e->second.native = nullptr;
+    return e->second.query.get();
 }
 
 QSqlQuery* StatementCache::keep(const QString& sql, int params, quint64 schema, std::unique_ptr<QSqlQuery> query,
@@ -24,14 +37,19 @@ QSqlQuery* StatementCache::keep(const QString& sql, int params, quint64 schema, 
         for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
             if (it->second.used < oldest->second.used)
                 oldest = it;
+        if (&*oldest == m_last)
+            m_last = nullptr;
         m_kept.erase(oldest);
     }
-    Kept& k = m_kept[sql];
+    auto& e = *m_kept.try_emplace(sql).first;
+    Kept& k = e.second;
     k.query = std::move(query);
     k.params = params;
     k.schema = schema;
     k.used = ++m_uses;
     k.columns.reset();
+    k.native = nullptr;
+    m_last = &e;
     *columns = &k.columns;
     return k.query.get();
 }

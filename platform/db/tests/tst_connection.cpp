@@ -382,6 +382,10 @@ private Q_SLOTS:
             QCOMPARE(c.Execute(QStringLiteral("INSERT INTO t (id) VALUES (1)")), qint64(1));
             QCOMPARE(c.Execute(endless), qint64(-1));
             QCOMPARE(c.Errors().last().number, int(ErrTimeout));
+            for (int run = 0; run < 2; ++run) { // a kept statement's later run as well
+                QCOMPARE(c.Execute(endless + QStringLiteral(" WHERE i > ?"), {0}), qint64(-1));
+                QCOMPARE(c.Errors().last().number, int(ErrTimeout));
+            }
             QCOMPARE(c.Execute(QStringLiteral("INSERT INTO t (id) VALUES (2)")), qint64(1));
             QVERIFY(t.commit());
         }
@@ -415,6 +419,11 @@ private Q_SLOTS:
         QCOMPARE(writer.LastErrorText(), locked);
         QCOMPARE(writer.Execute(QStringLiteral("INSERT INTO t (id) VALUES (2)")), qint64(-1));
         QCOMPARE(writer.LastErrorText(), locked);
+        // a kept statement's later run as well
+        for (int run = 0; run < 2; ++run) {
+            QCOMPARE(writer.Execute(QStringLiteral("INSERT INTO t (id) VALUES (?)"), {2}), qint64(-1));
+            QCOMPARE(writer.LastErrorText(), locked);
+        }
         QVERIFY(holder.CommitTrans());
         QCOMPARE(writer.Execute(QStringLiteral("INSERT INTO t (id) VALUES (2)")), qint64(1));
 

@@ -1,9 +1,13 @@
 // Statements prepared once per connection, and the transaction modes that decide whether a failed
 // statement undoes only itself.
 #include "connection.h"
+#include "currency.h"
+#include "schema.h"
 #include "statementlog.h"
 #include "testsupport.h"
 #include <QTest>
+#include <limits>
+#include <optional>
 
 using namespace qv::db;
 
@@ -158,6 +162,117 @@ private Q_SLOTS:
         QCOMPARE(c.Execute(QStringLiteral("INSERT INTO k (id) VALUES (?)"), {2}), qint64(1));
         QVERIFY(run.commit());
         QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM k")).toInt(), 2);
+    }
+
+    // A kept statement's later runs (on SQLite bound through sqlite3 itself) store every kind of value exactly
+    // as its first run, which the driver binds: the same type and bytes on SQLite, the same text on PostgreSQL.
+    void keptRunsStoreAsTheFirst_data() { qv::test::AddBackendRows(); }
+    void keptRunsStoreAsTheFirst()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend, false);
+        QV_REQUIRE_DATABASE(db);
+        Connection& c = db.connection();
+        QVERIFY(c.Execute(SchemaRunner::Expand(QStringLiteral("CREATE TABLE v (id INTEGER, n INTEGER, g BIGINT, r DOUBLE PRECISION, "
+                                                              "nome VARCHAR(40), valor {{MONEY}}, data {{DATETIME}}, flag {{BOOL}}, "
+                                                              "bin {{BLOB}})"),
+                                               c.backend())) >= 0);
+        const bool lite = backend == QLatin1String("sqlite");
+        const struct {
+            const char* kind;
+            const char* column;
+            QVariant value;
+        } cases[] = {
+            {"whole number", "n", 7},
+            {"negative whole number", "n", -12},
+            {"large whole number", "g", qint64(1) << 40},
+            {"unsigned", "g", 4000000000u},
+            {"number with decimals", "r", 0.1},
+            {"float", "r", 1.5f},
+            {"whole number for decimals", "r", 3},
+            {"null", "nome", QVariant()},
+            {"null text", "nome", QVariant(QMetaType::fromType<QString>())},
+            {"empty text", "nome", QString(QLatin1String(""))},
+            {"text", "nome", QStringLiteral("O'Neil ção € 𝄞 \\ %_")},
+            {"text with NUL", "nome", QString::fromUtf8("a\0b", 3)},
+            {"number as text", "nome", 42},
+            {"money", "valor", QVariant::fromValue(qv::Currency::fromRaw(12345678))},
+            {"negative money", "valor", QVariant::fromValue(qv::Currency::fromRaw(-5))},
+            {"date", "data", QDate(2024, 7, 15)},
+            {"date and time", "data", QDateTime(QDate(2024, 7, 15), QTime(13, 45, 10))},
+            {"date and time with milliseconds", "data", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 250))},
+            {"no date", "data", QDateTime()},
+            {"yes", "flag", true},
+            {"no", "flag", false},
+            {"bytes", "bin", QByteArray("\x00\x01\xff", 3)},
+            {"no bytes", "bin", QByteArray()},
+        };
+        for (const auto& k : cases) {
+            const QString column = QLatin1String(k.column);
+            const QString insert = QStringLiteral("INSERT INTO v (id, %1) VALUES (?, ?)").arg(column);
+            const QString stored = lite ? QStringLiteral("SELECT typeof(%1) || ':' || hex(%1) FROM v WHERE id = ?").arg(column)
+                                        : QStringLiteral("SELECT COALESCE('=' || CAST(%1 AS TEXT), '-') FROM v WHERE id = ?").arg(column);
+            QVERIFY(c.Execute(QStringLiteral("DELETE FROM v")) >= 0);
+            for (int id = 1; id <= 3; ++id)
+                QVERIFY2(c.Execute(insert, {id, k.value}) == 1, k.kind);
+            const QString first = c.Scalar(stored, {1}).toString();
+            QVERIFY2(!first.isEmpty(), k.kind);
+            QVERIFY2(c.Scalar(stored, {2}).toString() == first, k.kind);
+            QVERIFY2(c.Scalar(stored, {3}).toString() == first, k.kind);
+        }
+    }
+
+    // A kept statement's later runs fail with the words of its first run, inside a transaction or not, and
+    // the statement stays usable.
+    void keptRunsFailAsTheFirst_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("inTransaction");
+        for (const char* b : {"sqlite", "postgres"}) {
+            QTest::addRow("%s", b) << QString::fromLatin1(b) << false;
+            QTest::addRow("%s in a transaction", b) << QString::fromLatin1(b) << true;
+        }
+    }
+    void keptRunsFailAsTheFirst()
+    {
+        QFETCH(QString, backend);
+        QFETCH(bool, inTransaction);
+        qv::test::TestDatabase db(backend, false);
+        QV_REQUIRE_DATABASE(db);
+        Connection& c = db.connection();
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE e (id INTEGER PRIMARY KEY, nome VARCHAR(20) NOT NULL, g BIGINT, "
+                                         "CHECK (id < 1000))")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO e (id, nome) VALUES (1, 'a')")) == 1);
+        std::optional<Transaction> writer;
+        if (inTransaction)
+            writer.emplace(c);
+        const QString insert = QStringLiteral("INSERT INTO e (id, nome) VALUES (?, ?)");
+        const struct {
+            const char* kind;
+            QString sql;
+            QVariantList params;
+        } cases[] = {
+            {"duplicate key", insert, {1, QStringLiteral("b")}},
+            {"missing value", insert, {5, QVariant()}},
+            {"check", insert, {2000, QStringLiteral("c")}},
+            {"overflow while running", QStringLiteral("UPDATE e SET g = abs(?) WHERE id = 1"), {std::numeric_limits<qint64>::min()}},
+        };
+        for (const auto& k : cases) {
+            QCOMPARE(c.Execute(k.sql, k.params), qint64(-1));
+            const QString first = c.LastErrorText();
+            QVERIFY2(first.startsWith(QLatin1String("Erro na base de dados: ")), qPrintable(first));
+            for (int run = 0; run < 2; ++run) {
+                QCOMPARE(c.Execute(k.sql, k.params), qint64(-1));
+                QCOMPARE(c.Errors().last().number, int(ErrCommand));
+                QCOMPARE(c.LastErrorText(), first);
+            }
+        }
+        QCOMPARE(c.Execute(insert, {2, QStringLiteral("d")}), qint64(1));
+        QCOMPARE(c.Execute(QStringLiteral("UPDATE e SET g = abs(?) WHERE id = 1"), {-3}), qint64(1));
+        if (writer)
+            QVERIFY(writer->commit());
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM e")).toInt(), 2);
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT g FROM e WHERE id = 1")).toInt(), 3);
     }
 
     // What reaches the server: one round trip per statement in an all-or-nothing transaction, the
