@@ -159,10 +159,8 @@ void TstFiscalBankFiles::fields()
 void TstFiscalBankFiles::aeps()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     Members m;
     QVERIFY(members(c, &m));
@@ -219,10 +217,8 @@ void TstFiscalBankFiles::aeps()
 void TstFiscalBankFiles::payrollFile()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     Members m;
     QVERIFY(members(c, &m));
@@ -267,10 +263,8 @@ void TstFiscalBankFiles::payrollFile()
 void TstFiscalBankFiles::listings()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     Members m;
     QVERIFY(members(c, &m));
@@ -341,10 +335,8 @@ QByteArray contents(const QString& path)
 void TstFiscalBankFiles::aepsCommitAndRename()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     Members m;
     QVERIFY(members(c, &m));

@@ -87,10 +87,8 @@ void TstFiscalCopies::mark()
 void TstFiscalCopies::copies()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     QVERIFY(addSeries(c));
     QTemporaryDir dir;

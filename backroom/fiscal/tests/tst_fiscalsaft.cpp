@@ -211,10 +211,8 @@ SaftOptions TstFiscalSaft::options(const QString& folder) const
 void TstFiscalSaft::exportFile()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     QVERIFY(fixture(c));
     QTemporaryDir out;
@@ -282,10 +280,8 @@ void TstFiscalSaft::exportFile()
 void TstFiscalSaft::refusals()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     QVERIFY(fixture(c));
     QTemporaryDir out;
@@ -334,10 +330,8 @@ void TstFiscalSaft::refusals()
 void TstFiscalSaft::roundings()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     QVERIFY(addSeries(c));
     const struct {
@@ -380,10 +374,8 @@ void TstFiscalSaft::roundings()
 void TstFiscalSaft::dueDate()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     QVERIFY(addSeries(c));
     QVERIFY(exec(c, QStringLiteral("INSERT INTO tbCondicoes_Pagamento (cond_pag_id, descrit, no_dias) VALUES (97, 'Sem dias', NULL)")));
@@ -408,10 +400,8 @@ void TstFiscalSaft::dueDate()
 void TstFiscalSaft::demonstration()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     QString error;
     QCOMPARE(FinaliseDemoDocuments(c, m_key.text, &error), 5);

@@ -235,10 +235,8 @@ void TstFiscalSigning::keyFile()
 void TstFiscalSigning::finalise()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     QVERIFY(addSeries(c));
     QVERIFY(addDocument(c, 90001, kType, QVariant(), at("2024-02-01 10:00:00"), QStringLiteral("28.07"), false));
@@ -266,10 +264,8 @@ void TstFiscalSigning::finalise()
 void TstFiscalSigning::concurrentFinalise()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     QVERIFY(addSeries(c));
     constexpr int clients = 8, each = 5;
@@ -299,10 +295,8 @@ void TstFiscalSigning::concurrentFinalise()
 void TstFiscalSigning::rebuild()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     QVERIFY(addSeries(c));
     // Numbers 1, 2, 5: fillers 3 and 4 take the date of number 2.
@@ -378,10 +372,8 @@ void TstFiscalSigning::rebuild()
 void TstFiscalSigning::rebuildRefusals()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     QVERIFY(addSeries(c));
     QVERIFY(exec(c, QStringLiteral("INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name) VALUES (903, 'Sem tipo', 1, 'tst903_no')")));
@@ -433,10 +425,8 @@ void TstFiscalSigning::rebuildRefusals()
 void TstFiscalSigning::warehouses()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     QVERIFY(addSeries(c));
     const int one = kCounterRowWarehouse;
@@ -472,10 +462,8 @@ void TstFiscalSigning::warehouses()
 void TstFiscalSigning::upgrade()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     {
         qv::db::Connection& c = db.connection();
         QVERIFY(addSeries(c));
@@ -515,10 +503,8 @@ void TstFiscalSigning::upgrade()
 void TstFiscalSigning::strictChain()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     QVERIFY(addSeries(c));
     for (qint64 id : {99001, 99002, 99003}) {

@@ -224,10 +224,8 @@ private Q_SLOTS:
 void TstLetterFields::ownerAndRelation()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     auto exec = [&](const QString& sql, const QVariantList& p = {}) {
         const bool ok = c.Execute(sql, p) >= 0;
