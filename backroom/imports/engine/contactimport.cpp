@@ -86,6 +86,11 @@ private:
         m_log.SetGrouped(m_o.transactions && m_c.InTransaction());
         return m_log.Line(ImportKind::Contacts, relatedId, descrit, outcome, obs);
     }
+    bool insertLink(qint64 id)
+    {
+        return m_sql.insertRow(QStringLiteral("tbContactos_Tipos_Links"),
+                               QStringLiteral("INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES "), {id, m_typeId}, id);
+    }
     bool updateColumn(const QString& table, const QString& column, const QVariant& value, qint64 id)
     {
         return m_steps.UpdateColumn(table, column, value, id) || stepFail();
@@ -167,7 +172,7 @@ bool Run::catalogueKey(Catalogue& cat, const QString& value, qint64* key)
         if (row.second.contains(v, Qt::CaseInsensitive)) {
             *key = row.first;
             // kept until the run commits, so the row cannot go while this contact points at it
-            return begin() && (qv::db::ParentLocks::Keep(m_sql.connection(), {{cat.table, cat.key, row.first}})
+            return begin() && (m_sql.keep({{cat.table, cat.key, row.first}})
                                || fail(m_sql.connection().LastErrorText()));
         }
     if (!begin())
@@ -229,21 +234,25 @@ bool Run::create(qint64* idOut)
     if (genero == 1) {
         const QVariant birth = FieldParam(QStringLiteral("dnascimento"), m_rs, 1);
         const int sexo = has(QStringLiteral("sexo")) ? SexCode(text(QStringLiteral("sexo"))) : 1;
-        if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Singulares (contacto_id, nome, apelido, no_bi, profissao, titulo, empresa_no, "
-                                       "empresa, empresa_cargo, empresa_dep, sexo_id, dnascimento, daniversario, carta_conducao, "
-                                       "data_carta_conducao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        if (!m_sql.insertRow(QStringLiteral("tbContactos_Singulares"),
+                             QStringLiteral("INSERT INTO tbContactos_Singulares (contacto_id, nome, apelido, no_bi, profissao, titulo, empresa_no, "
+                                            "empresa, empresa_cargo, empresa_dep, sexo_id, dnascimento, daniversario, carta_conducao, "
+                                            "data_carta_conducao) VALUES "),
                         {id, ParamValue(TransString(parts.given), 3), ParamValue(TransString(parts.surname), 3),
                          FieldParam(QStringLiteral("no_bi"), m_rs, 3), FieldParam(QStringLiteral("profissao"), m_rs, 3),
                          FieldParam(QStringLiteral("titulo"), m_rs, 3), FieldParam(QStringLiteral("empresa_no"), m_rs, 3),
                          FieldParam(QStringLiteral("empresa"), m_rs, 3), FieldParam(QStringLiteral("empresa_cargo"), m_rs, 3),
                          FieldParam(QStringLiteral("empresa_dep"), m_rs, 3), sexo, birth, birth,
-                         FieldParam(QStringLiteral("carta_conducao"), m_rs, 3), FieldParam(QStringLiteral("data_carta_conducao"), m_rs, 1)}))
+                         FieldParam(QStringLiteral("carta_conducao"), m_rs, 3), FieldParam(QStringLiteral("data_carta_conducao"), m_rs, 1)},
+                             id))
             return sqlFail();
     } else {
-        if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Institucionais (contacto_id, cae, no_empregados, capital, volume_negocios) "
-                                       "VALUES (?, ?, ?, ?, ?)"),
-                        {id, FieldParam(QStringLiteral("cae"), m_rs, 3), FieldParam(QStringLiteral("no_empregados"), m_rs, 2),
-                         FieldParam(QStringLiteral("capital"), m_rs, 2), FieldParam(QStringLiteral("volume_negocios"), m_rs, 2)}))
+        if (!m_sql.insertRow(QStringLiteral("tbContactos_Institucionais"),
+                             QStringLiteral("INSERT INTO tbContactos_Institucionais (contacto_id, cae, no_empregados, capital, volume_negocios) "
+                                            "VALUES "),
+                             {id, FieldParam(QStringLiteral("cae"), m_rs, 3), FieldParam(QStringLiteral("no_empregados"), m_rs, 2),
+                              FieldParam(QStringLiteral("capital"), m_rs, 2), FieldParam(QStringLiteral("volume_negocios"), m_rs, 2)},
+                             id))
             return sqlFail();
         qint64 k = 0;
         if (has(QStringLiteral("area_negocio"))) {
@@ -261,21 +270,21 @@ bool Run::create(qint64* idOut)
     }
     if (!m_steps.Notes(id, false))
         return false;
-    if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (?, ?)"), {id, m_typeId}))
+    if (!insertLink(id))
         return sqlFail();
     qint64 group = 0;
     if (!m_groupId && !FindOrAddGroup(m_sql, m_o.ficheiro + QStringLiteral("_Tipos"), m_groupName, &m_groupId))
         return sqlFail();
     group = m_groupId;
-    if (!qv::db::ParentLocks::Keep(m_sql.connection(), {{m_o.ficheiro + QStringLiteral("_Tipos"), QStringLiteral("tipo_id"), group}}))
+    if (!m_sql.keep({{m_o.ficheiro + QStringLiteral("_Tipos"), QStringLiteral("tipo_id"), group}}))
         return fail(m_sql.connection().LastErrorText());
-    if (!m_sql.exec(QStringLiteral("INSERT INTO ") + m_sql.table(m_o.ficheiro) + QStringLiteral(" (contacto_id, tipo_id) VALUES (?, ?)"),
-                    {id, group}))
+    if (!m_sql.insertRow(m_o.ficheiro, QStringLiteral("INSERT INTO ") + m_sql.table(m_o.ficheiro) + QStringLiteral(" (contacto_id, tipo_id) VALUES "),
+                         {id, group}, id))
         return sqlFail();
+    const QString permissions = m_o.ficheiro + QStringLiteral("_Permitions");
     if (m_rights.found
-        && !m_sql.exec(QStringLiteral("INSERT INTO ") + m_sql.table(m_o.ficheiro + QStringLiteral("_Permitions"))
-                           + QStringLiteral(" (contacto_id, group_code, user_code) VALUES (?, ?, ?)"),
-                       {id, m_rights.group, m_rights.user}))
+        && !m_sql.insertRow(permissions, QStringLiteral("INSERT INTO ") + m_sql.table(permissions) + QStringLiteral(" (contacto_id, group_code, user_code) VALUES "),
+                            {id, m_rights.group, m_rights.user}, id))
         return sqlFail();
     if (!logLine(id, properName, Outcome::Created))
         return sqlFail();
@@ -325,6 +334,8 @@ bool Run::update(const Match& m)
     if (!m_steps.Notes(m.id, true))
         return stepFail();
     QVariant links;
+    if (m_o.linkMatched && !m_sql.flushRows(QStringLiteral("tbContactos_Tipos_Links"), m.id))
+        return sqlFail();
     if (m_o.linkMatched && !m_sql.scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Tipos_Links WHERE contacto_id = ? AND contacto_tipo_id = ?"),
                       {m.id, m_typeId}, &links))
         return sqlFail();
@@ -332,7 +343,7 @@ bool Run::update(const Match& m)
         if (links.toLongLong() == 0) {
             if (!begin())
                 return false;
-            if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (?, ?)"), {m.id, m_typeId}))
+            if (!insertLink(m.id))
                 return sqlFail();
         }
         if (!begin())
@@ -386,6 +397,8 @@ ContactImportResult Run::go()
     if (!frame.Start(m_rs, m_o.user, m_o.progressTitle, &r))
         return r;
     m_remaining = m_rs.RecordCount();
+    // all or nothing: the rows of other tables than tbContactos are written in groups
+    m_sql.SetHolding(m_o.transactions);
     for (m_rs.MoveFirst(); !m_rs.AtEnd(); m_rs.MoveNext(), --m_remaining) {
         QString fullName;
         if (m_exactFull)
@@ -407,6 +420,10 @@ ContactImportResult Run::go()
             return failed();
         }
         frame.Advance();
+    }
+    if (!m_sql.flushRows()) {
+        m_error = m_sql.error();
+        return failed();
     }
     frame.Finish(m_ids, &r);
     return r;

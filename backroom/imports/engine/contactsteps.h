@@ -147,10 +147,10 @@ private:
     }
     bool sqlFail() { return fail(m_sql.error()); }
     bool begin() { return m_begin(&m_error); }
-    bool readChannel(const QString& sql, qint64 id, Channel* ch);
+    bool readChannel(const QString& table, const QString& columns, qint64 id, Channel* ch);
     bool postalCode(const QString& code, QVariant* id);
     bool addresses(qint64 id, Channel& stored);
-    bool containedEntry(qint64 id, Channel& stored, const QString& column, const QString& insert, int family);
+    bool containedEntry(qint64 id, Channel& stored, const QString& column, const QString& table, const QString& insert, int family);
 
     ImportSql& m_sql;
     const qv::db::Recordset& m_rs;
