@@ -62,17 +62,18 @@ int groupRows(int width, qsizetype rows)
 }
 } // namespace
 
-bool ImportSql::insertRow(const QString& table, const QString& head, const QVariantList& row, qint64 id)
+bool ImportSql::insertRow(const QString& table, const QString& head, const QVariantList& row, qint64 id, const QString& marks)
 {
+    const QString rowMarks =
+        marks.isEmpty() ? QLatin1Char('(') + QStringLiteral("?, ").repeated(row.size() - 1) + QStringLiteral("?)") : marks;
     if (!holding())
-        return exec(head + QLatin1Char('(') + QStringLiteral("?, ").repeated(row.size() - 1) + QStringLiteral("?)"), row);
+        return exec(head + rowMarks, row);
     Held* h = nullptr;
     for (Held& each : m_held)
-        if (each.head == head && each.width == row.size())
+        if (each.head == head && each.marks == rowMarks)
             h = &each;
     if (!h) {
-        m_held.append(Held{table, head, QLatin1Char('(') + QStringLiteral("?, ").repeated(row.size() - 1) + QStringLiteral("?)"),
-                           int(row.size()), {}, {}});
+        m_held.append(Held{table, head, rowMarks, int(row.size()), {}, {}});
         h = &m_held.last();
     }
     h->values += row;
@@ -103,6 +104,14 @@ bool ImportSql::flushRows(const QString& table, qint64 id)
 {
     for (Held& h : m_held)
         if (h.table == table && h.ids.contains(id) && !write(h))
+            return false;
+    return true;
+}
+
+bool ImportSql::flushTable(const QString& table)
+{
+    for (Held& h : m_held)
+        if (h.table == table && !write(h))
             return false;
     return true;
 }

@@ -47,10 +47,13 @@ public:
     /** Inside an all-or-nothing transaction (on) rows are held per table and written in groups, and a
      *  parent row is kept once; otherwise each row is written and each parent kept at once. */
     void SetHolding(bool on) { m_holding = on; }
-    /** One row of the contact id into table: head is "INSERT INTO t (columns) VALUES ", row its values. */
-    bool insertRow(const QString& table, const QString& head, const QVariantList& row, qint64 id);
+    /** One row of the contact id into table: head is "INSERT INTO t (columns) VALUES ", row its values,
+     *  marks the row's "(?, ...)" when it holds more than marks. */
+    bool insertRow(const QString& table, const QString& head, const QVariantList& row, qint64 id, const QString& marks = QString());
     /** Writes the rows held for table when the contact id has one (before reading or changing its rows). */
     bool flushRows(const QString& table, qint64 id);
+    /** Writes every row held for table. */
+    bool flushTable(const QString& table);
     /** Writes every row held, table by table in the order they first came. */
     bool flushRows();
     /** ParentLocks::Keep, once per row inside the run's transaction (the lock lasts until it ends). */
