@@ -277,8 +277,16 @@ Measure measure(const QString& backend, const QString& path, int n, Kind kind)
     m.importMs = t.nsecsElapsed() / 1e6;
     if (sent) {
         const QStringList statements = sent->take();
-        std::printf("postgres statements: %lld for %d lines, %.2f per line%s\n", qint64(statements.size()), n, double(statements.size()) / n,
+        std::printf("postgres statements: %lld for %d lines (%d created, %d matched), %.2f per line%s\n", qint64(statements.size()), n,
+                    res.created, res.matched, double(statements.size()) / n,
                     sent->ok() ? "" : qPrintable(QStringLiteral(" (") + sent->error() + u')'));
+        if (qEnvironmentVariable("QV_BENCH_STATEMENTS") == QLatin1String("texts")) {
+            QMap<QString, int> kinds;
+            for (const QString& st : statements)
+                ++kinds[st.simplified().left(90)];
+            for (auto k = kinds.cbegin(); k != kinds.cend(); ++k)
+                std::printf("  %6d  %s\n", k.value(), qPrintable(k.key()));
+        }
         sent.reset();
     }
     if (res.kind != qv::imports::ContactImportResult::Kind::Done) {

@@ -121,6 +121,8 @@ private:
     /** A new contact; its full name is the file's own (untrimmed, the surname only when there is one),
      *  not the trimmed name the match looked for. */
     bool create(qint64* id);
+    /** The person row of a new contact: the file's columns only. */
+    bool personRow(qint64 id, const NameParts& parts);
     bool update(const Match& m);
     bool catalogueKey(Catalogue& cat, const QString& value, qint64* key);
     bool stepFail() { return fail(m_steps.error()); }
@@ -157,6 +159,7 @@ private:
     int m_remaining = 0;
     Catalogue m_areas, m_types;
     ContactImportResult m_result;
+    QString m_personHead;
     QList<AheadLine> m_ahead;
     QHash<QString, QSet<QString>> m_createdAhead; // loose keys of contacts created since the read-ahead, by column
     QSet<qint64> m_matchedAhead;                  // contacts found since the read-ahead (a line may change them)
@@ -394,28 +397,22 @@ bool Run::create(qint64* idOut)
         shortName = parts.shortName;
     }
     const QString properName = TransString(fullName);
-    const QVariantList contact{id, ParamValue(properName, 3), genero, ParamValue(TransString(shortName), 3),
-                               FieldParam(QStringLiteral("no_contribuinte"), m_rs, 3)};
+    // the columns the file lacks are left out (Null, as their default)
+    const bool hasTax = has(QStringLiteral("no_contribuinte"));
+    QVariantList contact{id, ParamValue(properName, 3), genero, ParamValue(TransString(shortName), 3)};
+    if (hasTax)
+        contact << FieldParam(QStringLiteral("no_contribuinte"), m_rs, 3);
     if (!m_sql.insertRow(QStringLiteral("tbContactos"),
                          QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, created_by, created_date, modified_by, "
-                                        "modified_date, chave, no_contribuinte) VALUES "),
-                         contact, id, QStringLiteral("(?, ?, ?, 'sa', ") + m_sql.now() + QStringLiteral(", 'sa', ") + m_sql.now() + QStringLiteral(", ?, ?)")))
+                                        "modified_date, chave")
+                             + (hasTax ? QStringLiteral(", no_contribuinte) VALUES ") : QStringLiteral(") VALUES ")),
+                         contact, id,
+                         QStringLiteral("(?, ?, ?, 'sa', ") + m_sql.now() + QStringLiteral(", 'sa', ") + m_sql.now()
+                             + (hasTax ? QStringLiteral(", ?, ?)") : QStringLiteral(", ?)"))))
         return sqlFail();
-    created(contact.at(4), contact.at(3), contact.at(1).toString());
+    created(hasTax ? contact.at(4) : QVariant(), contact.at(3), contact.at(1).toString());
     if (genero == 1) {
-        const QVariant birth = FieldParam(QStringLiteral("dnascimento"), m_rs, 1);
-        const int sexo = has(QStringLiteral("sexo")) ? SexCode(text(QStringLiteral("sexo"))) : 1;
-        if (!m_sql.insertRow(QStringLiteral("tbContactos_Singulares"),
-                             QStringLiteral("INSERT INTO tbContactos_Singulares (contacto_id, nome, apelido, no_bi, profissao, titulo, empresa_no, "
-                                            "empresa, empresa_cargo, empresa_dep, sexo_id, dnascimento, daniversario, carta_conducao, "
-                                            "data_carta_conducao) VALUES "),
-                        {id, ParamValue(TransString(parts.given), 3), ParamValue(TransString(parts.surname), 3),
-                         FieldParam(QStringLiteral("no_bi"), m_rs, 3), FieldParam(QStringLiteral("profissao"), m_rs, 3),
-                         FieldParam(QStringLiteral("titulo"), m_rs, 3), FieldParam(QStringLiteral("empresa_no"), m_rs, 3),
-                         FieldParam(QStringLiteral("empresa"), m_rs, 3), FieldParam(QStringLiteral("empresa_cargo"), m_rs, 3),
-                         FieldParam(QStringLiteral("empresa_dep"), m_rs, 3), sexo, birth, birth,
-                         FieldParam(QStringLiteral("carta_conducao"), m_rs, 3), FieldParam(QStringLiteral("data_carta_conducao"), m_rs, 1)},
-                             id))
+        if (!personRow(id, parts))
             return sqlFail();
     } else {
         if (!m_sql.insertRow(QStringLiteral("tbContactos_Institucionais"),
@@ -462,6 +459,30 @@ bool Run::create(qint64* idOut)
     *idOut = id;
     ++m_result.created;
     return true;
+}
+
+bool Run::personRow(qint64 id, const NameParts& parts)
+{
+    static const StoredColumn optional[] = {
+        {"no_bi", "no_bi", 3}, {"profissao", "profissao", 3}, {"titulo", "titulo", 3}, {"empresa_no", "empresa_no", 3},
+        {"empresa", "empresa", 3}, {"empresa_cargo", "empresa_cargo", 3}, {"empresa_dep", "empresa_dep", 3},
+        {"dnascimento", "dnascimento", 1}, {"dnascimento", "daniversario", 1}, {"carta_conducao", "carta_conducao", 3},
+        {"data_carta_conducao", "data_carta_conducao", 1}};
+    if (m_personHead.isEmpty()) {
+        QStringList columns{QStringLiteral("contacto_id"), QStringLiteral("nome"), QStringLiteral("apelido"), QStringLiteral("sexo_id")};
+        for (const StoredColumn& o : optional)
+            if (has(QString::fromLatin1(o.source)))
+                columns << QString::fromLatin1(o.target);
+        m_personHead = QStringLiteral("INSERT INTO tbContactos_Singulares (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
+    }
+    const int sexo = has(QStringLiteral("sexo")) ? SexCode(text(QStringLiteral("sexo"))) : 1;
+    QVariantList values{id, ParamValue(TransString(parts.given), 3), ParamValue(TransString(parts.surname), 3), sexo};
+    for (const StoredColumn& o : optional) {
+        const QString source = QString::fromLatin1(o.source);
+        if (has(source))
+            values << FieldParam(source, m_rs, o.kind);
+    }
+    return m_sql.insertRow(QStringLiteral("tbContactos_Singulares"), m_personHead, values, id);
 }
 
 bool Run::update(const Match& m)

@@ -161,6 +161,7 @@ void ContactSteps::reset()
 {
     m_cols.clear();
     m_hasObs = -1;
+    m_present = Present();
 }
 
 int ContactSteps::column(const QString& name)
@@ -254,9 +255,27 @@ bool ContactSteps::postalCode(const QString& code, QVariant* id)
     return true;
 }
 
+void ContactSteps::findPresent()
+{
+    if (m_present.known)
+        return;
+    for (int n = 0; n <= 9; ++n)
+        if (has(QStringLiteral("morada") + suffix(n)))
+            m_present.moradas << n;
+    const struct { const char* family; int count; } families[] = {{"telefone", 10}, {"telemovel", 10}, {"fax", 3}};
+    for (int f = 0; f < 3; ++f)
+        for (int n = 0; n < families[f].count; ++n)
+            if (has(QString::fromLatin1(families[f].family) + suffix(n)))
+                m_present.phones << qMakePair(f, QString::fromLatin1(families[f].family) + suffix(n));
+    for (int n = 0; n <= 9; ++n)
+        if (has(QStringLiteral("email") + suffix(n)))
+            m_present.mails << QStringLiteral("email") + suffix(n);
+    m_present.known = true;
+}
+
 bool ContactSteps::addresses(qint64 id, Channel& stored)
 {
-    for (int n = 0; n <= 9; ++n) {
+    for (const int n : std::as_const(m_present.moradas)) {
         const QString morada = QStringLiteral("morada") + suffix(n);
         const QString value = filled(morada);
         if (value.isEmpty())
@@ -327,6 +346,7 @@ bool ContactSteps::containedEntry(qint64 id, Channel& stored, const QString& col
 
 bool ContactSteps::Channels(qint64 id, bool existing)
 {
+    findPresent(); // the file's columns of each family, in their order
     Channel moradas, phones, mails;
     if (existing) {
         if (!readChannel(QStringLiteral("tbContactos_Moradas"), QStringLiteral("morada, morada_default"), id, &moradas)
@@ -336,16 +356,14 @@ bool ContactSteps::Channels(qint64 id, bool existing)
     }
     if (!addresses(id, moradas))
         return false;
-    const struct { const char* family; int count; } families[] = {{"telefone", 10}, {"telemovel", 10}, {"fax", 3}};
     const QString phoneTable = QStringLiteral("tbContactos_Telefones"), mailTable = QStringLiteral("tbContactos_Emails");
     const QString phone = QStringLiteral("INSERT INTO tbContactos_Telefones (contacto_id, telefone, telefone_tipo_id, telefone_default) VALUES ");
-    for (int f = 0; f < 3; ++f)
-        for (int n = 0; n < families[f].count; ++n)
-            if (!containedEntry(id, phones, QString::fromLatin1(families[f].family) + suffix(n), phoneTable, phone, f))
-                return false;
+    for (const auto& p : std::as_const(m_present.phones))
+        if (!containedEntry(id, phones, p.second, phoneTable, phone, p.first))
+            return false;
     const QString mail = QStringLiteral("INSERT INTO tbContactos_Emails (contacto_id, email, email_default) VALUES ");
-    for (int n = 0; n <= 9; ++n)
-        if (!containedEntry(id, mails, QStringLiteral("email") + suffix(n), mailTable, mail, -1))
+    for (const QString& column : std::as_const(m_present.mails))
+        if (!containedEntry(id, mails, column, mailTable, mail, -1))
             return false;
     return true;
 }
