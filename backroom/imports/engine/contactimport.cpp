@@ -245,19 +245,15 @@ bool Run::readAhead()
     if (!m_sql.flushTable(QStringLiteral("tbContactos")))
         return sqlFail();
     for (auto k = keys.cbegin(); k != keys.cend(); ++k) {
-        // one text per column, filled up with Nulls (they find nothing); one equality a value, so each is
-        // looked up in the column's index whatever the server knows of the table
+        // one text per column: the list filled up to its size with its first value
         QVariantList values;
         for (const QString& v : k.value())
             values << v;
         while (values.size() < kAhead)
-            values << qv::Null();
-        const QString one = QStringLiteral("SELECT contacto_id, chave, genero_id, nome_union, ") + k.key()
-                            + QStringLiteral(" FROM tbContactos WHERE ") + k.key() + QStringLiteral(" = ?");
-        QString sql = one;
-        for (int i = 1; i < kAhead; ++i)
-            sql += QStringLiteral(" UNION ALL ") + one;
-        auto q = m_sql.query(sql, values);
+            values << values.first();
+        auto q = m_sql.query(QStringLiteral("SELECT contacto_id, chave, genero_id, nome_union, ") + k.key() + QStringLiteral(" FROM tbContactos WHERE ")
+                                 + k.key() + QStringLiteral(" IN (?") + QStringLiteral(", ?").repeated(kAhead - 1) + u')',
+                             values);
         if (!q)
             return sqlFail();
         QHash<QString, QList<Match>> rows; // by loose key
