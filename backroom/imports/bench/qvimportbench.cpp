@@ -12,6 +12,7 @@
 // A side that takes under a second runs again (the import on a fresh database) until its runs add up to a
 // second, and the medians are compared. Goals: contact import R <= 10 at each size and R(large) / R(small) < 1.5;
 // quota payments import likewise; each verdict is also printed as one QVBENCH line.
+// QV_BENCH_STATEMENTS=1 also prints, on PostgreSQL, the statements the contact and member imports send per line.
 // Usage: QvImportBench [small large [full|nome_completo|members]]   (PostgreSQL rows need the test command's QV_TEST_PG_* variables;
 //        QvImportBench quotas [small large]                          QV_BENCH_BACKEND picks one backend)
 #include "components.h"
@@ -23,6 +24,7 @@
 #include "memberimport.h"
 #include "iprogresswindow.h"
 #include "benchreport.h"
+#include "statementlog.h"
 #include "testsupport.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -259,6 +261,9 @@ Measure measure(const QString& backend, const QString& path, int n, Kind kind)
     const qv::imports::ReadResult r = qv::imports::ReadImportFile(path);
     m.readPeakMb = (statusKb("VmHWM:") - residentKb()) / 1024.0;
     SamplingProgress::samples.clear();
+    std::optional<qv::test::StatementLog> sent;
+    if (backend == QLatin1String("postgres") && !qEnvironmentVariable("QV_BENCH_STATEMENTS").isEmpty())
+        sent.emplace(c);
     qv::imports::ContactImportResult res;
     if (kind == Kind::Members) {
         qv::imports::members::MemberImportOptions o;
@@ -270,6 +275,20 @@ Measure measure(const QString& backend, const QString& path, int n, Kind kind)
         res = qv::imports::RunContactImport(c, *r.records, o);
     }
     m.importMs = t.nsecsElapsed() / 1e6;
+    if (sent) {
+        const QStringList statements = sent->take();
+        std::printf("postgres statements: %lld for %d lines (%d created, %d matched), %.2f per line%s\n", qint64(statements.size()), n,
+                    res.created, res.matched, double(statements.size()) / n,
+                    sent->ok() ? "" : qPrintable(QStringLiteral(" (") + sent->error() + u')'));
+        if (qEnvironmentVariable("QV_BENCH_STATEMENTS") == QLatin1String("texts")) {
+            QMap<QString, int> kinds;
+            for (const QString& st : statements)
+                ++kinds[st.simplified().left(90)];
+            for (auto k = kinds.cbegin(); k != kinds.cend(); ++k)
+                std::printf("  %6d  %s\n", k.value(), qPrintable(k.key()));
+        }
+        sent.reset();
+    }
     if (res.kind != qv::imports::ContactImportResult::Kind::Done) {
         std::fprintf(stderr, "import failed: %s %s\n", qPrintable(res.error), qPrintable(res.message));
         return m;

@@ -6,6 +6,7 @@
 #include "parentlocks.h"
 #include "qvvariant.h"
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -33,6 +34,37 @@ struct Catalogue {
     QString table, key;
     bool loaded = false;
     QList<QPair<qint64, QString>> rows; // in key order
+};
+
+/** The lines read ahead for their matches, in one statement per key column. */
+constexpr int kAhead = 64;
+
+/** A key as no value equal to it under the database's collation (without case; PostgreSQL's citext) can
+ *  differ from it: compatibility forms decomposed, case folded, all but letters and digits dropped. Empty
+ *  (not sure) when the key holds a character outside the Latin-1 letters whose equalities this keeps. */
+QString looseKey(const QString& v, bool* sure)
+{
+    *sure = false;
+    for (const QChar ch : v) {
+        const char16_t u = ch.unicode();
+        if (u > 0xFF || u == 0xDF || u == 0xE6 || u == 0xC6 || u == 0xF0 || u == 0xD0 || u == 0xFE || u == 0xDE || u == 0xF8 || u == 0xD8
+            || u == 0xB5)
+            return QString();
+    }
+    QString out;
+    for (const QChar ch : v.normalized(QString::NormalizationForm_KD))
+        if (ch.isLetterOrNumber())
+            out += ch.toCaseFolded();
+    *sure = true;
+    return out;
+}
+
+/** What the read-ahead knows of a line's match. */
+struct AheadLine {
+    enum Kind { Ask, None, Found } kind = Ask;
+    QString column;
+    QString loose; // the key's loose form when sure
+    Match match;
 };
 
 const StoredColumn kInstitutionColumns[] = {
@@ -72,10 +104,25 @@ private:
     }
     bool sqlFail() { return fail(m_sql.error()); }
     bool begin();
+    /** The file's key of the current record: its column and trimmed value; false when it has none. */
+    bool keyOf(const QString& fullName, QString* column, QString* value);
     bool match(const QString& fullName, Match* m);
+    /** The matches of the next kAhead records, read set-wise (inside the run's transaction only). */
+    bool readAhead();
+    /** The current record's match: from the read-ahead when it is sure, else asked alone. */
+    bool matchLine(int line, const QString& fullName, Match* m);
+    void created(const QVariant& taxNumber, const QVariant& key, const QString& name);
+    QString lineName()
+    {
+        if (m_exactFull)
+            return text(QStringLiteral("nome_completo")).trimmed();
+        return (text(QStringLiteral("nome")) + u' ' + text(QStringLiteral("apelido"))).trimmed();
+    }
     /** A new contact; its full name is the file's own (untrimmed, the surname only when there is one),
      *  not the trimmed name the match looked for. */
     bool create(qint64* id);
+    /** The person row of a new contact: the file's columns only. */
+    bool personRow(qint64 id, const NameParts& parts);
     bool update(const Match& m);
     bool catalogueKey(Catalogue& cat, const QString& value, qint64* key);
     bool stepFail() { return fail(m_steps.error()); }
@@ -85,6 +132,11 @@ private:
     {
         m_log.SetGrouped(m_o.transactions && m_c.InTransaction());
         return m_log.Line(ImportKind::Contacts, relatedId, descrit, outcome, obs);
+    }
+    bool insertLink(qint64 id)
+    {
+        return m_sql.insertRow(QStringLiteral("tbContactos_Tipos_Links"),
+                               QStringLiteral("INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES "), {id, m_typeId}, id);
     }
     bool updateColumn(const QString& table, const QString& column, const QVariant& value, qint64 id)
     {
@@ -107,6 +159,11 @@ private:
     int m_remaining = 0;
     Catalogue m_areas, m_types;
     ContactImportResult m_result;
+    QString m_personHead;
+    QList<AheadLine> m_ahead;
+    QHash<QString, QSet<QString>> m_createdAhead; // loose keys of contacts created since the read-ahead, by column
+    QSet<qint64> m_matchedAhead;                  // contacts found since the read-ahead (a line may change them)
+    bool m_aheadStale = false;                    // a contact created since has a key this cannot compare
 };
 
 bool Run::begin()
@@ -116,26 +173,32 @@ bool Run::begin()
     return true;
 }
 
+bool Run::keyOf(const QString& fullName, QString* column, QString* value)
+{
+    if (has(QStringLiteral("no_contribuinte"))) {
+        *column = QStringLiteral("no_contribuinte");
+        *value = text(QStringLiteral("no_contribuinte")).trimmed(); // a blank tax number matches nothing
+    } else if (has(QStringLiteral("chave")) && !text(QStringLiteral("chave")).trimmed().isEmpty()) {
+        *column = QStringLiteral("chave");
+        *value = text(QStringLiteral("chave")).trimmed();
+    } else {
+        *column = QStringLiteral("nome_union"); // the collation compares without case, accents kept
+        *value = fullName;
+    }
+    return !value->isEmpty();
+}
+
 bool Run::match(const QString& fullName, Match* m)
 {
-    QString sql = QStringLiteral("SELECT contacto_id, chave, genero_id, nome_union FROM tbContactos WHERE ");
-    QVariant value;
-    if (has(QStringLiteral("no_contribuinte"))) {
-        const QString t = text(QStringLiteral("no_contribuinte")).trimmed();
-        if (t.isEmpty())
-            return true; // a blank tax number matches nothing
-        sql += QStringLiteral("no_contribuinte = ?");
-        value = t;
-    } else if (has(QStringLiteral("chave")) && !text(QStringLiteral("chave")).trimmed().isEmpty()) {
-        sql += QStringLiteral("chave = ?");
-        value = text(QStringLiteral("chave")).trimmed();
-    } else {
-        if (fullName.isEmpty())
-            return true;
-        sql += QStringLiteral("nome_union = ?"); // the collation compares without case, accents kept
-        value = fullName;
-    }
-    auto q = m_sql.query(sql + QStringLiteral(" LIMIT 1"), {value});
+    QString column, value;
+    if (!keyOf(fullName, &column, &value))
+        return true;
+    // the contacts held for writing must be there to be found
+    if (!m_sql.flushTable(QStringLiteral("tbContactos")))
+        return sqlFail();
+    auto q = m_sql.query(QStringLiteral("SELECT contacto_id, chave, genero_id, nome_union FROM tbContactos WHERE ") + column
+                             + QStringLiteral(" = ? LIMIT 1"),
+                         {value});
     if (!q)
         return sqlFail();
     if (q->next()) {
@@ -146,6 +209,122 @@ bool Run::match(const QString& fullName, Match* m)
     }
     q->finish();
     return true;
+}
+
+bool Run::readAhead()
+{
+    m_ahead.clear();
+    m_createdAhead.clear();
+    m_matchedAhead.clear();
+    m_aheadStale = false;
+    // PostgreSQL keeps one plan for the list once it has run a few times, made while the table was small
+    // (a scan of the table, no statistics yet): there each line asks alone, by the index
+    if (!m_o.transactions || !m_c.InTransaction() || m_c.backend() == qv::db::Backend::PostgreSQL)
+        return true; // each line asks alone
+    const int pos = m_rs.AbsolutePosition();
+    QHash<QString, QStringList> keys; // by column, each value once
+    QHash<QString, QSet<QString>> looseKeys;
+    for (int i = 0; i < kAhead && !m_rs.AtEnd(); ++i, m_rs.MoveNext()) {
+        AheadLine a;
+        QString value;
+        if (!keyOf(lineName(), &a.column, &value)) {
+            a.kind = AheadLine::None;
+        } else {
+            bool sure = false;
+            a.loose = looseKey(value, &sure);
+            a.kind = sure ? AheadLine::None : AheadLine::Ask;
+            if (sure)
+                looseKeys[a.column].insert(a.loose);
+            if (!keys[a.column].contains(value))
+                keys[a.column] << value;
+            a.match.nomeUnion = value; // the exact key until the answer comes
+        }
+        m_ahead << a;
+    }
+    m_rs.SetAbsolutePosition(pos);
+    if (keys.isEmpty())
+        return true;
+    if (!m_sql.flushTable(QStringLiteral("tbContactos")))
+        return sqlFail();
+    for (auto k = keys.cbegin(); k != keys.cend(); ++k) {
+        // one text per column: the list filled up to its size with its first value
+        QVariantList values;
+        for (const QString& v : k.value())
+            values << v;
+        while (values.size() < kAhead)
+            values << values.first();
+        auto q = m_sql.query(QStringLiteral("SELECT contacto_id, chave, genero_id, nome_union, ") + k.key() + QStringLiteral(" FROM tbContactos WHERE ")
+                                 + k.key() + QStringLiteral(" IN (?") + QStringLiteral(", ?").repeated(kAhead - 1) + u')',
+                             values);
+        if (!q)
+            return sqlFail();
+        QHash<QString, QList<Match>> rows; // by loose key
+        QHash<QString, QList<QString>> exact;
+        bool unsure = false;
+        while (q->next()) {
+            Match m;
+            m.id = q->value(0).toLongLong();
+            m.chave = q->value(1);
+            m.generoId = q->value(2);
+            m.nomeUnion = q->value(3).toString();
+            const QString stored = q->value(4).toString();
+            bool sure = false;
+            const QString loose = looseKey(stored, &sure);
+            // a row whose loose form no line of the batch has: the lines of this column ask alone
+            if (!sure || !looseKeys.value(k.key()).contains(loose))
+                unsure = true;
+            rows[loose] << m;
+            exact[loose] << stored;
+        }
+        q->finish();
+        for (AheadLine& a : m_ahead) {
+            if (a.column != k.key() || a.kind == AheadLine::Ask || a.match.nomeUnion.isEmpty())
+                continue;
+            const QString value = a.match.nomeUnion;
+            a.match = Match();
+            const QList<Match> found = rows.value(a.loose);
+            if (unsure || found.size() > 1 || (found.size() == 1 && exact.value(a.loose).constFirst() != value)) {
+                a.kind = AheadLine::Ask;
+            } else if (found.size() == 1) {
+                a.kind = AheadLine::Found;
+                a.match = found.constFirst();
+            }
+        }
+    }
+    return true;
+}
+
+bool Run::matchLine(int line, const QString& fullName, Match* m)
+{
+    if (line % kAhead == 0 && !readAhead())
+        return false;
+    if (line % kAhead >= m_ahead.size())
+        return match(fullName, m);
+    const AheadLine& a = m_ahead.at(line % kAhead);
+    // a contact created since the read-ahead may be the one this line finds, one found since may have changed
+    if (a.kind == AheadLine::Ask || m_aheadStale || m_createdAhead.value(a.column).contains(a.loose)
+        || (a.kind == AheadLine::Found && m_matchedAhead.contains(a.match.id))) {
+        if (!match(fullName, m))
+            return false;
+    } else if (a.kind == AheadLine::Found) {
+        *m = a.match;
+    }
+    if (m->id)
+        m_matchedAhead.insert(m->id);
+    return true;
+}
+
+void Run::created(const QVariant& taxNumber, const QVariant& key, const QString& name)
+{
+    if (m_ahead.isEmpty())
+        return;
+    const struct { const char* column; QString value; } keys[] = {
+        {"no_contribuinte", taxNumber.toString()}, {"chave", key.toString()}, {"nome_union", name}};
+    for (const auto& k : keys) {
+        bool sure = false;
+        m_createdAhead[QString::fromLatin1(k.column)].insert(looseKey(k.value, &sure));
+        m_aheadStale = m_aheadStale || !sure;
+    }
 }
 
 bool Run::catalogueKey(Catalogue& cat, const QString& value, qint64* key)
@@ -167,7 +346,7 @@ bool Run::catalogueKey(Catalogue& cat, const QString& value, qint64* key)
         if (row.second.contains(v, Qt::CaseInsensitive)) {
             *key = row.first;
             // kept until the run commits, so the row cannot go while this contact points at it
-            return begin() && (qv::db::ParentLocks::Keep(m_sql.connection(), {{cat.table, cat.key, row.first}})
+            return begin() && (m_sql.keep({{cat.table, cat.key, row.first}})
                                || fail(m_sql.connection().LastErrorText()));
         }
     if (!begin())
@@ -220,30 +399,30 @@ bool Run::create(qint64* idOut)
         shortName = parts.shortName;
     }
     const QString properName = TransString(fullName);
-    if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, created_by, created_date, modified_by, "
-                                   "modified_date, chave, no_contribuinte) VALUES (?, ?, ?, 'sa', ")
-                        + m_sql.now() + QStringLiteral(", 'sa', ") + m_sql.now() + QStringLiteral(", ?, ?)"),
-                    {id, ParamValue(properName, 3), genero, ParamValue(TransString(shortName), 3),
-                     FieldParam(QStringLiteral("no_contribuinte"), m_rs, 3)}))
+    // the columns the file lacks are left out (Null, as their default)
+    const bool hasTax = has(QStringLiteral("no_contribuinte"));
+    QVariantList contact{id, ParamValue(properName, 3), genero, ParamValue(TransString(shortName), 3)};
+    if (hasTax)
+        contact << FieldParam(QStringLiteral("no_contribuinte"), m_rs, 3);
+    if (!m_sql.insertRow(QStringLiteral("tbContactos"),
+                         QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, created_by, created_date, modified_by, "
+                                        "modified_date, chave")
+                             + (hasTax ? QStringLiteral(", no_contribuinte) VALUES ") : QStringLiteral(") VALUES ")),
+                         contact, id,
+                         QStringLiteral("(?, ?, ?, 'sa', ") + m_sql.now() + QStringLiteral(", 'sa', ") + m_sql.now()
+                             + (hasTax ? QStringLiteral(", ?, ?)") : QStringLiteral(", ?)"))))
         return sqlFail();
+    created(hasTax ? contact.at(4) : QVariant(), contact.at(3), contact.at(1).toString());
     if (genero == 1) {
-        const QVariant birth = FieldParam(QStringLiteral("dnascimento"), m_rs, 1);
-        const int sexo = has(QStringLiteral("sexo")) ? SexCode(text(QStringLiteral("sexo"))) : 1;
-        if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Singulares (contacto_id, nome, apelido, no_bi, profissao, titulo, empresa_no, "
-                                       "empresa, empresa_cargo, empresa_dep, sexo_id, dnascimento, daniversario, carta_conducao, "
-                                       "data_carta_conducao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {id, ParamValue(TransString(parts.given), 3), ParamValue(TransString(parts.surname), 3),
-                         FieldParam(QStringLiteral("no_bi"), m_rs, 3), FieldParam(QStringLiteral("profissao"), m_rs, 3),
-                         FieldParam(QStringLiteral("titulo"), m_rs, 3), FieldParam(QStringLiteral("empresa_no"), m_rs, 3),
-                         FieldParam(QStringLiteral("empresa"), m_rs, 3), FieldParam(QStringLiteral("empresa_cargo"), m_rs, 3),
-                         FieldParam(QStringLiteral("empresa_dep"), m_rs, 3), sexo, birth, birth,
-                         FieldParam(QStringLiteral("carta_conducao"), m_rs, 3), FieldParam(QStringLiteral("data_carta_conducao"), m_rs, 1)}))
+        if (!personRow(id, parts))
             return sqlFail();
     } else {
-        if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Institucionais (contacto_id, cae, no_empregados, capital, volume_negocios) "
-                                       "VALUES (?, ?, ?, ?, ?)"),
-                        {id, FieldParam(QStringLiteral("cae"), m_rs, 3), FieldParam(QStringLiteral("no_empregados"), m_rs, 2),
-                         FieldParam(QStringLiteral("capital"), m_rs, 2), FieldParam(QStringLiteral("volume_negocios"), m_rs, 2)}))
+        if (!m_sql.insertRow(QStringLiteral("tbContactos_Institucionais"),
+                             QStringLiteral("INSERT INTO tbContactos_Institucionais (contacto_id, cae, no_empregados, capital, volume_negocios) "
+                                            "VALUES "),
+                             {id, FieldParam(QStringLiteral("cae"), m_rs, 3), FieldParam(QStringLiteral("no_empregados"), m_rs, 2),
+                              FieldParam(QStringLiteral("capital"), m_rs, 2), FieldParam(QStringLiteral("volume_negocios"), m_rs, 2)},
+                             id))
             return sqlFail();
         qint64 k = 0;
         if (has(QStringLiteral("area_negocio"))) {
@@ -261,27 +440,51 @@ bool Run::create(qint64* idOut)
     }
     if (!m_steps.Notes(id, false))
         return false;
-    if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (?, ?)"), {id, m_typeId}))
+    if (!insertLink(id))
         return sqlFail();
     qint64 group = 0;
     if (!m_groupId && !FindOrAddGroup(m_sql, m_o.ficheiro + QStringLiteral("_Tipos"), m_groupName, &m_groupId))
         return sqlFail();
     group = m_groupId;
-    if (!qv::db::ParentLocks::Keep(m_sql.connection(), {{m_o.ficheiro + QStringLiteral("_Tipos"), QStringLiteral("tipo_id"), group}}))
+    if (!m_sql.keep({{m_o.ficheiro + QStringLiteral("_Tipos"), QStringLiteral("tipo_id"), group}}))
         return fail(m_sql.connection().LastErrorText());
-    if (!m_sql.exec(QStringLiteral("INSERT INTO ") + m_sql.table(m_o.ficheiro) + QStringLiteral(" (contacto_id, tipo_id) VALUES (?, ?)"),
-                    {id, group}))
+    if (!m_sql.insertRow(m_o.ficheiro, QStringLiteral("INSERT INTO ") + m_sql.table(m_o.ficheiro) + QStringLiteral(" (contacto_id, tipo_id) VALUES "),
+                         {id, group}, id))
         return sqlFail();
+    const QString permissions = m_o.ficheiro + QStringLiteral("_Permitions");
     if (m_rights.found
-        && !m_sql.exec(QStringLiteral("INSERT INTO ") + m_sql.table(m_o.ficheiro + QStringLiteral("_Permitions"))
-                           + QStringLiteral(" (contacto_id, group_code, user_code) VALUES (?, ?, ?)"),
-                       {id, m_rights.group, m_rights.user}))
+        && !m_sql.insertRow(permissions, QStringLiteral("INSERT INTO ") + m_sql.table(permissions) + QStringLiteral(" (contacto_id, group_code, user_code) VALUES "),
+                            {id, m_rights.group, m_rights.user}, id))
         return sqlFail();
     if (!logLine(id, properName, Outcome::Created))
         return sqlFail();
     *idOut = id;
     ++m_result.created;
     return true;
+}
+
+bool Run::personRow(qint64 id, const NameParts& parts)
+{
+    static const StoredColumn optional[] = {
+        {"no_bi", "no_bi", 3}, {"profissao", "profissao", 3}, {"titulo", "titulo", 3}, {"empresa_no", "empresa_no", 3},
+        {"empresa", "empresa", 3}, {"empresa_cargo", "empresa_cargo", 3}, {"empresa_dep", "empresa_dep", 3},
+        {"dnascimento", "dnascimento", 1}, {"dnascimento", "daniversario", 1}, {"carta_conducao", "carta_conducao", 3},
+        {"data_carta_conducao", "data_carta_conducao", 1}};
+    if (m_personHead.isEmpty()) {
+        QStringList columns{QStringLiteral("contacto_id"), QStringLiteral("nome"), QStringLiteral("apelido"), QStringLiteral("sexo_id")};
+        for (const StoredColumn& o : optional)
+            if (has(QString::fromLatin1(o.source)))
+                columns << QString::fromLatin1(o.target);
+        m_personHead = QStringLiteral("INSERT INTO tbContactos_Singulares (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
+    }
+    const int sexo = has(QStringLiteral("sexo")) ? SexCode(text(QStringLiteral("sexo"))) : 1;
+    QVariantList values{id, ParamValue(TransString(parts.given), 3), ParamValue(TransString(parts.surname), 3), sexo};
+    for (const StoredColumn& o : optional) {
+        const QString source = QString::fromLatin1(o.source);
+        if (has(source))
+            values << FieldParam(source, m_rs, o.kind);
+    }
+    return m_sql.insertRow(QStringLiteral("tbContactos_Singulares"), m_personHead, values, id);
 }
 
 bool Run::update(const Match& m)
@@ -325,6 +528,8 @@ bool Run::update(const Match& m)
     if (!m_steps.Notes(m.id, true))
         return stepFail();
     QVariant links;
+    if (m_o.linkMatched && !m_sql.flushRows(QStringLiteral("tbContactos_Tipos_Links"), m.id))
+        return sqlFail();
     if (m_o.linkMatched && !m_sql.scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Tipos_Links WHERE contacto_id = ? AND contacto_tipo_id = ?"),
                       {m.id, m_typeId}, &links))
         return sqlFail();
@@ -332,7 +537,7 @@ bool Run::update(const Match& m)
         if (links.toLongLong() == 0) {
             if (!begin())
                 return false;
-            if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id) VALUES (?, ?)"), {m.id, m_typeId}))
+            if (!insertLink(m.id))
                 return sqlFail();
         }
         if (!begin())
@@ -386,14 +591,13 @@ ContactImportResult Run::go()
     if (!frame.Start(m_rs, m_o.user, m_o.progressTitle, &r))
         return r;
     m_remaining = m_rs.RecordCount();
-    for (m_rs.MoveFirst(); !m_rs.AtEnd(); m_rs.MoveNext(), --m_remaining) {
-        QString fullName;
-        if (m_exactFull)
-            fullName = text(QStringLiteral("nome_completo")).trimmed();
-        else
-            fullName = (text(QStringLiteral("nome")) + u' ' + text(QStringLiteral("apelido"))).trimmed();
+    // all or nothing: rows are written in groups, and the matches of the lines ahead read together
+    m_sql.SetHolding(m_o.transactions);
+    int line = 0;
+    for (m_rs.MoveFirst(); !m_rs.AtEnd(); m_rs.MoveNext(), --m_remaining, ++line) {
+        const QString fullName = lineName();
         Match m;
-        if (!match(fullName, &m))
+        if (!matchLine(line, fullName, &m))
             return failed();
         qint64 id = m.id;
         if (!m.id) {
@@ -407,6 +611,10 @@ ContactImportResult Run::go()
             return failed();
         }
         frame.Advance();
+    }
+    if (!m_sql.flushRows()) {
+        m_error = m_sql.error();
+        return failed();
     }
     frame.Finish(m_ids, &r);
     return r;

@@ -161,6 +161,7 @@ void ContactSteps::reset()
 {
     m_cols.clear();
     m_hasObs = -1;
+    m_present = Present();
 }
 
 int ContactSteps::column(const QString& name)
@@ -199,6 +200,8 @@ bool ContactSteps::Notes(qint64 id, bool checkExisting)
         return true;
     if (checkExisting) {
         QVariant v;
+        if (!m_sql.flushRows(QStringLiteral("tbContactos_Obs"), id))
+            return sqlFail();
         if (!m_sql.scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Obs WHERE contacto_id = ?"), {id}, &v))
             return sqlFail();
         if (v.toLongLong() > 0)
@@ -212,14 +215,17 @@ bool ContactSteps::Notes(qint64 id, bool checkExisting)
     }
     if (!begin())
         return false;
-    if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Obs (contacto_id, obs) VALUES (?, ?)"), {id, ParamValue(obs, 3)}))
+    if (!m_sql.insertRow(QStringLiteral("tbContactos_Obs"), QStringLiteral("INSERT INTO tbContactos_Obs (contacto_id, obs) VALUES "),
+                         {id, ParamValue(obs, 3)}, id))
         return sqlFail();
     return true;
 }
 
-bool ContactSteps::readChannel(const QString& sql, qint64 id, Channel* ch)
+bool ContactSteps::readChannel(const QString& table, const QString& columns, qint64 id, Channel* ch)
 {
-    auto q = m_sql.query(sql, {id});
+    if (!m_sql.flushRows(table, id))
+        return sqlFail();
+    auto q = m_sql.query(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE contacto_id = ?"), {id});
     if (!q)
         return sqlFail();
     while (q->next()) {
@@ -249,9 +255,27 @@ bool ContactSteps::postalCode(const QString& code, QVariant* id)
     return true;
 }
 
+void ContactSteps::findPresent()
+{
+    if (m_present.known)
+        return;
+    for (int n = 0; n <= 9; ++n)
+        if (has(QStringLiteral("morada") + suffix(n)))
+            m_present.moradas << n;
+    const struct { const char* family; int count; } families[] = {{"telefone", 10}, {"telemovel", 10}, {"fax", 3}};
+    for (int f = 0; f < 3; ++f)
+        for (int n = 0; n < families[f].count; ++n)
+            if (has(QString::fromLatin1(families[f].family) + suffix(n)))
+                m_present.phones << qMakePair(f, QString::fromLatin1(families[f].family) + suffix(n));
+    for (int n = 0; n <= 9; ++n)
+        if (has(QStringLiteral("email") + suffix(n)))
+            m_present.mails << QStringLiteral("email") + suffix(n);
+    m_present.known = true;
+}
+
 bool ContactSteps::addresses(qint64 id, Channel& stored)
 {
-    for (int n = 0; n <= 9; ++n) {
+    for (const int n : std::as_const(m_present.moradas)) {
         const QString morada = QStringLiteral("morada") + suffix(n);
         const QString value = filled(morada);
         if (value.isEmpty())
@@ -283,14 +307,12 @@ bool ContactSteps::addresses(qint64 id, Channel& stored)
             const QVariant place = cell(placeCol);
             values << (inCatalogue || qv::IsEmptyOrNull(place) ? qv::Null() : ParamValue(TransString(modData::ValueText(place)), 3));
         }
-        QString marks = QStringLiteral("?");
-        for (int i = 1; i < values.size(); ++i)
-            marks += QStringLiteral(", ?");
         if (!begin())
             return false;
-        if (!qv::db::ParentLocks::Keep(m_sql.connection(), {{QStringLiteral("tbPaises"), QStringLiteral("pais_id"), values.at(4)}}))
+        if (!m_sql.keep({{QStringLiteral("tbPaises"), QStringLiteral("pais_id"), values.at(4)}}))
             return fail(m_sql.connection().LastErrorText());
-        if (!m_sql.exec(QStringLiteral("INSERT INTO tbContactos_Moradas (") + columns + QStringLiteral(") VALUES (") + marks + u')', values))
+        if (!m_sql.insertRow(QStringLiteral("tbContactos_Moradas"), QStringLiteral("INSERT INTO tbContactos_Moradas (") + columns + QStringLiteral(") VALUES "),
+                             values, id))
             return sqlFail();
         stored.values << value;
         stored.defaults += isDefault;
@@ -300,7 +322,7 @@ bool ContactSteps::addresses(qint64 id, Channel& stored)
 
 // One numbered column of a family: added unless a stored entry contains it (as the database compares:
 // without case, accents kept); the first new one is the default when the contact has none.
-bool ContactSteps::containedEntry(qint64 id, Channel& stored, const QString& column, const QString& insert, int family)
+bool ContactSteps::containedEntry(qint64 id, Channel& stored, const QString& column, const QString& table, const QString& insert, int family)
 {
     const QString value = filled(column);
     if (value.isEmpty())
@@ -315,7 +337,7 @@ bool ContactSteps::containedEntry(qint64 id, Channel& stored, const QString& col
     values << isDefault;
     if (!begin())
         return false;
-    if (!m_sql.exec(insert, values))
+    if (!m_sql.insertRow(table, insert, values, id))
         return sqlFail();
     stored.values << value;
     stored.defaults += isDefault;
@@ -324,31 +346,32 @@ bool ContactSteps::containedEntry(qint64 id, Channel& stored, const QString& col
 
 bool ContactSteps::Channels(qint64 id, bool existing)
 {
+    findPresent(); // the file's columns of each family, in their order
     Channel moradas, phones, mails;
     if (existing) {
-        if (!readChannel(QStringLiteral("SELECT morada, morada_default FROM tbContactos_Moradas WHERE contacto_id = ?"), id, &moradas)
-            || !readChannel(QStringLiteral("SELECT telefone, telefone_default FROM tbContactos_Telefones WHERE contacto_id = ?"), id, &phones)
-            || !readChannel(QStringLiteral("SELECT email, email_default FROM tbContactos_Emails WHERE contacto_id = ?"), id, &mails))
+        if (!readChannel(QStringLiteral("tbContactos_Moradas"), QStringLiteral("morada, morada_default"), id, &moradas)
+            || !readChannel(QStringLiteral("tbContactos_Telefones"), QStringLiteral("telefone, telefone_default"), id, &phones)
+            || !readChannel(QStringLiteral("tbContactos_Emails"), QStringLiteral("email, email_default"), id, &mails))
             return false;
     }
     if (!addresses(id, moradas))
         return false;
-    const struct { const char* family; int count; } families[] = {{"telefone", 10}, {"telemovel", 10}, {"fax", 3}};
-    const QString phone = QStringLiteral("INSERT INTO tbContactos_Telefones (contacto_id, telefone, telefone_tipo_id, telefone_default) "
-                                         "VALUES (?, ?, ?, ?)");
-    for (int f = 0; f < 3; ++f)
-        for (int n = 0; n < families[f].count; ++n)
-            if (!containedEntry(id, phones, QString::fromLatin1(families[f].family) + suffix(n), phone, f))
-                return false;
-    const QString mail = QStringLiteral("INSERT INTO tbContactos_Emails (contacto_id, email, email_default) VALUES (?, ?, ?)");
-    for (int n = 0; n <= 9; ++n)
-        if (!containedEntry(id, mails, QStringLiteral("email") + suffix(n), mail, -1))
+    const QString phoneTable = QStringLiteral("tbContactos_Telefones"), mailTable = QStringLiteral("tbContactos_Emails");
+    const QString phone = QStringLiteral("INSERT INTO tbContactos_Telefones (contacto_id, telefone, telefone_tipo_id, telefone_default) VALUES ");
+    for (const auto& p : std::as_const(m_present.phones))
+        if (!containedEntry(id, phones, p.second, phoneTable, phone, p.first))
+            return false;
+    const QString mail = QStringLiteral("INSERT INTO tbContactos_Emails (contacto_id, email, email_default) VALUES ");
+    for (const QString& column : std::as_const(m_present.mails))
+        if (!containedEntry(id, mails, column, mailTable, mail, -1))
             return false;
     return true;
 }
 
 bool ContactSteps::ReadRow(const QString& table, const QStringList& columns, qint64 id, QVariantList* values, bool* found)
 {
+    if (!m_sql.flushRows(table, id))
+        return sqlFail();
     auto q = m_sql.query(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table
                                    + QStringLiteral(" WHERE contacto_id = ?"),
                                {id});
@@ -367,6 +390,8 @@ bool ContactSteps::UpdateColumn(const QString& table, const QString& column, con
 {
     if (!begin())
         return false;
+    if (!m_sql.flushRows(table, id))
+        return sqlFail();
     // table and column come from the callers' fixed lists
     if (!m_sql.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE contacto_id = ?").arg(table, column), {value, id}))
         return sqlFail();

@@ -147,10 +147,11 @@ private:
     }
     bool sqlFail() { return fail(m_sql.error()); }
     bool begin() { return m_begin(&m_error); }
-    bool readChannel(const QString& sql, qint64 id, Channel* ch);
+    bool readChannel(const QString& table, const QString& columns, qint64 id, Channel* ch);
     bool postalCode(const QString& code, QVariant* id);
+    void findPresent();
     bool addresses(qint64 id, Channel& stored);
-    bool containedEntry(qint64 id, Channel& stored, const QString& column, const QString& insert, int family);
+    bool containedEntry(qint64 id, Channel& stored, const QString& column, const QString& table, const QString& insert, int family);
 
     ImportSql& m_sql;
     const qv::db::Recordset& m_rs;
@@ -159,6 +160,12 @@ private:
     PhoneKindRule m_kinds;
     QHash<QString, int> m_cols;
     int m_hasObs = -1;
+    struct Present {
+        bool known = false;
+        QList<int> moradas;
+        QList<QPair<int, QString>> phones; // family, column
+        QStringList mails;
+    } m_present;
     QHash<QString, QVariant> m_postalCodes; // the catalogue's answers of this run (bounded)
     QString m_error;
 };

@@ -3,6 +3,10 @@
  *  (the connection keeps it) and runs with bound values. A run that rolls back whole on a failure begins its
  *  transaction as all or nothing, and its statements then run without the per-command savepoint. */
 #include "connection.h"
+#include "parentlocks.h"
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <memory>
@@ -40,9 +44,36 @@ public:
     /** A table name of an allow-list as an identifier of this backend. */
     QString table(const QString& name) const;
 
+    /** Inside an all-or-nothing transaction (on) rows are held per table and written in groups, and a
+     *  parent row is kept once; otherwise each row is written and each parent kept at once. */
+    void SetHolding(bool on) { m_holding = on; }
+    /** One row of the contact id into table: head is "INSERT INTO t (columns) VALUES ", row its values,
+     *  marks the row's "(?, ...)" when it holds more than marks. */
+    bool insertRow(const QString& table, const QString& head, const QVariantList& row, qint64 id, const QString& marks = QString());
+    /** Writes the rows held for table when the contact id has one (before reading or changing its rows). */
+    bool flushRows(const QString& table, qint64 id);
+    /** Writes every row held for table. */
+    bool flushTable(const QString& table);
+    /** Writes every row held, table by table in the order they first came. */
+    bool flushRows();
+    /** ParentLocks::Keep, once per row inside the run's transaction (the lock lasts until it ends). */
+    bool keep(const QList<qv::db::ParentRow>& parents);
+
 private:
+    struct Held {
+        QString table, head, marks;
+        int width = 0;
+        QVariantList values;
+        QSet<qint64> ids;
+    };
+    bool holding() const { return m_holding && m_c.InTransaction(); }
+    bool write(Held& h);
+
     qv::db::Connection& m_c;
     QString m_error;
+    bool m_holding = false;
+    QList<Held> m_held;
+    QSet<QString> m_kept;
 };
 
 } // namespace qv::imports

@@ -73,6 +73,28 @@ struct Fixture {
         o.user = QStringLiteral("importador");
         return RunContactImport(db.connection(), *rs, o);
     }
+    /** The rows a run writes that a line's match decides, in key order, one text a row. */
+    QStringList dump()
+    {
+        QStringList out;
+        for (const char* sql : {"SELECT contacto_id, nome_union, chave, no_contribuinte, genero_id FROM tbContactos ORDER BY contacto_id",
+                                "SELECT contacto_id, nome, apelido, sexo_id FROM tbContactos_Singulares ORDER BY contacto_id",
+                                "SELECT contacto_id, contacto_tipo_id FROM tbContactos_Tipos_Links ORDER BY contacto_id, contacto_tipo_id",
+                                "SELECT contacto_id, telefone, telefone_default FROM tbContactos_Telefones ORDER BY telefone_id",
+                                "SELECT contacto_id FROM tbOutros_Contactos ORDER BY contacto_id",
+                                "SELECT related_id, descrit, operacao_id FROM tbImportacao_Dados_Details ORDER BY detail_id"}) {
+            const qv::db::RecordsetPtr rs = db.connection().OpenRecordset(QString::fromLatin1(sql));
+            if (!rs)
+                return {QStringLiteral("failed: ") + QString::fromLatin1(sql)};
+            for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext()) {
+                QStringList row;
+                for (int i = 0; i < rs->FieldCount(); ++i)
+                    row << rs->Value(i).toString();
+                out << row.join(u'|');
+            }
+        }
+        return out;
+    }
     /** Row counts of everything a run writes. */
     QList<qint64> counts()
     {
@@ -105,6 +127,8 @@ private Q_SLOTS:
     void sample();
     void otherEncoding_data() { qv::test::AddBackendRows(); }
     void otherEncoding();
+    void linesAhead_data();
+    void linesAhead();
     void failingRecord_data();
     void failingRecord();
     void refusals_data() { qv::test::AddBackendRows(); }
@@ -224,6 +248,58 @@ void TstContactImport::otherEncoding()
     QList<qint64> expected = before;
     expected[4] += 1; // the mobile number only
     QCOMPARE(f.counts(), expected);
+}
+
+void TstContactImport::linesAhead_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<int>("created");
+    QTest::addColumn<int>("matched");
+    // past the first 64 lines the matches are read ahead; a line must still find a contact created or
+    // changed by a line before it in the same group
+    QByteArray names = "nome_completo;telefone\r\n";
+    for (int i = 0; i < 64; ++i)
+        names += QStringLiteral("Pessoa Número %1;21%2\r\n").arg(i).arg(i, 7, 10, QLatin1Char('0')).toUtf8();
+    // the demonstration data holds an Ana Maria Silva
+    names += "Ana Maria Silva;211\r\nANA MARIA SILVA;212\r\nAna Maria S\xc3\xadlva;213\r\npessoa n\xc3\xbamero 3;214\r\n"
+             "Pessoa N\xc3\xbamero 5;215\r\n\xc5\x81ukasz Nowak;216\r\n\xc5\x81UKASZ NOWAK;217\r\nPessoa N\xc3\xbamero 5;218\r\n";
+    QByteArray taxes = "nome_completo;no_contribuinte;chave\r\n";
+    for (int i = 0; i < 64; ++i)
+        taxes += QStringLiteral("Pessoa %1;6%2;P%1\r\n").arg(i).arg(i, 8, 10, QLatin1Char('0')).toUtf8();
+    // the stored contact without a key: the first line gives it one, the second finds it given
+    taxes += "Outro Nome;500000000;K1\r\nMais Outro;500000000;K2\r\nPessoa 3;600000003;P9\r\nNova;600000070;N1\r\nNova Outra;600000070;N2\r\n";
+    for (const char* b : {"sqlite", "postgres"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 names").arg(QLatin1String(b)))) << QString::fromLatin1(b) << names << 66 << 6;
+        QTest::newRow(qPrintable(QStringLiteral("%1 tax numbers").arg(QLatin1String(b)))) << QString::fromLatin1(b) << taxes << 65 << 4;
+    }
+}
+
+void TstContactImport::linesAhead()
+{
+    QFETCH(QString, backend);
+    QFETCH(QByteArray, lines);
+    QFETCH(int, created);
+    QFETCH(int, matched);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("no PostgreSQL");
+    // the same file in one transaction (grouped, read ahead) and without it (line by line): the same rows
+    QStringList dumps[2];
+    for (const bool transactions : {true, false}) {
+        Fixture f(backend);
+        QV_REQUIRE_DATABASE(f.db);
+        f.db.connection().Execute(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, no_contribuinte, created_by) "
+                                                 "VALUES (9000, 'Guardado', 1, '500000000', 'sa')"));
+        QTemporaryDir dir;
+        const ContactImportResult r = f.run(readFile(lines, dir), transactions);
+        QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.error + r.message));
+        QCOMPARE(r.created, created);
+        QCOMPARE(r.matched, matched);
+        if (lines.contains("500000000"))
+            QCOMPARE(f.value(QStringLiteral("SELECT chave FROM tbContactos WHERE contacto_id = 9000")).toString(), u"K1"_qs);
+        dumps[transactions ? 0 : 1] = f.dump();
+    }
+    QCOMPARE(dumps[0], dumps[1]);
 }
 
 void TstContactImport::failingRecord_data()
