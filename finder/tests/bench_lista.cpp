@@ -45,12 +45,7 @@ bool run(QApplication& app, const QString& backend, int n, QTextStream& out)
     const QString job = QStringLiteral("search list fill");
     const QString size = qv::test::bench::Count(n) + QStringLiteral(" rows");
     const QString goal = QStringLiteral("<= 2x");
-    const auto failed = [&](const QString& why) {
-        out << backend << ": " << why << "\n";
-        out.flush();
-        qv::test::bench::Verdict(job, backend, size, QStringLiteral("failed"), QStringLiteral("-"), goal, false);
-        return false;
-    };
+    const auto failed = [&](const QString& why) { return qv::test::bench::Failed(out, job, backend, size, goal, why); };
     qv::test::TestDatabase db(backend);
     if (!db.ok())
         return failed(QStringLiteral("database: ") + db.error());

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -67,6 +68,15 @@ inline bool Verdict(const QString& job, const QString& backend, const QString& s
     std::printf("%s\n", fields.join(u'|').toUtf8().constData());
     std::fflush(stdout);
     return met;
+}
+
+/** Tells why a run failed, on out and as a "NOT MET" verdict of its job. Returns false. */
+inline bool Failed(QTextStream& out, const QString& job, const QString& backend, const QString& size, const QString& goal, const QString& why)
+{
+    out << backend << ": " << why << "\n";
+    out.flush();
+    Verdict(job, backend, size, QStringLiteral("failed"), QStringLiteral("-"), goal, false);
+    return false;
 }
 
 /** The median of samples (0 when empty). */

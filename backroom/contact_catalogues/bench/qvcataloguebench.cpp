@@ -46,12 +46,7 @@ bool run(const QString& backend, int rows, QTextStream& out)
     const QString job = QStringLiteral("Fill_CPostais");
     const QString size = qv::test::bench::Count(rows) + QStringLiteral(" postal codes");
     const QString goal = QStringLiteral("<= 2x");
-    const auto failed = [&](const QString& why) {
-        out << backend << ": " << why << "\n";
-        out.flush();
-        qv::test::bench::Verdict(job, backend, size, QStringLiteral("failed"), QStringLiteral("-"), goal, false);
-        return false;
-    };
+    const auto failed = [&](const QString& why) { return qv::test::bench::Failed(out, job, backend, size, goal, why); };
     qv::test::TestDatabase db(backend);
     if (!db.ok())
         return failed(db.error());
