@@ -7,13 +7,12 @@
 #include "launchersettings.h"
 #include "modgeneral.h"
 #include "counters.h"
+#include "demodatabase.h"
 #include "logins.h"
 #include "prompter.h"
 #include "safefile.h"
 #include "schema.h"
 #include "shell.h"
-#include "signer.h"
-#include "signingchain.h"
 #include "textfile.h"
 #include <QCloseEvent>
 #include <QDir>
@@ -21,7 +20,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -52,8 +50,6 @@ QString BatchText(const qv::db::SchemaResult& r)
     const QStringList batches = qv::db::SchemaRunner::Batches(QString::fromUtf8(f.readAll()));
     return r.batch <= batches.size() ? batches.at(r.batch - 1).trimmed() : QString();
 }
-
-void MakeDemoSigningKey();
 
 } // namespace
 
@@ -294,10 +290,16 @@ bool FrmInstallDemo::DoInstallDB()
             qv::MsgBox(ServerMessage(), qv::Mb::Information, windowTitle());
             return false;
         }
-        // The demonstration's invoices are finalised, numbered and signed as any other, with its own key.
-        MakeDemoSigningKey();
-        qv::fiscal::FinaliseDemoDocuments(c, qv::fiscal::SigningKeyText());
-        c.ClearErrors();
+    }
+    // Its own key, then its own invoices finalised, numbered and signed as any other: on a new database, and
+    // on a complete one whose finishing a stopped run never recorded.
+    QString why;
+    if (!FinishDemoDatabase(c, &why)) {
+        c.Close();
+        qv::MsgBox(QStringLiteral("Não foi possível concluir a base de dados de demonstração.\n\n") + why
+                       + QStringLiteral("\n\nExecute de novo o assistente para a concluir."),
+                   qv::Mb::Critical, windowTitle());
+        return false;
     }
     finishDatabase(c);
     c.Close();
@@ -350,24 +352,6 @@ bool FrmInstallDemo::finishDatabase(qv::db::Connection& c)
     return true;
 }
 
-namespace {
-/** A 1024-bit RSA key for the demonstration's signed documents, where the signer looks by default;
- *  an existing key file stays. */
-void MakeDemoSigningKey()
-{
-    const QString path = QDir(qv::CommonAppDataDir()).filePath(QStringLiteral("ChaveAssinatura.pem"));
-    if (QFile::exists(path))
-        return;
-    QProcess p;
-    p.start(QStringLiteral("openssl"), {QStringLiteral("genrsa"), QStringLiteral("-traditional"), QStringLiteral("1024")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return;
-    const QByteArray key = p.readAllStandardOutput();
-    if (!QFile::exists(path))
-        qv::WriteFileSafely(path, key, qv::PrivateFileMode);
-}
-} // namespace
-
 void FrmInstallDemo::command2Click()
 {
     const qv::db::ConnectionValues t = target();
@@ -399,7 +383,10 @@ void FrmInstallDemo::command2Click()
     }
     if (!HasSetting(kMainKey, QStringLiteral("Armazem")))
         WriteSetting(kMainKey, QStringLiteral("Armazem"), QStringLiteral("1"));
-    MakeDemoSigningKey();
+    // A database finished on another machine: this one gets a key of its own.
+    QString why;
+    if (!MakeDemoSigningKey(&why))
+        qv::MsgBox(why, qv::Mb::Information, windowTitle());
 
     m_finished = true;
     FrmLogin::Load()->show();

@@ -1,5 +1,7 @@
 // The whole road of a first start: demonstration wizard, database from the scripts, login form,
-// refused and accepted logins, and the hand-over to the desktop.
+// refused and accepted logins, and the hand-over to the desktop; a set-up stopped after its schema.
+#include "demodatabase.h"
+#include "fiscaltestdata.h"
 #include "frminstalldemo.h"
 #include "frmlogin.h"
 #include "general.h"
@@ -8,8 +10,12 @@
 #include "roadsupport.h"
 #include "components.h"
 #include "logins.h"
+#include "saftexport.h"
 #include "schema.h"
+#include "signingchain.h"
 #include "testsupport.h"
+#include "safefile.h"
+#include "shell.h"
 #include "textfile.h"
 #include <QApplication>
 #include <QComboBox>
@@ -76,8 +82,15 @@ private Q_SLOTS:
     void unknownUserIsRefused();
     void unfinishedDatabaseNeverPassesForBuilt_data();
     void unfinishedDatabaseNeverPassesForBuilt();
+    void finishingAfterTheSchema_data() { qv::test::AddBackendRows(); }
+    void finishingAfterTheSchema();
+    void failedFinishingIsShown_data() { qv::test::AddBackendRows(); }
+    void failedFinishingIsShown();
 
 private:
+    /** The demonstration's schema built whole and the set-up stopped there, as a process killed right after
+     *  the schema's completion mark leaves it; false with a failure recorded when it cannot be made. */
+    bool schemaOnly(bool pg, const qv::db::ConnectionValues& demo);
     int m_ended = 0;
 };
 
@@ -331,6 +344,168 @@ void TstLauncherRoad::unfinishedDatabaseNeverPassesForBuilt()
         QVERIFY2(c.Open(demo), qPrintable(c.LastErrorText()));
         QCOMPARE(c.Scalar(QStringLiteral("SELECT versao FROM tbVersao")).toInt(), 7);
     }
+    DataSqlServer().Close();
+    if (pg)
+        DropDemoDatabase();
+}
+
+bool TstLauncherRoad::schemaOnly(bool pg, const qv::db::ConnectionValues& demo)
+{
+    qv::db::ConnectionValues admin = demo;
+    if (pg)
+        admin.initialCatalog = QStringLiteral("postgres");
+    const qv::db::SchemaResult r = qv::db::SchemaRunner::CreateDatabase(demo, admin);
+    if (!r.ok)
+        qWarning("%s", qPrintable(r.error));
+    return r.ok;
+}
+
+namespace {
+
+int Count(qv::db::Connection& c, const QString& sql)
+{
+    return c.Scalar(sql).toInt();
+}
+
+const QString kSignedDemo = QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE armazem_id = 1 AND tipo_doc_id = 1 "
+                                           "AND documento_main_id IN (1, 2, 3, 4, 5) AND finalizado = 1 AND hash IS NOT NULL");
+
+} // namespace
+
+// A set-up stopped after the schema's completion mark: the next run of the wizard finishes it, signing the
+// demonstration's five invoices and nothing of the user's, and only then says the database was made.
+void TstLauncherRoad::finishingAfterTheSchema()
+{
+    QFETCH(QString, backend);
+    const bool pg = backend == QLatin1String("postgres");
+    if (pg && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter sp;
+    if (pg)
+        DropDemoDatabase();
+    const DemoLogin admin = DemoAdministrator(pg);
+    const qv::db::ConnectionValues demo = DemoDatabase(pg, admin);
+    QVERIFY(schemaOnly(pg, demo));
+    {
+        qv::db::Connection c;
+        QVERIFY2(c.Open(demo), qPrintable(c.LastErrorText()));
+        QCOMPARE(qv::db::SchemaRunner::Inspect(c), qv::db::SchemaState::Ready);
+        QString error;
+        QCOMPARE(DemoFinished(c, &error), std::optional<bool>(false));
+        // The open documents of the signed types are the demonstration's own five ...
+        QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbDocumentos d JOIN tbDocumentos_Tipos t ON t.tipo_doc_id = d.tipo_doc_id "
+                                         "WHERE COALESCE(d.finalizado, 0) = 0 AND t.invoice_type_id IS NOT NULL")),
+                 5);
+        QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE armazem_id = 1 AND tipo_doc_id = 1 "
+                                         "AND documento_main_id IN (1, 2, 3, 4, 5) AND finalizado = 0")),
+                 5);
+        // ... and the user writes one of their own before the wizard runs again.
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, contacto_id, data, "
+                                         "finalizado, imprimido, anulado, cond_pag_id, created_by, nome, genero_id, valor, iva, "
+                                         "desconto, desconto_perc, total) VALUES (1, 9700, 1, 1, ?, 0, 0, 0, 1, 'sa', "
+                                         "'Ana Maria Silva', 1, 10, 0, 0, 0, 10)"),
+                          {QDateTime::currentDateTime()})
+                == 1);
+    }
+
+    General general;
+    general.Start();
+    auto* wizard = TopLevel<FrmInstallDemo>(QStringLiteral("frmInstallDemo"));
+    QVERIFY(wizard);
+    FillDemoServer(wizard, pg, admin);
+    QTest::mouseClick(wizard->Command1, Qt::LeftButton);
+    QVERIFY2(sp.p.messages() == QStringList{QStringLiteral("Base de dados criada com sucesso!")},
+             qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+    QCOMPARE(wizard->CurrentPage(), 4);
+
+    qv::db::Connection c;
+    QVERIFY2(c.Open(demo), qPrintable(c.LastErrorText()));
+    QCOMPARE(Count(c, kSignedDemo), 5);
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE documento_main_id = 9700 AND finalizado = 0 "
+                                     "AND documento_no IS NULL AND hash IS NULL")),
+             1);
+    QString error;
+    QCOMPARE(DemoFinished(c, &error), std::optional<bool>(true));
+    const QString key = qv::fiscal::SigningKeyText();
+    const qv::fiscal::ChainCheck check = qv::fiscal::VerifySeries(c, 1, qv::fiscal::ReadDocumentType(c, 1), key);
+    QVERIFY2(check.ok, qPrintable(check.text()));
+
+    // The fresh demonstration's file validates against the authority's schema.
+    QTemporaryDir xsd, out;
+    const QString schema = fiscaltest::derivedSchema(QStringLiteral(QV_FISCAL_TEST_DATA), xsd);
+    QVERIFY(!schema.isEmpty());
+    qv::fiscal::SaftOptions o;
+    o.armazem = 1;
+    o.inicio = QDate::currentDate().addYears(-1);
+    o.fim = QDate::currentDate().addDays(30);
+    o.folder = out.path();
+    o.keyText = key;
+    o.producer = {QStringLiteral("509999999"), QStringLiteral("210000000"), QString(), QStringLiteral("apoio@quorvel.pt")};
+    o.created = QDate::currentDate();
+    const qv::fiscal::SaftResult r = qv::fiscal::ExportSaft(c, o);
+    QVERIFY2(r.kind == qv::fiscal::SaftResult::Done, qPrintable(r.message));
+    QCOMPARE(fiscaltest::xmllint(schema, r.file), QString());
+    c.Close();
+
+    // A third run finds it finished and signs nothing more.
+    sp.p.clear();
+    QVERIFY(wizard->DoInstallDB());
+    QCOMPARE(sp.p.messages(), QStringList{QStringLiteral("Base de dados criada com sucesso!")});
+    QVERIFY(c.Open(demo));
+    QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE finalizado = 0 AND documento_main_id = 9700")), 1);
+    c.Close();
+    DataSqlServer().Close();
+    if (pg)
+        DropDemoDatabase();
+}
+
+// A finishing step that fails is shown, with its reason, instead of the success; nothing is marked done, and
+// once the fault is gone the next run finishes the database.
+void TstLauncherRoad::failedFinishingIsShown()
+{
+    QFETCH(QString, backend);
+    const bool pg = backend == QLatin1String("postgres");
+    if (pg && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter sp;
+    if (pg)
+        DropDemoDatabase();
+    const DemoLogin admin = DemoAdministrator(pg);
+    const qv::db::ConnectionValues demo = DemoDatabase(pg, admin);
+    QVERIFY(schemaOnly(pg, demo));
+    // An unreadable key where the signer looks: it is kept, so the invoices cannot be signed.
+    const QString keyFile = QDir(qv::CommonAppDataDir()).filePath(QStringLiteral("ChaveAssinatura.pem"));
+    QVERIFY(qv::WriteFileSafely(keyFile, "not a key", qv::PrivateFileMode));
+
+    General general;
+    general.Start();
+    auto* wizard = TopLevel<FrmInstallDemo>(QStringLiteral("frmInstallDemo"));
+    QVERIFY(wizard);
+    FillDemoServer(wizard, pg, admin);
+    QTest::mouseClick(wizard->Command1, Qt::LeftButton);
+    QCOMPARE(sp.p.messages().size(), 1);
+    const QString shown = sp.p.messages().first();
+    QVERIFY2(shown.startsWith(QStringLiteral("Não foi possível concluir a base de dados de demonstração.")), qPrintable(shown));
+    QVERIFY2(shown.contains(qv::fiscal::kKeyError), qPrintable(shown));
+    QCOMPARE(wizard->CurrentPage(), 1);
+    {
+        qv::db::Connection c;
+        QVERIFY2(c.Open(demo), qPrintable(c.LastErrorText()));
+        QString error;
+        QCOMPARE(DemoFinished(c, &error), std::optional<bool>(false));
+        QCOMPARE(Count(c, QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE tipo_doc_id = 1 AND finalizado = 1")), 0);
+    }
+
+    QVERIFY(QFile::remove(keyFile));
+    sp.p.clear();
+    QTest::mouseClick(wizard->Command1, Qt::LeftButton);
+    QCOMPARE(sp.p.messages(), QStringList{QStringLiteral("Base de dados criada com sucesso!")});
+    qv::db::Connection c;
+    QVERIFY2(c.Open(demo), qPrintable(c.LastErrorText()));
+    QCOMPARE(Count(c, kSignedDemo), 5);
+    c.Close();
     DataSqlServer().Close();
     if (pg)
         DropDemoDatabase();

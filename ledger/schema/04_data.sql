@@ -3,8 +3,9 @@
 -- invoices paid by receipts, supplier, cost and patient receipts, a payment booked straight into the
 -- account and transfers, all dated around the day the database is built so the statement's default period
 -- (30 days back, 90 ahead) shows earlier, reconciled and future movements. Policies "#2301" (the statement
--- window) and "#2302" (protected accounts) for the administrators. The invoices are written open: the
--- demonstration's set-up finalises them through the fiscal engine, which numbers and signs them.
+-- window) and "#2302" (protected accounts) for the administrators. The invoices (type 1, warehouse 1, ids 1
+-- to 5) are written open: the demonstration's set-up finalises exactly these ids through the fiscal engine
+-- (kDemoInvoiceIds), which numbers and signs them.
 INSERT INTO tbSecurityPolicies (code, descrit, descrit2, users_groups) VALUES ('#2301', 'Contas bancárias', 'Abrir a análise de contas bancárias', '$0001')
 GO
 INSERT INTO tbSecurityPolicies (code, descrit, descrit2, users_groups) VALUES ('#2302', 'Contas protegidas', 'Ver e movimentar as contas bancárias protegidas', '$0001')

@@ -189,12 +189,25 @@ std::optional<qint64> DrawMemberNumber(Connection& c, const QVariant& empresaId,
         return std::nullopt;
     }
     c.ClearErrors();
-    const std::optional<qint64> n = qv::db::Counters::Take(c, name);
-    if (!n)
-        fail(c, error,
-             c.LastErrorText().isEmpty() ? QStringLiteral("O contador de números de associado \"%1\" não tem valor.").arg(name)
-                                         : QString());
-    return n;
+    // The duplicate check ran before the draw: a number another member already holds (typed by hand, or
+    // from another company's counter) is passed over, so the counter ends past it.
+    for (;;) {
+        const std::optional<qint64> n = qv::db::Counters::Take(c, name);
+        if (!n) {
+            fail(c, error,
+                 c.LastErrorText().isEmpty() ? QStringLiteral("O contador de números de associado \"%1\" não tem valor.").arg(name)
+                                             : QString());
+            return std::nullopt;
+        }
+        auto held = c.OpenRecordset(QStringLiteral("SELECT contacto_id FROM tbAssociados WHERE no_socio = ?"),
+                                    {QString::number(*n)});
+        if (!held) {
+            fail(c, error);
+            return std::nullopt;
+        }
+        if (held->EOF_())
+            return n;
+    }
 }
 
 QString NewSitePassword()

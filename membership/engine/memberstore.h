@@ -64,7 +64,8 @@ bool ArchiveLabourSituation(qv::db::Connection& c, qint32 contactId, const QVari
                             QString* error, bool* archived = nullptr);
 
 /** The company's member-number counter (tbAssociados_Empresas.contador): a missing counter row is created
- *  (its first number is 1) without a race, then the number is taken in one atomic statement. nullopt with
+ *  (its first number is 1) without a race, then the number is taken in one atomic statement; a number some
+ *  member already holds as no_socio is skipped and the next one taken, in the caller's transaction. nullopt with
  *  *noCounter when the company has no counter name (no number, no error); nullopt with *error when the
  *  counter holds Null or a statement fails. */
 std::optional<qint64> DrawMemberNumber(qv::db::Connection& c, const QVariant& empresaId, bool* noCounter, QString* error);

@@ -25,6 +25,10 @@ private Q_SLOTS:
     void memberNumber_data() { backends(); }
     void memberNumber();
     void memberNumberRace();
+    void takenNumbers_data();
+    void takenNumbers();
+    void demoCounters_data() { backends(); }
+    void demoCounters();
     void addToGroup_data() { backends(); }
     void addToGroup();
     void labourHistory_data();
@@ -174,6 +178,66 @@ void TstMemberStore::memberNumber()
         QCOMPARE(DrawMemberNumber(*c, 1, &none, &error).value_or(-1), 11);
     }
     QCOMPARE(draw(1, &none, &error).value_or(-1), 11);
+}
+
+// A drawn number that another member holds is passed over in the same transaction: the member gets the first
+// free one and the counter ends past it. The fixture's members hold 4, 7, 8 and 9.
+void TstMemberStore::takenNumbers_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("drawn");
+    for (const char* b : {"sqlite", "postgres"}) {
+        QTest::addRow("%s, on a taken number", b) << QString::fromLatin1(b) << 4 << 5;
+        QTest::addRow("%s, two taken in a row", b) << QString::fromLatin1(b) << 8 << 10;
+        QTest::addRow("%s, a free number", b) << QString::fromLatin1(b) << 5 << 5;
+    }
+}
+
+void TstMemberStore::takenNumbers()
+{
+    QFETCH(QString, backend);
+    QFETCH(int, start);
+    QFETCH(int, drawn);
+    FRESH(c, backend);
+    QVERIFY(c->Execute(QStringLiteral("UPDATE tbContadores SET contador = ? WHERE nome = 'socio_um_no'"), {start}) == 1);
+    bool none = false;
+    QString error;
+    {
+        qv::db::Transaction t(*c);
+        QCOMPARE(DrawMemberNumber(*c, 1, &none, &error).value_or(-1), drawn);
+        QVERIFY(t.commit());
+    }
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(c->Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'socio_um_no'")).toInt(), drawn + 1);
+    QCOMPARE(c->Scalar(QStringLiteral("SELECT COUNT(*) FROM tbAssociados WHERE no_socio = ?"), {QString::number(drawn)}).toInt(), 0);
+}
+
+// The fresh demonstration: every company's counter gives a number no stored member holds.
+void TstMemberStore::demoCounters()
+{
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    qv::db::Connection& c = db.connection();
+    auto numbers = c.OpenRecordset(QStringLiteral("SELECT no_socio FROM tbAssociados WHERE no_socio IS NOT NULL"));
+    QVERIFY(numbers);
+    qint64 highest = 0;
+    for (; !numbers->EOF_(); numbers->MoveNext()) {
+        bool ok = false;
+        const qint64 n = numbers->Value(0).toString().trimmed().toLongLong(&ok);
+        if (ok)
+            highest = std::max(highest, n);
+    }
+    QVERIFY(highest > 0);
+    auto counters = c.OpenRecordset(QStringLiteral("SELECT e.descrit, k.contador FROM tbAssociados_Empresas e "
+                                                   "JOIN tbContadores k ON k.nome = e.contador"));
+    QVERIFY(counters);
+    int seen = 0;
+    for (; !counters->EOF_(); counters->MoveNext(), ++seen)
+        QVERIFY2(counters->Value(1).toLongLong() > highest,
+                 qPrintable(counters->Value(0).toString() + QStringLiteral(": ") + counters->Value(1).toString()));
+    QVERIFY(seen >= 3);
 }
 
 // Two PostgreSQL connections draw from one company counter whose row does not exist yet, each in its own

@@ -42,7 +42,7 @@ GO
 -- and the advance type, each with its counter; a second sub-coverage of the consultations.
 INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, is_recibo, needs_recibo, change_stocks, doc_name, filename, no_copias, predef, activo) VALUES (3, 'Recibo', -1, 1, 0, 0, 'recibo_no', 'Recibo.doc', 1, 0, 1)
 GO
-INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, is_recibo, needs_recibo, change_stocks, doc_name, filename, no_copias, predef, activo, adiantamento) VALUES (4, 'Adiantamento', 1, 0, 1, 0, 'adiantamento_no', 'Factura.doc', 1, 0, 1, 1)
+INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, is_recibo, needs_recibo, change_stocks, doc_name, filename, no_copias, predef, activo, adiantamento) VALUES (4, 'Adiantamento de Cliente', 1, 0, 1, 0, 'adiantamento_no', 'Factura.doc', 1, 0, 1, 1)
 GO
 INSERT INTO tbContadores (nome, contador) VALUES ('recibo_no', 1)
 GO

@@ -130,6 +130,8 @@ private Q_SLOTS:
     void counterNames();
     void documentTypes_data() { qv::test::AddBackendRows(); }
     void documentTypes();
+    void demoTypeNames_data() { qv::test::AddBackendRows(); }
+    void demoTypeNames();
     void concurrentDocumentTypes();
     void documentTypesConsole_data() { qv::test::AddBackendRows(); }
     void documentTypesConsole();
@@ -273,6 +275,25 @@ void TstDocumentCatalogues::counterNames()
     QCOMPARE(CounterNameOnLeave(QStringLiteral("ab")), QStringLiteral("ab_no"));
     QCOMPARE(CounterNameOnLeave(QStringLiteral("Nota\tde crédito")), QStringLiteral("nota\tdecrédito_no"));
     QCOMPARE(CounterNameOnLeave(QString()), QString());
+}
+
+// The demonstration's client and supplier document types each carry a name of their own, so the lists that
+// offer them tell them apart.
+void TstDocumentCatalogues::demoTypeNames()
+{
+    OPEN_DATABASE();
+    qv::db::Connection& c = db.connection();
+    for (const char* table : {"tbDocumentos_Tipos", "tbDocumentos_Fornec_Tipos"}) {
+        auto rs = c.OpenRecordset(QStringLiteral("SELECT descrit, COUNT(*) FROM %1 GROUP BY descrit HAVING COUNT(*) > 1")
+                                      .arg(QLatin1String(table)));
+        QVERIFY(rs);
+        QStringList twice;
+        for (; !rs->EOF_(); rs->MoveNext())
+            twice << rs->Value(0).toString();
+        QVERIFY2(twice.isEmpty(), qPrintable(QLatin1String(table) + QStringLiteral(": ") + twice.join(QStringLiteral(", "))));
+    }
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT descrit FROM tbDocumentos_Tipos WHERE tipo_doc_id = 4")).toString(),
+             QStringLiteral("Adiantamento de Cliente"));
 }
 
 void TstDocumentCatalogues::documentTypes()

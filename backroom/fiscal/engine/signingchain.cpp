@@ -82,12 +82,14 @@ bool recomputeTotals(Connection& c, int armazem, qint64 id, qv::Currency descont
            >= 0;
 }
 
-/** The header-totals pass over the type's finalised documents of every warehouse. */
-bool headerTotalsPass(Connection& c, int tipo, qv::ProgressRun& progress, QString* error)
+/** The header-totals pass over the type's finalised documents of one warehouse. */
+bool headerTotalsPass(Connection& c, int armazem, int tipo, qv::ProgressRun& progress, QString* error)
 {
+    // Only the series being re-signed: another warehouse's signed totals stay as they were signed.
     auto rs = c.OpenRecordset(QStringLiteral("SELECT armazem_id, documento_main_id, desconto, desconto_perc "
-                                             "FROM tbDocumentos WHERE tipo_doc_id = ? AND COALESCE(finalizado, 0) <> 0"),
-                              {tipo});
+                                             "FROM tbDocumentos WHERE tipo_doc_id = ? AND armazem_id = ? "
+                                             "AND COALESCE(finalizado, 0) <> 0"),
+                              {tipo, armazem});
     if (!rs) {
         *error = dbError(c);
         return false;
@@ -348,19 +350,23 @@ FinaliseResult finalise(Connection& c, int armazem, qint64 documentoMainId, cons
 
 int FinaliseDemoDocuments(Connection& c, const QString& keyText, QString* error)
 {
-    auto rs = c.OpenRecordset(QStringLiteral("SELECT d.armazem_id, d.documento_main_id FROM tbDocumentos d "
-                                             "JOIN tbDocumentos_Tipos t ON t.tipo_doc_id = d.tipo_doc_id "
-                                             "WHERE COALESCE(d.finalizado, 0) = 0 AND d.documento_no IS NULL AND t.peso <> 0 "
-                                             "AND t.invoice_type_id IS NOT NULL AND t.doc_name IS NOT NULL AND t.doc_name <> '' "
-                                             "ORDER BY d.documento_main_id, d.armazem_id"));
-    if (!rs) {
-        if (error)
-            *error = dbError(c);
-        return -1;
-    }
+    // Only the demonstration's own invoices, and only those still open: a finishing stopped half-way
+    // goes on where it stopped, and a document of the user's is never touched.
     QList<std::pair<int, qint64>> open;
-    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
-        open.append({rs->Value(0).toInt(), rs->Value(1).toLongLong()});
+    for (const qint64 id : kDemoInvoiceIds) {
+        bool ok = false;
+        const QVariant found = c.Scalar(QStringLiteral("SELECT documento_main_id FROM tbDocumentos WHERE armazem_id = ? "
+                                                       "AND documento_main_id = ? AND tipo_doc_id = ? "
+                                                       "AND COALESCE(finalizado, 0) = 0 AND documento_no IS NULL"),
+                                        {kDemoInvoiceWarehouse, id, kDemoInvoiceType}, &ok);
+        if (!ok) {
+            if (error)
+                *error = dbError(c);
+            return -1;
+        }
+        if (found.isValid() && !found.isNull())
+            open.append({kDemoInvoiceWarehouse, id});
+    }
     int done = 0;
     for (const auto& [armazem, id] : open) {
         const FinaliseResult r = FinaliseDocument(c, armazem, id, keyText);
@@ -411,7 +417,7 @@ RebuildResult RebuildSeries(Connection& c, int armazem, int tipoDocId, const QSt
         return out;
     }
     qv::ProgressRun progress;
-    if (!headerTotalsPass(c, tipoDocId, progress, &error)) {
+    if (!headerTotalsPass(c, armazem, tipoDocId, progress, &error)) {
         out.failed = true;
         out.message = error;
         return out;

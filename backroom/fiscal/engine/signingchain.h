@@ -53,9 +53,15 @@ FinaliseResult FinaliseDocument(qv::db::Connection& c, int armazem, qint64 docum
 /** The same with the installation's key. */
 FinaliseResult FinaliseDocument(qv::db::Connection& c, int armazem, qint64 documentoMainId);
 
-/** Finalises, in id order, the open documents of the signed types that a new demonstration database
- *  holds, through FinaliseDocument with keyText: its invoices are numbered and signed as any other. Only
- *  for a database just built from the scripts. The number finalised, or -1 with *error. */
+/** The invoices the demonstration's data script writes open: type 1 in warehouse 1, ids 1 to 5. */
+inline constexpr int kDemoInvoiceWarehouse = 1;
+inline constexpr int kDemoInvoiceType = 1;
+inline constexpr qint64 kDemoInvoiceIds[] = {1, 2, 3, 4, 5};
+
+/** Finalises, in id order, those of the demonstration's own invoices (kDemoInvoiceIds) that are still open,
+ *  through FinaliseDocument with keyText: they are numbered and signed as any other. Any other open
+ *  document stays open. The number finalised (0 when none was left open), or -1 with *error; the ones
+ *  finalised before a failure stay finalised. */
 int FinaliseDemoDocuments(qv::db::Connection& c, const QString& keyText, QString* error = nullptr);
 
 /** Texts of the re-signing run. */
@@ -80,7 +86,7 @@ struct RebuildResult {
     int signedCount = 0;
 };
 /** Re-signs the series of a type in a warehouse in one transaction: recomputes the header totals of the
- *  type's finalised documents (every warehouse), fills missing numbers with cancelled zero documents,
+ *  type's finalised documents of that warehouse, fills missing numbers with cancelled zero documents,
  *  signs 1..N in order and stores the tip. Refuses (writing nothing) open documents, a type outside the
  *  signed series, duplicate or non-whole numbers, an unreadable key. Drives the progress window. */
 RebuildResult RebuildSeries(qv::db::Connection& c, int armazem, int tipoDocId, const QString& keyText);

@@ -145,6 +145,8 @@ private Q_SLOTS:
     void rebuild();
     void rebuildRefusals_data() { qv::test::AddBackendRows(); }
     void rebuildRefusals();
+    void rebuildKeepsOtherWarehouses_data();
+    void rebuildKeepsOtherWarehouses();
 
 private:
     Key m_key;
@@ -313,7 +315,7 @@ void TstFiscalSigning::rebuild()
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET desconto_perc = 0.5 WHERE documento_main_id = 92005")));
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos_Details SET taxa_iva = 0.19743337 WHERE documento_main_id = 92002 "
                                    "AND documento_item_id = 1")));
-    // Another warehouse's document of the type: totals recomputed, not signed.
+    // Another warehouse's document of the type: neither recomputed nor signed.
     QVERIFY(addDocument(c, 92100, kType, QStringLiteral("1"), at("2024-01-05 09:00:00"), QStringLiteral("0"), true, 8));
     QVERIFY(addLine(c, 92100, 1, QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("0.23"), QStringLiteral("0"), 8));
 
@@ -340,7 +342,7 @@ void TstFiscalSigning::rebuild()
     QCOMPARE(money("total", 92002), QStringLiteral("10.6300"));
     // VAT 0.25 halved: 0.125 goes to the even 0.12.
     QCOMPARE(money("iva", 92005), QStringLiteral("0.1200"));
-    QCOMPARE(money("total", 92100), QStringLiteral("9.8400"));
+    QCOMPARE(money("total", 92100), QStringLiteral("0.0000"));
     QVERIFY(c.Scalar(QStringLiteral("SELECT hash FROM tbDocumentos WHERE documento_main_id = 92100")).isNull());
 
     auto fillers = c.OpenRecordset(QStringLiteral("SELECT documento_no, data, anulado, finalizado, total, hash_in FROM tbDocumentos "
@@ -418,6 +420,49 @@ void TstFiscalSigning::rebuildRefusals()
     QVERIFY(unchanged());
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET documento_no = '3' WHERE documento_main_id = 93003")));
     QVERIFY(RebuildSeries(c, kWarehouse, kType, m_key.text).ok);
+}
+
+void TstFiscalSigning::rebuildKeepsOtherWarehouses_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("preco");
+    QTest::addColumn<QString>("total");
+    for (const char* backend : {"sqlite", "postgres"}) {
+        // A line that rounds up, and a stored total its lines do not give.
+        QTest::addRow("%s, 1 x 10.0049", backend) << backend << "10.0049" << "10.00";
+        QTest::addRow("%s, total 7 over 5", backend) << backend << "5" << "7";
+    }
+}
+
+// Re-signing warehouse 7 leaves the totals that warehouse 1 signed, so its chain still checks.
+void TstFiscalSigning::rebuildKeepsOtherWarehouses()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, preco);
+    QFETCH(QString, total);
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    qv::db::Connection& c = db.connection();
+    QVERIFY(addSeries(c));
+    const int other = kCounterRowWarehouse;
+    QVERIFY(addDocument(c, 94001, kType, QVariant(), at("2024-05-02 10:00:00"), total, false, other));
+    QVERIFY(addLine(c, 94001, 1, preco, QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), other));
+    QVERIFY(addDocument(c, 94002, kType, QVariant(), at("2024-05-02 11:00:00"), total, false));
+    QVERIFY(addLine(c, 94002, 1, preco, QStringLiteral("1"), QStringLiteral("0")));
+    for (const auto& [armazem, id] : {std::pair{other, 94001}, std::pair{kWarehouse, 94002}}) {
+        const FinaliseResult f = FinaliseDocument(c, armazem, id, m_key.text);
+        QVERIFY2(f.ok, qPrintable(f.error));
+    }
+    const QString tip = seriesState(c, kDocName, other).second;
+    const RebuildResult r = RebuildSeries(c, kWarehouse, kType, m_key.text);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(qv::Currency::fromVariant(c.Scalar(QStringLiteral("SELECT total FROM tbDocumentos WHERE documento_main_id = 94001")))
+                 ->toString(),
+             qv::Currency::parse(total)->toString());
+    QCOMPARE(seriesState(c, kDocName, other).second, tip);
+    const ChainCheck check = VerifySeries(c, other, ReadDocumentType(c, kType), m_key.text);
+    QVERIFY2(check.ok, qPrintable(check.text()));
+    checkSeries(c, m_key, 1, kWarehouse);
 }
 
 // Finalising in warehouse 1, then 7, then 1 gives each warehouse its own numbers and chain: 1 and 2 in

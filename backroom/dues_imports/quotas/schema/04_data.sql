@@ -39,6 +39,13 @@ GO
 INSERT INTO tbAssociados_Permitions (contacto_id, group_code, user_code)
   SELECT contacto_id, '$00011111', '' FROM tbAssociados WHERE auxiliar LIKE 'EMP1-%'
 GO
+-- Every company's member-number counter starts past every member number stored so far: numbers are
+-- compared across all members, whatever their company.
+UPDATE tbContadores SET contador = (SELECT MAX(CAST(TRIM(no_socio) AS INTEGER)) + 1 FROM tbAssociados
+    WHERE no_socio IS NOT NULL AND TRIM(no_socio) <> '')
+  WHERE nome IN (SELECT contador FROM tbAssociados_Empresas WHERE contador IS NOT NULL)
+  AND contador <= (SELECT MAX(CAST(TRIM(no_socio) AS INTEGER)) FROM tbAssociados WHERE no_socio IS NOT NULL AND TRIM(no_socio) <> '')
+GO
 INSERT INTO tbContactos_Tipos_Links (contacto_id, contacto_tipo_id)
   SELECT contacto_id, 100 FROM tbAssociados WHERE auxiliar LIKE 'EMP1-%'
 GO

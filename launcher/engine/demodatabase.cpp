@@ -1,0 +1,95 @@
+// The demonstration database's finishing steps.
+#include "demodatabase.h"
+#include "safefile.h"
+#include "shell.h"
+#include "signer.h"
+#include "signingchain.h"
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace launcher {
+
+namespace {
+
+const QString kMark = QStringLiteral("qv_demo_ready");
+
+QString failedText(qv::db::Connection& c)
+{
+    const QString why = c.LastErrorText();
+    return why.isEmpty() ? QStringLiteral("Erro desconhecido na base de dados.") : why;
+}
+
+} // namespace
+
+QString DemoFinishedMark()
+{
+    return kMark;
+}
+
+std::optional<bool> DemoFinished(qv::db::Connection& c, QString* error)
+{
+    bool ok = false;
+    const QVariant v = c.Scalar(c.dialect().TableExistsSql(), {kMark}, &ok);
+    if (!ok) {
+        *error = failedText(c);
+        return std::nullopt;
+    }
+    return v.isValid() && !v.isNull();
+}
+
+bool MakeDemoSigningKey(QString* error)
+{
+    const QString path = QDir(qv::CommonAppDataDir()).filePath(QStringLiteral("ChaveAssinatura.pem"));
+    if (QFile::exists(path))
+        return true;
+    const QString failed = QStringLiteral("Não foi possível criar a chave de assinatura da demonstração. ");
+    QProcess p;
+    p.start(QStringLiteral("openssl"), {QStringLiteral("genrsa"), QStringLiteral("-traditional"), QStringLiteral("1024")});
+    if (!p.waitForStarted(10000)) {
+        *error = failed + QStringLiteral("O programa openssl não arrancou: ") + p.errorString();
+        return false;
+    }
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = failed + QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        return false;
+    }
+    const QByteArray key = p.readAllStandardOutput();
+    if (qv::fiscal::LerChavePrivada(QString::fromLatin1(key)).isEmpty()) {
+        *error = failed + qv::fiscal::kKeyError;
+        return false;
+    }
+    if (QFile::exists(path))
+        return true; // made meanwhile by another run: that one stays
+    QString why;
+    if (!qv::WriteFileSafely(path, key, qv::PrivateFileMode, &why)) {
+        *error = failed + why;
+        return false;
+    }
+    return true;
+}
+
+bool FinishDemoDatabase(qv::db::Connection& c, QString* error)
+{
+    const std::optional<bool> finished = DemoFinished(c, error);
+    if (!finished)
+        return false;
+    if (*finished)
+        return true;
+    if (!MakeDemoSigningKey(error))
+        return false;
+    QString why;
+    if (qv::fiscal::FinaliseDemoDocuments(c, qv::fiscal::SigningKeyText(), &why) < 0) {
+        *error = QStringLiteral("Não foi possível finalizar as facturas da demonstração. ") + why;
+        return false;
+    }
+    qv::db::Transaction tx(c);
+    if (c.Execute(QStringLiteral("CREATE TABLE %1 (ready INTEGER NOT NULL)").arg(kMark)) < 0
+        || c.Execute(QStringLiteral("INSERT INTO %1 (ready) VALUES (1)").arg(kMark)) < 0 || !tx.commit()) {
+        *error = failedText(c);
+        return false;
+    }
+    return true;
+}
+
+} // namespace launcher

@@ -1,0 +1,27 @@
+#pragma once
+/** @file The demonstration database's finishing steps, after its schema is built: a signing key of its own,
+ *  then its own invoices finalised and signed, then a mark that says both are done. A database whose schema
+ *  is complete but that has no mark is finished by the next run of the wizard. No widgets. */
+#include "connection.h"
+#include <QString>
+
+namespace launcher {
+
+/** The finishing mark's table: "qv_demo_ready". */
+QString DemoFinishedMark();
+
+/** Whether the database carries the finishing mark; nullopt with *error when it cannot be read. */
+std::optional<bool> DemoFinished(qv::db::Connection& c, QString* error);
+
+/** A 1024-bit RSA key for the demonstration's signed documents (openssl genrsa), written owner-only where the
+ *  signer looks by default; an existing key file stays. False with *error (in Portuguese) when no key could
+ *  be made or written. */
+bool MakeDemoSigningKey(QString* error);
+
+/** Runs the finishing steps of a database whose schema is complete, unless its mark is there: the key, then
+ *  the demonstration's own invoices (and no other document) finalised, then the mark, written only after
+ *  both succeeded. False with *error when a step fails; what a step did before failing stays, and the next
+ *  run goes on from there. */
+bool FinishDemoDatabase(qv::db::Connection& c, QString* error);
+
+} // namespace launcher
