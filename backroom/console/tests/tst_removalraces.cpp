@@ -1,6 +1,6 @@
 // The console's removals that count what still points at a row and then delete it, against a writer of
 // one of the counted columns on a second connection: a refusal or a clean failure of the writer, never a
-// row left pointing at nothing. One row per removal; the writer is the suite's own where one exists
+// row left pointing at nothing, also when the writer saves what it read before the removal committed. One row per removal; the writer is the suite's own where one exists
 // (relations, sub-families), otherwise a writer as each of the suite's writers does it (the parent kept,
 // then the insert, in one transaction).
 #include "commercialconsole.h"
@@ -43,6 +43,13 @@ qv::console::TableDef describedAs(const QString& key)
 }
 
 using Writer = std::function<bool(Connection&, QString*)>;
+
+/** How the removal and the writer meet. */
+enum class Order {
+    WriterFirst,  ///< the writer's child is written, not committed, when the removal starts
+    RemovalFirst, ///< the writer arrives while the removal pauses between its count and its delete
+    StaleSave,    ///< the removal has committed; the writer then saves the value it read before
+};
 
 /** A writer as the suite's writers are made: the parent row kept, then the child written, one transaction. */
 Writer keepAndInsert(const QString& table, const QString& key, const QVariant& value, const QString& insert)
@@ -207,27 +214,30 @@ private Q_SLOTS:
 void TstRemovalRaces::race_data()
 {
     QTest::addColumn<QString>("backend");
-    QTest::addColumn<bool>("removalFirst");
+    QTest::addColumn<int>("order");
     QTest::addColumn<QString>("which");
     for (const QString& b : {QStringLiteral("sqlite"), QStringLiteral("postgres")})
         for (const QString& which : {QStringLiteral("work type"), QStringLiteral("lawyer"), QStringLiteral("expense type"),
                                      QStringLiteral("relation type"), QStringLiteral("warehouse"), QStringLiteral("cost type"),
                                      QStringLiteral("sub-coverage"), QStringLiteral("document type"),
                                      QStringLiteral("generic: member category"), QStringLiteral("generic: product family")}) {
-            QTest::newRow(qPrintable(b + QStringLiteral(", writer first: ") + which)) << b << false << which;
+            QTest::newRow(qPrintable(b + QStringLiteral(", writer first: ") + which)) << b << int(Order::WriterFirst) << which;
             // SQLite's writers wait for the removal's whole transaction (BEGIN IMMEDIATE): no pause to race in.
             if (b == QLatin1String("postgres"))
-                QTest::newRow(qPrintable(b + QStringLiteral(", removal first: ") + which)) << b << true << which;
+                QTest::newRow(qPrintable(b + QStringLiteral(", removal first: ") + which)) << b << int(Order::RemovalFirst) << which;
+            QTest::newRow(qPrintable(b + QStringLiteral(", removal committed, then the stale save: ") + which))
+                << b << int(Order::StaleSave) << which;
         }
 }
 
 // Writer first: its child is written and not yet committed when the removal starts; the removal waits for
 // it and refuses. Removal first: the writer arrives while the removal pauses between its count and its
-// delete; it waits for the removal and then fails, writing nothing.
+// delete; it waits for the removal and then fails, writing nothing. Stale save: the removal has committed
+// when a window that read the value before saves it; the save fails, writing nothing.
 void TstRemovalRaces::race()
 {
     QFETCH(QString, backend);
-    QFETCH(bool, removalFirst);
+    QFETCH(int, order);
     QFETCH(QString, which);
     qv::test::TestDatabase db(backend);
     QV_REQUIRE_DATABASE(db);
@@ -239,7 +249,15 @@ void TstRemovalRaces::race()
     Removed removed;
     bool written = false;
     QString writerError;
-    if (removalFirst) {
+    if (Order(order) == Order::StaleSave) {
+        removed = k.remove(c);
+        QVERIFY2(removed.ok, qPrintable(removed.error + removed.message));
+        Connection w;
+        QVERIFY(w.Open(db.values()));
+        written = write(w, &writerError);
+        QVERIFY(!written);
+        QCOMPARE(writerError, ParentLocks::RemovedText());
+    } else if (Order(order) == Order::RemovalFirst) {
         Connection watcher;
         QVERIFY(watcher.Open(db.values()));
         std::future<void> writer;
@@ -284,7 +302,9 @@ void TstRemovalRaces::race()
     const qint64 parents = c.Scalar(k.parents).toLongLong();
     const qint64 children = c.Scalar(k.children).toLongLong();
     QVERIFY2(parents == 1 || children == 0, "a row points at a removed row");
-    QCOMPARE(parents, qint64(removalFirst ? 0 : 1));
+    QCOMPARE(parents, qint64(Order(order) == Order::WriterFirst ? 1 : 0));
+    if (Order(order) != Order::WriterFirst)
+        QCOMPARE(children, qint64(0));
 }
 
 // The generic editor asks its question between its count and its delete; a row written meanwhile is
