@@ -319,8 +319,9 @@ bool Engine::keepParents(qint32 armazem, const QVariant& condPag)
     const QString key = QStringLiteral("%1|%2|%3").arg(armazem).arg(type.tipoDoc).arg(condPag.toString());
     if (k.parents.contains(key))
         return true;
-    // 0 stands for none: the document stores it without a row behind it (its lines carry no VAT rate).
-    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), armazem, armazem == 0},
+    // The warehouse is the installation's number, with or without a row; a condition or VAT rate of 0
+    // stands for none and has no row behind it.
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), armazem, true},
                                       {QStringLiteral("tbDocumentos_Tipos"), QStringLiteral("tipo_doc_id"), type.tipoDoc},
                                       {QStringLiteral("tbCondicoes_Pagamento"), QStringLiteral("cond_pag_id"), condPag, condPag.toLongLong() == 0},
                                       {QStringLiteral("tbTaxas_Iva"), QStringLiteral("iva_id"), 0, true}}))
