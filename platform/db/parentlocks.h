@@ -35,13 +35,14 @@ class ParentLocks {
 public:
     /** Keeps each parent row from being removed until the transaction ends; call it inside the writer's
      *  transaction, before its insert or update. A Null or empty value points at nothing and is passed
-     *  over. False, with RemovedText() as an Error on c, when no row holds a value (removed meanwhile, or
-     *  before the writer's window read it), unless that parent may be absent; false, with the server's
+     *  over. False, with RemovedText() as an Error on c, when no row holds a value (removed while the
+     *  writer's window showed it, or while this transaction waited), unless that parent may be absent; false, with the server's
      *  Error, when a statement fails. The writer then stores nothing. Without a transaction the rows are
      *  checked and not held. */
     static bool Keep(Connection& c, const QList<ParentRow>& parents);
     /** Holds the row that a removal is about to count for and delete, until the transaction ends. A row
-     *  that is not there holds nothing. False, with an Error on c, on failure or without a transaction. */
+     *  that is not there holds nothing. False, with an Error on c, on failure or, on PostgreSQL, without a
+     *  transaction. */
     static bool Hold(Connection& c, const QString& table, const QString& key, const QVariant& value);
     /** Deletes the held row (the removal's own delete): rows deleted, -1 on failure. */
     static qint64 Remove(Connection& c, const QString& table, const QString& key, const QVariant& value);
