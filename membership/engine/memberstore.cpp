@@ -148,8 +148,9 @@ bool ArchiveLabourSituation(Connection& c, qint32 contactId, const QVariant& cho
         return true;
     const QVariant none;
     auto orNone = [&](const QVariant& v) { return qv::IsEmptyOrNull(v) ? none : v; };
-    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbAssociados_Situacoes_Laborais"), QStringLiteral("situacao_laboral_id"), orNone(storedSituation)},
-                                      {QStringLiteral("tbAssociados_Situacoes_Laborais_Causas"), QStringLiteral("situacao_laboral_causa_id"), orNone(rs->Value(2))}}))
+    // The history copies what the member row holds, whether or not its rows are still there.
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbAssociados_Situacoes_Laborais"), QStringLiteral("situacao_laboral_id"), orNone(storedSituation), true},
+                                      {QStringLiteral("tbAssociados_Situacoes_Laborais_Causas"), QStringLiteral("situacao_laboral_causa_id"), orNone(rs->Value(2)), true}}))
         return fail(c, error);
     if (c.Execute(QStringLiteral("INSERT INTO tbAssociados_Situacoes_Laborais_Historico (contacto_id, situacao_laboral_id, "
                                  "situacao_laboral_causa_id, data, obs) VALUES (?, ?, ?, ?, ?)"),

@@ -40,25 +40,20 @@ bool ParentLocks::Keep(Connection& c, const QList<ParentRow>& parents)
             return false;
         }
     }
-    if (c.backend() != Backend::PostgreSQL)
-        return true;
-    if (!c.InTransaction())
-        return true; // each statement commits by itself: there is nothing to hold it until
+    // Only PostgreSQL inside a transaction has something to hold: SQLite's IMMEDIATE writer already keeps
+    // every other writer out, and without a transaction a lock would end with its own statement.
+    const bool hold = c.backend() == Backend::PostgreSQL && c.InTransaction();
     for (const ParentRow& p : parents) {
-        if (nothingStored(p.value))
+        if (nothingStored(p.value) || (p.mayBeAbsent && !hold))
             continue;
-        // One statement, one snapshot: "seen" counts the row as the statement began; "kept" counts it once
-        // locked, after waiting for a removal that held it. Seen but not kept: removed meanwhile.
-        const RecordsetPtr rs = c.OpenRecordset(
-            QStringLiteral("SELECT (SELECT COUNT(*) FROM %1 WHERE %2 = ?) AS seen, "
-                           "(SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 = ? FOR KEY SHARE) AS l) AS kept")
-                .arg(p.table, p.key),
-            {p.value, p.value});
+        // FOR KEY SHARE waits for a removal that holds the row and then passes over the row it deleted.
+        const QString sql = hold ? QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 = ? FOR KEY SHARE) AS l")
+                                 : QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?");
+        const RecordsetPtr rs = c.OpenRecordset(sql.arg(p.table, p.key), {p.value});
         if (!rs)
             return false;
-        if (rs->AtEnd())
-            continue;
-        if (rs->Value(0).toLongLong() > 0 && rs->Value(1).toLongLong() == 0) {
+        const bool there = !rs->AtEnd() && rs->Value(0).toLongLong() > 0;
+        if (!there && !p.mayBeAbsent) {
             c.addError(ErrCommand, RemovedText(), kSource);
             return false;
         }

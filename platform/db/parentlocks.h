@@ -3,13 +3,15 @@
  *
  *  A removal that counts the rows still pointing at a row, and deletes it when there are none, holds the
  *  row first (Hold: SELECT ... FOR UPDATE), then counts, then deletes it with Remove. A writer that stores
- *  a column pointing at such a row keeps the row (Keep: SELECT ... FOR KEY SHARE) inside its transaction
- *  before its insert or update. Whichever comes second waits until the other's transaction ends: a removal
- *  then counts the writer's row and refuses; a writer finds the row gone and stores nothing.
+ *  a column pointing at such a row keeps the row (Keep) inside its transaction before its insert or update,
+ *  and stores nothing when the row is gone. Whichever comes second waits until the other's transaction
+ *  ends: a removal then counts the writer's row and refuses; a writer finds the row gone and refuses.
  *
- *  PostgreSQL only. On SQLite every writer's transaction begins IMMEDIATE and so already holds the file's
- *  write lock: Keep and Hold do nothing there. Table and column names come from the program (plain
- *  identifiers, checked); values go to the server as parameters. */
+ *  On PostgreSQL Keep locks the row (SELECT ... FOR KEY SHARE) and Hold locks it for the removal. On SQLite
+ *  every writer's transaction begins IMMEDIATE and so already holds the file's write lock: Keep only checks
+ *  that the row is there, and Hold does nothing. Without a transaction Keep checks on both backends and
+ *  holds nothing. Table and column names come from the program (plain identifiers, checked); values go to
+ *  the server as parameters. */
 #include "connection.h"
 #include <QList>
 #include <QString>
@@ -19,23 +21,28 @@
 namespace qv::db {
 
 /** A row a writer's column points at: its table, the column that holds the pointed-at value there (the
- *  key, usually), and the value the writer stores. */
+ *  key, usually), and the value the writer stores. mayBeAbsent marks a value that is stored even when no
+ *  row holds it (a copy of what was stored before, a 0 that stands for none): such a row is kept when it
+ *  is there and never refused. */
 struct ParentRow {
     QString table;
     QString key;
     QVariant value;
+    bool mayBeAbsent = false;
 };
 
 class ParentLocks {
 public:
     /** Keeps each parent row from being removed until the transaction ends; call it inside the writer's
-     *  transaction, before its insert or update. A Null or empty value, and a value no row holds, keeps
-     *  nothing (the writer stores it as before); without a transaction nothing can be held and nothing is.
-     *  False, with an Error on c, when a row that was there has been removed meanwhile (the writer must
-     *  then store nothing) or a statement fails. */
+     *  transaction, before its insert or update. A Null or empty value points at nothing and is passed
+     *  over. False, with RemovedText() as an Error on c, when no row holds a value (removed while the
+     *  writer's window showed it, or while this transaction waited), unless that parent may be absent; false, with the server's
+     *  Error, when a statement fails. The writer then stores nothing. Without a transaction the rows are
+     *  checked and not held. */
     static bool Keep(Connection& c, const QList<ParentRow>& parents);
     /** Holds the row that a removal is about to count for and delete, until the transaction ends. A row
-     *  that is not there holds nothing. False, with an Error on c, on failure or without a transaction. */
+     *  that is not there holds nothing. False, with an Error on c, on failure or, on PostgreSQL, without a
+     *  transaction. */
     static bool Hold(Connection& c, const QString& table, const QString& key, const QVariant& value);
     /** Deletes the held row (the removal's own delete): rows deleted, -1 on failure. */
     static qint64 Remove(Connection& c, const QString& table, const QString& key, const QVariant& value);

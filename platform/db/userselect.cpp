@@ -87,11 +87,75 @@ bool codeOf(const QString& sql, QString* out)
     return true;
 }
 
+/** A session advisory lock as pg_locks shows it: one row per key and mode, however often it was taken. */
+struct AdvisoryLock {
+    quint32 classid = 0, objid = 0;
+    bool twoKeys = false, shared = false;
+    bool operator==(const AdvisoryLock&) const = default;
+};
+
+const QString kSessionLocks = QStringLiteral(
+    "SELECT classid, objid, objsubid, mode FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid() AND granted");
+
+/** The session advisory locks the connection holds (a transaction's own are gone with it); false when
+ *  they cannot be read. */
+bool sessionLocks(Connection& c, QList<AdvisoryLock>* out)
+{
+    out->clear();
+    const RecordsetPtr rs = c.OpenRecordset(kSessionLocks);
+    if (!rs)
+        return false;
+    for (; !rs->AtEnd(); rs->MoveNext())
+        out->append({quint32(rs->Value(0).toLongLong()), quint32(rs->Value(1).toLongLong()), rs->Value(2).toInt() == 2,
+                     rs->Value(3).toString() == QLatin1String("ShareLock")});
+    return true;
+}
+
+/** Lets go of a lock the typed text took, once for each time it was taken, in the form it was taken in;
+ *  false when the server fails or the lock will not go. */
+bool letGo(Connection& c, const AdvisoryLock& l)
+{
+    const QString fn = l.shared ? QStringLiteral("pg_advisory_unlock_shared") : QStringLiteral("pg_advisory_unlock");
+    QString unlock;
+    QVariantList keys;
+    if (l.twoKeys) {
+        unlock = QStringLiteral("SELECT %1(CAST(? AS integer), CAST(? AS integer))").arg(fn);
+        keys = {qint32(l.classid), qint32(l.objid)};
+    } else {
+        unlock = QStringLiteral("SELECT %1(CAST(? AS bigint))").arg(fn);
+        keys = {qint64((quint64(l.classid) << 32) | l.objid)};
+    }
+    const QString still = QStringLiteral("SELECT COUNT(*) FROM (") + kSessionLocks
+        + QStringLiteral(") AS l WHERE classid = CAST(? AS oid) AND objid = CAST(? AS oid) AND objsubid = ? AND mode = ?");
+    const QVariantList which{qint64(l.classid), qint64(l.objid), l.twoKeys ? 2 : 1,
+                             l.shared ? QStringLiteral("ShareLock") : QStringLiteral("ExclusiveLock")};
+    // pg_locks shows a lock once however often it was taken: one release at a time until it is gone
+    // (asking first keeps the server from warning about a lock that is not held).
+    for (int i = 0; i < 100000; ++i) {
+        bool ok = false;
+        const QVariant n = c.Scalar(still, which, &ok);
+        if (!ok)
+            return false;
+        if (n.toLongLong() == 0)
+            return true;
+        if (!c.Scalar(unlock, keys, &ok).toBool() || !ok)
+            return false;
+    }
+    return false;
+}
+
 /** PostgreSQL: inside a READ ONLY transaction of its own (no transaction of the connection is open, so no
  *  savepoint of the wrapper's), the server prepares the text, which refuses a second command, and runs what
- *  it prepared; the transaction is always rolled back. */
+ *  it prepared; the transaction is always rolled back. A session advisory lock the text took (a function
+ *  may take one on its behalf) outlives the rollback: each is let go, and only those, so a lock the
+ *  connection held before (the payments import's run lock) stays held. */
 RecordsetPtr runOnPostgres(Connection& c, const QString& body, QString* why, const Recordset::RowsRead& rowsRead)
 {
+    QList<AdvisoryLock> before;
+    if (!sessionLocks(c, &before)) {
+        *why = c.LastErrorText();
+        return nullptr;
+    }
     if (c.Execute(QStringLiteral("START TRANSACTION READ ONLY")) < 0) {
         *why = c.LastErrorText();
         return nullptr;
@@ -112,7 +176,25 @@ RecordsetPtr runOnPostgres(Connection& c, const QString& body, QString* why, con
     c.Execute(QStringLiteral("ROLLBACK"));
     if (ok)
         c.Execute(QStringLiteral("DEALLOCATE qv_user_select"));
+    QList<AdvisoryLock> after;
+    bool released = sessionLocks(c, &after);
+    for (const AdvisoryLock& l : std::as_const(after))
+        if (released && !before.contains(l))
+            released = letGo(c, l);
+    if (!released) {
+        *why = QStringLiteral("Não foi possível libertar os bloqueios que o comando SQL deixou na base de dados: ") + c.LastErrorText();
+        return nullptr;
+    }
     return rs;
+}
+
+/** True when the text calls one of PostgreSQL's advisory-lock functions outside quotes and comments. */
+bool callsAdvisoryLocks(const QString& sql)
+{
+    static const QRegularExpression call(QStringLiteral("\\bpg_(try_)?advisory_\\w*\\s*\\("),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString code;
+    return codeOf(sql, &code) && call.match(code).hasMatch();
 }
 
 } // namespace
@@ -142,6 +224,8 @@ RecordsetPtr RunReadOnlySelect(Connection& c, const QString& sql, QString* why, 
     };
     if (!IsSingleSelect(sql))
         return refuse(QStringLiteral("O comando SQL só pode ser uma única instrução SELECT."));
+    if (callsAdvisoryLocks(sql))
+        return refuse(QStringLiteral("O comando SQL não pode tomar nem libertar bloqueios da base de dados (funções pg_advisory)."));
     if (c.InTransaction())
         return refuse(QStringLiteral("O comando SQL não pode ser executado durante uma transacção."));
     if (!c.State())

@@ -12,8 +12,10 @@ bool IsSingleSelect(const QString& sql);
 
 /** Runs sql as one read-only query, prepared before it runs so the server refuses a second command:
  *  SQLite under query_only, PostgreSQL in a READ ONLY transaction of its own that is always rolled back.
- *  nullptr when it is not one SELECT, when a transaction is open on c (the read must not end it) or when
- *  the server refuses it; *why then says why in Portuguese. rowsRead as Connection::OpenRecordset. */
+ *  A text that calls the advisory-lock functions itself is refused; a session lock that something it
+ *  calls took is let go after the rollback, and the locks c held before stay held. nullptr when it is not
+ *  one SELECT, when a transaction is open on c (the read must not end it), when the server refuses it or
+ *  a lock it left will not go; *why then says why in Portuguese. rowsRead as Connection::OpenRecordset. */
 RecordsetPtr RunReadOnlySelect(Connection& c, const QString& sql, QString* why = nullptr,
                                const Recordset::RowsRead& rowsRead = {});
 

@@ -206,7 +206,8 @@ private:
                                          {m_t.tarefa}).toInt();
         const QDateTime when = FXData->dateTime();
         qv::db::Transaction tx(c);
-        const bool kept = qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbAdvogados"), QStringLiteral("contacto_id"), m_t.lawyer},
+        // the signed-in user books as the lawyer, with or without a lawyer's row (his price is then none)
+        const bool kept = qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbAdvogados"), QStringLiteral("contacto_id"), m_t.lawyer, true},
                                                        {QStringLiteral("tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos"), QStringLiteral("preco_id"), preco}});
         const qint64 n = !kept ? -1 : c.Execute(
             QStringLiteral("INSERT INTO tbProcessos_Trabalhos_Tarefas_Lancamentos (tarefa_id, trabalho_id, processo_id, contacto_id, data, "

@@ -276,7 +276,8 @@ StartOutcome StartTimer(Connection& c, qint32 tarefaId, qint32 lawyer, const Cou
     const QDateTime now = clock.Server(c);
     if (!now.isValid())
         return failed(lastError(c));
-    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbAdvogados"), QStringLiteral("contacto_id"), lawyer},
+    // A lawyer without a row (or removed meanwhile) still books his time, at the price 0.
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbAdvogados"), QStringLiteral("contacto_id"), lawyer, true},
                                       {QStringLiteral("tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos"), QStringLiteral("preco_id"), price}}))
         return failed(lastError(c));
     const qint64 n = c.Execute(

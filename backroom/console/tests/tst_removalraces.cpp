@@ -1,6 +1,6 @@
 // The console's removals that count what still points at a row and then delete it, against a writer of
 // one of the counted columns on a second connection: a refusal or a clean failure of the writer, never a
-// row left pointing at nothing. One row per removal; the writer is the suite's own where one exists
+// row left pointing at nothing, also when the writer saves what it read before the removal committed. One row per removal; the writer is the suite's own where one exists
 // (relations, sub-families), otherwise a writer as each of the suite's writers does it (the parent kept,
 // then the insert, in one transaction).
 #include "commercialconsole.h"
@@ -44,6 +44,13 @@ qv::console::TableDef describedAs(const QString& key)
 
 using Writer = std::function<bool(Connection&, QString*)>;
 
+/** How the removal and the writer meet. */
+enum class Order {
+    WriterFirst,  ///< the writer's child is written, not committed, when the removal starts
+    RemovalFirst, ///< the writer arrives while the removal pauses between its count and its delete
+    StaleSave,    ///< the removal has committed; the writer then saves the value it read before
+};
+
 /** A writer as the suite's writers are made: the parent row kept, then the child written, one transaction. */
 Writer keepAndInsert(const QString& table, const QString& key, const QVariant& value, const QString& insert)
 {
@@ -63,6 +70,7 @@ struct Case {
     QString children; ///< counts the rows pointing at it
     std::function<Removed(Connection&)> remove;
     std::function<Writer(Connection&)> writer; ///< built on the test's own connection (it may read ids there)
+    QString staleRefusal = ParentLocks::RemovedText(); ///< the writer's answer when the parent is already gone
 };
 
 QHash<QString, Case> cases()
@@ -108,7 +116,8 @@ QHash<QString, Case> cases()
             const qint32 a = c.Scalar(QStringLiteral("SELECT MIN(contacto_id) FROM tbContactos")).toInt();
             const qint32 b = c.Scalar(QStringLiteral("SELECT MAX(contacto_id) FROM tbContactos")).toInt();
             return [a, b](Connection& w, QString* error) { return qv::contacts::AddRelation(w, a, b, Id, QString(), false, error); };
-        }};
+        },
+        QStringLiteral("Tem de indicar o tipo de relação.")}; // the writer reads the type before it keeps it
     h[QStringLiteral("warehouse")] = {
         QStringLiteral("INSERT INTO tbArmazens (armazem_id, descrit) VALUES (901, 'Armazém')"),
         QStringLiteral("SELECT COUNT(*) FROM tbArmazens WHERE armazem_id = 901"),
@@ -207,27 +216,30 @@ private Q_SLOTS:
 void TstRemovalRaces::race_data()
 {
     QTest::addColumn<QString>("backend");
-    QTest::addColumn<bool>("removalFirst");
+    QTest::addColumn<int>("order");
     QTest::addColumn<QString>("which");
     for (const QString& b : {QStringLiteral("sqlite"), QStringLiteral("postgres")})
         for (const QString& which : {QStringLiteral("work type"), QStringLiteral("lawyer"), QStringLiteral("expense type"),
                                      QStringLiteral("relation type"), QStringLiteral("warehouse"), QStringLiteral("cost type"),
                                      QStringLiteral("sub-coverage"), QStringLiteral("document type"),
                                      QStringLiteral("generic: member category"), QStringLiteral("generic: product family")}) {
-            QTest::newRow(qPrintable(b + QStringLiteral(", writer first: ") + which)) << b << false << which;
+            QTest::newRow(qPrintable(b + QStringLiteral(", writer first: ") + which)) << b << int(Order::WriterFirst) << which;
             // SQLite's writers wait for the removal's whole transaction (BEGIN IMMEDIATE): no pause to race in.
             if (b == QLatin1String("postgres"))
-                QTest::newRow(qPrintable(b + QStringLiteral(", removal first: ") + which)) << b << true << which;
+                QTest::newRow(qPrintable(b + QStringLiteral(", removal first: ") + which)) << b << int(Order::RemovalFirst) << which;
+            QTest::newRow(qPrintable(b + QStringLiteral(", removal committed, then the stale save: ") + which))
+                << b << int(Order::StaleSave) << which;
         }
 }
 
 // Writer first: its child is written and not yet committed when the removal starts; the removal waits for
 // it and refuses. Removal first: the writer arrives while the removal pauses between its count and its
-// delete; it waits for the removal and then fails, writing nothing.
+// delete; it waits for the removal and then fails, writing nothing. Stale save: the removal has committed
+// when a window that read the value before saves it; the save fails, writing nothing.
 void TstRemovalRaces::race()
 {
     QFETCH(QString, backend);
-    QFETCH(bool, removalFirst);
+    QFETCH(int, order);
     QFETCH(QString, which);
     qv::test::TestDatabase db(backend);
     QV_REQUIRE_DATABASE(db);
@@ -239,7 +251,15 @@ void TstRemovalRaces::race()
     Removed removed;
     bool written = false;
     QString writerError;
-    if (removalFirst) {
+    if (Order(order) == Order::StaleSave) {
+        removed = k.remove(c);
+        QVERIFY2(removed.ok, qPrintable(removed.error + removed.message));
+        Connection w;
+        QVERIFY(w.Open(db.values()));
+        written = write(w, &writerError);
+        QVERIFY(!written);
+        QCOMPARE(writerError, k.staleRefusal);
+    } else if (Order(order) == Order::RemovalFirst) {
         Connection watcher;
         QVERIFY(watcher.Open(db.values()));
         std::future<void> writer;
@@ -284,7 +304,9 @@ void TstRemovalRaces::race()
     const qint64 parents = c.Scalar(k.parents).toLongLong();
     const qint64 children = c.Scalar(k.children).toLongLong();
     QVERIFY2(parents == 1 || children == 0, "a row points at a removed row");
-    QCOMPARE(parents, qint64(removalFirst ? 0 : 1));
+    QCOMPARE(parents, qint64(Order(order) == Order::WriterFirst ? 1 : 0));
+    if (Order(order) != Order::WriterFirst)
+        QCOMPARE(children, qint64(0));
 }
 
 // The generic editor asks its question between its count and its delete; a row written meanwhile is

@@ -179,7 +179,8 @@ bool signingPass(Connection& c, int armazem, const DocumentType& type, const QSt
                 }
                 id = *newId;
                 total = qv::Currency();
-                if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), armazem},
+                // the filler goes where the series' documents already are, with or without a warehouse row
+                if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), armazem, true},
                                                   {QStringLiteral("tbDocumentos_Tipos"), QStringLiteral("tipo_doc_id"), type.tipoDocId}})
                     || c.Execute(QStringLiteral("INSERT INTO tbDocumentos (documento_main_id, armazem_id, data, documento_no, "
                                              "tipo_doc_id, total, finalizado, anulado) VALUES (?, ?, ?, ?, ?, ?, 1, 1)"),

@@ -319,10 +319,12 @@ bool Engine::keepParents(qint32 armazem, const QVariant& condPag)
     const QString key = QStringLiteral("%1|%2|%3").arg(armazem).arg(type.tipoDoc).arg(condPag.toString());
     if (k.parents.contains(key))
         return true;
-    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), armazem},
+    // The warehouse is the installation's number, with or without a row; a condition or VAT rate of 0
+    // stands for none and has no row behind it.
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), armazem, true},
                                       {QStringLiteral("tbDocumentos_Tipos"), QStringLiteral("tipo_doc_id"), type.tipoDoc},
-                                      {QStringLiteral("tbCondicoes_Pagamento"), QStringLiteral("cond_pag_id"), condPag},
-                                      {QStringLiteral("tbTaxas_Iva"), QStringLiteral("iva_id"), 0}}))
+                                      {QStringLiteral("tbCondicoes_Pagamento"), QStringLiteral("cond_pag_id"), condPag, condPag.toLongLong() == 0},
+                                      {QStringLiteral("tbTaxas_Iva"), QStringLiteral("iva_id"), 0, true}}))
         return false;
     if (serial != 0)
         k.parents.insert(key);

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QtTest>
 #include <future>
+#include <optional>
 #include <thread>
 
 using namespace qv::db;
@@ -41,6 +42,8 @@ class TstParentLocks : public QObject {
 private Q_SLOTS:
     void input_data() { qv::test::AddBackendRows(); }
     void input();
+    void keep_data();
+    void keep();
     void removalFirst();
     void writerFirst();
 };
@@ -55,16 +58,11 @@ void TstParentLocks::input()
     QVERIFY(c.Execute(QStringLiteral("INSERT INTO pais (pai_id, nome) VALUES (1, 'um')")) == 1);
     const bool pg = backend == QLatin1String("postgres");
 
-    // Null, empty and values no row holds keep nothing; outside a transaction nothing is held.
+    // A row that is not there holds nothing; outside a transaction nothing is held.
     {
         Transaction t(c);
-        QVERIFY(ParentLocks::Keep(c, {{QStringLiteral("pais"), QStringLiteral("pai_id"), QVariant()},
-                                      {QStringLiteral("pais"), QStringLiteral("pai_id"), QStringLiteral(" ")},
-                                      {QStringLiteral("pais"), QStringLiteral("pai_id"), 99},
-                                      {QStringLiteral("pais"), QStringLiteral("pai_id"), 1}}));
         QVERIFY(ParentLocks::Hold(c, QStringLiteral("pais"), QStringLiteral("pai_id"), 99));
     }
-    QVERIFY(ParentLocks::Keep(c, {{QStringLiteral("pais"), QStringLiteral("pai_id"), 1}}));
     QCOMPARE(ParentLocks::Hold(c, QStringLiteral("pais"), QStringLiteral("pai_id"), 1), !pg);
     c.ClearErrors();
     // Names are identifiers of the program: anything else is refused before it reaches the server.
@@ -76,6 +74,73 @@ void TstParentLocks::input()
     QCOMPARE(ParentLocks::Remove(c, QStringLiteral("pais"), QStringLiteral("pai_id"), 1), qint64(1));
     QVERIFY(t.commit());
     QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM pais")), qint64(0));
+}
+
+void TstParentLocks::keep_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("inTransaction");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("mayBeAbsent");
+    QTest::addColumn<bool>("kept");
+    const struct {
+        const char* name;
+        QVariant value;
+        bool mayBeAbsent, kept;
+    } rows[] = {
+        {"present", 1, false, true},
+        {"present as text", QStringLiteral("1"), false, true},
+        {"absent", 99, false, false},
+        {"absent zero", 0, false, false},
+        {"absent, may be absent", 99, true, true},
+        {"zero, may be absent", 0, true, true},
+        {"present, may be absent", 1, true, true},
+        {"null", QVariant(), false, true},
+        {"blank", QStringLiteral(" "), false, true},
+    };
+    for (const char* b : {"sqlite", "postgres"})
+        for (const bool inTransaction : {true, false})
+            for (const auto& r : rows)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2: %3").arg(QLatin1String(b),
+                                                                          inTransaction ? QStringLiteral("in a transaction")
+                                                                                        : QStringLiteral("no transaction"),
+                                                                          QLatin1String(r.name))))
+                    << QString::fromLatin1(b) << inTransaction << r.value << r.mayBeAbsent << r.kept;
+}
+
+// A value no row holds is refused with the removal's text on both backends, in a transaction or not,
+// unless the writer marks it as one that may be absent; Null and blank point at nothing.
+void TstParentLocks::keep()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, inTransaction);
+    QFETCH(QVariant, value);
+    QFETCH(bool, mayBeAbsent);
+    QFETCH(bool, kept);
+    qv::test::TestDatabase db(backend, false);
+    QV_REQUIRE_DATABASE(db);
+    Connection& c = db.connection();
+    QVERIFY(c.Execute(QStringLiteral("CREATE TABLE pais (pai_id INTEGER PRIMARY KEY, nome TEXT)")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO pais (pai_id, nome) VALUES (1, 'um')")) == 1);
+    c.ClearErrors();
+    std::optional<Transaction> t;
+    if (inTransaction)
+        t.emplace(c);
+    // a present parent beside it, so a refusal is the absent one's
+    const bool ok = ParentLocks::Keep(c, {{QStringLiteral("pais"), QStringLiteral("pai_id"), 1},
+                                          {QStringLiteral("pais"), QStringLiteral("pai_id"), value, mayBeAbsent}});
+    QCOMPARE(ok, kept);
+    QCOMPARE(c.LastErrorText().contains(ParentLocks::RemovedText()), !kept);
+    if (!inTransaction || !kept)
+        return;
+    // PostgreSQL: a kept row waits out a removal's lock until the writer ends.
+    if (backend == QLatin1String("postgres")) {
+        Connection other;
+        QVERIFY(other.Open(db.values()));
+        QVERIFY(other.Execute(QStringLiteral("SET lock_timeout = '200ms'")) >= 0);
+        Transaction o(other);
+        QVERIFY(other.OpenRecordset(QStringLiteral("SELECT 1 FROM pais WHERE pai_id = 1 FOR UPDATE")) == nullptr);
+    }
 }
 
 // The removal holds the row and counts nothing; while it pauses before its delete a writer arrives: the

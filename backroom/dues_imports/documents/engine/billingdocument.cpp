@@ -128,10 +128,12 @@ WrittenDocument WriteFinalDocument(Connection& c, const NewDocument& d)
         "genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, total, desconto, desconto_perc, "
         "centro_id) VALUES (?, ?, ?, ?, %1, ?, 0, 0, ?, ?, %2, %2, ?, ?, ?, 1, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)")
                                .arg(date, now);
-    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), d.armazem},
+    // The warehouse is the installation's number, the condition the receipt's copy or the default (0 when
+    // there is none): neither needs a row behind it. The line's VAT rate is always 0, which has none.
+    if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), d.armazem, true},
                                       {QStringLiteral("tbDocumentos_Tipos"), QStringLiteral("tipo_doc_id"), d.tipoDocId},
-                                      {QStringLiteral("tbCondicoes_Pagamento"), QStringLiteral("cond_pag_id"), d.condPag},
-                                      {QStringLiteral("tbTaxas_Iva"), QStringLiteral("iva_id"), 0}})
+                                      {QStringLiteral("tbCondicoes_Pagamento"), QStringLiteral("cond_pag_id"), d.condPag, true},
+                                      {QStringLiteral("tbTaxas_Iva"), QStringLiteral("iva_id"), 0, true}})
         || c.Execute(insert, params) != 1) {
         out.error = LastError(c);
         return out;
