@@ -444,11 +444,14 @@ private Q_SLOTS:
         QStringList backends{"sqlite"};
         if (qv::test::PostgresAvailable())
             backends << "postgres";
+        const QString openFile = "Não foi possível abrir o ficheiro: nenhum programa o abriu. Ficheiro: @existe.pdf";
         for (const QString& b : backends) {
-            QTest::addRow("%s: Abrir", qPrintable(b)) << b << "mnVisualizar" << "Não foi possível abrir o ficheiro: nenhum programa o abriu. Ficheiro: @existe.pdf";
-            QTest::addRow("%s: double click", qPrintable(b)) << b << "double click" << "Não foi possível abrir o ficheiro: nenhum programa o abriu. Ficheiro: @existe.pdf";
-            QTest::addRow("%s: Abrir Directório", qPrintable(b)) << b << "mnAbrirDirectorio" << "Não foi possível abrir o directório: nenhum programa o abriu. Caminho: @";
-            QTest::addRow("%s: Imprimir", qPrintable(b)) << b << "mnImprimir" << "Não foi possível imprimir o ficheiro: nenhum programa o imprimiu. Ficheiro: @existe.pdf";
+            QTest::addRow("%s: Abrir", qPrintable(b)) << b << "mnVisualizar" << openFile;
+            QTest::addRow("%s: double click", qPrintable(b)) << b << "double click" << openFile;
+            QTest::addRow("%s: Abrir Directório", qPrintable(b))
+                << b << "mnAbrirDirectorio" << "Não foi possível abrir o directório: nenhum programa o abriu. Caminho: @";
+            QTest::addRow("%s: Imprimir", qPrintable(b))
+                << b << "mnImprimir" << "Não foi possível imprimir o ficheiro: nenhum programa o imprimiu. Ficheiro: @existe.pdf";
         }
     }
     void noProgramTakesTheFile()

@@ -426,7 +426,8 @@ int SafeFile::replaceTarget()
         const QFileInfo info(m_target);
         for (int tries = 0;; ++tries) {
             const QString name = TempName(info.absolutePath(), info.fileName());
-            if (::linkat(AT_FDCWD, FdPath(m_fd).constData(), AT_FDCWD, QFile::encodeName(name).constData(), AT_SYMLINK_FOLLOW) == 0) {
+            const QByteArray hidden = QFile::encodeName(name);
+            if (::linkat(AT_FDCWD, FdPath(m_fd).constData(), AT_FDCWD, hidden.constData(), AT_SYMLINK_FOLLOW) == 0) {
                 m_temp = name;
                 break;
             }
