@@ -11,6 +11,7 @@
 #include "prompter.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -23,6 +24,20 @@ namespace qv::archive {
 namespace {
 
 const QString kTitle = QStringLiteral("Arquivo Documental");
+
+/** Hands path to the desktop's program for verb; when none takes it the user is told where it lies, so a
+ *  click that did nothing is never taken for one still at work. */
+void OpenWithProgram(const QString& path, const QString& verb, const QString& failure)
+{
+    if (!qv::prompter().ShellExecute(path, verb))
+        qv::prompter().Notice(failure + QDir::toNativeSeparators(path), kTitle);
+}
+
+QString NotFoundMessage(const QString& name, const QString& folder)
+{
+    return QStringLiteral("O ficheiro '") + name + QStringLiteral("' não existe ou não tem acesso ao caminho indicado.") + Br()
+         + Br() + Br() + QStringLiteral("Ficheiro: ") + name + Br() + Br() + QStringLiteral("Caminho: ") + folder;
+}
 
 } // namespace
 
@@ -44,13 +59,11 @@ void ucQvFileCabinet::mnVisualizar_Click()
     const QString file = folder + name;
     // "Not found" is told from the disk; the desktop's handler is asked only for a file that is there.
     if (!QFileInfo(file).isFile()) {
-        qv::MsgBox(QStringLiteral("O ficheiro '") + name + QStringLiteral("' não existe ou não tem acesso ao caminho indicado.")
-                       + Br() + Br() + Br() + QStringLiteral("Ficheiro: ") + name + Br() + Br() + QStringLiteral("Caminho: ")
-                       + folder,
-                   qv::Mb::Critical, kTitle);
+        qv::MsgBox(NotFoundMessage(name, folder), qv::Mb::Critical, kTitle);
         return;
     }
-    qv::prompter().ShellExecute(file, QStringLiteral("open"));
+    OpenWithProgram(file, QStringLiteral("open"),
+                    QStringLiteral("Não foi possível abrir o ficheiro: nenhum programa o abriu. Ficheiro: "));
 }
 
 void ucQvFileCabinet::mnAbrirDirectorio_Click()
@@ -64,7 +77,8 @@ void ucQvFileCabinet::mnAbrirDirectorio_Click()
                    qv::Mb::Critical, kTitle);
         return;
     }
-    qv::prompter().ShellExecute(folder, QStringLiteral("open"));
+    OpenWithProgram(folder, QStringLiteral("open"),
+                    QStringLiteral("Não foi possível abrir o directório: nenhum programa o abriu. Caminho: "));
 }
 
 void ucQvFileCabinet::mnImprimir_Click()
@@ -72,8 +86,12 @@ void ucQvFileCabinet::mnImprimir_Click()
     QString name, folder;
     if (!commandItem(QStringLiteral("mnImprimir_Click"), nullptr, &name, &folder))
         return;
-    if (QFileInfo(folder + name).isFile())
-        qv::prompter().ShellExecute(folder + name, QStringLiteral("print")); // the answer is not looked at
+    if (!QFileInfo(folder + name).isFile()) {
+        qv::MsgBox(NotFoundMessage(name, folder), qv::Mb::Critical, kTitle);
+        return;
+    }
+    OpenWithProgram(folder + name, QStringLiteral("print"),
+                    QStringLiteral("Não foi possível imprimir o ficheiro: nenhum programa o imprimiu. Ficheiro: "));
 }
 
 void ucQvFileCabinet::mnEnviar_Click()

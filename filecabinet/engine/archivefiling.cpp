@@ -82,9 +82,10 @@ FilingStatus ArchiveFiler::File(const QString& source, const QString& wantedName
     const std::optional<QStringList> taken = TakenNames(m_folder, &m_error);
     if (!taken)
         return FilingStatus::FolderError;
-    const std::optional<QString> stored = CopyToFreeName(source, m_folder, wantedName, *taken, &m_error);
+    bool linkRefused = false;
+    const std::optional<QString> stored = CopyToFreeName(source, m_folder, wantedName, *taken, &m_error, &linkRefused);
     if (!stored)
-        return FilingStatus::CopyError;
+        return linkRefused ? FilingStatus::BadName : FilingStatus::CopyError;
     NewDocument d;
     d.contactId = m_t.contactId;
     d.tipoId = m_t.tipoId;

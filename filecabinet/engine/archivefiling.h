@@ -19,8 +19,8 @@ enum class FilingStatus {
     Ready,       ///< Prepare: the target folder exists
     Filed,       ///< File: copied and recorded
     NoRoot,      ///< no storage root (the caller shows its own message)
-    BadName,     ///< a subfolder or wanted name that is no plain name, or a contact folder or subfolder that is a
-                 ///< symbolic link (error() then holds LinkedFolderMessage())
+    BadName,     ///< a subfolder or wanted name that is no plain name, or a contact folder, subfolder or chosen
+                 ///< name that is a symbolic link (error() then holds LinkedFolderMessage() or LinkedFileMessage())
     NoSubfolderColumn, ///< a subfolder on a database that cannot record one
     FolderError, ///< a folder could be neither created nor read
     CopyError,   ///< the copy failed; nothing was stored

@@ -154,6 +154,13 @@ QString LinkedFolderMessage()
                           "por uma pasta.");
 }
 
+QString LinkedFileMessage(const QString& path)
+{
+    return QStringLiteral("O ficheiro %1 do arquivo documental é uma ligação (atalho) para outro local do disco: por "
+                          "segurança, o arquivo não grava através dela. Peça ao administrador que a remova.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 QString NameCandidate(const QString& wanted, int k)
 {
     if (k <= 0)
@@ -229,8 +236,10 @@ bool PrepareTargetFolder(const QString& root, qint64 contactId, const QString& s
 }
 
 std::optional<QString> CopyToFreeName(const QString& source, const QString& folder, const QString& wanted,
-                                      const QStringList& taken, QString* error)
+                                      const QStringList& taken, QString* error, bool* linkRefused)
 {
+    if (linkRefused)
+        *linkRefused = false;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         if (error)
@@ -243,13 +252,10 @@ std::optional<QString> CopyToFreeName(const QString& source, const QString& fold
     QStringList seen = taken;
     QString name = FreeName(wanted, seen);
     qv::SafeFile out(folder + QLatin1Char('/') + name, qv::SharedFileMode);
+    out.setLinks(qv::SafeFile::Links::Refuse);
     QString why;
-    if (!out.open() || !qv::StreamInto(in, out, &why)) {
-        if (error)
-            *error = why.isEmpty() ? out.errorText() : why;
-        return std::nullopt;
-    }
-    for (bool nameTaken = false;;) {
+    const bool written = out.open() && qv::StreamInto(in, out, &why);
+    for (bool nameTaken = false; written;) {
         if (out.commitNew(&nameTaken))
             return name;
         if (!nameTaken)
@@ -258,8 +264,10 @@ std::optional<QString> CopyToFreeName(const QString& source, const QString& fold
         name = FreeName(wanted, seen);
         out.setPath(folder + QLatin1Char('/') + name);
     }
+    if (linkRefused)
+        *linkRefused = out.linkRefused();
     if (error)
-        *error = out.errorText();
+        *error = out.linkRefused() ? LinkedFileMessage(out.path()) : why.isEmpty() ? out.errorText() : why;
     return std::nullopt;
 }
 

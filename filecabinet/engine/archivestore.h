@@ -40,6 +40,8 @@ bool InsideRoot(const QString& root, const QString& path);
 bool UnderRoot(const QString& root, const QString& path);
 /** The message shown when a folder of the archive is a symbolic link: nothing is written or deleted there. */
 QString LinkedFolderMessage();
+/** The message shown when a copy would be written through a symbolic link in the archive (path: the link). */
+QString LinkedFileMessage(const QString& path);
 
 /** Candidate k of the free-name rule: k = 0 is the name itself; else the part before the last "." (the
  *  whole name when it has none), "_", k, and the part from that dot on. */
@@ -62,9 +64,11 @@ bool PrepareTargetFolder(const QString& root, qint64 contactId, const QString& s
                          QString* error = nullptr);
 /** Copies source into folder under the first free candidate of wanted: taken (compared without regard to
  *  case) and every name that appears meanwhile (the copy is created exclusively) are passed over, so
- *  nothing is ever overwritten. The stored name, or nullopt with *error (nothing left behind). */
+ *  nothing is ever overwritten. A symbolic link found under the chosen name is refused (*linkRefused set,
+ *  *error LinkedFileMessage()), never written through. The stored name, or nullopt with *error (nothing
+ *  left behind). */
 std::optional<QString> CopyToFreeName(const QString& source, const QString& folder, const QString& wanted,
-                                      const QStringList& taken, QString* error = nullptr);
+                                      const QStringList& taken, QString* error = nullptr, bool* linkRefused = nullptr);
 /** Renames a file, never replacing an existing one. */
 bool RenameNoReplace(const QString& from, const QString& to, QString* error = nullptr);
 /** Deletes a file for good. */

@@ -127,17 +127,44 @@ private Q_SLOTS:
         QCOMPARE(contents(target.path() + "/Contrato.pdf"), QByteArray("outro"));
         QCOMPARE(contents(target.path() + "/contrato.PDF"), QByteArray("antigo"));
 
-        // A dangling link under the name is passed over too.
-        QVERIFY(QFile::link(target.path() + "/nada", target.path() + "/Carta.txt"));
-        touch(src.path() + "/Carta.txt", "carta");
-        QCOMPARE(*CopyToFreeName(src.path() + "/Carta.txt", target.path(), "Carta.txt", {}), QStringLiteral("Carta_1.txt"));
-        QVERIFY(!QFile::exists(target.path() + "/nada"));
-
         // A missing source copies nothing and leaves nothing.
         const int before = QDir(target.path()).count();
         QVERIFY(!CopyToFreeName(src.path() + "/nada.pdf", target.path(), "nada.pdf", {}, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(QDir(target.path()).count(), uint(before));
+    }
+
+    // A link made under the chosen name since the listing is refused with its message: nothing is written
+    // through it, nothing is left beside it.
+    void linkUnderTheNameIsRefused_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("link to no file") << true;
+        QTest::newRow("link to a file outside") << false;
+    }
+    void linkUnderTheNameIsRefused()
+    {
+        QFETCH(bool, dangling);
+        QTemporaryDir src, target, outside;
+        touch(src.path() + "/Carta.txt", "carta");
+        if (!dangling)
+            touch(outside.path() + "/alvo.txt", "fora");
+        const QString link = target.path() + "/Carta.txt";
+        QVERIFY(QFile::link(outside.path() + "/alvo.txt", link));
+        QString error;
+        bool refused = false;
+        QVERIFY(!CopyToFreeName(src.path() + "/Carta.txt", target.path(), "Carta.txt", {}, &error, &refused));
+        QVERIFY(refused);
+        QCOMPARE(error, LinkedFileMessage(link));
+        QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"Carta.txt"});
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QDir(outside.path()).entryList(QDir::Files), dangling ? QStringList() : QStringList{"alvo.txt"});
+        if (!dangling)
+            QCOMPARE(contents(outside.path() + "/alvo.txt"), QByteArray("fora"));
+        // Listed, the link's name is passed over as any taken name.
+        QCOMPARE(*CopyToFreeName(src.path() + "/Carta.txt", target.path(), "Carta.txt", *TakenNames(target.path())),
+                 QStringLiteral("Carta_1.txt"));
     }
 
     void renameNeverReplaces()

@@ -415,11 +415,11 @@ private Q_SLOTS:
         sp.p.clear();
 
         select(1);
-        ctrl.mnImprimir_Click(); // a missing file prints nothing and says nothing
-        QVERIFY(sp.p.shown.isEmpty());
         ctrl.mnVisualizar_Click();
-        QCOMPARE(sp.p.messages(), QStringList{"O ficheiro 'sumiu.pdf' não existe ou não tem acesso ao caminho indicado.\n\r\n\r\n\r"
-                                              "Ficheiro: sumiu.pdf\n\r\n\rCaminho: " + dir.path() + "/"});
+        ctrl.mnImprimir_Click(); // a missing file is told when printing too
+        const QString missing = "O ficheiro 'sumiu.pdf' não existe ou não tem acesso ao caminho indicado.\n\r\n\r\n\r"
+                                "Ficheiro: sumiu.pdf\n\r\n\rCaminho: " + dir.path() + "/";
+        QCOMPARE(sp.p.messages(), (QStringList{missing, missing}));
         QCOMPARE(sp.p.shown.first().style, int(qv::Mb::Critical));
         sp.p.clear();
 
@@ -432,6 +432,58 @@ private Q_SLOTS:
         ctrl.action("mnAbrirDirectorio")->trigger();
         QCOMPARE(sp.p.shown.first().kind, QStringLiteral("Open"));
         QCOMPARE(sp.p.shown.first().text, dir.path() + "/");
+        ctrl.DataServer(nullptr);
+    }
+
+    // A file or folder that no program takes: each way of opening or printing it tells the user, with the path.
+    void noProgramTakesTheFile_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("told");
+        QStringList backends{"sqlite"};
+        if (qv::test::PostgresAvailable())
+            backends << "postgres";
+        const QString openFile = "Não foi possível abrir o ficheiro: nenhum programa o abriu. Ficheiro: @existe.pdf";
+        for (const QString& b : backends) {
+            QTest::addRow("%s: Abrir", qPrintable(b)) << b << "mnVisualizar" << openFile;
+            QTest::addRow("%s: double click", qPrintable(b)) << b << "double click" << openFile;
+            QTest::addRow("%s: Abrir Directório", qPrintable(b))
+                << b << "mnAbrirDirectorio" << "Não foi possível abrir o directório: nenhum programa o abriu. Caminho: @";
+            QTest::addRow("%s: Imprimir", qPrintable(b))
+                << b << "mnImprimir" << "Não foi possível imprimir o ficheiro: nenhum programa o imprimiu. Ficheiro: @existe.pdf";
+        }
+    }
+    void noProgramTakesTheFile()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, command);
+        QFETCH(QString, told);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        QTemporaryDir dir;
+        QFile f(dir.path() + "/existe.pdf");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QCOMPARE(db.connection().Execute("INSERT INTO tbArquivo_Documental (contacto_id, path, filename) VALUES (7, ?, ?)",
+                                         {dir.path() + "/", "existe.pdf"}),
+                 1);
+        qv::test::ScopedPrompter sp;
+        ucQvFileCabinet ctrl;
+        ctrl.DataServer(&db.connection());
+        ctrl.HasRoot(false);
+        QVERIFY(ctrl.Fill(7));
+        ctrl.ListView1->setCurrentIndex(ctrl.listModel()->index(0, 0));
+        sp.p.answer(false); // the desktop's opener takes nothing
+        if (command == "double click")
+            QTest::mouseDClick(ctrl.ListView1->viewport(), Qt::LeftButton, {},
+                               ctrl.ListView1->visualRect(ctrl.listModel()->index(0, 0)).center());
+        else
+            ctrl.action(command)->trigger();
+        QCOMPARE(sp.p.shown.size(), 2);
+        QCOMPARE(sp.p.shown.first().kind, command == "mnImprimir" ? QStringLiteral("Print") : QStringLiteral("Open"));
+        QCOMPARE(sp.p.notices(), QStringList{told.replace('@', dir.path() + "/")});
+        QCOMPARE(sp.p.shown.last().title, QStringLiteral("Arquivo Documental"));
         ctrl.DataServer(nullptr);
     }
 

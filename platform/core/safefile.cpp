@@ -4,12 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +37,95 @@ int FaultFor(const QString& path, SafeFileFault::Stage stage, qint64 writtenAfte
     if (stage == SafeFileFault::Stage::Write && writtenAfter <= g_fault.afterBytes)
         return 0;
     return g_fault.error;
+}
+
+/** True when the test seam asks this path for a named temporary file. */
+bool NamedTempFor(const QString& path)
+{
+    QMutexLocker lock(&g_faultLock);
+    return g_fault.namedTemp && (g_fault.pathContains.isEmpty() || path.contains(g_fault.pathContains));
+}
+
+/** An unnamed file gets its name through /proc/self/fd (linkat with AT_EMPTY_PATH needs a privilege). */
+bool ProcFdUsable()
+{
+    static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
+    return usable;
+}
+
+QByteArray FdPath(int fd)
+{
+    return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+/** A fresh hidden name beside the target: ".<name>.XXXXXX", as mkostemp makes them. */
+QString TempName(const QString& folder, const QString& name)
+{
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString s = folder + QLatin1String("/.") + name + QLatin1Char('.');
+    for (int i = 0; i < 6; ++i)
+        s += QLatin1Char(chars[QRandomGenerator::global()->bounded(int(sizeof chars) - 1)]);
+    return s;
+}
+
+/** Removes the temporary files that writers of this target left behind when they were killed: those that
+ *  no live writer holds locked. */
+void RemoveLeftTemps(const QString& folder, const QString& name)
+{
+    const int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0)
+        return;
+    DIR* d = ::fdopendir(dfd);
+    if (!d) {
+        ::close(dfd);
+        return;
+    }
+    const QByteArray prefix = '.' + QFile::encodeName(name) + '.';
+    QList<QByteArray> left;
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray entry(e->d_name);
+        if (entry.size() == prefix.size() + 6 && entry.startsWith(prefix))
+            left << entry;
+    }
+    for (const QByteArray& entry : left) {
+        const int fd = ::openat(dfd, entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {}, named {};
+        // Removed only under its lock, and only while the name is still that file.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+            && ::fstatat(dfd, entry.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named))
+            ::unlinkat(dfd, entry.constData(), 0);
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
+/** Where a chain of symbolic links ends (the path itself when it is no link); "" with *err on failure. */
+QString LinkEnd(const QString& path, int* err)
+{
+    QString p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QByteArray raw = QFile::encodeName(p);
+        struct stat st {};
+        if (::lstat(raw.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return p; // a missing end is created there
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(raw.constData(), buf, sizeof buf - 1);
+        if (n < 0) {
+            *err = errno;
+            return QString();
+        }
+        const QString to = QFile::decodeName(QByteArray(buf, int(n)));
+        p = QDir::isAbsolutePath(to) ? to : QFileInfo(p).path() + QLatin1Char('/') + to;
+    }
+    *err = ELOOP;
+    return QString();
 }
 
 void SyncFolder(const QString& dir)
@@ -109,6 +202,8 @@ QString SystemErrorText(int err)
         return QStringLiteral("o caminho indicado é uma pasta");
     case EEXIST:
         return QStringLiteral("já existe um ficheiro com este nome");
+    case ELOOP:
+        return QStringLiteral("há demasiadas ligações (atalhos) encadeadas");
     default:
         return QStringLiteral("erro do sistema: %1").arg(QString::fromLocal8Bit(std::strerror(err)));
     }
@@ -144,23 +239,41 @@ void SafeFile::fail(const char* what, int err)
     setErrorString(m_error);
 }
 
+bool SafeFile::refuseLink(const QString& path)
+{
+    struct stat st {};
+    if (m_links != Links::Refuse || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return false;
+    m_linkRefused = true;
+    if (m_error.isEmpty()) {
+        m_error = QStringLiteral("Não foi possível gravar o ficheiro %1: é uma ligação (atalho) para outro local do disco e, "
+                                 "por segurança, não se grava através dela.")
+                      .arg(QDir::toNativeSeparators(path));
+        setErrorString(m_error);
+    }
+    return true;
+}
+
 bool SafeFile::open()
 {
     if (m_fd >= 0)
         return true;
-    const QFileInfo info(m_path);
     if (const int err = FaultFor(m_path, SafeFileFault::Stage::Open)) {
         fail("criar", err);
         return false;
     }
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QLatin1String("/.") + info.fileName()
-                                           + QLatin1String(".XXXXXX"));
-    m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (m_fd < 0) {
-        fail("criar", errno);
+    if (refuseLink(m_path))
+        return false;
+    int err = 0;
+    m_target = m_links == Links::Follow ? LinkEnd(m_path, &err) : m_path;
+    if (err) {
+        fail("criar", err);
         return false;
     }
-    m_temp = QFile::decodeName(pattern);
+    const QFileInfo info(m_target);
+    RemoveLeftTemps(info.absolutePath(), info.fileName());
+    if (!createTemp(info.absolutePath(), info.fileName()))
+        return false;
     // Exactly the rights asked for, whatever the umask; set before any byte is written.
     if (::fchmod(m_fd, static_cast<mode_t>(m_mode)) != 0) {
         fail("criar", errno);
@@ -169,6 +282,52 @@ bool SafeFile::open()
     }
     m_buffer.reserve(BufferSize);
     return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+bool SafeFile::createTemp(const QString& folder, const QString& name)
+{
+    if (!NamedTempFor(m_path) && ProcFdUsable()) {
+        m_fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(m_mode));
+        if (m_fd >= 0) {
+            // Locked too: it may carry a hidden name for a moment before its rename.
+            ::flock(m_fd, LOCK_EX);
+            return true;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            fail("criar", errno);
+            return false;
+        }
+    }
+    return createNamedTemp(folder, name);
+}
+
+bool SafeFile::createNamedTemp(const QString& folder, const QString& name)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        QByteArray pattern = QFile::encodeName(folder + QLatin1String("/.") + name + QLatin1String(".XXXXXX"));
+        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0) {
+            fail("criar", errno);
+            return false;
+        }
+        if (::flock(fd, LOCK_EX) != 0) {
+            const int err = errno;
+            ::unlink(pattern.constData());
+            ::close(fd);
+            fail("criar", err);
+            return false;
+        }
+        // Another writer clearing left files may have removed it before the lock: then a new one.
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::lstat(pattern.constData(), &named) == 0 && SameFile(held, named)) {
+            m_fd = fd;
+            m_temp = QFile::decodeName(pattern);
+            return true;
+        }
+        ::close(fd);
+    }
+    fail("criar", EEXIST);
+    return false;
 }
 
 bool SafeFile::drain()
@@ -215,14 +374,10 @@ bool SafeFile::finish()
         cancel();
         return false;
     }
+    // The descriptor stays open, and its lock held, until the file is placed or dropped.
     int err = FaultFor(m_path, SafeFileFault::Stage::Sync);
     if (!err && ::fsync(m_fd) != 0)
         err = errno;
-    if (!err && ::close(m_fd) != 0)
-        err = errno;
-    else if (err)
-        ::close(m_fd);
-    m_fd = -1;
     if (err) {
         fail("gravar", err);
         cancel();
@@ -242,26 +397,61 @@ bool SafeFile::commitNew(bool* taken)
     return place(false, taken);
 }
 
+int SafeFile::linkNew(const QString& to)
+{
+    const QByteArray dest = QFile::encodeName(to);
+    if (m_temp.isEmpty()) // unnamed: its first name is the target's, which a link never replaces
+        return ::linkat(AT_FDCWD, FdPath(m_fd).constData(), AT_FDCWD, dest.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    const QByteArray from = QFile::encodeName(m_temp);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, dest.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    int err = errno;
+    if (err == EINVAL || err == ENOSYS) {
+        // A file system without the no-replace rename: a new link fails when the name exists.
+        if (::link(from.constData(), dest.constData()) == 0) {
+            ::unlink(from.constData());
+            return 0;
+        }
+        err = errno;
+    }
+    return err;
+}
+
+int SafeFile::replaceTarget()
+{
+    if (m_temp.isEmpty()) {
+        if (const int err = linkNew(m_target); err != EEXIST)
+            return err;
+        // An unnamed file cannot be renamed over another: it takes a fresh hidden name first, still locked.
+        const QFileInfo info(m_target);
+        for (int tries = 0;; ++tries) {
+            const QString name = TempName(info.absolutePath(), info.fileName());
+            const QByteArray hidden = QFile::encodeName(name);
+            if (::linkat(AT_FDCWD, FdPath(m_fd).constData(), AT_FDCWD, hidden.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                m_temp = name;
+                break;
+            }
+            if (errno != EEXIST || tries >= 100)
+                return errno;
+        }
+    }
+    return ::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) == 0 ? 0 : errno;
+}
+
 bool SafeFile::place(bool replace, bool* taken)
 {
     if (taken)
         *taken = false;
     if (!finish())
         return false;
-    const QByteArray from = QFile::encodeName(m_temp), to = QFile::encodeName(m_path);
-    int err = FaultFor(m_path, SafeFileFault::Stage::Rename);
-    if (!err && replace && ::rename(from.constData(), to.constData()) != 0)
-        err = errno;
-    if (!err && !replace && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
-        err = errno;
-        // A file system without the no-replace rename: a new link fails when the name exists.
-        if ((err == EINVAL || err == ENOSYS) && ::link(from.constData(), to.constData()) == 0) {
-            ::unlink(from.constData());
-            err = 0;
-        } else if (err == EINVAL || err == ENOSYS) {
-            err = errno;
-        }
+    const QString to = replace ? m_target : m_path;
+    if (refuseLink(to)) {
+        cancel();
+        return false;
     }
+    int err = FaultFor(m_path, SafeFileFault::Stage::Rename);
+    if (!err)
+        err = replace ? replaceTarget() : linkNew(to);
     if (err == EEXIST && !replace) {
         if (taken)
             *taken = true;
@@ -273,20 +463,23 @@ bool SafeFile::place(bool replace, bool* taken)
         return false;
     }
     m_temp.clear();
+    ::close(m_fd);
+    m_fd = -1;
     QIODevice::close();
-    SyncFolder(QFileInfo(m_path).absolutePath());
+    SyncFolder(QFileInfo(to).absolutePath());
     return true;
 }
 
 void SafeFile::cancel()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    // The name goes while the lock is still held.
     if (!m_temp.isEmpty()) {
         ::unlink(QFile::encodeName(m_temp).constData());
         m_temp.clear();
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
     m_buffer.clear();
     if (isOpen())

@@ -2,7 +2,12 @@
 /** @file The one way the suite writes a file it keeps or hands to the user: a temporary file beside the
  *  target, every write checked, flushed and synced, then renamed over the target. Any failure removes the
  *  temporary file, keeps the previous file whole and gives a Portuguese message. Files and folders are
- *  created with exactly the rights asked for, whatever the umask. */
+ *  created with exactly the rights asked for, whatever the umask.
+ *
+ *  The temporary file has no name until it is placed where the file system allows it (O_TMPFILE), so a
+ *  writer killed mid-write leaves nothing. Elsewhere it is named ".<name>.XXXXXX" and its writer holds an
+ *  exclusive lock (flock) on it until it is placed or dropped; opening a new write to the same target removes
+ *  the ".<name>.XXXXXX" files no live writer holds. */
 #include <QByteArray>
 #include <QFile>
 #include <QIODevice>
@@ -26,10 +31,16 @@ constexpr int SharedDirMode = 0770;
 class SafeFile : public QIODevice {
     Q_OBJECT
 public:
+    /** A target that is a symbolic link: written through to the file it names (Follow, where the user chose
+     *  the path), or refused (Refuse, inside a shared store that links must never leave). */
+    enum class Links { Follow, Refuse };
+
     /** mode: the rights of the new file (PrivateFileMode unless the file is shared). */
     explicit SafeFile(const QString& path, int mode = PrivateFileMode, QObject* parent = nullptr);
     ~SafeFile() override;
 
+    /** How a target that is a symbolic link is treated; set before open(). Follow by default. */
+    void setLinks(Links links) { m_links = links; }
     /** Creates the temporary file; the folder must exist. False with errorText() set on failure. */
     bool open();
     /** Flushes and syncs the temporary file; the target is not touched yet. */
@@ -41,12 +52,14 @@ public:
      *  try; any other failure cancels it. */
     bool commitNew(bool* taken = nullptr);
     /** A new target in the same folder, for another commitNew() after a name was taken. */
-    void setPath(const QString& path) { m_path = path; }
+    void setPath(const QString& path) { m_path = m_target = path; }
     /** Removes the temporary file; the target stays as it was. */
     void cancel();
 
     bool isSequential() const override { return true; }
     bool failed() const { return !m_error.isEmpty(); }
+    /** True when the write failed because the target is a symbolic link and links are refused. */
+    bool linkRefused() const { return m_linkRefused; }
     /** Portuguese text of the first failure, naming the file. */
     QString errorText() const { return m_error; }
     QString path() const { return m_path; }
@@ -57,13 +70,21 @@ protected:
 
 private:
     bool drain();
+    bool createTemp(const QString& folder, const QString& name);
+    bool createNamedTemp(const QString& folder, const QString& name);
     bool place(bool replace, bool* taken);
+    int linkNew(const QString& to);
+    int replaceTarget();
+    bool refuseLink(const QString& path);
     void fail(const char* what, int err);
 
     QString m_path;
-    QString m_temp;
+    QString m_target; // where commit() places the file: m_path, or the file a link there names
+    QString m_temp;   // the temporary file's name; "" while it has none (or after placing)
     int m_mode;
     int m_fd = -1;
+    Links m_links = Links::Follow;
+    bool m_linkRefused = false;
     QByteArray m_buffer;
     qint64 m_written = 0;
     bool m_finished = false;
@@ -98,13 +119,15 @@ QString SystemReason(const QString& systemText, int* err = nullptr);
 QString FileErrorText(const QString& path, const QString& systemText, const QString& verb = QStringLiteral("abrir"));
 
 /** Test seam: makes SafeFile fail at one stage for files whose path contains pathContains (all files when
- *  empty). Write fails once afterBytes bytes have reached the disk, as a full disk does. */
+ *  empty). Write fails once afterBytes bytes have reached the disk, as a full disk does. namedTemp makes
+ *  those files take a named, locked temporary file, as on a file system without unnamed ones. */
 struct SafeFileFault {
     enum class Stage { None, Open, Write, Sync, Rename };
     Stage stage = Stage::None;
     qint64 afterBytes = 0;
     QString pathContains;
     int error = 28; // ENOSPC
+    bool namedTemp = false;
 };
 void SetSafeFileFault(const SafeFileFault& fault);
 void ClearSafeFileFault();

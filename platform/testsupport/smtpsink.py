@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""A loopback SMTP sink for tests and the demo mailbox (Debian python3-aiosmtpd).
+"""A loopback SMTP sink for tests and the demo mailbox (Debian python3-aiosmtpd and python3-cryptography,
+which /usr/bin/python3 has; another interpreter without them is told so and the sink ends with status 3).
 
 Listens on 127.0.0.1 (a free port unless --port is given) and prints "PORT <n>" when ready. Offers
 STARTTLS or implicit TLS with a certificate it makes at start (its CA in <out>/ca.pem), and AUTH LOGIN
@@ -20,11 +21,25 @@ import ssl
 import sys
 from email import policy
 
-from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
-from cryptography import x509
-from cryptography.hazmat.primitives import hashes, serialization
-from cryptography.hazmat.primitives.asymmetric import ec
-from cryptography.x509.oid import NameOID
+
+def _missing(module, package):
+    """Names the module this interpreter lacks and the Debian package that has it, and ends (status 3)."""
+    sys.stderr.write("smtpsink: %s cannot import the module %s (Debian package %s): run the sink with "
+                     "/usr/bin/python3, that package installed.\n" % (sys.executable, module, package))
+    sys.exit(3)
+
+
+try:
+    from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+except ImportError:
+    _missing("aiosmtpd", "python3-aiosmtpd")
+try:
+    from cryptography import x509
+    from cryptography.hazmat.primitives import hashes, serialization
+    from cryptography.hazmat.primitives.asymmetric import ec
+    from cryptography.x509.oid import NameOID
+except ImportError:
+    _missing("cryptography", "python3-cryptography")
 
 
 def _name(cn):

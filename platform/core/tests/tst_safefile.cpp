@@ -1,14 +1,19 @@
-// The safe file writer: a failure at any stage keeps the previous file whole and leaves no temporary file;
-// rights are exactly those asked for whatever the umask.
+// The safe file writer: a failure at any stage keeps the previous file whole and leaves no temporary file,
+// nor does a writer killed mid-write; rights are exactly those asked for whatever the umask; a target that is
+// a symbolic link is written through or refused.
 #include "safefile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qv;
 
@@ -25,6 +30,11 @@ private Q_SLOTS:
     void copyKeepsOldTarget();
     void systemTextInPortuguese_data();
     void systemTextInPortuguese();
+    void killedWriterLeavesNothing_data();
+    void killedWriterLeavesNothing();
+    void liveWriterKeepsItsFile();
+    void symbolicLinkTarget_data();
+    void symbolicLinkTarget();
 };
 
 static QByteArray ReadAll(const QString& path)
@@ -182,6 +192,129 @@ void TstSafeFile::systemTextInPortuguese()
     const QString text = FileErrorText(path, english, QStringLiteral("ler"));
     QVERIFY2(text.startsWith(QStringLiteral("Não foi possível ler o ficheiro ")), qPrintable(text));
     QVERIFY(text.contains(reason.isEmpty() ? QStringLiteral("o ficheiro não existe") : reason));
+}
+
+static QStringList EntriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+/** Starts qvslowwriter on target and waits until it has written its first part. */
+static bool StartSlowWriter(QProcess& w, const QString& target, bool named)
+{
+    w.start(QCoreApplication::applicationDirPath() + QStringLiteral("/qvslowwriter"),
+            {target, named ? QStringLiteral("named") : QStringLiteral("unnamed")});
+    if (!w.waitForStarted(10000))
+        return false;
+    while (!w.canReadLine())
+        if (!w.waitForReadyRead(10000))
+            return false;
+    return w.readLine() == "A GRAVAR\n";
+}
+
+void TstSafeFile::killedWriterLeavesNothing_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::newRow("unnamed temporary file") << false;
+    QTest::newRow("named temporary file") << true;
+}
+
+// A writer killed mid-write leaves nothing once the next write to the same target is done.
+void TstSafeFile::killedWriterLeavesNothing()
+{
+    QFETCH(bool, named);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Zelt_Saft_pt.xml"));
+    QVERIFY(WriteFileSafely(path, "anterior"));
+    for (int i = 0; i < 2; ++i) { // two left behind
+        QProcess w;
+        QVERIFY(StartSlowWriter(w, path, named));
+        QCOMPARE(ReadAll(path), QByteArray("anterior"));
+        QCOMPARE(EntriesOf(dir.path()).size(), named ? 2 : 1); // an unnamed file shows nowhere
+        ::kill(pid_t(w.processId()), SIGKILL);
+        QVERIFY(w.waitForFinished(10000));
+    }
+    QVERIFY(WriteFileSafely(path, "novo"));
+    QCOMPARE(ReadAll(path), QByteArray("novo"));
+    QCOMPARE(EntriesOf(dir.path()), QStringList{QStringLiteral("Zelt_Saft_pt.xml")});
+}
+
+// A new write clears left files but never a live writer's: the other process and another writer of this one
+// both finish.
+void TstSafeFile::liveWriterKeepsItsFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dados.xml"));
+    QProcess w;
+    QVERIFY(StartSlowWriter(w, path, true));
+    QCOMPARE(EntriesOf(dir.path()).size(), 1); // its temporary file
+
+    SafeFileFault fault;
+    fault.namedTemp = true;
+    SetSafeFileFault(fault);
+    SafeFile mine(path);
+    QVERIFY(mine.open());
+    QCOMPARE(mine.write("meu"), qint64(3));
+    QVERIFY(WriteFileSafely(path, "terceiro"));
+    QCOMPARE(EntriesOf(dir.path()).size(), 3); // the target and both live writers' files
+    QVERIFY(mine.commit());
+    QCOMPARE(ReadAll(path), QByteArray("meu"));
+
+    w.write("\n");
+    QVERIFY(w.waitForFinished(10000));
+    QCOMPARE(w.exitCode(), 0);
+    QCOMPARE(ReadAll(path), QByteArray(512 * 1024, 'v'));
+    QCOMPARE(EntriesOf(dir.path()), QStringList{QStringLiteral("dados.xml")});
+}
+
+void TstSafeFile::symbolicLinkTarget_data()
+{
+    QTest::addColumn<QString>("link");  // what the target's name links to
+    QTest::addColumn<bool>("refuse");
+    QTest::addColumn<QString>("written"); // the file that gets the bytes, "" when refused
+    QTest::newRow("follow, another folder") << "outra/real.xml" << false << "outra/real.xml";
+    QTest::newRow("follow, a chain of links") << "elo.xml" << false << "fim.xml";
+    QTest::newRow("follow, a link to no file yet") << "outra/novo.xml" << false << "outra/novo.xml";
+    QTest::newRow("refuse") << "outra/real.xml" << true << "";
+}
+
+void TstSafeFile::symbolicLinkTarget()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, refuse);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("outra")));
+    QVERIFY(WriteFileSafely(dir.filePath(QStringLiteral("outra/real.xml")), "real"));
+    QVERIFY(WriteFileSafely(dir.filePath(QStringLiteral("fim.xml")), "fim"));
+    QVERIFY(QFile::link(QStringLiteral("fim.xml"), dir.filePath(QStringLiteral("elo.xml"))));
+    const QString path = dir.filePath(QStringLiteral("ligado.xml"));
+    QVERIFY(::symlink(QFile::encodeName(link).constData(), QFile::encodeName(path).constData()) == 0);
+    const QStringList before = EntriesOf(dir.path());
+
+    for (bool replace : {true, false}) {
+        SafeFile f(path);
+        if (refuse)
+            f.setLinks(SafeFile::Links::Refuse);
+        bool taken = false;
+        const bool ok = f.open() && f.write("novo") == 4 && (replace ? f.commit() : f.commitNew(&taken));
+        if (!replace && !refuse) { // placing under a new name never replaces anything: a link's name is taken
+            QVERIFY(!ok && taken);
+            continue;
+        }
+        QCOMPARE(ok, !refuse);
+        QCOMPARE(f.linkRefused(), refuse);
+        QVERIFY(QFileInfo(path).isSymLink());
+        if (refuse) {
+            QVERIFY2(f.errorText().contains(QStringLiteral("é uma ligação (atalho)")) && f.errorText().contains(path),
+                     qPrintable(f.errorText()));
+            QCOMPARE(ReadAll(dir.filePath(QStringLiteral("outra/real.xml"))), QByteArray("real"));
+        } else {
+            QCOMPARE(ReadAll(dir.filePath(written)), QByteArray("novo"));
+        }
+    }
+    QCOMPARE(EntriesOf(dir.path()), before); // no temporary file left, the links kept
+    QCOMPARE(EntriesOf(dir.filePath(QStringLiteral("outra"))).size(), link == QLatin1String("outra/novo.xml") ? 2 : 1);
 }
 
 QTEST_GUILESS_MAIN(TstSafeFile)

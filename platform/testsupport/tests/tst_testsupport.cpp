@@ -1,7 +1,10 @@
 #include "connection.h"
+#include "smtpsink.h"
 #include "testsupport.h"
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv::db;
@@ -22,6 +25,42 @@ private Q_SLOTS:
         QCOMPARE(qEnvironmentVariable("QV_DATA_ROOT"), QStringLiteral("/nowhere"));
         QVERIFY(!qEnvironmentVariableIsSet("QV_DESKTOP_DIR"));
         qunsetenv("QV_DATA_ROOT");
+    }
+
+    // A Python without the sink's modules (-S leaves out the system's packages; a stand-in aiosmtpd on the path
+    // reaches the second import) is told which module and which Debian package, and the sink ends with 3.
+    void sinkNamesAMissingModule_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("package");
+        QTest::newRow("aiosmtpd") << "aiosmtpd" << "python3-aiosmtpd";
+        QTest::newRow("cryptography") << "cryptography" << "python3-cryptography";
+    }
+    void sinkNamesAMissingModule()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, package);
+        const QString python = qv::test::SmtpSink::Python();
+        if (python.isEmpty())
+            QSKIP("python3 is not installed");
+        QTemporaryDir dir;
+        QProcess sink;
+        if (module == QLatin1String("cryptography")) {
+            QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("stand-in/aiosmtpd")));
+            QFile smtp(dir.path() + QStringLiteral("/stand-in/aiosmtpd/smtp.py"));
+            QVERIFY(smtp.open(QIODevice::WriteOnly));
+            smtp.write("SMTP = AuthResult = LoginPassword = None\n");
+            smtp.close();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PYTHONPATH"), dir.path() + QStringLiteral("/stand-in"));
+            sink.setProcessEnvironment(env);
+        }
+        sink.start(python, {QStringLiteral("-S"), qv::test::SmtpSink::ScriptPath(), QStringLiteral("--out"), dir.path()});
+        QVERIFY(sink.waitForFinished(20000));
+        const QString said = QString::fromUtf8(sink.readAllStandardError());
+        QCOMPARE(sink.exitCode(), 3);
+        QVERIFY2(said.contains(QStringLiteral("module ") + module) && said.contains(package) && !said.contains("Traceback"),
+                 qPrintable(said));
     }
 
     void testDatabaseIsThrownAway_data() { qv::test::AddBackendRows(); }
