@@ -1,4 +1,5 @@
 #include "frmmain.h"
+#include "datebox.h"
 #include "components.h"
 #include "frmdata.h"
 #include "frmimpressoes.h"
@@ -142,11 +143,11 @@ void FrmMain::buildControls()
     FXConta_ID->setObjectName(QStringLiteral("FXConta_ID"));
     setTw(FXConta_ID, 1035, 270, 4965, 315);
     FXData_Inicio_Label = label("FXData_Inicio_Label", QStringLiteral("Data Inicio:"), 7335, 315, 1185, 285);
-    FXData_Inicio = new QDateEdit(Frame2);
+    FXData_Inicio = qv::NewDateBox(Frame2);
     FXData_Inicio->setObjectName(QStringLiteral("FXData_Inicio"));
     setTw(FXData_Inicio, 8280, 270, 1455, 315);
     FXData_Fim_Label = label("FXData_Fim_Label", QStringLiteral("Data Fim:"), 10035, 315, 1050, 285);
-    FXData_Fim = new QDateEdit(Frame2);
+    FXData_Fim = qv::NewDateBox(Frame2);
     FXData_Fim->setObjectName(QStringLiteral("FXData_Fim"));
     setTw(FXData_Fim, 10890, 270, 1455, 315);
     for (QDateEdit* d : {FXData_Inicio, FXData_Fim}) {

@@ -1,4 +1,5 @@
 #include "boxwidgets.h"
+#include "datebox.h"
 #include "vbruntime.h"
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -35,7 +36,7 @@ QComboBox* combo(QWidget* parent, const char* name, bool editable)
 
 QDateEdit* dateEdit(QWidget* parent, const char* name)
 {
-    auto* e = new QDateEdit(parent);
+    auto* e = qv::NewDateBox(parent);
     e->setObjectName(QLatin1String(name));
     e->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     e->setMinimumDate(QDate(1900, 1, 1));
