@@ -1,4 +1,5 @@
 #include "frmmain.h"
+#include "columnfit.h"
 #include "datebox.h"
 #include "components.h"
 #include "frmdata.h"
@@ -84,6 +85,8 @@ QString padded(const QString& caption, int length)
 
 /** Design widths of the nine columns, in twips. */
 constexpr int kColumnWidths[9] = {2558, 2293, 2822, 2293, 2293, 2293, 1852, 1852, 1852};
+/** How the free-text columns (entity, reference, document type) share a change of the list's width. */
+constexpr double kColumnShares[9] = {0, 0, 0.5, 0.175, 0.175, 0, 0.05, 0.05, 0.05};
 
 } // namespace
 
@@ -331,13 +334,9 @@ void FrmMain::resizeRule()
     along(ListView1, 1, 1);
     bottom(ListView1);
     move(FXConcil_Only);
-    const double shares[9] = {0, 0, 0.5, 0.175, 0.175, 0, 0.05, 0.05, 0.05};
-    for (int c = 0; c < 9; ++c) {
-        if (shares[c] == 0)
-            continue;
-        m_columnTwips[c] += dw * shares[c];
-        ListView1->setColumnWidth(c, qv::TwipsToPixels(m_columnTwips[c]));
-    }
+    for (int c = 0; c < 9; ++c)
+        m_columnTwips[c] += dw * kColumnShares[c];
+    fitColumns();
     along(FXConta_ID, 1, 4);
     move(Label);
     for (QWidget* c : {static_cast<QWidget*>(FXDebitos), static_cast<QWidget*>(FXDebitos_Label),
@@ -380,7 +379,21 @@ void FrmMain::Fill()
     }
     modControls::LoadControl(FXDebitos, QVariant::fromValue(m_model->DebitTotal()), 4);
     modControls::LoadControl(FXCreditos, QVariant::fromValue(m_model->CreditTotal()), 4);
+    fitColumns();
     SelectRow(r.selectedRow);
+}
+
+void FrmMain::fitColumns()
+{
+    // Dates, origins, document numbers and amounts whole, at least at their design width; the free-text
+    // columns share the rest of the list's width, each at least as wide as its longest text.
+    QList<int> floors;
+    QList<double> weights;
+    for (int c = 0; c < 9; ++c) {
+        floors << qv::TwipsToPixels(m_columnTwips[c]);
+        weights << (c >= StatementModel::ColEntidade && c <= StatementModel::ColTipoDocumento ? kColumnShares[c] : 0.0);
+    }
+    qv::FitColumns(ListView1, floors, weights);
 }
 
 int FrmMain::SelectedRow() const
