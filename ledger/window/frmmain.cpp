@@ -219,8 +219,9 @@ void FrmMain::buildControls()
 
     connect(FXConta_ID, &QComboBox::activated, this, [this] { accountChosen(); });
     connect(FXConcil_Only, &QCheckBox::toggled, this, [this] { filterChanged(); });
-    connect(FXData_Inicio, &QDateEdit::dateChanged, this, [this] { filterChanged(); });
-    connect(FXData_Fim, &QDateEdit::dateChanged, this, [this] { filterChanged(); });
+    // A typed date refills once it is whole: its halves could fall outside the period and be moved.
+    qv::WhenDateSettles(FXData_Inicio, this, [this] { filterChanged(); });
+    qv::WhenDateSettles(FXData_Fim, this, [this] { filterChanged(); });
     connect(ListView1, &QTreeView::doubleClicked, this, [this] { ListView1_DblClick(); });
     // After the click has been handled by the list: the handler may refill the model and open a dialog.
     connect(m_model, &StatementModel::itemCheck, this, &FrmMain::ListView1_ItemCheck, Qt::QueuedConnection);

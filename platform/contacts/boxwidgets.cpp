@@ -1,4 +1,5 @@
 #include "boxwidgets.h"
+#include "columnfit.h"
 #include "datebox.h"
 #include "vbruntime.h"
 #include <QStandardItemModel>
@@ -111,6 +112,7 @@ QTreeView* listView(QWidget* box, QVBoxLayout* layout, const QStringList& captio
     view->setModel(*model);
     view->setRootIsDecorated(false);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    qv::KeepColumnsWide(view);
     layout->addWidget(view, 1);
     return view;
 }

@@ -2,6 +2,7 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeView>
 
 namespace qv {
@@ -33,9 +34,37 @@ void WidenColumns(QAbstractItemView* view)
     QHeaderView* header = ColumnHeader(view);
     if (!header || !view->model())
         return;
-    for (int c = 0; c < header->count(); ++c)
-        if (!header->isSectionHidden(c) && header->sectionSize(c) < ColumnNeed(view, c))
-            header->resizeSection(c, ColumnNeed(view, c));
+    int last = -1;
+    for (int v = header->count() - 1; v >= 0 && last < 0; --v)
+        if (!header->isSectionHidden(header->logicalIndex(v)))
+            last = header->logicalIndex(v);
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const int need = ColumnNeed(view, c);
+        if (header->sectionSize(c) >= need)
+            continue;
+        // A last column that fills the list gives way to its text once the list is too narrow for it.
+        if (c == last && header->stretchLastSection())
+            header->setStretchLastSection(false);
+        header->resizeSection(c, need);
+    }
+}
+
+void KeepColumnsWide(QAbstractItemView* view)
+{
+    QAbstractItemModel* model = view ? view->model() : nullptr;
+    if (!model)
+        return;
+    auto* timer = new QTimer(view);
+    timer->setSingleShot(true);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, view, [view] { WidenColumns(view); });
+    const auto later = [timer] { timer->start(); };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, timer, later);
+    QObject::connect(model, &QAbstractItemModel::modelReset, timer, later);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, timer, later);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, timer, later);
 }
 
 void FitColumns(QAbstractItemView* view, const QList<int>& floors, const QList<double>& weights)

@@ -15,6 +15,9 @@ QHeaderView* ColumnHeader(const QAbstractItemView* view);
 int ColumnNeed(const QAbstractItemView* view, int column);
 /** Widens each visible column of view that is narrower than its need; no column gets narrower. */
 void WidenColumns(QAbstractItemView* view);
+/** Widens view's columns (WidenColumns) whenever its model's rows change, once the change is done; for
+ *  lists whose window gives their columns no width of their own. */
+void KeepColumnsWide(QAbstractItemView* view);
 /** Lays out view's visible columns. A column of weight 0 gets its floor (pixels; the window's width) or
  *  its need, whichever is wider. The weighted columns (free text) share what is left of the list's width
  *  by their weights, each at least its need, so a list wider than the window scrolls rather than cut. */

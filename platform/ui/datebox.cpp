@@ -3,10 +3,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <memory>
 
 namespace qv {
 
 namespace {
+
+/** Set on a box between a typed character and the end of its typing. */
+constexpr const char* kTyping = "qvTypingDate";
 
 /** The text that follows each field of a display format ("dd-MM-yyyy HH:mm" gives "-", "-", " ", ":"). */
 QStringList separatorsOf(const QString& format)
@@ -49,8 +53,10 @@ public:
                 m_box->setSelectedSection(m_box->currentSection());
             return false;
         }
-        if (e->type() == QEvent::FocusOut)
+        if (e->type() == QEvent::FocusOut) {
             m_filled = false;
+            m_box->setProperty(kTyping, false);
+        }
         if (e->type() != QEvent::KeyPress || !m_text)
             return false;
         return key(static_cast<QKeyEvent*>(e));
@@ -65,9 +71,18 @@ private:
         // The last digit filled its part and the box moved on by itself.
         const bool movedOn = m_filled && m_box->currentSectionIndex() != m_before;
         m_filled = false;
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            m_box->setProperty(kTyping, false);
         if (!typed)
             return false;
+        m_box->setProperty(kTyping, true);
         if (t.at(0).isDigit()) {
+            // An empty box (its minimum shown as a blank text) starts from today, its parts then typed over.
+            if (!m_box->specialValueText().isEmpty() && m_box->date() == m_box->minimumDate()) {
+                const QDateTime today(QDate::currentDate(), m_box->time());
+                m_box->setDateTime(qBound(m_box->minimumDateTime(), today, m_box->maximumDateTime()));
+                m_text->selectAll();
+            }
             // Typed over several parts: the typing starts in the first of them.
             if (m_text->hasSelectedText() && m_text->selectedText() != m_box->sectionText(m_box->currentSection())) {
                 m_text->setCursorPosition(m_text->selectionStart());
@@ -106,6 +121,25 @@ void GiveDateTyping(QDateTimeEdit* box)
         return;
     box->setProperty("qvDateTyping", true);
     new DateTyping(box);
+}
+
+void WhenDateSettles(QDateTimeEdit* box, QObject* context, const std::function<void()>& run)
+{
+    auto pending = std::make_shared<bool>(false);
+    QObject::connect(box, &QDateTimeEdit::dateTimeChanged, context, [box, pending, run] {
+        if (box->property(kTyping).toBool()) {
+            *pending = true;
+            return;
+        }
+        *pending = false;
+        run();
+    });
+    QObject::connect(box, &QAbstractSpinBox::editingFinished, context, [pending, run] {
+        if (!*pending)
+            return;
+        *pending = false;
+        run();
+    });
 }
 
 QDateEdit* NewDateBox(QWidget* parent)

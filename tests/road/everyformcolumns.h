@@ -27,7 +27,8 @@ inline QStringList ChooseStatementAccount(QWidget* window)
     auto* list = window->findChild<QTreeView*>(QStringLiteral("ListView1"));
     if (!account || !list || window->objectName() != QLatin1String("frmMain") || !account->isVisibleTo(window))
         return {};
-    const int at = account->findText(StatementAccount());
+    // The list writes the dash as a hyphen.
+    const int at = account->findText(QString(StatementAccount()).replace(QChar(0x2013), u'-'));
     if (at < 0)
         return {QStringLiteral("extrato: a conta «%1» não está na lista").arg(StatementAccount())};
     account->setCurrentIndex(at);

@@ -192,6 +192,7 @@ void TstEveryForm::everyForm()
         return;
     QCOMPARE(session.user, QStringLiteral("sa"));
     Watcher watch;
+    everyform::DoNotSaveTypedDates(sp.p);
     watch.faults << launcherFaults;
     watch.stage = QStringLiteral("ambiente de trabalho");
     watch.Probe(session.main);

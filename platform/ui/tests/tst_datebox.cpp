@@ -85,6 +85,27 @@ private Q_SLOTS:
         QCOMPARE(f.box->dateTime(), expected);
     }
 
+    void typedIntoEmptyBox()
+    {
+        // The member and contact boxes show no date as a blank text at their minimum.
+        Form f(QStringLiteral("dd-MM-yyyy"), false, true);
+        f.box->setSpecialValueText(QStringLiteral(" "));
+        f.box->setDate(f.box->minimumDate());
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.other->setFocus();
+        f.clickAfter(QString());
+        QTest::keyClick(f.box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f.box, QStringLiteral("01-01-2026"));
+        QTest::keyClick(f.box, Qt::Key_Tab);
+        QCOMPARE(f.box->date(), QDate(2026, 1, 1));
+        // Back to empty, then a click and a day only: today's month and year.
+        f.box->setDate(f.box->minimumDate());
+        f.clickAfter(QString());
+        QTest::keyClicks(f.box, QStringLiteral("15"));
+        QTest::keyClick(f.box, Qt::Key_Tab);
+        QCOMPARE(f.box->date(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 15));
+    }
+
     void twoDigitsIntoClickedPart_data()
     {
         QTest::addColumn<QString>("format");
