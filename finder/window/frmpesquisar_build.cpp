@@ -1,5 +1,6 @@
 // The search window's controls: the drawn skin, the criterion editors, the list and their wiring.
 #include "frmpesquisar.h"
+#include "datebox.h"
 #include "frmpesquisar_p.h"
 #include "criteria.h"
 #include "finderdata.h"
@@ -287,10 +288,10 @@ void frmPesquisar::buildCriterionFrames()
     NumberFim->setText(QStringLiteral("0"));
     FrameData = frame("FrameData");
     label(FrameData, QStringLiteral("Label_DataInicio"), QStringLiteral("Data Início:"), {0, 285, 1200, 240});
-    Data_Ini = new QDateEdit(FrameData);
+    Data_Ini = qv::NewDateBox(FrameData);
     Data_Ini->setObjectName(QStringLiteral("Data_Ini"));
     label(FrameData, QStringLiteral("Label_DataFim"), QStringLiteral("Data Fim:"), {3300, 285, 1050, 240});
-    Data_Fim = new QDateEdit(FrameData);
+    Data_Fim = qv::NewDateBox(FrameData);
     Data_Fim->setObjectName(QStringLiteral("Data_Fim"));
     for (QDateEdit* d : {Data_Ini, Data_Fim}) {
         d->setCalendarPopup(true);

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -279,6 +280,19 @@ void TestLedgerWindows::reconciliationCalendarInPortuguese()
     for (int c = 0; c < days->model()->columnCount(); ++c)
         names << days->model()->index(0, c).data().toString().toLower();
     QVERIFY2(names.contains(QStringLiteral("segunda")) && !names.contains(QStringLiteral("mon")), qPrintable(names.join(u'|')));
+    // Each day name whole in its column, and the dialog on a 1,280 x 800 screen.
+    auto* table = qobject_cast<QTableView*>(days);
+    QVERIFY(table);
+    for (int c = 0; c < days->model()->columnCount(); ++c) {
+        const QModelIndex i = days->model()->index(0, c);
+        QStyleOptionViewItem option;
+        option.initFrom(days);
+        option.widget = days;
+        option.font = days->font();
+        const int need = days->itemDelegateForIndex(i)->sizeHint(option, i).width();
+        QVERIFY2(need <= table->columnWidth(c), qPrintable(QStringLiteral("%1: %2 > %3").arg(i.data().toString()).arg(need).arg(table->columnWidth(c))));
+    }
+    QVERIFY(d.width() <= 1280 && d.height() <= 800);
     d.close();
 }
 

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 
 namespace qv::ledger {
 
@@ -35,6 +36,7 @@ FrmData::FrmData(QWidget* parent)
     Command2 = new QPushButton(QStringLiteral("&Cancelar"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setGeometry(204, 254, 86, 26);
+    fitDayNames();
     connect(MonthView1, &QCalendarWidget::clicked, this, &FrmData::Paint);
     connect(MonthView1, &QCalendarWidget::selectionChanged, this, &FrmData::Paint);
     connect(Command1, &QPushButton::clicked, this, [this] {
@@ -48,6 +50,36 @@ FrmData::FrmData(QWidget* parent)
     });
     Cancelar = true;
     Paint();
+}
+
+void FrmData::fitDayNames()
+{
+    // The day names are whole words here ("segunda", "sábado"): the calendar drops the week numbers and
+    // widens, with the dialog, until the seven columns hold the widest name.
+    MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    auto* days = MonthView1->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    if (!days || !days->model())
+        return;
+    int need = 0;
+    for (int c = 0; c < days->model()->columnCount(); ++c) {
+        const QModelIndex i = days->model()->index(0, c);
+        QStyleOptionViewItem option;
+        option.initFrom(days);
+        option.widget = days;
+        option.font = days->font();
+        need = qMax(need, days->itemDelegateForIndex(i)->sizeHint(option, i).width());
+    }
+    const int columns = days->model()->columnCount();
+    const int width = qMax(MonthView1->width(), columns * need + 2 * days->frameWidth() + columns);
+    if (width == MonthView1->width())
+        return;
+    const int grow = width - MonthView1->width();
+    setFixedSize(this->width() + grow, height());
+    MonthView1->resize(width, MonthView1->height());
+    Shape1->resize(Shape1->width() + grow, Shape1->height());
+    Label1->resize(Label1->width() + grow, Label1->height());
+    Command1->move(Command1->x() + grow, Command1->y());
+    Command2->move(Command2->x() + grow, Command2->y());
 }
 
 QString FrmData::LongDate(const QDate& d)

@@ -29,6 +29,8 @@ public:
     QFrame* Shape1 = nullptr;
 
 protected:
+    /** Makes the calendar's day names fit their columns. */
+    void fitDayNames();
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
 };

@@ -1,4 +1,6 @@
 #include "frmmain.h"
+#include "columnfit.h"
+#include "datebox.h"
 #include "components.h"
 #include "frmdata.h"
 #include "frmimpressoes.h"
@@ -83,6 +85,8 @@ QString padded(const QString& caption, int length)
 
 /** Design widths of the nine columns, in twips. */
 constexpr int kColumnWidths[9] = {2558, 2293, 2822, 2293, 2293, 2293, 1852, 1852, 1852};
+/** How the free-text columns (entity, reference, document type) share a change of the list's width. */
+constexpr double kColumnShares[9] = {0, 0, 0.5, 0.175, 0.175, 0, 0.05, 0.05, 0.05};
 
 } // namespace
 
@@ -142,11 +146,11 @@ void FrmMain::buildControls()
     FXConta_ID->setObjectName(QStringLiteral("FXConta_ID"));
     setTw(FXConta_ID, 1035, 270, 4965, 315);
     FXData_Inicio_Label = label("FXData_Inicio_Label", QStringLiteral("Data Inicio:"), 7335, 315, 1185, 285);
-    FXData_Inicio = new QDateEdit(Frame2);
+    FXData_Inicio = qv::NewDateBox(Frame2);
     FXData_Inicio->setObjectName(QStringLiteral("FXData_Inicio"));
     setTw(FXData_Inicio, 8280, 270, 1455, 315);
     FXData_Fim_Label = label("FXData_Fim_Label", QStringLiteral("Data Fim:"), 10035, 315, 1050, 285);
-    FXData_Fim = new QDateEdit(Frame2);
+    FXData_Fim = qv::NewDateBox(Frame2);
     FXData_Fim->setObjectName(QStringLiteral("FXData_Fim"));
     setTw(FXData_Fim, 10890, 270, 1455, 315);
     for (QDateEdit* d : {FXData_Inicio, FXData_Fim}) {
@@ -215,8 +219,9 @@ void FrmMain::buildControls()
 
     connect(FXConta_ID, &QComboBox::activated, this, [this] { accountChosen(); });
     connect(FXConcil_Only, &QCheckBox::toggled, this, [this] { filterChanged(); });
-    connect(FXData_Inicio, &QDateEdit::dateChanged, this, [this] { filterChanged(); });
-    connect(FXData_Fim, &QDateEdit::dateChanged, this, [this] { filterChanged(); });
+    // A typed date refills once it is whole: its halves could fall outside the period and be moved.
+    qv::WhenDateSettles(FXData_Inicio, this, [this] { filterChanged(); });
+    qv::WhenDateSettles(FXData_Fim, this, [this] { filterChanged(); });
     connect(ListView1, &QTreeView::doubleClicked, this, [this] { ListView1_DblClick(); });
     // After the click has been handled by the list: the handler may refill the model and open a dialog.
     connect(m_model, &StatementModel::itemCheck, this, &FrmMain::ListView1_ItemCheck, Qt::QueuedConnection);
@@ -330,13 +335,9 @@ void FrmMain::resizeRule()
     along(ListView1, 1, 1);
     bottom(ListView1);
     move(FXConcil_Only);
-    const double shares[9] = {0, 0, 0.5, 0.175, 0.175, 0, 0.05, 0.05, 0.05};
-    for (int c = 0; c < 9; ++c) {
-        if (shares[c] == 0)
-            continue;
-        m_columnTwips[c] += dw * shares[c];
-        ListView1->setColumnWidth(c, qv::TwipsToPixels(m_columnTwips[c]));
-    }
+    for (int c = 0; c < 9; ++c)
+        m_columnTwips[c] += dw * kColumnShares[c];
+    fitColumns();
     along(FXConta_ID, 1, 4);
     move(Label);
     for (QWidget* c : {static_cast<QWidget*>(FXDebitos), static_cast<QWidget*>(FXDebitos_Label),
@@ -379,7 +380,21 @@ void FrmMain::Fill()
     }
     modControls::LoadControl(FXDebitos, QVariant::fromValue(m_model->DebitTotal()), 4);
     modControls::LoadControl(FXCreditos, QVariant::fromValue(m_model->CreditTotal()), 4);
+    fitColumns();
     SelectRow(r.selectedRow);
+}
+
+void FrmMain::fitColumns()
+{
+    // Dates, origins, document numbers and amounts whole, at least at their design width; the free-text
+    // columns share the rest of the list's width, each at least as wide as its longest text.
+    QList<int> floors;
+    QList<double> weights;
+    for (int c = 0; c < 9; ++c) {
+        floors << qv::TwipsToPixels(m_columnTwips[c]);
+        weights << (c >= StatementModel::ColEntidade && c <= StatementModel::ColTipoDocumento ? kColumnShares[c] : 0.0);
+    }
+    qv::FitColumns(ListView1, floors, weights);
 }
 
 int FrmMain::SelectedRow() const

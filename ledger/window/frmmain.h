@@ -87,6 +87,8 @@ private:
     void buildToolbar();
     void place();
     void resizeRule();
+    /** Column widths for the rows shown and the list's width. */
+    void fitColumns();
     void accountChosen();
     void filterChanged();
     void tick(int row, int origin, qint64 armazem, qint64 doc);

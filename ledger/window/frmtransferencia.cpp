@@ -1,4 +1,5 @@
 #include "frmtransferencia.h"
+#include "datebox.h"
 #include "components.h"
 #include "documents.h"
 #include "ledgerlibrary.h"
@@ -82,7 +83,7 @@ void FrmTransferencia::buildControls()
         y += 30;
     };
     auto picker = [this](const char* name) {
-        auto* p = new QDateTimeEdit(this);
+        auto* p = qv::NewDateTimeBox(this);
         p->setObjectName(QLatin1String(name));
         p->setDisplayFormat(QStringLiteral("dd-MM-yyyy H:mm"));
         p->setMinimumDate(QDate(1753, 1, 1));

@@ -1,5 +1,6 @@
 // frmInicial: the controls, menus and tool strip, their wiring, and the geometry from the layout model.
 #include "frminicial.h"
+#include "datebox.h"
 #include "components.h"
 #include "membershiplibrary.h"
 #include "modcontrols.h"
@@ -155,7 +156,7 @@ void frmInicial::buildControls()
         } else if (name == QLatin1String("FrameEmpresa") || name == QLatin1String("FrameAssociados")) {
             w = new QGroupBox(caption, parent);
         } else if (name.startsWith(QLatin1String("FXData_")) || name.startsWith(QLatin1String("FXDD_Data_"))) {
-            auto* d = new QDateEdit(parent);
+            auto* d = qv::NewDateBox(parent);
             d->setTimeSpec(Qt::LocalTime); // stored dates are local: a date edit's own UTC would move midnight a day back
             d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
             d->setMinimumDate(QDate(1900, 1, 1));

@@ -1,4 +1,6 @@
 #include "boxwidgets.h"
+#include "columnfit.h"
+#include "datebox.h"
 #include "vbruntime.h"
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -35,7 +37,7 @@ QComboBox* combo(QWidget* parent, const char* name, bool editable)
 
 QDateEdit* dateEdit(QWidget* parent, const char* name)
 {
-    auto* e = new QDateEdit(parent);
+    auto* e = qv::NewDateBox(parent);
     e->setObjectName(QLatin1String(name));
     e->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     e->setMinimumDate(QDate(1900, 1, 1));
@@ -110,6 +112,7 @@ QTreeView* listView(QWidget* box, QVBoxLayout* layout, const QStringList& captio
     view->setModel(*model);
     view->setRootIsDecorated(false);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    qv::KeepColumnsWide(view);
     layout->addWidget(view, 1);
     return view;
 }

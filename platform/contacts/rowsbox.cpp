@@ -1,4 +1,5 @@
 #include "rowsbox.h"
+#include "columnfit.h"
 #include "boxwidgets.h"
 #include "prompter.h"
 #include <QFont>
@@ -64,6 +65,7 @@ RowsBox::RowsBox(const RowShape& shape, QVector<RowsModel::Column> columns, QWid
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->verticalHeader()->hide();
     m_view->horizontalHeader()->setStretchLastSection(true);
+    qv::KeepColumnsWide(m_view);
     v->addWidget(m_view, 1);
     m_editorArea = new QVBoxLayout;
     v->addLayout(m_editorArea);

@@ -1,5 +1,6 @@
 // Our own task counter editors, registered under the editors' class identities.
 #include "taskeditors.h"
+#include "datebox.h"
 #include "components.h"
 #include "connection.h"
 #include "currency.h"
@@ -163,9 +164,10 @@ public:
                 "SELECT preco_id, descrit FROM tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos ORDER BY counter DESC, descrit")))
             for (; !rs->AtEnd(); rs->MoveNext())
                 FXPreco_ID->addItem(cell(rs->Value(1)), rs->Value(0));
-        FXData = new QDateTimeEdit(QDateTime::currentDateTime(), this);
+        FXData = qv::NewDateTimeBox(this);
         FXData->setObjectName(QStringLiteral("FXData"));
         FXData->setDisplayFormat(QStringLiteral("dd-MM-yyyy HH:mm"));
+        FXData->setDateTime(QDateTime::currentDateTime());
         FXUnidades = new QSpinBox(this);
         FXUnidades->setObjectName(QStringLiteral("FXUnidades"));
         FXUnidades->setRange(1, 100000);
@@ -343,7 +345,7 @@ public:
         d.setWindowTitle(QStringLiteral("Prazos do Trabalho"));
         auto* form = new QFormLayout(&d);
         auto date = [&](const char* name, const char* column) {
-            auto* e = new QDateEdit(&d);
+            auto* e = qv::NewDateBox(&d);
             e->setObjectName(QString::fromLatin1(name));
             e->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
             e->setCalendarPopup(true);

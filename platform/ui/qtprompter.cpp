@@ -1,9 +1,9 @@
 #include "qtprompter.h"
+#include "filedialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -158,19 +158,19 @@ public:
 
     QString OpenFile(const QString& title, const QString& dir, const QString& filter) override
     {
-        return remember(QFileDialog::getOpenFileName(parentWindow(), title, startIn(dir), qtFilter(filter)), false);
+        return remember(RunSuiteFileDialog(parentWindow(), FileDialogKind::Open, title, startIn(dir), qtFilter(filter)), false);
     }
 
     QString SaveFile(const QString& title, const QString& dir, const QString& filter, const QString& defaultName) override
     {
         const QString folder = startIn(dir);
         const QString start = defaultName.isEmpty() ? folder : QDir(folder).filePath(defaultName);
-        return remember(QFileDialog::getSaveFileName(parentWindow(), title, start, qtFilter(filter)), false);
+        return remember(RunSuiteFileDialog(parentWindow(), FileDialogKind::Save, title, start, qtFilter(filter)), false);
     }
 
     QString Folder(const QString& title, const QString& dir) override
     {
-        return remember(QFileDialog::getExistingDirectory(parentWindow(), title, startIn(dir)), true);
+        return remember(RunSuiteFileDialog(parentWindow(), FileDialogKind::Folder, title, startIn(dir), QString()), true);
     }
 
     bool ShellExecute(const QString& file, const QString& verb) override

@@ -7,6 +7,8 @@
 // fit the screen and show its content (WindowFaults). With QV_EVERYFORM_SHOTS set, each window is also
 // saved there as a PNG.
 #include "components.h"
+#include "everyformcolumns.h"
+#include "everyformdates.h"
 #include "roadkit.h"
 #include "windowprobe.h"
 #include <QAbstractItemModel>
@@ -65,10 +67,13 @@ public:
             }
         };
         add(QString(), qv::test::WindowFaults(window));
+        add(QString(), everyform::ChooseStatementAccount(window));
         const auto look = [&](const QString& where) {
             QApplication::processEvents();
             add(where, qv::test::CaptionsCut(window));
             add(where, qv::test::CaptionsCovered(window));
+            add(where, everyform::ColumnFaults(window));
+            add(where, everyform::DateBoxFaults(window, m_dated));
             shoot(window, where);
         };
         look(QString());
@@ -130,6 +135,7 @@ private:
     QTimer m_timer;
     QHash<QWidget*, int> m_seen;
     QSet<QString> m_known;
+    QSet<QString> m_dated;
 };
 
 /** Waits until only kept windows (and the ones named in also) show. */
@@ -186,6 +192,7 @@ void TstEveryForm::everyForm()
         return;
     QCOMPARE(session.user, QStringLiteral("sa"));
     Watcher watch;
+    everyform::DoNotSaveTypedDates(sp.p);
     watch.faults << launcherFaults;
     watch.stage = QStringLiteral("ambiente de trabalho");
     watch.Probe(session.main);

@@ -1,5 +1,6 @@
 // frmCounter: the frame of the counter window, its loading, tray icon, lawyer list, re-login and closing.
 #include "frmcounter.h"
+#include "datebox.h"
 #include "counterclock.h"
 #include "modcode.h"
 #include "startup.h"
@@ -213,8 +214,8 @@ void FrmCounter::buildUi()
     Frame3->setObjectName(QStringLiteral("Frame3"));
     Frame3->setGeometry(left, bottom, 600, 30);
     label(Frame3, "Label3", QStringLiteral("Data Início:"), QRect(0, 6, 70, 18));
-    FXData_Inicio = new QDateEdit(Frame3);
-    FXData_Fim = new QDateEdit(Frame3);
+    FXData_Inicio = qv::NewDateBox(Frame3);
+    FXData_Fim = qv::NewDateBox(Frame3);
     FXData_Inicio->setObjectName(QStringLiteral("FXData_Inicio"));
     FXData_Fim->setObjectName(QStringLiteral("FXData_Fim"));
     FXData_Inicio->setGeometry(72, 2, 110, 24);

@@ -1,4 +1,5 @@
 #include "frmtipocusto.h"
+#include "datebox.h"
 #include "costtypes.h"
 #include "dataenv.h"
 #include "editorsupport.h"
@@ -24,7 +25,7 @@ const QString Caption = QStringLiteral("Tipo de Custo");
 
 QDateTimeEdit* datePicker(QWidget* parent, const char* name)
 {
-    auto* d = new QDateTimeEdit(parent);
+    auto* d = qv::NewDateTimeBox(parent);
     d->setObjectName(QLatin1String(name));
     d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     d->setMinimumDateTime(qv::NoDate());

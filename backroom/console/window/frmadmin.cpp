@@ -1,4 +1,5 @@
 #include "frmadmin.h"
+#include "columnfit.h"
 #include "backroomforms.h"
 #include "consolelayout.h"
 #include "dataenv.h"
@@ -84,6 +85,7 @@ void frmAdmin::buildControls()
     });
     connect(&model, &QAbstractItemModel::modelReset, this, &frmAdmin::syncListColumns);
     connect(&model, &QAbstractItemModel::columnsInserted, this, &frmAdmin::syncListColumns);
+    qv::KeepColumnsWide(m_list);
     connect(&model, &ConsoleListModel::currentRowChanged, this, [this](int row) {
         if (m_syncing)
             return;
@@ -109,6 +111,8 @@ void frmAdmin::syncListColumns()
     const QList<ListColumn>& cols = m_console->list().Columns();
     for (int i = 0; i < cols.size(); ++i)
         m_list->header()->resizeSection(i, px(cols.at(i).width));
+    // The definition's widths are the least; a caption or a cell wider than that widens its column.
+    qv::WidenColumns(m_list);
 }
 
 void frmAdmin::placeControls()

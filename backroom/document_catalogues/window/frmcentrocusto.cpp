@@ -1,4 +1,5 @@
 #include "frmcentrocusto.h"
+#include "datebox.h"
 #include "backroomforms.h"
 #include "costcentres.h"
 #include "dataenv.h"
@@ -21,7 +22,7 @@ namespace qv::catalogs {
 namespace {
 QDateTimeEdit* datePicker(QWidget* parent, const char* name, const QDate& designed)
 {
-    auto* d = new QDateTimeEdit(parent);
+    auto* d = qv::NewDateTimeBox(parent);
     d->setObjectName(QLatin1String(name));
     d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     d->setMinimumDateTime(qv::NoDate());

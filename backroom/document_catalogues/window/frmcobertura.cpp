@@ -1,4 +1,5 @@
 #include "frmcobertura.h"
+#include "columnfit.h"
 #include "backroomforms.h"
 #include "consolelistmodel.h"
 #include "coverages.h"
@@ -157,6 +158,7 @@ frmCobertura::frmCobertura(QWidget* parent) : CatalogueEditor(parent)
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers); // labels are never edited
+    qv::KeepColumnsWide(m_view);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
         if (m_list->CurrentRow() != (i.isValid() ? i.row() : -1))
             m_list->SetCurrentRow(i.isValid() ? i.row() : -1);

@@ -1,4 +1,5 @@
 #include "frmbankfiles.h"
+#include "datebox.h"
 #include "fiscalwidgets.h"
 #include "bankfiles.h"
 #include "dataenv.h"
@@ -26,7 +27,7 @@ namespace {
 
 QDateTimeEdit* picker(QWidget* parent, const char* name)
 {
-    auto* p = named(new QDateTimeEdit(parent), name);
+    auto* p = named(qv::NewDateTimeBox(parent), name);
     p->setDisplayFormat(QStringLiteral("dd-MM-yyyy H:mm"));
     p->setCalendarPopup(true);
     return p;

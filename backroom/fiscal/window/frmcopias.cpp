@@ -1,4 +1,5 @@
 #include "frmcopias.h"
+#include "datebox.h"
 #include "fiscalwidgets.h"
 #include "dataenv.h"
 #include "documentcopies.h"
@@ -33,8 +34,8 @@ frmImprimirCopiasDocumentos::frmImprimirCopiasDocumentos(QWidget* parent) : QWid
     help->setWordWrap(true);
     lay->addWidget(help);
     auto* form = new QFormLayout;
-    m_inicio = named(new QDateEdit(this), "FXData_Inicio");
-    m_fim = named(new QDateEdit(this), "FXData_Fim");
+    m_inicio = named(qv::NewDateBox(this), "FXData_Inicio");
+    m_fim = named(qv::NewDateBox(this), "FXData_Fim");
     for (QDateEdit* d : {m_inicio, m_fim}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));

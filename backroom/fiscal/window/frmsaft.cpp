@@ -1,4 +1,5 @@
 #include "frmsaft.h"
+#include "datebox.h"
 #include "fiscalwidgets.h"
 #include "dataenv.h"
 #include "faultlog.h"
@@ -28,8 +29,8 @@ frmSAFT::frmSAFT(QWidget* parent) : QWidget(parent, Qt::Window)
     lay->addWidget(named(new QLabel(QStringLiteral("Exportar ficheiro SAFT - PT"), this), "Label1"));
     auto* form = new QFormLayout;
     m_version = named(new QComboBox(this), "FXVersao");
-    m_inicio = named(new QDateEdit(this), "FXData_Inicio");
-    m_fim = named(new QDateEdit(this), "FXData_Fim");
+    m_inicio = named(qv::NewDateBox(this), "FXData_Inicio");
+    m_fim = named(qv::NewDateBox(this), "FXData_Fim");
     for (QDateEdit* d : {m_inicio, m_fim}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));

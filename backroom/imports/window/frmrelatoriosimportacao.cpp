@@ -1,4 +1,5 @@
 #include "frmrelatoriosimportacao.h"
+#include "columnfit.h"
 #include "dataenv.h"
 #include "faultlog.h"
 #include "prompter.h"
@@ -37,6 +38,8 @@ frmRelatoriosImportacao::frmRelatoriosImportacao(QWidget* parent) : QWidget(pare
     const QList<int> twips = ImportRunsModel::ColumnTwips();
     for (int i = 0; i < twips.size(); ++i)
         ListView1->setColumnWidth(i, qv::TwipsToPixels(twips.at(i)));
+    qv::KeepColumnsWide(ListView1);
+    qv::WidenColumns(ListView1);
     top->addWidget(ListView1, 1);
     auto* buttons = new QHBoxLayout;
     const auto button = [this, buttons](const char* name, const QString& text, bool enabled) {

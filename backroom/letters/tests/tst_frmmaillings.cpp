@@ -215,7 +215,14 @@ void TstFrmMaillings::batchPages()
     QVERIFY(page("Frame3n"));
     QCOMPARE(child<QRadioButton>(&w, "Option5")->text(), QStringLiteral("Selecionar todos os registos compreendidos entre: (data_vencimento)"));
     QCOMPARE(child<QDateEdit>(&w, "FXData_Fim")->date(), today);
-    child<QDateEdit>(&w, "FXData_Inicio")->setDate(QDate(2030, 1, 2));
+    // Typed as a user does: a click in the box, Ctrl+A, the date, Tab.
+    auto* start = child<QDateEdit>(&w, "FXData_Inicio");
+    QLineEdit* startText = start->findChild<QLineEdit*>();
+    QTest::mouseClick(startText, Qt::LeftButton, {}, QPoint(6, startText->height() / 2));
+    QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(start, QStringLiteral("02-01-2030"));
+    QTest::keyClick(start, Qt::Key_Tab);
+    QCOMPARE(start->date(), QDate(2030, 1, 2));
     child<QPushButton>(&w, "Command2")->click();
     QVERIFY(page("Frame4n"));
     QCOMPARE(states(&w), QStringLiteral("101"));

@@ -1,6 +1,7 @@
 // The batch pages of frmMaillings: mailing type, date range, summary and last batches, and "&Finalizar"
 // on the summary (build and publish a new batch) and on the last batches (publish one again).
 #include "frmmaillings.h"
+#include "datebox.h"
 #include "components.h"
 #include "console.h"
 #include "dataenv.h"
@@ -18,7 +19,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,32 +43,13 @@ T* named(T* w, const char* name)
     return w;
 }
 
-/** A click in a date picker selects the day, the month or the year under it, so that the digits typed next
- *  replace that part (and move on to the next one). Qt's box only puts the cursor there, and refuses most
- *  digits typed at a cursor. */
-class PartOnClick : public QObject {
-public:
-    explicit PartOnClick(QDateEdit* box) : QObject(box), m_box(box) {}
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
-            QTimer::singleShot(0, m_box, [box = m_box] { box->setSelectedSection(box->currentSection()); });
-        return QObject::eventFilter(watched, e);
-    }
-
-private:
-    QDateEdit* m_box;
-};
-
 QDateEdit* datePicker(QWidget* parent, const char* name)
 {
-    auto* d = named(new QDateEdit(parent), name);
+    auto* d = named(qv::NewDateBox(parent), name);
     d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     d->setMinimumDate(kNoDate);
     d->setCalendarPopup(true);
     d->setDate(kNoDate);
-    if (auto* text = d->findChild<QLineEdit*>())
-        text->installEventFilter(new PartOnClick(d));
     return d;
 }
 

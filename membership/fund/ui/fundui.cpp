@@ -1,4 +1,5 @@
 #include "fundui.h"
+#include "datebox.h"
 #include "connection.h"
 #include "incomes.h"
 #include "membershiplibrary.h"
@@ -66,7 +67,7 @@ void HeaderBand(QWidget* owner, int width, QLabel** name, QLabel** number, const
 
 QDateTimeEdit* DatePicker(QWidget* parent, const char* name)
 {
-    auto* d = new QDateTimeEdit(parent);
+    auto* d = qv::NewDateTimeBox(parent);
     d->setObjectName(QLatin1String(name));
     d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     d->setMinimumDate(EmptyDay());

@@ -1,4 +1,5 @@
 #include "frmliquidarcontasantigas.h"
+#include "datebox.h"
 #include "connection.h"
 #include "membershiplibrary.h"
 #include "moddata.h"
@@ -66,7 +67,7 @@ frmLiquidarContasAntigas::frmLiquidarContasAntigas(QWidget* parent)
     label("Label2", "Selecione abaixo a data até à qual o sistema deverá apagar os referidos lançamentos bem como o tipo de "
                     "registos a remover.", 765, 945, 7845, 375, true);
     label("Label5", "Remover registo até à data de:", 1575, 1710, 2445, 285, false);
-    m_date = new QDateEdit(frame2);
+    m_date = qv::NewDateBox(frame2);
     m_date->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     m_date->setCalendarPopup(true);
     place(m_date, "FXData", 4005, 1665, 2130, 330);

@@ -1,4 +1,5 @@
 #include "frmmaindata.h"
+#include "datebox.h"
 #include "modresize.h"
 #include <QCloseEvent>
 #include <QDateTimeEdit>
@@ -29,7 +30,7 @@ frmMainData::frmMainData(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSW
     Label2 = new QLabel(QStringLiteral("Data:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     ProportionalResize::SetGeometry(Label2, TwipsRect{240, 870, 1200, 285});
-    DTPicker1 = new QDateTimeEdit(this);
+    DTPicker1 = qv::NewDateTimeBox(this);
     DTPicker1->setObjectName(QStringLiteral("DTPicker1"));
     DTPicker1->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     DTPicker1->setCalendarPopup(true);

@@ -1,4 +1,5 @@
 #include "frmmodalidade.h"
+#include "datebox.h"
 #include "connection.h"
 #include "membershiplibrary.h"
 #include "modcontrols.h"
@@ -69,7 +70,7 @@ frmModalidade::frmModalidade(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt:
     place(new QLabel(QStringLiteral("Data Demissão:"), frame2), "Label2", 2025, 2002, 1995, 240);
     place(new QLabel(QStringLiteral("Taxa Adicional:"), frame2), "Label3", 2025, 2745, 1995, 240);
     for (QDateEdit** d : {&m_inicio, &m_fim}) {
-        *d = new QDateEdit(frame2);
+        *d = qv::NewDateBox(frame2);
         (*d)->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
         (*d)->setMinimumDate(kEmpty);
         (*d)->setCalendarPopup(true);

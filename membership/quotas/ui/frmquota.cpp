@@ -1,4 +1,5 @@
 #include "frmquota.h"
+#include "datebox.h"
 #include "connection.h"
 #include "membershiplibrary.h"
 #include "modcontrolfill.h"
@@ -138,7 +139,7 @@ void frmQuota::build()
     control(QStringLiteral("FXValor_Label"))->setFont(bold);
     auto* repetir = new QCheckBox(QStringLiteral("Repetir esta quota até ao fim de"), frame2);
     add(repetir, "FXRepetir", 3735, 3780 - 800, 2625, 240);
-    auto* repetirData = new QDateEdit(frame2);
+    auto* repetirData = qv::NewDateBox(frame2);
     repetirData->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     repetirData->setCalendarPopup(true);
     add(repetirData, "FXRepetir_Data", 6390, 3735 - 800, 1905, 315);

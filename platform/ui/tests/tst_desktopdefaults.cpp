@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -98,6 +99,57 @@ private Q_SLOTS:
         QVERIFY2(shown.contains(QStringLiteral("Pasta")), qPrintable(shown.join(u'|')));
         for (const char* english : {"Look in:", "File name:", "Files of type:", "Name", "Size", "Type", "Date Modified", "Folder"})
             QVERIFY2(!shown.contains(QLatin1String(english)), qPrintable(shown.join(u'|')));
+    }
+
+    void fileListSpeaksPortuguese()
+    {
+        // A file with a long name and a known date, in a folder of its own.
+        QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("lista")));
+        const QString name = QStringLiteral("Relatório de quotas pagas em dezembro de 2025.csv");
+        QFile f(m_home.filePath(QStringLiteral("lista/") + name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(QByteArray(434, 'x')), 434);
+        QVERIFY(f.flush());
+        const QDateTime when(QDate(2025, 12, 17), QTime(9, 5));
+        QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+        f.close();
+        QString date, native;
+        QStringList cut;
+        WhenDialogShows([&](QFileDialog* d) {
+            native = d->testOption(QFileDialog::DontUseNativeDialog) ? QString() : QStringLiteral("nativo");
+            d->setViewMode(QFileDialog::Detail);
+            auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+            QVERIFY(tree);
+            QTRY_VERIFY(tree->model()->rowCount(tree->rootIndex()) > 0);
+            QModelIndex row;
+            for (int r = 0; r < tree->model()->rowCount(tree->rootIndex()); ++r)
+                if (tree->model()->index(r, 0, tree->rootIndex()).data().toString() == name)
+                    row = tree->model()->index(r, 0, tree->rootIndex());
+            QVERIFY(row.isValid());
+            date = row.siblingAtColumn(3).data().toString();
+            QTest::qWait(100);
+            // No caption and no entry of the row cut.
+            QHeaderView* header = tree->header();
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            for (int c = 0; c < header->count(); ++c) {
+                if (header->isSectionHidden(c))
+                    continue;
+                const QString caption = tree->model()->headerData(c, Qt::Horizontal).toString();
+                if (header->fontMetrics().horizontalAdvance(caption) + 2 * margin > header->sectionSize(c))
+                    cut << caption;
+                const QModelIndex i = row.siblingAtColumn(c);
+                QStyleOptionViewItem option;
+                option.initFrom(tree);
+                option.widget = tree;
+                const int need = tree->itemDelegateForIndex(i)->sizeHint(option, i).width();
+                if (need > header->sectionSize(c))
+                    cut << i.data().toString();
+            }
+        });
+        qv::QtPrompterInstance().OpenFile(QStringLiteral("Escolha"), m_home.filePath(QStringLiteral("lista")), QString());
+        QCOMPARE(date, QStringLiteral("17-12-2025 09:05"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'|')));
+        QVERIFY(native.isEmpty());
     }
 
     void fileDialogStartFolder()

@@ -1,4 +1,5 @@
 #include "frmimportacaodocumentos.h"
+#include "datebox.h"
 #include "console.h"
 #include "dataenv.h"
 #include "documentimport.h"
@@ -20,7 +21,7 @@ frmImportacaoDocumentos::frmImportacaoDocumentos(QWidget* parent)
     FXTipo_ID = new QComboBox(this);
     FXTipo_ID->setObjectName(QStringLiteral("FXTipo_ID"));
     FXTipo_ID->setEditable(false);
-    FXData = new QDateTimeEdit(this);
+    FXData = qv::NewDateTimeBox(this);
     FXData->setObjectName(QStringLiteral("FXData"));
     FXData->setDisplayFormat(QStringLiteral("dd-MM-yyyy HH:mm:ss"));
     FXData->setCalendarPopup(true);

@@ -1,4 +1,5 @@
 #include "frmimportacaodocumentospagamentos.h"
+#include "datebox.h"
 #include "components.h"
 #include "console.h"
 #include "dataenv.h"
@@ -26,11 +27,11 @@ frmImportacaoDocumentosPagamentos::frmImportacaoDocumentosPagamentos(QWidget* pa
     ListView1->setRootIsDecorated(false);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setMinimumHeight(90);
-    FXData = new QDateTimeEdit(this);
+    FXData = qv::NewDateTimeBox(this);
     FXData->setObjectName(QStringLiteral("FXData"));
     FXData->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     FXData->setCalendarPopup(true);
-    FXDataFim = new QDateTimeEdit(this);
+    FXDataFim = qv::NewDateTimeBox(this);
     FXDataFim->setObjectName(QStringLiteral("FXDataFim"));
     FXDataFim->setDisplayFormat(QStringLiteral("dd-MM-yyyy HH:mm:ss"));
     FXDataFim->setCalendarPopup(true);
