@@ -25,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QScrollArea;
 class QStatusBar;
 class QTabBar;
 class QToolBar;
@@ -161,6 +162,7 @@ private:
     void applyGeometry(const QStringList& names);
     void applyAllGeometry();
     void formResize();
+    void roomForBoxes();
     void place();
     // tab loading (frminicial_tabs.cpp)
     void loadTab1();
@@ -209,6 +211,8 @@ private:
     int m_pointer = 0;
     QString m_noDiverso2Default;
     QWidget* m_client = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    int m_roomRounds = 0;
     QMenuBar* m_menuBar = nullptr;
     QToolBar* m_toolbar = nullptr;
     QTabBar* m_tabBar = nullptr;

@@ -26,9 +26,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractSpinBox>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -85,9 +88,15 @@ frmInicial::frmInicial(QWidget* parent) : QWidget(parent, Qt::Window), m_c(Libra
     root->setSpacing(0);
     m_menuBar = new QMenuBar(this);
     root->setMenuBar(m_menuBar);
-    m_client = new QWidget(this);
+    // The content scrolls inside the window where the window is smaller than the inputs need.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("ClientScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_client = new QWidget;
     m_client->setObjectName(QStringLiteral("ClientArea"));
-    root->addWidget(m_client, 1);
+    m_scroll->setWidget(m_client);
+    root->addWidget(m_scroll, 1);
     m_boxes = qv::contacts::ContactBoxes::Create(m_client);
     buildControls();
     buildMenus();
@@ -338,7 +347,11 @@ void frmInicial::applyGeometry(const QStringList& names)
         if (!w)
             continue;
         const TwipsBox& b = m_layout.box(name);
-        w->setGeometry(px(b.left), px(b.top), px(b.width), px(b.height));
+        int height = px(b.height);
+        // An input of the design's height grows to what its font and frame need.
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w))
+            height = std::max(height, w->minimumSizeHint().height());
+        w->setGeometry(px(b.left), px(b.top), px(b.width), height);
         if (name == QLatin1String("FXActivo") && w->sizeHint().width() > w->width()) {
             // Its whole caption, keeping its right edge where the design puts it.
             const int need = w->sizeHint().width();
@@ -371,6 +384,29 @@ void frmInicial::formResize()
                     qv::PixelsToTwips(m_client->height()) + MemberLayout::ChromeHeight);
     m_layout.takeLog();
     applyGeometry(m_layout.takeChanged());
+    roomForBoxes();
+}
+
+// A contact box lays its inputs out in the share of the window the layout gives it; where that share is
+// lower or narrower than the box's own minimum, the content grows by the shortfall (and the window scrolls)
+// rather than squeeze the inputs. The shares are below one, so a few rounds settle it.
+void frmInicial::roomForBoxes()
+{
+    if (m_roomRounds > 8)
+        return;
+    int dw = 0, dh = 0;
+    for (qv::contacts::ContactBox* box : m_client->findChildren<qv::contacts::ContactBox*>()) {
+        if (!box->layout() || !box->isVisibleTo(m_client) || box->width() <= 0)
+            continue;
+        const QSize need = box->layout()->minimumSize();
+        dw = std::max(dw, need.width() - box->width());
+        dh = std::max(dh, need.height() - box->height());
+    }
+    if (dw <= 0 && dh <= 0)
+        return;
+    ++m_roomRounds;
+    m_client->setMinimumSize(m_client->width() + std::max(dw, 0), m_client->height() + std::max(dh, 0));
+    --m_roomRounds;
 }
 
 void frmInicial::Resize_Frame(qint32 index, qint32 W_Size, qint32 H_Size)
@@ -413,6 +449,7 @@ void frmInicial::wire()
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int) {
         m_layout.SelectedTab = selectedTab();
         TabStrip1_Click();
+        roomForBoxes();
     });
     auto mark = [this] {
         if (!inFill)
