@@ -15,6 +15,7 @@
 #include "memberstore.h"
 #include "recordset.h"
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class QAction;
@@ -212,7 +213,8 @@ private:
     QString m_noDiverso2Default;
     QWidget* m_client = nullptr;
     QScrollArea* m_scroll = nullptr;
-    int m_roomRounds = 0;
+    bool m_growing = false;
+    QSet<QWidget*> m_fixedBoxes;
     QMenuBar* m_menuBar = nullptr;
     QToolBar* m_toolbar = nullptr;
     QTabBar* m_tabBar = nullptr;

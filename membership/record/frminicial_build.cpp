@@ -16,6 +16,7 @@
 #include "qvtiebox.h"
 #include "memberstandins.h"
 #include "vbruntime.h"
+#include "windowplace.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,10 +24,10 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAbstractSpinBox>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
@@ -347,11 +348,8 @@ void frmInicial::applyGeometry(const QStringList& names)
         if (!w)
             continue;
         const TwipsBox& b = m_layout.box(name);
-        int height = px(b.height);
         // An input of the design's height grows to what its font and frame need.
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w))
-            height = std::max(height, w->minimumSizeHint().height());
-        w->setGeometry(px(b.left), px(b.top), px(b.width), height);
+        w->setGeometry(px(b.left), px(b.top), px(b.width), qv::ui::InputHeight(w, px(b.height)));
         if (name == QLatin1String("FXActivo") && w->sizeHint().width() > w->width()) {
             // Its whole caption, keeping its right edge where the design puts it.
             const int need = w->sizeHint().width();
@@ -387,26 +385,57 @@ void frmInicial::formResize()
     roomForBoxes();
 }
 
-// A contact box lays its inputs out in the share of the window the layout gives it; where that share is
-// lower or narrower than the box's own minimum, the content grows by the shortfall (and the window scrolls)
-// rather than squeeze the inputs. The shares are below one, so a few rounds settle it.
+// A contact box lays its inputs out in the share of the window the layout gives it. Where that share is
+// smaller than the box's own minimum, the content grows (and the window scrolls) by what the box's share
+// of the growth makes up, measured by growing once; a box that does not grow with the window is given its
+// minimum where it stands.
 void frmInicial::roomForBoxes()
 {
-    if (m_roomRounds > 8)
+    if (m_growing || !m_client->isVisible())
         return;
-    int dw = 0, dh = 0;
-    for (qv::contacts::ContactBox* box : m_client->findChildren<qv::contacts::ContactBox*>()) {
-        if (!box->layout() || !box->isVisibleTo(m_client) || box->width() <= 0)
-            continue;
-        const QSize need = box->layout()->minimumSize();
-        dw = std::max(dw, need.width() - box->width());
-        dh = std::max(dh, need.height() - box->height());
+    m_growing = true;
+    using qv::contacts::ContactBox;
+    const auto shortfalls = [this] {
+        QHash<ContactBox*, QSize> out;
+        for (ContactBox* box : m_client->findChildren<ContactBox*>()) {
+            if (!box->layout() || !box->isVisibleTo(m_client) || box->width() <= 0)
+                continue;
+            const QSize need = box->layout()->minimumSize() - box->size();
+            if (need.width() > 0 || need.height() > 0)
+                out.insert(box, need.expandedTo(QSize(0, 0)));
+        }
+        return out;
+    };
+    QHash<ContactBox*, QSize> before = shortfalls();
+    QSize step(0, 0);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!m_fixedBoxes.contains(it.key()))
+            step = step.expandedTo(it.value());
+    for (int round = 0; round < 4 && !step.isNull(); ++round) {
+        m_client->setMinimumSize(m_client->size() + step);
+            const QHash<ContactBox*, QSize> after = shortfalls();
+        QSize next(0, 0);
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (m_fixedBoxes.contains(it.key()))
+                continue;
+            const QSize was = before.value(it.key());
+            const int gw = was.width() - it->width(), gh = was.height() - it->height();
+            if (gw <= 0 && gh <= 0) {
+                m_fixedBoxes.insert(it.key());
+                continue;
+            }
+            // The box's share of the growth: what is still missing, at that rate.
+            if (it->width() > 0 && gw > 0)
+                next.setWidth(std::max(next.width(), (it->width() * step.width() + gw - 1) / gw));
+            if (it->height() > 0 && gh > 0)
+                next.setHeight(std::max(next.height(), (it->height() * step.height() + gh - 1) / gh));
+        }
+        before = after;
+        step = next;
     }
-    if (dw <= 0 && dh <= 0)
-        return;
-    ++m_roomRounds;
-    m_client->setMinimumSize(m_client->width() + std::max(dw, 0), m_client->height() + std::max(dh, 0));
-    --m_roomRounds;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        it.key()->resize(it.key()->size() + it.value());
+    m_growing = false;
 }
 
 void frmInicial::Resize_Frame(qint32 index, qint32 W_Size, qint32 H_Size)

@@ -1,8 +1,11 @@
 #include "windowplace.h"
 #include "vbruntime.h"
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QHash>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -224,6 +227,13 @@ QRect PlaceFrame(Place place, const QSize& frame, const QRect& screen, const QRe
         break;
     }
     return KeepInside(r, area);
+}
+
+int InputHeight(const QWidget* w, int height)
+{
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
+        return std::max(height, w->minimumSizeHint().height());
+    return height;
 }
 
 void InstallWindowPlacement()

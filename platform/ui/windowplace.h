@@ -47,6 +47,10 @@ QRect KeepInside(const QRect& frame, const QRect& area);
  *  frame of the window it was opened from (empty: none). Always inside area as far as the size allows. */
 QRect PlaceFrame(Place place, const QSize& frame, const QRect& screen, const QRect& area, const QRect& over);
 
+/** The height to give w for a design height: an input (line edit, combo box, date or number box) is never
+ *  lower than its minimum size hint, so its text is not cut; any other widget keeps height. */
+int InputHeight(const QWidget* w, int height);
+
 /** Installs the first-show placement in the application (done by QvPlatformUi when the QApplication is
  *  created; calling it again does nothing). */
 void InstallWindowPlacement();
