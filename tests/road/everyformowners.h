@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <QWindow>
+#include <cstdlib>
 
 namespace everyform {
 
@@ -58,18 +59,23 @@ inline QStringList OwnerFaults(QWidget* window)
     return out;
 }
 
-/** The window's frame (title bar and borders) outside the free area of its screen. */
+/** The window's frame (title bar and borders) outside the free area of its screen; a window that opens
+ *  centred on the screen (the quota dialog) elsewhere. */
 inline QStringList PlaceFaults(QWidget* window)
 {
     const QScreen* screen = window->screen();
     if (!screen || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return {};
+    QStringList out;
     const QRect free = screen->availableGeometry();
     const QRect frame = window->frameGeometry();
-    if (free.contains(frame))
-        return {};
-    return {QStringLiteral("moldura fora da área livre do ecrã: %1,%2 %3 x %4 em %5 x %6")
-                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()).arg(free.width()).arg(free.height())};
+    if (!free.contains(frame))
+        out << QStringLiteral("moldura fora da área livre do ecrã: %1,%2 %3 x %4 em %5 x %6")
+                   .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()).arg(free.width()).arg(free.height());
+    const QPoint off = frame.center() - free.center();
+    if (window->objectName() == QLatin1String("frmQuota") && (std::abs(off.x()) > 1 || std::abs(off.y()) > 1))
+        out << QStringLiteral("devia abrir ao centro do ecrã, está a %1,%2 dele").arg(off.x()).arg(off.y());
+    return out;
 }
 
 /** Shown inputs shorter than their minimum size hint (line edits, combo boxes, date and number boxes),
