@@ -1,5 +1,6 @@
 #include "modparentsform.h"
 #include "moderrors.h"
+#include "windowplace.h"
 #include <QList>
 
 frmMainChilds::frmMainChilds(QWidget* parent)
@@ -54,7 +55,7 @@ void ShowOwned(QWidget* window, frmMainChilds* host)
     if (!window)
         return;
     if (host)
-        window->setParent(host, window->windowFlags() | Qt::Window);
+        qv::ui::SetOwner(window, host);
     window->show();
 }
 

@@ -1,6 +1,7 @@
 #include "modresize.h"
 #include "moderrors.h"
 #include "vbruntime.h"
+#include "windowplace.h"
 #include <QVariant>
 #include <QWidget>
 
@@ -57,7 +58,7 @@ void ProportionalResize::SetGeometry(QWidget* w, const TwipsRect& r)
     w->setProperty("TwipsWidth", r.Width);
     w->setProperty("TwipsHeight", r.Height);
     w->setGeometry(qv::TwipsToPixels(r.Left), qv::TwipsToPixels(r.Top), qv::TwipsToPixels(r.Width),
-                   qv::TwipsToPixels(r.Height));
+                   qv::ui::InputHeight(w, qv::TwipsToPixels(r.Height)));
 }
 
 void ProportionalResize::run(Op op, const char* name, QWidget* Ctrl, qint32& Order, qint32& Taxa, qint32& W_Size,

@@ -16,6 +16,7 @@
 #include "userselect.h"
 #include "userdefaults.h"
 #include "vbruntime.h"
+#include "windowplace.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -169,8 +170,8 @@ void frmPesquisar::Form_Load()
 void frmPesquisar::ShowWindow(QWidget* owner)
 {
     EnsureLoaded();
-    if (owner && owner != parentWidget())
-        setParent(owner, Qt::Window | Qt::FramelessWindowHint);
+    if (owner && (owner != parentWidget() || !qv::ui::IsTransientFor(this, owner)))
+        qv::ui::SetOwner(this, owner);
     show();
     raise();
     activateWindow();

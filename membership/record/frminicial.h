@@ -15,6 +15,7 @@
 #include "memberstore.h"
 #include "recordset.h"
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class QAction;
@@ -25,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QScrollArea;
 class QStatusBar;
 class QTabBar;
 class QToolBar;
@@ -161,6 +163,7 @@ private:
     void applyGeometry(const QStringList& names);
     void applyAllGeometry();
     void formResize();
+    void roomForBoxes();
     void place();
     // tab loading (frminicial_tabs.cpp)
     void loadTab1();
@@ -209,6 +212,9 @@ private:
     int m_pointer = 0;
     QString m_noDiverso2Default;
     QWidget* m_client = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    bool m_growing = false;
+    QSet<QWidget*> m_fixedBoxes;
     QMenuBar* m_menuBar = nullptr;
     QToolBar* m_toolbar = nullptr;
     QTabBar* m_tabBar = nullptr;

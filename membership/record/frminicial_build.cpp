@@ -17,6 +17,7 @@
 #include "qvtiebox.h"
 #include "memberstandins.h"
 #include "vbruntime.h"
+#include "windowplace.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,12 +25,15 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -86,9 +90,15 @@ frmInicial::frmInicial(QWidget* parent) : QWidget(parent, Qt::Window), m_c(Libra
     root->setSpacing(0);
     m_menuBar = new QMenuBar(this);
     root->setMenuBar(m_menuBar);
-    m_client = new QWidget(this);
+    // The content scrolls inside the window where the window is smaller than the inputs need.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("ClientScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_client = new QWidget;
     m_client->setObjectName(QStringLiteral("ClientArea"));
-    root->addWidget(m_client, 1);
+    m_scroll->setWidget(m_client);
+    root->addWidget(m_scroll, 1);
     m_boxes = qv::contacts::ContactBoxes::Create(m_client);
     buildControls();
     buildMenus();
@@ -339,7 +349,8 @@ void frmInicial::applyGeometry(const QStringList& names)
         if (!w)
             continue;
         const TwipsBox& b = m_layout.box(name);
-        w->setGeometry(px(b.left), px(b.top), px(b.width), px(b.height));
+        // An input of the design's height grows to what its font and frame need.
+        w->setGeometry(px(b.left), px(b.top), px(b.width), qv::ui::InputHeight(w, px(b.height)));
         if (name == QLatin1String("FXActivo") && w->sizeHint().width() > w->width()) {
             // Its whole caption, keeping its right edge where the design puts it.
             const int need = w->sizeHint().width();
@@ -372,6 +383,60 @@ void frmInicial::formResize()
                     qv::PixelsToTwips(m_client->height()) + MemberLayout::ChromeHeight);
     m_layout.takeLog();
     applyGeometry(m_layout.takeChanged());
+    roomForBoxes();
+}
+
+// A contact box lays its inputs out in the share of the window the layout gives it. Where that share is
+// smaller than the box's own minimum, the content grows (and the window scrolls) by what the box's share
+// of the growth makes up, measured by growing once; a box that does not grow with the window is given its
+// minimum where it stands.
+void frmInicial::roomForBoxes()
+{
+    if (m_growing || !m_client->isVisible())
+        return;
+    m_growing = true;
+    using qv::contacts::ContactBox;
+    const auto shortfalls = [this] {
+        QHash<ContactBox*, QSize> out;
+        for (ContactBox* box : m_client->findChildren<ContactBox*>()) {
+            if (!box->layout() || !box->isVisibleTo(m_client) || box->width() <= 0)
+                continue;
+            const QSize need = box->layout()->minimumSize() - box->size();
+            if (need.width() > 0 || need.height() > 0)
+                out.insert(box, need.expandedTo(QSize(0, 0)));
+        }
+        return out;
+    };
+    QHash<ContactBox*, QSize> before = shortfalls();
+    QSize step(0, 0);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!m_fixedBoxes.contains(it.key()))
+            step = step.expandedTo(it.value());
+    for (int round = 0; round < 4 && !step.isNull(); ++round) {
+        m_client->setMinimumSize(m_client->size() + step);
+            const QHash<ContactBox*, QSize> after = shortfalls();
+        QSize next(0, 0);
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (m_fixedBoxes.contains(it.key()))
+                continue;
+            const QSize was = before.value(it.key());
+            const int gw = was.width() - it->width(), gh = was.height() - it->height();
+            if (gw <= 0 && gh <= 0) {
+                m_fixedBoxes.insert(it.key());
+                continue;
+            }
+            // The box's share of the growth: what is still missing, at that rate.
+            if (it->width() > 0 && gw > 0)
+                next.setWidth(std::max(next.width(), (it->width() * step.width() + gw - 1) / gw));
+            if (it->height() > 0 && gh > 0)
+                next.setHeight(std::max(next.height(), (it->height() * step.height() + gh - 1) / gh));
+        }
+        before = after;
+        step = next;
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        it.key()->resize(it.key()->size() + it.value());
+    m_growing = false;
 }
 
 void frmInicial::Resize_Frame(qint32 index, qint32 W_Size, qint32 H_Size)
@@ -414,6 +479,7 @@ void frmInicial::wire()
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int) {
         m_layout.SelectedTab = selectedTab();
         TabStrip1_Click();
+        roomForBoxes();
     });
     auto mark = [this] {
         if (!inFill)

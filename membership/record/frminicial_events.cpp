@@ -674,6 +674,10 @@ bool frmInicial::eventFilter(QObject* watched, QEvent* e)
         formResize();
         return false;
     }
+    if (watched == m_client && e->type() == QEvent::Show) {
+        roomForBoxes(); // its boxes are shown now: their own minimum counts
+        return false;
+    }
     if (watched == control(QStringLiteral("Descrit2")) && e->type() == QEvent::MouseButtonPress) {
         m_boxes.kind->ShowChoices(0, 0);
         return false;

@@ -1,5 +1,6 @@
 #include "desktopdefaults.h"
 #include "programsupport.h"
+#include "windowplace.h"
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLocale>
@@ -26,6 +27,7 @@ void ApplyDesktopDefaults()
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal));
     InstallQtTranslations();
     QApplication::setFont(DesignFont());
+    ui::InstallWindowPlacement();
 }
 
 } // namespace qv

@@ -2,7 +2,7 @@
 /** @file What every window of the suite assumes of its process, set before the first window of every
  *  program (and of every test that shows windows): the Portuguese (Portugal) locale, whatever LANG says
  *  (month and day names of calendars and date boxes, Qt's file dialogs), Qt's own Portuguese texts, and
- *  the design font. Windows place their controls at design twips, 15 to a pixel (qv::TwipsToPixels);
+ *  the design font, and where windows open (windowplace.h). Windows place their controls at design twips, 15 to a pixel (qv::TwipsToPixels);
  *  their captions were sized for an 8.25-point sans serif of 11 pixels at 96 dots per inch, whose
  *  widths Liberation Sans (metric twin of Arial) matches. QvPlatformUi applies this by itself when the
  *  QApplication is created; ApplyDesktopDefaults is there for a process that made its own changes. */

@@ -4,11 +4,14 @@
 // of the console with its "Novo" and "Abrir" editors and every tool of its "&Ferramentas" menu, the member
 // window's tabs before and after a save, and the archive's scanning form. Each window that shows, tab by
 // tab, must show every caption whole (CaptionsCut), no caption under another control (CaptionsCovered),
-// fit the screen and show its content (WindowFaults). With QV_EVERYFORM_SHOTS set, each window is also
+// fit the screen and show its content (WindowFaults), keep its frame inside the screen's free area, be
+// transient for its owner and have the owner its window is given, and show no input lower than its
+// minimum size hint (everyformowners.h). With QV_EVERYFORM_SHOTS set, each window is also
 // saved there as a PNG.
 #include "components.h"
 #include "everyformcolumns.h"
 #include "everyformdates.h"
+#include "everyformowners.h"
 #include "roadkit.h"
 #include "windowprobe.h"
 #include <QAbstractItemModel>
@@ -68,12 +71,15 @@ public:
         };
         add(QString(), qv::test::WindowFaults(window));
         add(QString(), everyform::ChooseStatementAccount(window));
+        add(QString(), everyform::PlaceFaults(window));
+        add(QString(), everyform::OwnerFaults(window));
         const auto look = [&](const QString& where) {
             QApplication::processEvents();
             add(where, qv::test::CaptionsCut(window));
             add(where, qv::test::CaptionsCovered(window));
             add(where, everyform::ColumnFaults(window));
             add(where, everyform::DateBoxFaults(window, m_dated));
+            add(where, everyform::ShortInputs(window));
             shoot(window, where);
         };
         look(QString());

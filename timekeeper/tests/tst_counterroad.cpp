@@ -217,10 +217,10 @@ void TstCounterRoad::startUp()
     QVERIFY(w && w->isVisible());
     QCOMPARE(State().CurrentAdvogado_ID, f.Lawyer);
     QVERIFY(w->Tasks->findKey(key(f.A1)) >= 0);
-    // At the bottom right of the screen: 450 twips above its bottom, 15 from its right.
+    // At the bottom right of the screen, its frame counted: 450 twips above its bottom, 15 from its right.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QCOMPARE(w->x() + w->width(), screen.right() + 1 - 1);
-    QCOMPARE(w->y() + w->height(), screen.bottom() + 1 - 30);
+    QCOMPARE(w->frameGeometry().right(), screen.right() - 1);
+    QCOMPARE(w->frameGeometry().bottom(), screen.bottom() - 30);
     QCOMPARE(ObterValorString(kUserKey, QStringLiteral("Remember")).toString(), QStringLiteral("1"));
     const QString scrambled = ObterValorString(kUserKey, QStringLiteral("Password")).toString();
     QVERIFY(scrambled != f.lawyerPassword);

@@ -13,6 +13,7 @@
 #include "moderrors.h"
 #include "prompter.h"
 #include "vbruntime.h"
+#include "windowplace.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -336,12 +337,9 @@ void FrmCounter::report(const QString& procedure, const DbError& e, bool lenient
 
 void FrmCounter::place()
 {
-    // Bottom right of the whole screen: 450 twips below the window for the task bar, 15 at its right.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect s = screen->geometry();
-    move(s.x() + s.width() - width() - px(15), s.y() + s.height() - px(450) - height());
+    // Bottom right of the whole screen, its frame counted, moved into the free area where a panel lies
+    // (the 450 twips under it assume a task bar of that height); taken on each first show.
+    qv::ui::SetPlace(this, qv::ui::Place::BottomRight);
 }
 
 void FrmCounter::formLoad()

@@ -18,6 +18,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "vbruntime.h"
+#include "windowplace.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -78,6 +79,8 @@ void FrmMain::applyTwips(QWidget* w)
     const QRect r = m_tw.value(w);
     if (w->property("Line").toBool())
         w->setGeometry(px(r.left()), px(r.top()), qMax(1, px(r.width())), 1);
+    else if (const int grow = qv::ui::InputHeight(w, px(r.height())) - px(r.height()); grow > 0)
+        w->setGeometry(px(r.left()), px(r.top()) - grow / 2, px(r.width()), px(r.height()) + grow); // about its centre
     else
         w->setGeometry(px(r.left()), px(r.top()), px(r.width()), px(r.height()));
 }

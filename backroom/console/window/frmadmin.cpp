@@ -6,6 +6,7 @@
 #include "faultlog.h"
 #include "modtestconnection.h"
 #include "vbruntime.h"
+#include "windowplace.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -330,7 +331,7 @@ QObject* frmAdmin::OpenForm(const QString& form, const FormProperties& propertie
         w->setProperty(name.constData(), value);
     w->setAttribute(Qt::WA_DeleteOnClose);
     if (ownedByConsole)
-        w->setParent(this, w->windowFlags() | Qt::Window);
+        qv::ui::SetOwner(w, this);
     w->show();
     return w;
 }

@@ -9,6 +9,7 @@
 #include "printoutputs.h"
 #include "prompter.h"
 #include "shell.h"
+#include "windowplace.h"
 #include <QAction>
 #include <QFrame>
 #include <QKeyEvent>
@@ -38,6 +39,9 @@ frmImpressoes::frmImpressoes(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt:
     setObjectName(QStringLiteral("frmImpressoes"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Impressões"));
+    // Centred over its owner, or on the screen when it has none (as the member window opens it).
+    if (!parent)
+        qv::ui::SetPlace(this, qv::ui::Place::CentreOnScreen);
     auto* lay = new QVBoxLayout(this);
     auto* band = new QFrame(this);
     band->setFixedHeight(40);

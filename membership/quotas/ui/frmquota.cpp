@@ -11,6 +11,7 @@
 #include "qvvariant.h"
 #include "quotaengine.h"
 #include "vbruntime.h"
+#include "windowplace.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,6 +83,7 @@ void frmQuota::build()
 {
     ProportionalResize::SetGeometry(this, TwipsRect{0, 0, 8895, 5820});
     setFixedSize(size());
+    qv::ui::SetPlace(this, qv::ui::Place::CentreOnScreen);
     auto add = [this](QWidget* w, const char* name, int l, int t, int wd, int h) {
         w->setObjectName(QLatin1String(name));
         place(w, l, t, wd, h);
