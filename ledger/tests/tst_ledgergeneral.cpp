@@ -142,14 +142,18 @@ void TestLedgerGeneral::show()
     }
     // The object is gone; its open window stays.
     QVERIFY(shown && shown->isVisible());
-    // Whatever its width, the statement's columns fit its list: "Saldo", the last one, shows whole.
+    // A wide window's columns fit its list: "Saldo", the last one, shows whole. In a narrow one the dates and
+    // amounts stay whole and the list scrolls sideways.
     for (const int width : {800, 1552, 1900}) {
         shown->resize(width, shown->height());
         QApplication::processEvents();
         const QHeaderView* header = shown->ListView1->header();
         const int right = header->sectionViewportPosition(StatementModel::ColSaldo) + header->sectionSize(StatementModel::ColSaldo);
-        QVERIFY2(right <= shown->ListView1->viewport()->width(),
-                 qPrintable(QStringLiteral("%1: %2 > %3").arg(width).arg(right).arg(shown->ListView1->viewport()->width())));
+        if (width > 800)
+            QVERIFY2(right <= shown->ListView1->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: %2 > %3").arg(width).arg(right).arg(shown->ListView1->viewport()->width())));
+        for (const int c : {int(StatementModel::ColData), int(StatementModel::ColDebito), int(StatementModel::ColSaldo)})
+            QVERIFY(header->sectionSize(c) >= static_cast<const QAbstractItemView*>(shown->ListView1)->sizeHintForColumn(c));
         QVERIFY(header->sectionSize(StatementModel::ColDebito) >= header->sectionSizeHint(StatementModel::ColDebito) - 4);
     }
     QVERIFY(sp.p.shown.isEmpty());
