@@ -6,6 +6,7 @@
 #include "memberdefs.h"
 #include "memberfixture.h"
 #include "memberstore.h"
+#include "parentlocks.h"
 #include "prompter.h"
 #include "qvvariant.h"
 #include "testsupport.h"
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void modalities();
     void writesWithoutRow_data() { backends(); }
     void writesWithoutRow();
+    void staleCategory_data() { backends(); }
+    void staleCategory();
     void definitions_data();
     void definitions();
     void headerTexts_data();
@@ -337,6 +340,8 @@ void TstMemberStore::labourHistory_data()
         row("the empty date") << b << 501 << QVariant(2) << "01-01-1900" << false;
         row("a first situation") << b << 502 << QVariant(1) << "01-06-2024" << true;
         row("no member row") << b << 506 << QVariant(1) << "01-06-2024" << false;
+        // the history copies what the member row holds, also a situation removed since
+        row("the stored situation removed") << b << 501 << QVariant(2) << "01-06-2024" << true;
     }
 }
 
@@ -348,6 +353,8 @@ void TstMemberStore::labourHistory()
     QFETCH(QString, shown);
     QFETCH(bool, archived);
     FRESH(c, backend);
+    if (QByteArray(QTest::currentDataTag()).endsWith("removed"))
+        QVERIFY(c->Execute(QStringLiteral("DELETE FROM tbAssociados_Situacoes_Laborais WHERE situacao_laboral_id = 1")) == 1);
     bool did = false;
     QString error;
     QVERIFY2(ArchiveLabourSituation(*c, member, chosen, shown, &error, &did), qPrintable(error));
@@ -449,6 +456,27 @@ void TstMemberStore::writesWithoutRow()
     const auto e3 = ReadPermissions(*c, 503, false, &error);
     QVERIFY(e3 && e3->found && !e3->defaulted && e3->groupCode.isNull());
     QVERIFY(c->Scalar(QStringLiteral("SELECT group_code FROM tbAssociados_Permitions WHERE contacto_id = 503")).isNull());
+}
+
+// A window that loaded a category before another user removed it saves nothing: the removal's text.
+void TstMemberStore::staleCategory()
+{
+    QFETCH(QString, backend);
+    FRESH(c, backend);
+    QVERIFY(c->Execute(QStringLiteral("INSERT INTO tbAssociados_Categorias (categoria_id, descrit) VALUES (901, 'Categoria')")) == 1);
+    const QVariant before = c->Scalar(QStringLiteral("SELECT categoria_id FROM tbAssociados WHERE contacto_id = 501"));
+    QVERIFY(c->Execute(QStringLiteral("DELETE FROM tbAssociados_Categorias WHERE categoria_id = 901")) == 1);
+    MemberFields f;
+    f.categoriaId = 901;
+    QString error;
+    for (const bool inTransaction : {false, true}) {
+        qv::db::Transaction t(*c);
+        if (!inTransaction)
+            QVERIFY(t.commit());
+        QVERIFY(!WriteMemberRow(*c, 501, f, &error));
+        QVERIFY2(error.contains(qv::db::ParentLocks::RemovedText()), qPrintable(error));
+    }
+    QCOMPARE(c->Scalar(QStringLiteral("SELECT categoria_id FROM tbAssociados WHERE contacto_id = 501")), before);
 }
 
 // tbAssociados_Defs: what a row (or none) turns on and off.

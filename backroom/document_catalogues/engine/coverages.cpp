@@ -98,8 +98,9 @@ Outcome SaveSubCoverage(qv::db::Connection& c, qint32 id, qint32 mainId, const Q
         return Refused(QStringLiteral("Não é possivel gravar este registo, não foi definido o parametro de 'Rubrica_ID_Main'"));
     qv::db::Transaction t(c);
     // The main coverage may have been removed from the console meanwhile: no orphan sub-coverage. Kept
-    // until the insert commits, so a removal that comes now waits and then counts it.
-    if (!qv::db::ParentLocks::Keep(c, {{Table, Key, mainId}}))
+    // until the insert commits, so a removal that comes now waits and then counts it. A main coverage that
+    // is gone is refused by the count below, with the editor's own text.
+    if (!qv::db::ParentLocks::Keep(c, {{Table, Key, mainId, true}}))
         return Failed(c.LastErrorText());
     bool ok = false;
     const QVariant parent = c.Scalar(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ? AND rubrica_id_main IS NULL"),
