@@ -32,6 +32,10 @@ bool Placeable(const QWidget* w)
         return false;
     if (w->testAttribute(Qt::WA_DontShowOnScreen))
         return false;
+    // A frameless window its code placed draws its own edge and may lie partly off the screen on purpose
+    // (the shortcut bar slides in from the screen's edge).
+    if ((w->windowFlags() & Qt::FramelessWindowHint) && w->testAttribute(Qt::WA_Moved))
+        return false;
     return !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
 }
 
