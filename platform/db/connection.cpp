@@ -533,14 +533,19 @@ QSqlQuery* Connection::run(const QString& text, const QVariantList& params, std:
     for (int attempt = 0;; ++attempt) {
         detail::StatementCache::Kept* k = d->kept.find(sql, n, d->schema);
         const bool fresh = !k;
-        if (fresh) {
+        if (fresh || k->replanning.due()) {
+            if (!fresh)
+                k->query.reset(); // freed on the server before its text is prepared again
             auto made = std::make_unique<QSqlQuery>(d->db);
             made->setForwardOnly(true);
             if (!made->prepare(sql)) {
+                if (!fresh)
+                    d->kept.drop(sql);
                 *err = made->lastError();
                 return nullptr;
             }
-            k = d->kept.keep(sql, n, d->schema);
+            if (fresh)
+                k = d->kept.keep(sql, n, d->schema);
             k->query = std::move(made);
         }
         d->columns = &k->columns;

@@ -23,6 +23,7 @@ struct CommandClock {
 /** Statements prepared through libpq itself, by their text: the name on the server. */
 struct PgStatement {
     QByteArray name;
+    Replanning replanning;
     quint64 schema = 0;
     quint64 used = 0;
 };

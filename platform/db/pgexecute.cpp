@@ -152,7 +152,10 @@ std::optional<qint64> ConnectionInternals::PipelinedExecute(Connection& c, const
     QSqlError err;
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto it = d.pgKept.find(sql);
-        if (it != d.pgKept.end() && it->second.schema != d.schema) {
+        detail::Replanning replanning;
+        if (it != d.pgKept.end() && (it->second.schema != d.schema || it->second.replanning.due())) {
+            if (it->second.schema == d.schema)
+                replanning = it->second.replanning; // prepared again as the run grows, its count goes on
             simple(pg, ("DEALLOCATE " + it->second.name).constData());
             d.pgKept.erase(it);
             it = d.pgKept.end();
@@ -168,6 +171,7 @@ std::optional<qint64> ConnectionInternals::PipelinedExecute(Connection& c, const
             }
             // prepared under a savepoint of its own, in one round trip
             detail::PgStatement st;
+            st.replanning = replanning;
             st.name = "qv_p" + QByteArray::number(++d.pgNames);
             st.schema = d.schema;
             const QByteArray text = numbered(sql);

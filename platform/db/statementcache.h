@@ -10,6 +10,22 @@ struct sqlite3_stmt;
 
 namespace qv::db::detail {
 
+/** Whether a kept PostgreSQL statement is prepared again before this run: after 100, 200, 400... runs. The
+ *  server makes a statement's generic plan once, with the table sizes of that moment; inside one long
+ *  transaction the statistics never change, so a run that grows its tables would keep a plan made for a
+ *  fraction of their size. Prepared again, the plan is made with the sizes the server sees now. */
+struct Replanning {
+    quint64 runs = 0;
+    quint64 at = 100;
+    bool due()
+    {
+        if (++runs < at)
+            return false;
+        at *= 2;
+        return true;
+    }
+};
+
 /** Frees an SQLite statement of our own. */
 struct SqliteFinalize {
     void operator()(sqlite3_stmt* st) const;
@@ -23,6 +39,7 @@ public:
         std::unique_ptr<QSqlQuery> query;
         SqliteStatementPtr stmt;
         std::shared_ptr<const RecordsetColumns> columns; // what its record sets take from its columns
+        Replanning replanning;
         int params = 0;
         quint64 schema = 0;
         quint64 used = 0;
