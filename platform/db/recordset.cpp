@@ -151,6 +151,7 @@ struct RecordsetColumns {
     QVector<int> types;
     QHash<QString, int> index;
     bool convert = false;
+    bool rowTyped = false; // SQLite: a column without a declared type takes its type from each run's first row
 };
 
 namespace {
@@ -231,8 +232,9 @@ std::shared_ptr<const RecordsetColumns> sqliteColumns(sqlite3_stmt* st, bool noR
         int type = QMetaType::UnknownType;
         if (!decl.isEmpty()) {
             type = driverDeclaredType(decl);
-        } else if (!noRow) {
-            switch (sqlite3_column_type(st, i)) {
+        } else {
+            c->rowTyped = true;
+            switch (noRow ? SQLITE_NULL : sqlite3_column_type(st, i)) {
             case SQLITE_INTEGER: type = QMetaType::Int; break;
             case SQLITE_FLOAT: type = QMetaType::Double; break;
             case SQLITE_BLOB: type = QMetaType::QByteArray; break;
@@ -340,7 +342,7 @@ struct SqliteRows {
         std::shared_ptr<const RecordsetColumns> known = columns ? *columns : nullptr;
         // sqlite3 prepares a statement again inside a step when another connection changed its tables: the
         // columns are those of the step just made, never those of an earlier run
-        if (!known || (*rc == SQLITE_ROW && !sameColumns(*known, st))) {
+        if (!known || known->rowTyped || (*rc == SQLITE_ROW && !sameColumns(*known, st))) {
             known = sqliteColumns(st, *rc != SQLITE_ROW);
             if (columns)
                 *columns = known;

@@ -6,6 +6,7 @@
 #include "currency.h"
 #include "schema.h"
 #include "testsupport.h"
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -100,16 +101,19 @@ QString storedForm(Connection& c, const QString& column, int id)
     return q.value(0).toString();
 }
 
-/** The server's own words of a refusal (the first line of its text), without what a road adds around it. */
+/** What tells one refusal from another: the server's error code where it gives one (PostgreSQL words a type
+ *  that does not fit a parameter and a column differently under one code), else its first line. */
 QString refusalWords(const QString& text)
 {
+    static const QRegularExpression code(QStringLiteral("\\(([0-9A-Z]{5})\\)\\s*$"));
+    const QRegularExpressionMatch m = code.match(text);
+    if (m.hasMatch())
+        return m.captured(1);
     QString t = text;
     const int at = t.indexOf(QLatin1String("ERROR:"));
     if (at >= 0)
         t = t.mid(at);
-    t = t.section(u'\n', 0, 0);
-    const int code = t.indexOf(u'(');
-    return (code > 0 ? t.left(code) : t).trimmed();
+    return t.section(u'\n', 0, 0).trimmed();
 }
 
 } // namespace
@@ -124,6 +128,8 @@ private Q_SLOTS:
         qv::test::TestDatabase db(backend, false);
         QV_REQUIRE_DATABASE(db);
         Connection& c = db.connection();
+        if (c.backend() == Backend::PostgreSQL)
+            QVERIFY(c.Execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")) >= 0);
         QVERIFY2(c.Execute(SchemaRunner::Expand(QStringLiteral("CREATE TABLE bind_t (id INTEGER PRIMARY KEY, i INTEGER, g BIGINT, "
                                                                "f {{BOOL}}, t {{TEXT}}, x TEXT, m {{MONEY}}, d {{DATETIME}}, b {{BLOB}})"),
                                                 c.backend()))
@@ -135,7 +141,7 @@ private Q_SLOTS:
         for (const char* col : kColumns) {
             const QString column = QString::fromLatin1(col);
             const QString kept = QStringLiteral("INSERT INTO bind_t (id, %1) VALUES (?, ?)").arg(column);
-            QVERIFY(c.Execute(kept, {--id, QVariant()}) == 1); // the kept text has had its first run
+            QVERIFY2(c.Execute(kept, {-1 - int(column.at(0).unicode()), QVariant()}) == 1, qPrintable(c.LastErrorText())); // the kept text has had its first run
             for (const Value& v : all) {
                 QString driverForm, driverRefusal;
                 for (int r = int(Road::Driver); r <= int(Road::Bulk); ++r) {
@@ -151,7 +157,7 @@ private Q_SLOTS:
                         q.addBindValue(row);
                         q.addBindValue(c.BindValue(v.value));
                         stored = q.exec();
-                        refusal = q.lastError().databaseText() + q.lastError().driverText();
+                        refusal = q.lastError().databaseText().isEmpty() ? q.lastError().driverText() : q.lastError().databaseText();
                         break;
                     }
                     case Road::First:
@@ -204,6 +210,8 @@ private Q_SLOTS:
         qv::test::TestDatabase db(backend, false);
         QV_REQUIRE_DATABASE(db);
         Connection& c = db.connection();
+        if (c.backend() == Backend::PostgreSQL)
+            QVERIFY(c.Execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")) >= 0);
         QVERIFY(c.Execute(SchemaRunner::Expand(QStringLiteral("CREATE TABLE r (id INTEGER, g BIGINT, f {{BOOL}}, t {{TEXT}}, m {{MONEY}}, "
                                                               "d {{DATETIME}}, b {{BLOB}}, n NUMERIC(9,2), z REAL)"),
                                                c.backend()))
@@ -216,7 +224,7 @@ private Q_SLOTS:
         const QStringList texts{
             QStringLiteral("SELECT * FROM r WHERE id >= ? ORDER BY id"),
             QStringLiteral("SELECT * FROM r WHERE id > ? ORDER BY id"),
-            QStringLiteral("SELECT id + 1 AS next, t || 'x' AS tx, NULL AS nothing, g * 1.5 AS half, COUNT(*) AS n FROM r "
+            QStringLiteral("SELECT id + 1 AS next, t || 'x' AS tx, NULL AS nada, g * 1.5 AS half, COUNT(*) AS n FROM r "
                            "WHERE id = ? GROUP BY id, t, g"),
             QStringLiteral("SELECT MAX(d) AS last, SUM(m) AS total FROM r WHERE id <= ?"),
         };
@@ -224,7 +232,7 @@ private Q_SLOTS:
             for (int run = 0; run < 2; ++run) { // a first run and a kept one
                 QSqlQuery q(c.database());
                 q.setForwardOnly(true);
-                QVERIFY(q.prepare(sql));
+                QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
                 q.addBindValue(run ? 1 : 0);
                 QVERIFY(q.exec());
                 const RecordsetPtr driver = Recordset::FromQuery(q);
@@ -234,7 +242,8 @@ private Q_SLOTS:
                 QCOMPARE(mine->RecordCount(), driver->RecordCount());
                 for (int i = 0; i < driver->FieldCount(); ++i) {
                     QCOMPARE(mine->FieldName(i), driver->FieldName(i));
-                    QVERIFY2(mine->FieldType(i) == driver->FieldType(i), qPrintable(sql + u' ' + driver->FieldName(i)));
+                    QVERIFY2(mine->FieldType(i) == driver->FieldType(i),
+                             qPrintable(QStringLiteral("%1 %2: %3 / driver %4").arg(sql, driver->FieldName(i)).arg(mine->FieldType(i)).arg(driver->FieldType(i))));
                 }
                 for (driver->MoveFirst(), mine->MoveFirst(); !driver->EOF_(); driver->MoveNext(), mine->MoveNext())
                     for (int i = 0; i < driver->FieldCount(); ++i) {

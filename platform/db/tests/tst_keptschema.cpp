@@ -84,11 +84,11 @@ private Q_SLOTS:
         const bool view = Change(change) == Change::ViewAgain;
         if (view)
             QVERIFY(c.Execute(QStringLiteral("CREATE VIEW v AS SELECT a, b FROM t")) >= 0);
-        const QString select = QStringLiteral("SELECT * FROM %1 WHERE a >= ? ORDER BY a").arg(view ? u'v' : u't');
+        const QString select = QStringLiteral("SELECT * FROM %1 WHERE a >= ? ORDER BY a").arg(view ? QStringLiteral("v") : QStringLiteral("t"));
         const QString insert = QStringLiteral("INSERT INTO t (a, b, c) VALUES (?, ?, ?)");
         // both kept by a first run, a second run reads them back kept
         for (int run = 0; run < 2; ++run)
-            QVERIFY(rowsOf(c.OpenRecordset(select, {1})).size() == 2 + run);
+            QVERIFY2(rowsOf(c.OpenRecordset(select, {1})).size() == 2, qPrintable(c.LastErrorText()));
         QCOMPARE(c.Execute(insert, {3, QStringLiteral("três"), 30}), qint64(1));
         QCOMPARE(rowsOf(c.OpenRecordset(select, {1})).size(), 3);
 
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(after->FieldCount(), 4);
         // the kept insert puts each value in its own column, whatever their order now
         QCOMPARE(c.Execute(insert, {4, QStringLiteral("quatro"), 40}), qint64(1));
-        QCOMPARE(rowsOf(c.OpenRecordset(select, {4})), rowsOf(c.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE a = 4").arg(view ? u'v' : u't'))));
+        QCOMPARE(rowsOf(c.OpenRecordset(select, {4})), rowsOf(c.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE a = 4").arg(view ? QStringLiteral("v") : QStringLiteral("t")))));
         QCOMPARE(c.Scalar(QStringLiteral("SELECT b FROM t WHERE a = ? AND c = ?"), {4, 40}).toString(), QStringLiteral("quatro"));
         if (writer)
             QVERIFY(writer->commit());
