@@ -511,10 +511,11 @@ bool Connection::statementUndo() const
     return d->backend == Backend::PostgreSQL && d->depth > 0 && d->mode == TransactionMode::StatementUndo;
 }
 
-// Runs a statement: one with parameters (any statement on SQLite) through its kept prepared statement, a
-// PostgreSQL statement without parameters as it stands on plain (several statements run as a batch there).
+// Runs a PostgreSQL statement (SQLite's take their own road, sqliteexecute.cpp): one with parameters through
+// its kept prepared statement, one without as it stands on plain (several statements run as a batch there).
 // The query that holds the result, or nullptr and *err. A kept statement gone stale is prepared and run
-// once more when again() allows it.
+// once more when again() allows it; one run often enough is prepared again for a plan of the tables as they
+// are now.
 QSqlQuery* Connection::run(const QString& text, const QVariantList& params, std::optional<QSqlQuery>& plain, QSqlError* err,
                            const std::function<bool()>& again)
 {
