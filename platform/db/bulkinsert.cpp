@@ -64,7 +64,13 @@ qint64 Connection::InsertRows(const QString& table, const QStringList& columns, 
         ok = insertLiterals(table, columns, rows);
     } else {
         // SQLite writes in process: one kept statement run for every row.
+        runHook();
+        const auto done = qScopeGuard([this] { afterCommand(); });
         const QString insert = OneRowInsert(table, columns);
+        if (!State()) {
+            closedError(QStringLiteral("InsertRows"));
+            ok = false;
+        }
         for (qsizetype i = 0; ok && i < rows.size(); ++i) {
             const std::optional<qint64> one = ConnectionInternals::SqliteRun(*this, insert, rows.at(i), nullptr, {}, QStringLiteral("InsertRows"));
             ok = one && *one >= 0;
