@@ -99,6 +99,7 @@ bool Connection::insertLiterals(const QString& table, const QStringList& columns
     const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QStringLiteral(", ")));
     const QSqlDriver* driver = database().driver();
     QSqlField field;
+    const bool plainStrings = detail::PlainStringLiterals(driver);
     QString sql;
     constexpr qsizetype GroupText = 1 << 20; // one statement of about a megabyte at most
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -111,7 +112,7 @@ bool Connection::insertLiterals(const QString& table, const QStringList& columns
         for (qsizetype c = 0; c < row.size(); ++c) {
             if (c)
                 sql += QStringLiteral(", ");
-            detail::AppendLiteral(sql, driver, field, BindValue(row.at(c)));
+            detail::AppendLiteral(sql, driver, field, BindValue(row.at(c)), plainStrings);
         }
         sql += u')';
         if (sql.size() >= GroupText || i + 1 == rows.size()) {

@@ -29,7 +29,10 @@ RecordsetPtr ReadSqliteRows(sqlite3_stmt* st, int* rc, const Recordset::RowsRead
 bool DriverNull(const QVariant& v);
 /** Appends v (converted with Connection::BindValue) as the PostgreSQL driver writes a bound value into the
  *  EXECUTE of a prepared statement (field is scratch space, reused between values). */
-void AppendLiteral(QString& out, const QSqlDriver* driver, QSqlField& field, const QVariant& v);
+void AppendLiteral(QString& out, const QSqlDriver* driver, QSqlField& field, const QVariant& v, bool plainStrings = false);
+/** Whether the PostgreSQL driver writes a text as the text between quotes with its quotes doubled (the server
+ *  keeps backslashes as they are), so AppendLiteral may write texts itself. */
+bool PlainStringLiterals(const QSqlDriver* driver);
 /** The libpq handle of an open QPSQL connection, nullptr otherwise. */
 pg_conn* PostgresHandle(const QSqlDatabase& db);
 /** Registers the Portuguese case-insensitive collation QV_PT and the like/upper/lower functions. */

@@ -122,9 +122,41 @@ bool detail::DriverNull(const QVariant& v)
     }
 }
 
-void detail::AppendLiteral(QString& out, const QSqlDriver* driver, QSqlField& field, const QVariant& v)
+bool detail::PlainStringLiterals(const QSqlDriver* driver)
 {
-    // as the driver writes a bound value into its EXECUTE: the server then takes it exactly as from the driver
+    QSqlField probe(QString(), QMetaType::fromType<QString>());
+    probe.setValue(QStringLiteral("'\\"));
+    return driver->formatValue(probe) == QLatin1String("'''\\'");
+}
+
+void detail::AppendLiteral(QString& out, const QSqlDriver* driver, QSqlField& field, const QVariant& v, bool plainStrings)
+{
+    // as the driver writes a bound value into its EXECUTE: the server then takes it exactly as from the driver.
+    // Whole numbers and texts, most of a bulk insert, are written here as the driver writes them (its texts only
+    // when the server keeps backslashes as they are; tst_binding holds both roads to the same stored values).
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+        out += QString::number(*static_cast<const int*>(v.constData()));
+        return;
+    case QMetaType::LongLong:
+        out += QString::number(*static_cast<const qlonglong*>(v.constData()));
+        return;
+    case QMetaType::QString: {
+        const auto* s = static_cast<const QString*>(v.constData());
+        if (!plainStrings || s->isNull())
+            break;
+        out += u'\'';
+        for (const QChar ch : *s) {
+            if (ch == u'\'')
+                out += u'\'';
+            out += ch;
+        }
+        out += u'\'';
+        return;
+    }
+    default:
+        break;
+    }
     field.setMetaType(v.metaType());
     if (DriverNull(v))
         field.clear();
