@@ -1,10 +1,15 @@
-// Connection::InsertRows: many rows into one table in few round trips (PostgreSQL: COPY).
+// Connection::InsertRows: many rows into one table in few round trips. Each value is stored or refused as
+// the driver's road stores or refuses it: on PostgreSQL the rows go in groups of one INSERT whose values are
+// the driver's own literals, converted by the server to each column's type as the driver's EXECUTE is; on
+// SQLite one kept statement of sqlite3's, bound as the driver binds.
 #include "connection.h"
+#include "connectionprivate.h"
 #include "internal.h"
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <algorithm>
 #include <libpq-fe.h>
@@ -27,42 +32,6 @@ QString OneRowInsert(const QString& table, const QStringList& columns)
         marks << QStringLiteral("?");
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
         .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-}
-
-/** One field of COPY's text format; v is already converted for binding. */
-void AppendCopyField(QByteArray& out, const QVariant& v)
-{
-    if (!v.isValid() || v.isNull()) {
-        out += "\\N";
-        return;
-    }
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        out += QByteArray::number(v.toLongLong());
-        return;
-    case QMetaType::Double:
-        out += QByteArray::number(v.toDouble(), 'g', 17);
-        return;
-    case QMetaType::QByteArray:
-        out += "\\\\x";
-        out += v.toByteArray().toHex();
-        return;
-    default:
-        break;
-    }
-    const QByteArray text = v.toString().toUtf8();
-    for (const char ch : text) {
-        switch (ch) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += ch;
-        }
-    }
 }
 
 } // namespace
@@ -92,18 +61,19 @@ qint64 Connection::InsertRows(const QString& table, const QStringList& columns, 
     }
     bool ok = true;
     if (backend() == Backend::PostgreSQL) {
-        ok = copyRows(table, columns, rows);
+        ok = insertLiterals(table, columns, rows);
     } else {
-        // SQLite writes in process: one prepared statement run for every row.
-        std::optional<QSqlQuery> q = Prepare(OneRowInsert(table, columns));
-        ok = q.has_value();
+        // SQLite writes in process: one kept statement run for every row.
+        runHook();
+        const auto done = qScopeGuard([this] { afterCommand(); });
+        const QString insert = OneRowInsert(table, columns);
+        if (!State()) {
+            closedError(QStringLiteral("InsertRows"));
+            ok = false;
+        }
         for (qsizetype i = 0; ok && i < rows.size(); ++i) {
-            for (int c = 0; c < n; ++c)
-                q->bindValue(c, BindValue(rows.at(i).at(c)));
-            if (!q->exec()) {
-                commandFailed(q->lastError(), QStringLiteral("InsertRows"));
-                ok = false;
-            }
+            const std::optional<qint64> one = ConnectionInternals::SqliteRun(*this, insert, rows.at(i), nullptr, {}, QStringLiteral("InsertRows"));
+            ok = one && *one >= 0;
         }
     }
     if (!ok) {
@@ -118,53 +88,42 @@ qint64 Connection::InsertRows(const QString& table, const QStringList& columns, 
     return rows.size();
 }
 
-bool Connection::copyRows(const QString& table, const QStringList& columns, const QVector<QVariantList>& rows)
+bool Connection::insertLiterals(const QString& table, const QStringList& columns, const QVector<QVariantList>& rows)
 {
     runHook();
     const auto done = qScopeGuard([this] { afterCommand(); });
-    PGconn* pg = State() ? detail::PostgresHandle(database()) : nullptr;
-    if (!pg) {
+    if (!State()) {
         closedError(QStringLiteral("InsertRows"));
         return false;
     }
-    auto failed = [&](const QString& text) {
-        commandFailed(QSqlError(text, text, QSqlError::StatementError), QStringLiteral("InsertRows"));
-        return false;
-    };
-    const QByteArray start = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))).toUtf8();
-    PGresult* r = PQexec(pg, start.constData());
-    const bool copying = PQresultStatus(r) == PGRES_COPY_IN;
-    QString error = copying ? QString() : QString::fromUtf8(PQresultErrorMessage(r));
-    PQclear(r);
-    if (!copying)
-        return failed(error);
-    QByteArray buffer;
-    bool sent = true;
-    for (qsizetype i = 0; i < rows.size() && sent; ++i) {
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QStringLiteral(", ")));
+    const QSqlDriver* driver = database().driver();
+    QSqlField field;
+    const bool plainStrings = detail::PlainStringLiterals(driver);
+    QString sql;
+    constexpr qsizetype GroupText = 1 << 20; // one statement of about a megabyte at most
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (sql.isEmpty())
+            sql = head;
+        else
+            sql += QStringLiteral(", ");
+        sql += u'(';
         const QVariantList& row = rows.at(i);
         for (qsizetype c = 0; c < row.size(); ++c) {
             if (c)
-                buffer += '\t';
-            AppendCopyField(buffer, BindValue(row.at(c)));
+                sql += QStringLiteral(", ");
+            detail::AppendLiteral(sql, driver, field, BindValue(row.at(c)), plainStrings);
         }
-        buffer += '\n';
-        if (buffer.size() >= (1 << 20) || i + 1 == rows.size()) {
-            sent = PQputCopyData(pg, buffer.constData(), int(buffer.size())) == 1;
-            buffer.clear();
+        sql += u')';
+        if (sql.size() >= GroupText || i + 1 == rows.size()) {
+            QSqlQuery q(database());
+            if (!q.exec(sql)) {
+                commandFailed(q.lastError(), QStringLiteral("InsertRows"));
+                return false;
+            }
+            sql.clear();
         }
     }
-    if (PQputCopyEnd(pg, sent ? nullptr : "envio interrompido") != 1)
-        sent = false;
-    bool ok = sent;
-    while ((r = PQgetResult(pg)) != nullptr) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-            ok = false;
-            error = QString::fromUtf8(PQresultErrorMessage(r));
-        }
-        PQclear(r);
-    }
-    if (!ok)
-        return failed(error.isEmpty() ? QString::fromUtf8(PQerrorMessage(pg)) : error);
     return true;
 }
 

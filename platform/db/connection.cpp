@@ -511,10 +511,11 @@ bool Connection::statementUndo() const
     return d->backend == Backend::PostgreSQL && d->depth > 0 && d->mode == TransactionMode::StatementUndo;
 }
 
-// Runs a statement: one with parameters (any statement on SQLite) through its kept prepared statement, a
-// PostgreSQL statement without parameters as it stands on plain (several statements run as a batch there).
+// Runs a PostgreSQL statement (SQLite's take their own road, sqliteexecute.cpp): one with parameters through
+// its kept prepared statement, one without as it stands on plain (several statements run as a batch there).
 // The query that holds the result, or nullptr and *err. A kept statement gone stale is prepared and run
-// once more when again() allows it.
+// once more when again() allows it; one run often enough is prepared again for a plan of the tables as they
+// are now.
 QSqlQuery* Connection::run(const QString& text, const QVariantList& params, std::optional<QSqlQuery>& plain, QSqlError* err,
                            const std::function<bool()>& again)
 {
@@ -531,17 +532,25 @@ QSqlQuery* Connection::run(const QString& text, const QVariantList& params, std:
     }
     const int n = int(params.size());
     for (int attempt = 0;; ++attempt) {
-        QSqlQuery* q = d->kept.find(sql, n, d->schema, &d->columns);
-        const bool fresh = !q;
-        if (fresh) {
+        detail::StatementCache::Kept* k = d->kept.find(sql, n, d->schema);
+        const bool fresh = !k;
+        if (fresh || k->replanning.due()) {
+            if (!fresh)
+                k->query.reset(); // freed on the server before its text is prepared again
             auto made = std::make_unique<QSqlQuery>(d->db);
             made->setForwardOnly(true);
             if (!made->prepare(sql)) {
+                if (!fresh)
+                    d->kept.drop(sql);
                 *err = made->lastError();
                 return nullptr;
             }
-            q = d->kept.keep(sql, n, d->schema, std::move(made), &d->columns);
+            if (fresh)
+                k = d->kept.keep(sql, n, d->schema);
+            k->query = std::move(made);
         }
+        d->columns = &k->columns;
+        QSqlQuery* q = k->query.get();
         for (int i = 0; i < n; ++i)
             q->bindValue(i, BindValue(params.at(i)));
         if (q->exec())
@@ -564,12 +573,17 @@ qint64 Connection::Execute(const QString& sql, const QVariantList& params)
         closedError(QStringLiteral("Execute"));
         return -1;
     }
+    if (d->backend == Backend::SQLite) {
+        const QString text = params.isEmpty() ? translateIdiom(*this, sql) : sql;
+        std::optional<qint64> n = ConnectionInternals::SqliteRun(*this, text, params, nullptr, {}, QStringLiteral("Execute"));
+        if (!n) // several statements in one text: SQLite runs them one by one, as the server ran a batch
+            n = ConnectionInternals::SqliteBatch(*this, sql, params);
+        if (params.isEmpty() && changesSchema(sql))
+            ++d->schema;
+        return *n;
+    }
     if (statementUndo() && !params.isEmpty()) {
         if (const std::optional<qint64> n = ConnectionInternals::PipelinedExecute(*this, sql, params))
-            return *n;
-    }
-    if (d->backend == Backend::SQLite && !params.isEmpty()) {
-        if (const std::optional<qint64> n = ConnectionInternals::KeptSqliteExecute(*this, sql, params))
             return *n;
     }
     StatementScope scope(d->db, statementUndo());
@@ -577,59 +591,6 @@ qint64 Connection::Execute(const QString& sql, const QVariantList& params)
     QSqlError err;
     QSqlQuery* q = run(sql, params, plain, &err, [this, &scope] { return runAgain(scope, d->depth > 0); });
     if (!q) {
-        // several statements in one text: SQLite runs them one by one, as the server ran a batch
-        if (d->backend == Backend::SQLite && err.nativeErrorCode() == QString::number(SQLITE_MISUSE)
-            && err.driverText().contains(QLatin1String("multiple statements"))) {
-            if (params.isEmpty() && changesSchema(sql))
-                ++d->schema;
-            sqlite3* h = detail::SqliteHandle(d->db);
-            const QByteArray utf8 = sql.toUtf8();
-            const char* tail = utf8.constData();
-            qint64 total = 0;
-            int next = 0;
-            while (tail && *tail) {
-                sqlite3_stmt* st = nullptr;
-                const char* rest = nullptr;
-                if (sqlite3_prepare_v2(h, tail, -1, &st, &rest) != SQLITE_OK) {
-                    addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(detail::SqliteErrorText(sqlite3_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)))),
-                             QStringLiteral("Execute"));
-                    return -1;
-                }
-                tail = rest;
-                if (!st)
-                    continue;
-                const int np = sqlite3_bind_parameter_count(st);
-                for (int i = 1; i <= np; ++i) {
-                    const QVariant v = next < params.size() ? BindValue(params.at(next++)) : QVariant();
-                    if (!v.isValid() || v.isNull())
-                        sqlite3_bind_null(st, i);
-                    else if (v.metaType().id() == QMetaType::Double)
-                        sqlite3_bind_double(st, i, v.toDouble());
-                    else if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::LongLong
-                             || v.metaType().id() == QMetaType::UInt || v.metaType().id() == QMetaType::ULongLong)
-                        sqlite3_bind_int64(st, i, v.toLongLong());
-                    else if (v.metaType().id() == QMetaType::QByteArray) {
-                        const QByteArray b = v.toByteArray();
-                        sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-                    } else {
-                        const QByteArray s = v.toString().toUtf8();
-                        sqlite3_bind_text(st, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
-                    }
-                }
-                int rc;
-                while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                }
-                if (rc != SQLITE_DONE) {
-                    addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(detail::SqliteErrorText(sqlite3_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)))),
-                             QStringLiteral("Execute"));
-                    sqlite3_finalize(st);
-                    return -1;
-                }
-                total += sqlite3_changes(h);
-                sqlite3_finalize(st);
-            }
-            return total;
-        }
         scope.failed();
         commandFailed(err, QStringLiteral("Execute"));
         return -1;
@@ -674,6 +635,36 @@ void Connection::commandFailed(const QSqlError& err, const QString& source)
     }
 }
 
+// A statement's rows, whole, or nullptr with the error (a server that fails part way gives no partial list).
+RecordsetPtr Connection::read(const QString& sql, const QVariantList& params, const Recordset::RowsRead& rowsRead, const QString& source)
+{
+    if (d->backend == Backend::SQLite) {
+        RecordsetPtr rs;
+        const QString text = params.isEmpty() ? translateIdiom(*this, sql) : sql;
+        ConnectionInternals::SqliteRun(*this, text, params, &rs, rowsRead, source);
+        return rs;
+    }
+    StatementScope scope(d->db, statementUndo());
+    std::optional<QSqlQuery> plain;
+    QSqlError err;
+    QSqlQuery* q = run(sql, params, plain, &err, [this, &scope] { return runAgain(scope, d->depth > 0); });
+    if (!q) {
+        scope.failed();
+        commandFailed(err, source);
+        return nullptr;
+    }
+    RecordsetPtr rs = Recordset::FromQuery(*q, rowsRead, d->columns);
+    if (q->lastError().isValid()) {
+        err = q->lastError();
+        q->finish();
+        scope.failed();
+        commandFailed(err, source);
+        return nullptr;
+    }
+    q->finish();
+    return rs;
+}
+
 RecordsetPtr Connection::OpenRecordset(const QString& sql, const QVariantList& params, const Recordset::RowsRead& rowsRead)
 {
     runHook();
@@ -682,25 +673,9 @@ RecordsetPtr Connection::OpenRecordset(const QString& sql, const QVariantList& p
         closedError(QStringLiteral("OpenRecordset"));
         return nullptr;
     }
-    StatementScope scope(d->db, statementUndo());
-    std::optional<QSqlQuery> plain;
-    QSqlError err;
-    QSqlQuery* q = run(sql, params, plain, &err, [this, &scope] { return runAgain(scope, d->depth > 0); });
-    if (!q) {
-        scope.failed();
-        commandFailed(err, QStringLiteral("OpenRecordset"));
+    RecordsetPtr rs = read(sql, params, rowsRead, QStringLiteral("OpenRecordset"));
+    if (!rs)
         return nullptr;
-    }
-    RecordsetPtr rs = Recordset::FromQuery(*q, rowsRead, d->columns);
-    if (q->lastError().isValid()) {
-        // The server failed part way (a time-out, a lost link): no partial list passes for the whole.
-        err = q->lastError();
-        q->finish();
-        scope.failed();
-        commandFailed(err, QStringLiteral("OpenRecordset"));
-        return nullptr;
-    }
-    q->finish();
     QPointer<Connection> self(this);
     rs->SetSource([self, sql, params]() -> RecordsetPtr {
         if (!self)
@@ -720,17 +695,9 @@ QVariant Connection::Scalar(const QString& sql, const QVariantList& params, bool
         closedError(QStringLiteral("Scalar"));
         return QVariant();
     }
-    StatementScope scope(d->db, statementUndo());
-    std::optional<QSqlQuery> plain;
-    QSqlError err;
-    QSqlQuery* q = run(sql, params, plain, &err, [this, &scope] { return runAgain(scope, d->depth > 0); });
-    if (!q) {
-        scope.failed();
-        commandFailed(err, QStringLiteral("Scalar"));
+    RecordsetPtr rs = read(sql, params, {}, QStringLiteral("Scalar"));
+    if (!rs)
         return QVariant();
-    }
-    RecordsetPtr rs = Recordset::FromQuery(*q, {}, d->columns);
-    q->finish();
     if (ok)
         *ok = true;
     if (!rs || rs->EOF_() || rs->FieldCount() == 0)

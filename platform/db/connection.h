@@ -123,8 +123,8 @@ public:
                                const Recordset::RowsRead& rowsRead = {});
     /** First column of the first row, Empty when no row, and *ok=false on failure. */
     QVariant Scalar(const QString& sql, const QVariantList& params = {}, bool* ok = nullptr);
-    /** Inserts rows (one value per column, converted as parameters) into table in few round trips:
-     *  PostgreSQL COPY, SQLite one prepared statement. Names must be plain
+    /** Inserts rows (one value per column, converted as parameters) into table in few round trips, each
+     *  value stored or refused as Execute stores or refuses it. Names must be plain
      *  identifiers. One transaction (the caller's when one is open). Rows inserted, -1 on failure (then
      *  nothing of a transaction it began stays). */
     qint64 InsertRows(const QString& table, const QStringList& columns, const QVector<QVariantList>& rows);
@@ -192,11 +192,12 @@ private:
     std::unique_ptr<Private> d;
     void runHook();
     void afterCommand();
-    bool copyRows(const QString& table, const QStringList& columns, const QVector<QVariantList>& rows);
+    bool insertLiterals(const QString& table, const QStringList& columns, const QVector<QVariantList>& rows);
     void commandFailed(const class QSqlError& err, const QString& source);
     void closedError(const QString& source);
     void noticeLostTransaction();
     void addError(int number, const QString& description, const QString& source = QString());
+    RecordsetPtr read(const QString& sql, const QVariantList& params, const Recordset::RowsRead& rowsRead, const QString& source);
     QSqlQuery* run(const QString& sql, const QVariantList& params, std::optional<QSqlQuery>& plain, QSqlError* err,
                    const std::function<bool()>& again);
     bool statementUndo() const;

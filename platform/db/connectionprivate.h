@@ -20,10 +20,10 @@ struct CommandClock {
     bool timedOut = false;
 };
 
-/** Statements prepared through libpq itself, by their text: the name on the server and the parameters' types. */
+/** Statements prepared through libpq itself, by their text: the name on the server. */
 struct PgStatement {
     QByteArray name;
-    QVector<unsigned int> types; // Oid of each parameter
+    Replanning replanning;
     quint64 schema = 0;
     quint64 used = 0;
 };
@@ -63,10 +63,13 @@ struct ConnectionInternals {
      *  (libpq's pipeline). nullopt when it cannot run that way (the caller runs it as usual); else the rows
      *  changed, or -1 with the connection's error. */
     static std::optional<qint64> PipelinedExecute(Connection& c, const QString& sql, const QVariantList& params);
-    /** Execute of a statement with parameters on SQLite that the connection keeps, bound and run through sqlite3
-     *  itself. nullopt when it is not kept yet or holds a value the driver binds its own way (the caller runs
-     *  it as usual); else the rows changed, or -1 with the connection's error. */
-    static std::optional<qint64> KeptSqliteExecute(Connection& c, const QString& sql, const QVariantList& params);
+    /** A statement on SQLite, through the statement of sqlite3's own the connection keeps for its text: the rows
+     *  changed (rows null) or its rows read into *rows; -1 with the connection's error. nullopt, only without
+     *  rows, for a text of several statements (SqliteBatch runs it). */
+    static std::optional<qint64> SqliteRun(Connection& c, const QString& sql, const QVariantList& params, RecordsetPtr* rows,
+                                           const Recordset::RowsRead& rowsRead, const QString& source);
+    /** Several statements on SQLite, one by one, the parameters taken in order: the rows changed, or -1. */
+    static std::optional<qint64> SqliteBatch(Connection& c, const QString& sql, const QVariantList& params);
     /** Where this connection's open transaction last left a counter's row ("" when it has not raised it). */
     static QString CounterPlace(const Connection& c, const QString& name);
     static void SetCounterPlace(Connection& c, const QString& name, const QString& place);

@@ -1,11 +1,14 @@
 #pragma once
 /** @file Helpers shared inside the data layer only (not installed for other libraries). */
 #include "dialect.h"
+#include "recordset.h"
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 
+class QSqlDriver;
+class QSqlField;
 struct sqlite3;
 struct sqlite3_stmt;
 struct pg_conn;
@@ -16,6 +19,20 @@ namespace qv::db::detail {
 sqlite3* SqliteHandle(const QSqlDatabase& db);
 /** The statement handle of an active QSQLITE query, nullptr otherwise. */
 sqlite3_stmt* SqliteStatement(const QVariant& handle);
+/** Reads the rows of an SQLite statement whose first step answered *rc, each value as the Qt driver reads it;
+ *  the columns are read again after each step (a statement sqlite3 prepared again after another program
+ *  changed a table). *rc ends SQLITE_DONE, or the code of the step that failed (the rows are then partial).
+ *  *columns keeps what the columns give between runs of a kept statement. */
+RecordsetPtr ReadSqliteRows(sqlite3_stmt* st, int* rc, const Recordset::RowsRead& rowsRead,
+                            std::shared_ptr<const RecordsetColumns>* columns);
+/** A value the Qt drivers bind as Null: none, a null text or bytes, an invalid date or time. */
+bool DriverNull(const QVariant& v);
+/** Appends v (converted with Connection::BindValue) as the PostgreSQL driver writes a bound value into the
+ *  EXECUTE of a prepared statement (field is scratch space, reused between values). */
+void AppendLiteral(QString& out, const QSqlDriver* driver, QSqlField& field, const QVariant& v, bool plainStrings = false);
+/** Whether the PostgreSQL driver writes a text as the text between quotes with its quotes doubled (the server
+ *  keeps backslashes as they are), so AppendLiteral may write texts itself. */
+bool PlainStringLiterals(const QSqlDriver* driver);
 /** The libpq handle of an open QPSQL connection, nullptr otherwise. */
 pg_conn* PostgresHandle(const QSqlDatabase& db);
 /** Registers the Portuguese case-insensitive collation QV_PT and the like/upper/lower functions. */

@@ -1,17 +1,18 @@
 // Execute on PostgreSQL inside a transaction where a failed statement undoes only itself: the savepoint,
-// the statement and the savepoint's release travel together through libpq's pipeline, one round trip.
+// the statement and the savepoint's release travel together through libpq's pipeline, one round trip. The
+// statement is prepared on the server as the driver prepares it and run as the driver runs it, so its values
+// are stored or refused exactly as on the driver's road.
 #include "connectionprivate.h"
 #include "internal.h"
-#include <QLocale>
+#include <QSqlDriver>
 #include <QSqlError>
-#include <cmath>
+#include <QSqlField>
+#include <QUuid>
 #include <libpq-fe.h>
 
 namespace qv::db {
 
 namespace {
-
-constexpr Oid Int8Oid = 20, Int2Oid = 21, Int4Oid = 23;
 
 /** "?" outside quotes as $1, $2... (the driver's own prepare numbers them the same way). */
 QByteArray numbered(const QString& sql)
@@ -34,45 +35,6 @@ QByteArray numbered(const QString& sql)
         }
     }
     return out.toUtf8();
-}
-
-/** A value converted for binding (Connection::BindValue) as libpq's text; nullopt for Null. A number bound to
- *  a whole-number parameter is rounded as the server rounds it (half away from zero). */
-std::optional<QByteArray> textOf(const QVariant& v, Oid type)
-{
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    switch (v.metaType().id()) {
-    case QMetaType::Bool:
-        return QByteArray(v.toBool() ? "1" : "0");
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::Long:
-    case QMetaType::SChar:
-        return QByteArray::number(v.toLongLong());
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::UShort:
-    case QMetaType::ULong:
-    case QMetaType::UChar:
-        return QByteArray::number(v.toULongLong());
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (std::isnan(d))
-            return QByteArray("NaN");
-        if (std::isinf(d))
-            return QByteArray(d > 0 ? "Infinity" : "-Infinity");
-        if (type == Int2Oid || type == Int4Oid || type == Int8Oid)
-            return QByteArray::number(qint64(std::round(d)));
-        return QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
-    }
-    case QMetaType::QByteArray:
-        return QByteArray("\\x") + v.toByteArray().toHex();
-    default:
-        return v.toString().toUtf8();
-    }
 }
 
 /** The error of a result (or of the link when there is none), worded as the driver words it. */
@@ -138,6 +100,71 @@ bool pipeline(PGconn* pg, int commands, Send send, Read read, QSqlError* err)
 
 } // namespace
 
+bool detail::DriverNull(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    switch (v.metaType().id()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime*>(v.constData())->isValid();
+    case QMetaType::QDate:
+        return static_cast<const QDate*>(v.constData())->isNull();
+    case QMetaType::QTime:
+        return !static_cast<const QTime*>(v.constData())->isValid();
+    case QMetaType::QUuid:
+        return static_cast<const QUuid*>(v.constData())->isNull();
+    default:
+        return false;
+    }
+}
+
+bool detail::PlainStringLiterals(const QSqlDriver* driver)
+{
+    QSqlField probe(QString(), QMetaType::fromType<QString>());
+    probe.setValue(QStringLiteral("'\\"));
+    return driver->formatValue(probe) == QLatin1String("'''\\'");
+}
+
+void detail::AppendLiteral(QString& out, const QSqlDriver* driver, QSqlField& field, const QVariant& v, bool plainStrings)
+{
+    // as the driver writes a bound value into its EXECUTE: the server then takes it exactly as from the driver.
+    // Whole numbers and texts, most of a bulk insert, are written here as the driver writes them (its texts only
+    // when the server keeps backslashes as they are; tst_binding holds both roads to the same stored values).
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+        out += QString::number(*static_cast<const int*>(v.constData()));
+        return;
+    case QMetaType::LongLong:
+        out += QString::number(*static_cast<const qlonglong*>(v.constData()));
+        return;
+    case QMetaType::QString: {
+        const auto* s = static_cast<const QString*>(v.constData());
+        if (!plainStrings || s->isNull())
+            break;
+        out += u'\'';
+        for (const QChar ch : *s) {
+            if (ch == u'\'')
+                out += u'\'';
+            out += ch;
+        }
+        out += u'\'';
+        return;
+    }
+    default:
+        break;
+    }
+    field.setMetaType(v.metaType());
+    if (DriverNull(v))
+        field.clear();
+    else
+        field.setValue(v);
+    out += driver->formatValue(field);
+}
+
 std::optional<qint64> ConnectionInternals::PipelinedExecute(Connection& c, const QString& sql, const QVariantList& params)
 {
     Connection::Private& d = *c.d;
@@ -157,7 +184,10 @@ std::optional<qint64> ConnectionInternals::PipelinedExecute(Connection& c, const
     QSqlError err;
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto it = d.pgKept.find(sql);
-        if (it != d.pgKept.end() && it->second.schema != d.schema) {
+        detail::Replanning replanning;
+        if (it != d.pgKept.end() && (it->second.schema != d.schema || it->second.replanning.due())) {
+            if (it->second.schema == d.schema)
+                replanning = it->second.replanning; // prepared again as the run grows, its count goes on
             simple(pg, ("DEALLOCATE " + it->second.name).constData());
             d.pgKept.erase(it);
             it = d.pgKept.end();
@@ -171,28 +201,24 @@ std::optional<qint64> ConnectionInternals::PipelinedExecute(Connection& c, const
                 simple(pg, ("DEALLOCATE " + oldest->second.name).constData());
                 d.pgKept.erase(oldest);
             }
-            // prepared (and its parameters' types read) under a savepoint of its own, in one round trip
+            // prepared under a savepoint of its own, in one round trip
             detail::PgStatement st;
+            st.replanning = replanning;
             st.name = "qv_p" + QByteArray::number(++d.pgNames);
             st.schema = d.schema;
             const QByteArray text = numbered(sql);
             bool ok = true;
             const bool linked = pipeline(
-                pg, 4,
+                pg, 3,
                 [&] {
                     return PQsendQueryParams(pg, kSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
                         && PQsendPrepare(pg, st.name.constData(), text.constData(), 0, nullptr) == 1
-                        && PQsendDescribePrepared(pg, st.name.constData()) == 1
                         && PQsendQueryParams(pg, kRelease, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
                 },
-                [&](int i, PGresult* r) {
-                    const ExecStatusType s = PQresultStatus(r);
-                    if (ok && s != PGRES_COMMAND_OK) {
+                [&](int, PGresult* r) {
+                    if (ok && PQresultStatus(r) != PGRES_COMMAND_OK) {
                         ok = false;
                         err = errorOf(pg, r);
-                    } else if (i == 2) {
-                        for (int p = 0; p < PQnparams(r); ++p)
-                            st.types << PQparamtype(r, p);
                     }
                 },
                 &err);
@@ -206,20 +232,26 @@ std::optional<qint64> ConnectionInternals::PipelinedExecute(Connection& c, const
         }
         detail::PgStatement& st = it->second;
         st.used = ++d.pgUses;
-        QVector<std::optional<QByteArray>> texts;
-        QVector<const char*> values;
-        texts.reserve(params.size());
-        for (qsizetype i = 0; i < params.size(); ++i)
-            texts << textOf(c.BindValue(params.at(i)), i < st.types.size() ? st.types.at(i) : 0);
-        for (const auto& t : std::as_const(texts))
-            values << (t ? t->constData() : nullptr);
+        // the values go as the driver's literals into an EXECUTE of the prepared statement, as the driver runs
+        // it: the server converts each to its parameter's type as it does for the driver (1e+20 into a BIGINT
+        // is out of range, a number into BYTEA is refused, 100000.0 into text is "100000")
+        QString execute = QStringLiteral("EXECUTE ") + QString::fromLatin1(st.name) + QStringLiteral(" (");
+        const QSqlDriver* driver = d.db.driver();
+        QSqlField field;
+        for (qsizetype i = 0; i < params.size(); ++i) {
+            if (i)
+                execute += QStringLiteral(", ");
+            detail::AppendLiteral(execute, driver, field, c.BindValue(params.at(i)));
+        }
+        execute += u')';
+        const QByteArray executeText = execute.toUtf8();
         bool ok = true;
         qint64 rows = 0;
         const bool linked = pipeline(
             pg, 3,
             [&] {
                 return PQsendQueryParams(pg, kSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
-                    && PQsendQueryPrepared(pg, st.name.constData(), int(values.size()), values.constData(), nullptr, nullptr, 0) == 1
+                    && PQsendQueryParams(pg, executeText.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
                     && PQsendQueryParams(pg, kRelease, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
             },
             [&](int i, PGresult* r) {

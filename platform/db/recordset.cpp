@@ -151,6 +151,7 @@ struct RecordsetColumns {
     QVector<int> types;
     QHash<QString, int> index;
     bool convert = false;
+    bool rowTyped = false; // SQLite: a column without a declared type takes its type from each run's first row
 };
 
 namespace {
@@ -203,6 +204,81 @@ bool sameColumns(const RecordsetColumns& known, sqlite3_stmt* st)
     return true;
 }
 
+/** The type the Qt driver gives a column with a declared type (its record's field type). */
+int driverDeclaredType(const QString& decl)
+{
+    const QString t = decl.toLower();
+    if (t == QLatin1String("integer") || t == QLatin1String("int"))
+        return QMetaType::Int;
+    if (t == QLatin1String("double") || t == QLatin1String("float") || t == QLatin1String("real") || t.startsWith(QLatin1String("numeric")))
+        return QMetaType::Double;
+    if (t == QLatin1String("blob"))
+        return QMetaType::QByteArray;
+    if (t == QLatin1String("boolean") || t == QLatin1String("bool"))
+        return QMetaType::Bool;
+    return QMetaType::QString;
+}
+
+/** The columns of an SQLite statement as the driver's record tells them: the declared type, else the
+ *  first row's value's (unknown when there is no row). */
+std::shared_ptr<const RecordsetColumns> sqliteColumns(sqlite3_stmt* st, bool noRow)
+{
+    auto c = std::make_shared<RecordsetColumns>();
+    const int nc = sqlite3_column_count(st);
+    c->kinds.fill(ColumnKind::Plain, nc);
+    for (int i = 0; i < nc; ++i) {
+        const QString name = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(st, i))).remove(QLatin1Char('"'));
+        const QString decl = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_decltype16(st, i)));
+        int type = QMetaType::UnknownType;
+        if (!decl.isEmpty()) {
+            type = driverDeclaredType(decl);
+        } else {
+            c->rowTyped = true;
+            switch (noRow ? SQLITE_NULL : sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER: type = QMetaType::Int; break;
+            case SQLITE_FLOAT: type = QMetaType::Double; break;
+            case SQLITE_BLOB: type = QMetaType::QByteArray; break;
+            case SQLITE_TEXT: type = QMetaType::QString; break;
+            default: break;
+            }
+        }
+        c->names.append(name);
+        c->sqliteNames.append(QByteArray(sqlite3_column_name(st, i)));
+        c->kinds[i] = kindOfDecl(sqlite3_column_decltype(st, i));
+        if (c->kinds[i] == ColumnKind::Money)
+            type = QMetaType::Double;
+        else if (c->kinds[i] == ColumnKind::Date)
+            type = QMetaType::QDateTime;
+        c->types.append(type);
+        if (!c->index.contains(name))
+            c->index.insert(name, i);
+        const QString key = name.toLower();
+        if (!c->index.contains(key))
+            c->index.insert(key, i);
+    }
+    c->convert = std::any_of(c->kinds.cbegin(), c->kinds.cend(), [](ColumnKind k) { return k != ColumnKind::Plain; });
+    return c;
+}
+
+/** One value of the current row, as the driver reads it. */
+QVariant sqliteValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default: {
+        const auto* text = static_cast<const QChar*>(sqlite3_column_text16(st, i));
+        return QString(text, sqlite3_column_bytes16(st, i) / qsizetype(sizeof(QChar)));
+    }
+    }
+}
+
 } // namespace
 
 Recordset::Recordset() = default;
@@ -253,6 +329,61 @@ RecordsetPtr Recordset::FromQuery(QSqlQuery& query, const RowsRead& rowsRead, st
     data->rows = rows;
     rs->rebuildView();
     return rs;
+}
+
+/** Reads an SQLite statement's rows into a record set (the data layer's own road on SQLite). */
+struct SqliteRows {
+    static RecordsetPtr Read(sqlite3_stmt* st, int* rc, const Recordset::RowsRead& rowsRead,
+                             std::shared_ptr<const RecordsetColumns>* columns)
+    {
+        auto rs = std::make_shared<Recordset>();
+        auto data = std::make_shared<RecordsetData>();
+        rs->d = data;
+        std::shared_ptr<const RecordsetColumns> known = columns ? *columns : nullptr;
+        // sqlite3 prepares a statement again inside a step when another connection changed its tables: the
+        // columns are those of the step just made, never those of an earlier run
+        if (!known || known->rowTyped || (*rc == SQLITE_ROW && !sameColumns(*known, st))) {
+            known = sqliteColumns(st, *rc != SQLITE_ROW);
+            if (columns)
+                *columns = known;
+        }
+        const int nc = int(known->names.size());
+        data->columns = nc;
+        data->names = known->names;
+        data->types = known->types;
+        data->index = known->index;
+        data->kinds = known->kinds;
+        data->convert = known->convert;
+        int rows = 0;
+        QElapsedTimer sinceTold;
+        sinceTold.start();
+        while (*rc == SQLITE_ROW) {
+            if (sqlite3_column_count(st) != nc) {
+                *rc = SQLITE_SCHEMA; // never a row read with another statement's columns
+                break;
+            }
+            for (int i = 0; i < nc; ++i)
+                data->append(sqliteValue(st, i));
+            ++rows;
+            if (rowsRead && (rows == Recordset::FirstRowsTold
+                             || (rows > Recordset::FirstRowsTold && (rows & 255) == 0 && sinceTold.elapsed() >= 40))) {
+                data->rows = rows;
+                rs->rebuildView();
+                rowsRead(rs);
+                sinceTold.restart();
+            }
+            *rc = sqlite3_step(st);
+        }
+        data->rows = rows;
+        rs->rebuildView();
+        return rs;
+    }
+};
+
+RecordsetPtr detail::ReadSqliteRows(sqlite3_stmt* st, int* rc, const Recordset::RowsRead& rowsRead,
+                                    std::shared_ptr<const RecordsetColumns>* columns)
+{
+    return SqliteRows::Read(st, rc, rowsRead, columns);
 }
 
 RecordsetPtr Recordset::FromRows(const QStringList& columns, const QVector<QVector<QVariant>>& rows)

@@ -91,6 +91,7 @@ public:
 
 private:
     friend class RecordsetBuilder;
+    friend struct SqliteRows;
     std::shared_ptr<RecordsetData> d;
     QVector<int> m_view; // row indexes after filter and sort
     int m_pos = -1;      // index into m_view; -1 BOF, m_view.size() EOF

@@ -1,9 +1,14 @@
 #include "statementcache.h"
+#include <sqlite3.h>
 
 namespace qv::db::detail {
 
-QSqlQuery* StatementCache::find(const QString& sql, int params, quint64 schema, std::shared_ptr<const RecordsetColumns>** columns,
-                                void*** native)
+void SqliteFinalize::operator()(sqlite3_stmt* st) const
+{
+    sqlite3_finalize(st);
+}
+
+StatementCache::Kept* StatementCache::find(const QString& sql, int params, quint64 schema)
 {
     // The text of the last one again (a loop's statement, often the very same string) skips the hashing.
     std::pair<const QString, Kept>* e = m_last;
@@ -21,16 +26,10 @@ QSqlQuery* StatementCache::find(const QString& sql, int params, quint64 schema, 
     }
     m_last = e;
     e->second.used = ++m_uses;
-    *columns = &e->second.columns;
-    if (native)
-        *native = &e->second.native;
-    else
-        e->second.native = nullptr;
-    return e->second.query.get();
+    return &e->second;
 }
 
-QSqlQuery* StatementCache::keep(const QString& sql, int params, quint64 schema, std::unique_ptr<QSqlQuery> query,
-                                std::shared_ptr<const RecordsetColumns>** columns)
+StatementCache::Kept* StatementCache::keep(const QString& sql, int params, quint64 schema)
 {
     if (int(m_kept.size()) >= m_limit) {
         auto oldest = m_kept.begin();
@@ -43,15 +42,12 @@ QSqlQuery* StatementCache::keep(const QString& sql, int params, quint64 schema, 
     }
     auto& e = *m_kept.try_emplace(sql).first;
     Kept& k = e.second;
-    k.query = std::move(query);
+    k = Kept();
     k.params = params;
     k.schema = schema;
     k.used = ++m_uses;
-    k.columns.reset();
-    k.native = nullptr;
     m_last = &e;
-    *columns = &k.columns;
-    return k.query.get();
+    return &k;
 }
 
 } // namespace qv::db::detail

@@ -6,20 +6,52 @@
 #include <memory>
 #include <unordered_map>
 
+struct sqlite3_stmt;
+
 namespace qv::db::detail {
+
+/** Whether a kept PostgreSQL statement is prepared again before this run: after 100, 200, 400... runs. The
+ *  server makes a statement's generic plan once, with the table sizes of that moment; inside one long
+ *  transaction the statistics never change, so a run that grows its tables would keep a plan made for a
+ *  fraction of their size. Prepared again, the plan is made with the sizes the server sees now. */
+struct Replanning {
+    quint64 runs = 0;
+    quint64 at = 100;
+    bool due()
+    {
+        if (++runs < at)
+            return false;
+        at *= 2;
+        return true;
+    }
+};
+
+/** Frees an SQLite statement of our own. */
+struct SqliteFinalize {
+    void operator()(sqlite3_stmt* st) const;
+};
+using SqliteStatementPtr = std::unique_ptr<sqlite3_stmt, SqliteFinalize>;
 
 class StatementCache {
 public:
+    /** One kept statement: the driver's query (PostgreSQL) or sqlite3's own statement (SQLite). */
+    struct Kept {
+        std::unique_ptr<QSqlQuery> query;
+        SqliteStatementPtr stmt;
+        std::shared_ptr<const RecordsetColumns> columns; // what its record sets take from its columns
+        Replanning replanning;
+        int params = 0;
+        quint64 schema = 0;
+        quint64 used = 0;
+    };
+
     explicit StatementCache(int limit) : m_limit(limit) {}
     /** The kept statement of sql prepared for params values under schema generation schema; nullptr when
-     *  there is none (one kept for another count or an older schema is dropped). With native, *native is the
-     *  slot where a caller that runs the driver's own statement handle keeps it; without, that slot is
-     *  emptied (the driver may free the handle on a failed run). */
-    QSqlQuery* find(const QString& sql, int params, quint64 schema, std::shared_ptr<const RecordsetColumns>** columns,
-                    void*** native = nullptr);
-    /** Keeps a prepared statement, dropping the least recently used one beyond the limit. */
-    QSqlQuery* keep(const QString& sql, int params, quint64 schema, std::unique_ptr<QSqlQuery> query,
-                    std::shared_ptr<const RecordsetColumns>** columns);
+     *  there is none (one kept for another count or an older schema is dropped). */
+    Kept* find(const QString& sql, int params, quint64 schema);
+    /** Keeps a new statement (its query or stmt set by the caller), dropping the least recently used one
+     *  beyond the limit. */
+    Kept* keep(const QString& sql, int params, quint64 schema);
     void drop(const QString& sql)
     {
         m_last = nullptr;
@@ -34,14 +66,6 @@ public:
     int size() const { return int(m_kept.size()); }
 
 private:
-    struct Kept {
-        std::unique_ptr<QSqlQuery> query;
-        std::shared_ptr<const RecordsetColumns> columns; // what its record sets take from its columns
-        void* native = nullptr; // the driver's own handle of the statement, once read
-        int params = 0;
-        quint64 schema = 0;
-        quint64 used = 0;
-    };
     std::unordered_map<QString, Kept> m_kept;
     std::pair<const QString, Kept>* m_last = nullptr; // the last one found or kept: a loop's text again
     quint64 m_uses = 0;

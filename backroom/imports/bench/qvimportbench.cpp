@@ -11,7 +11,8 @@
 // month exactly) against the same limit.
 // A side that takes under a second runs again (the import on a fresh database) until its runs add up to a
 // second, and the medians are compared. Goals: contact import R <= 10 at each size and R(large) / R(small) < 1.5;
-// quota payments import likewise; each verdict is also printed as one QVBENCH line.
+// quota payments import likewise; member import R(large) / R(small) < 1.5; each verdict is also printed as one
+// QVBENCH line.
 // QV_BENCH_STATEMENTS=1 also prints, on PostgreSQL, the statements the contact and member imports send per line.
 // Usage: QvImportBench [small large [full|nome_completo|members]]   (PostgreSQL rows need the test command's QV_TEST_PG_* variables;
 //        QvImportBench quotas [small large]                          QV_BENCH_BACKEND picks one backend)
@@ -469,9 +470,8 @@ int main(int argc, char** argv)
             const char* job = kind == Kind::Full ? "contact import" : kind == Kind::NameOnly ? "contact import, names only" : nullptr;
             if (!a.ok || !b.ok) {
                 std::printf("%s %s: failed\n", qPrintable(backend), label);
-                if (job)
-                    verdict(job, backend, QStringLiteral("%1 and %2 lines").arg(small).arg(large), QStringLiteral("failed"), QStringLiteral("-"),
-                            QStringLiteral("<= 10x"), false);
+                verdict(job ? job : "member import, growth", backend, QStringLiteral("%1 and %2 lines").arg(small).arg(large),
+                        QStringLiteral("failed"), QStringLiteral("-"), job ? QStringLiteral("<= 10x") : QStringLiteral("< 1.5"), false);
                 continue;
             }
             const double ra = a.importMs / a.limit, rb = b.importMs / b.limit;
@@ -483,6 +483,11 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             if (job)
                 verdicts(job, backend, small, large, a.limit, b.limit, ra, rb);
+            else // the member import: its growth only
+                verdict("member import, growth", backend,
+                        QLocale(QLocale::English).toString(small) + QStringLiteral(" lines to ") + QLocale(QLocale::English).toString(large)
+                            + QStringLiteral(" lines"),
+                        QStringLiteral("R(%1)").arg(small), QString::number(rb / ra, 'f', 2), QStringLiteral("< 1.5"), rb / ra < 1.5);
         }
     }
     return 0;

@@ -217,9 +217,7 @@ bool Run::readAhead()
     m_createdAhead.clear();
     m_matchedAhead.clear();
     m_aheadStale = false;
-    // PostgreSQL keeps one plan for the list once it has run a few times, made while the table was small
-    // (a scan of the table, no statistics yet): there each line asks alone, by the index
-    if (!m_o.transactions || !m_c.InTransaction() || m_c.backend() == qv::db::Backend::PostgreSQL)
+    if (!m_o.transactions || !m_c.InTransaction())
         return true; // each line asks alone
     const int pos = m_rs.AbsolutePosition();
     QHash<QString, QStringList> keys; // by column, each value once

@@ -9,7 +9,7 @@
  *  positions), prepares each statement once, and tests a matched contact's channels in memory against
  *  its rows read once per record. Inside its transaction the rows it adds are held per table and written
  *  in groups (a table's held rows of a contact first when that contact's rows are read or changed), and
- *  on SQLite the matches of the next 64 records are read in one statement; a record whose key may equal
+ *  the matches of the next 64 records are read in one statement; a record whose key may equal
  *  one created or found since then, or that the read-ahead cannot compare for sure, asks alone. */
 #include "connection.h"
 #include "contactsteps.h"

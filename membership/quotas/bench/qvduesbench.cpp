@@ -2,9 +2,10 @@
 // QvMembership.Quotas.ProcessarQuota inside one transaction the caller holds, against writing the same headers,
 // lines and quotas with one INSERT ... SELECT per table, on each backend. Each side runs until it has run a
 // second (the rows of the run before removed between runs, not timed) and the medians are compared. Prints
-// the ratio against the limit (5x); when it is not reached, the share of the engine's time per step.
-//   QvDuesBench [members]      PostgreSQL is measured when QV_TEST_PG_HOST is set; QV_BENCH_BACKEND names one
-//                              backend (make bench runs SQLite at 50,000 and PostgreSQL at 5,000 members).
+// the ratio against the limit (5x); when it is not reached, the share of the engine's time per step. Given a
+// second size, it measures both and tells the growth: ratio(large) / ratio(small) < 1.5.
+//   QvDuesBench [members [more members]]   PostgreSQL is measured when QV_TEST_PG_HOST is set; QV_BENCH_BACKEND
+//                              names one backend (make bench runs both at 5,000 and 50,000 members).
 #include "benchreport.h"
 #include "dataenv.h"
 #include "logins.h"
@@ -102,16 +103,17 @@ void verdict(const QString& backend, int n, double bulkMs, double ratio, bool me
                              ratio > 0 ? qv::test::bench::Times(ratio) : QStringLiteral("-"), QStringLiteral("<= 5x"), met);
 }
 
-void measure(const QString& backend, int n)
+/** The ratio against the limit of one size, -1 when a run failed. */
+double measure(const QString& backend, int n)
 {
     qv::test::TestDatabase db(backend);
     if (!db.ok()) {
         std::printf("%s: %s\n", qPrintable(backend), qPrintable(db.error()));
-        return verdict(backend, n, -1, 0, false);
+        return verdict(backend, n, -1, 0, false), -1;
     }
     qv::db::Connection& c = db.connection();
     if (!prepare(c, n))
-        return verdict(backend, n, -1, 0, false);
+        return verdict(backend, n, -1, 0, false), -1;
     // the library logs in as the test database's user
     qv::db::ConnectionValues app = db.values();
     QString user = app.user, plain = app.password;
@@ -136,7 +138,7 @@ void measure(const QString& backend, int n)
     QVariant u(user), p(modEncriptSerial::EncriptSerial(plain));
     if (!quotas.Login(u, p)) {
         std::printf("%s: login failed\n", qPrintable(backend));
-        return verdict(backend, n, -1, 0, false);
+        return verdict(backend, n, -1, 0, false), -1;
     }
     qv::db::Connection& lib = LibraryConnection();
     modCode::StepClock clock;
@@ -172,7 +174,7 @@ void measure(const QString& backend, int n)
     const double bulkMs = qv::test::bench::MedianMs([&] { return bulk(c, n); });
     if (engineMs < 0 || bulkMs < 0) {
         std::printf("%s: a run failed: %s\n", qPrintable(backend), qPrintable(c.LastErrorText()));
-        return verdict(backend, n, bulkMs, 0, false);
+        return verdict(backend, n, bulkMs, 0, false), -1;
     }
     const double ratio = engineMs / bulkMs;
     const bool whole = written == n && refused == 0;
@@ -189,6 +191,7 @@ void measure(const QString& backend, int n)
     }
     std::fflush(stdout);
     verdict(backend, n, bulkMs, ratio, whole && ratio <= Limit);
+    return whole ? ratio : -1;
 }
 
 } // namespace
@@ -198,7 +201,17 @@ int main(int argc, char** argv)
     QApplication app(argc, argv); // the class's windows need the application object
     qv::test::SandboxDirs dirs;
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
-    for (const QString& backend : qv::test::bench::Backends())
-        measure(backend, n);
+    const int large = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
+    for (const QString& backend : qv::test::bench::Backends()) {
+        const double small = measure(backend, n);
+        if (large <= 0)
+            continue;
+        const double big = measure(backend, large);
+        const double growth = small > 0 && big > 0 ? big / small : -1;
+        qv::test::bench::Verdict(QStringLiteral("monthly dues run, growth"), backend,
+                                 qv::test::bench::Count(n) + QStringLiteral(" to ") + qv::test::bench::Count(large) + QStringLiteral(" members"),
+                                 QStringLiteral("ratio(%1)").arg(n), growth > 0 ? QString::number(growth, 'f', 2) : QStringLiteral("failed"),
+                                 QStringLiteral("< 1.5"), growth > 0 && growth < 1.5);
+    }
     return 0;
 }
