@@ -95,13 +95,16 @@ qint64 Connection::InsertRows(const QString& table, const QStringList& columns, 
         ok = copyRows(table, columns, rows);
     } else {
         // SQLite writes in process: one prepared statement run for every row.
-        std::optional<QSqlQuery> q = Prepare(OneRowInsert(table, columns));
-        ok = q.has_value();
+        QSqlQuery q(database());
+        q.setForwardOnly(true);
+        ok = q.prepare(OneRowInsert(table, columns));
+        if (!ok)
+            commandFailed(q.lastError(), QStringLiteral("InsertRows"));
         for (qsizetype i = 0; ok && i < rows.size(); ++i) {
             for (int c = 0; c < n; ++c)
-                q->bindValue(c, BindValue(rows.at(i).at(c)));
-            if (!q->exec()) {
-                commandFailed(q->lastError(), QStringLiteral("InsertRows"));
+                q.bindValue(c, BindValue(rows.at(i).at(c)));
+            if (!q.exec()) {
+                commandFailed(q.lastError(), QStringLiteral("InsertRows"));
                 ok = false;
             }
         }

@@ -56,7 +56,7 @@ bool ParentLocks::Keep(Connection& c, const QList<ParentRow>& parents)
             {p.value, p.value});
         if (!rs)
             return false;
-        if (rs->AtEnd())
+        if (rs->EOF_())
             continue;
         if (rs->Value(0).toLongLong() > 0 && rs->Value(1).toLongLong() == 0) {
             c.addError(ErrCommand, RemovedText(), kSource);

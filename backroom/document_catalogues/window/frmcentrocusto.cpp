@@ -91,7 +91,7 @@ void frmCentroCusto::Form_Load()
         TellOutcome(Failed(c.LastErrorText()), objectName(), QStringLiteral("Form_Load"), windowTitle());
         return;
     }
-    if (rs->AtEnd())
+    if (rs->EOF_())
         return;
     m_codigo->setText(text(rs, "codigo"));
     m_descrit->setText(text(rs, "descrit"));
@@ -142,7 +142,7 @@ void frmCentroCustoGrupo::Form_Load()
         TellOutcome(Failed(c.LastErrorText()), objectName(), QStringLiteral("Form_Load"), windowTitle());
         return;
     }
-    if (rs->AtEnd())
+    if (rs->EOF_())
         return;
     m_codigo->setText(text(rs, "codigo"));
     m_descrit->setText(text(rs, "descrit"));

@@ -1,16 +1,20 @@
 #include "rowstream.h"
+#include "connection.h"
 #include "currency.h"
 #include <QAtomicInt>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <optional>
 
-namespace qv::fiscal {
+namespace qv::db {
 
 namespace {
 
 QAtomicInt g_cursors;
 
-QString dbError(qv::db::Connection& c)
+QString dbError(Connection& c)
 {
     const QString e = c.LastErrorText();
     return e.isEmpty() ? QStringLiteral("Erro na base de dados.") : e;
@@ -36,20 +40,6 @@ QString castType(const QVariant& v)
     }
 }
 
-int digits(const QString& s, int from, int len, bool* ok)
-{
-    int v = 0;
-    for (int i = from; i < from + len; ++i) {
-        const ushort ch = s.at(i).unicode();
-        if (ch < '0' || ch > '9') {
-            *ok = false;
-            return 0;
-        }
-        v = v * 10 + (ch - '0');
-    }
-    return v;
-}
-
 } // namespace
 
 struct RowStream::Sqlite {
@@ -58,28 +48,35 @@ struct RowStream::Sqlite {
 
 struct RowStream::Cursor {
     QString name;
-    std::optional<qv::db::Transaction> tx;
-    qv::db::RecordsetPtr batch;
+    std::optional<Transaction> tx;
+    RecordsetPtr batch;
     int size = 0;
+    bool started = false;
     bool done = false;
     bool open = false;
 };
 
-RowStream::RowStream(qv::db::Connection& c, const QString& sql, const QVariantList& params, int batch) : m_c(c)
+RowStream::RowStream(Connection& c, const QString& sql, const QVariantList& params, int batch) : m_c(c)
 {
-    if (c.backend() != qv::db::Backend::PostgreSQL) {
-        auto q = c.Prepare(sql);
-        if (!q) {
+    if (c.backend() != Backend::PostgreSQL) {
+        c.runHook();
+        const auto after = qScopeGuard([&c] { c.afterCommand(); });
+        if (!c.State()) {
+            c.closedError(QStringLiteral("RowStream"));
             m_error = dbError(c);
             return;
         }
-        for (const QVariant& p : params)
-            q->addBindValue(c.BindValue(p));
-        if (!q->exec()) {
-            m_error = q->lastError().text();
+        QSqlQuery q(c.database());
+        q.setForwardOnly(true);
+        bool ok = q.prepare(sql);
+        for (int i = 0; ok && i < params.size(); ++i)
+            q.bindValue(i, c.BindValue(params.at(i)));
+        if (!ok || !q.exec()) {
+            c.commandFailed(q.lastError(), QStringLiteral("RowStream"));
+            m_error = dbError(c);
             return;
         }
-        m_lite = std::make_unique<Sqlite>(Sqlite{std::move(*q)});
+        m_lite = std::make_unique<Sqlite>(Sqlite{std::move(q)});
         return;
     }
     m_cursor = std::make_unique<Cursor>();
@@ -113,87 +110,99 @@ RowStream::RowStream(qv::db::Connection& c, const QString& sql, const QVariantLi
     if ((!settings.isEmpty() && !c.OpenRecordset(QStringLiteral("SELECT ") + settings, values))
         || c.Execute(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(m_cursor->name) + text) < 0) {
         m_error = dbError(c);
+        m_cursor->tx.reset(); // a transaction of its own ends with the failure
         return;
     }
     m_cursor->open = true;
+    fetch(); // the first batch, so the columns are known before the first row is asked for
 }
 
 RowStream::~RowStream()
 {
-    if (m_cursor && m_cursor->open && m_c.State())
-        m_c.Execute(QStringLiteral("CLOSE %1").arg(m_cursor->name));
-    // A transaction of its own ends with the guard (rolled back: it only read).
+    end();
 }
 
-bool RowStream::next()
+void RowStream::end()
 {
-    if (failed())
+    if (!m_cursor)
+        return;
+    // after a failure the cursor goes with the transaction: a CLOSE would only add an error
+    if (m_cursor->open && !Failed() && m_c.State())
+        m_c.Execute(QStringLiteral("CLOSE %1").arg(m_cursor->name));
+    m_cursor->open = false;
+    m_cursor->tx.reset(); // a transaction of its own is rolled back: it only read
+}
+
+bool RowStream::fetch()
+{
+    Cursor& k = *m_cursor;
+    k.batch = m_c.OpenRecordset(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(k.size).arg(k.name));
+    if (!k.batch) {
+        m_error = dbError(m_c);
+        end();
+        return false;
+    }
+    k.done = k.batch->RecordCount() < k.size;
+    k.batch->MoveFirst();
+    if (k.batch->EOF_())
+        end(); // every row read: the cursor and a transaction of its own end now
+    return !k.batch->EOF_();
+}
+
+bool RowStream::Next()
+{
+    if (Failed())
         return false;
     if (m_lite) {
         if (m_lite->query.next())
             return true;
-        if (m_lite->query.lastError().isValid())
-            m_error = m_lite->query.lastError().text();
+        if (m_lite->query.lastError().isValid()) {
+            m_c.commandFailed(m_lite->query.lastError(), QStringLiteral("RowStream"));
+            m_error = dbError(m_c);
+        }
         return false;
     }
     Cursor& k = *m_cursor;
+    if (!k.started) {
+        k.started = true;
+        return k.batch && !k.batch->EOF_();
+    }
     if (k.batch && !k.batch->EOF_()) {
         k.batch->MoveNext();
         if (!k.batch->EOF_())
             return true;
     }
-    if (k.done)
-        return false;
-    k.batch = m_c.OpenRecordset(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(k.size).arg(k.name));
-    if (!k.batch) {
-        m_error = dbError(m_c);
+    if (k.done) {
+        end();
         return false;
     }
-    k.done = k.batch->RecordCount() < k.size;
-    k.batch->MoveFirst();
-    return !k.batch->EOF_();
+    return fetch();
 }
 
-QVariant RowStream::value(int column) const
+QVariant RowStream::Value(int column) const
 {
     if (m_lite)
         return m_lite->query.value(column);
     return m_cursor && m_cursor->batch ? m_cursor->batch->Value(column) : QVariant();
 }
 
-QDateTime StreamDate(const QVariant& v)
+int RowStream::FieldCount() const
 {
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.isNull() || v.metaType().id() != QMetaType::QString)
-        return v.toDateTime();
-    const QString s = v.toString();
-    const int n = int(s.size());
-    bool ok = n >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-');
-    const int y = ok ? digits(s, 0, 4, &ok) : 0, mo = ok ? digits(s, 5, 2, &ok) : 0, d = ok ? digits(s, 8, 2, &ok) : 0;
-    if (!ok)
-        return QDateTime();
-    int h = 0, mi = 0, se = 0, ms = 0;
-    if (n >= 16) {
-        h = digits(s, 11, 2, &ok);
-        mi = digits(s, 14, 2, &ok);
-        if (n >= 19)
-            se = digits(s, 17, 2, &ok);
-        if (n >= 21 && s.at(19) == QLatin1Char('.')) {
-            int count = 0;
-            for (int i = 20; i < n && count < 3; ++i, ++count) {
-                const ushort ch = s.at(i).unicode();
-                if (ch < '0' || ch > '9')
-                    break;
-                ms = ms * 10 + (ch - '0');
-            }
-            for (; count < 3; ++count)
-                ms *= 10;
-        }
-        if (!ok)
-            return QDateTime();
-    }
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, se, ms));
+    if (m_lite)
+        return m_lite->query.record().count();
+    return m_cursor && m_cursor->batch ? m_cursor->batch->FieldCount() : 0;
 }
 
-} // namespace qv::fiscal
+int RowStream::FieldIndex(const QString& name) const
+{
+    if (m_lite) {
+        const QSqlRecord r = m_lite->query.record();
+        for (int i = 0; i < r.count(); ++i)
+            if (r.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    return m_cursor && m_cursor->batch ? m_cursor->batch->FieldIndex(name) : -1;
+}
+
+} // namespace qv::db
