@@ -82,8 +82,20 @@ RowStream::RowStream(Connection& c, const QString& sql, const QVariantList& para
     m_cursor = std::make_unique<Cursor>();
     m_cursor->size = batch;
     m_cursor->name = QStringLiteral("qv_stream_%1").arg(g_cursors.fetchAndAddRelaxed(1) + 1);
-    if (!c.InTransaction())
+    // the reconnect guards judge the link before the stream's own transaction begins, as before any command
+    c.runHook();
+    if (!c.State()) {
+        c.closedError(QStringLiteral("RowStream"));
+        m_error = dbError(c);
+        return;
+    }
+    if (!c.InTransaction()) {
         m_cursor->tx.emplace(c);
+        if (!m_cursor->tx->began()) {
+            m_error = dbError(c);
+            return;
+        }
+    }
     // Each "?" (outside quotes) becomes a setting of the transaction read back with its type.
     QString text;
     QString settings;
