@@ -320,7 +320,7 @@ bool FrmInstallDemo::finishDatabase(qv::db::Connection& c)
 
     // The administrator who built the database can log in to it.
     qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT user_id FROM tbUsers WHERE descrit = ?"), {admin});
-    if (rs && rs->AtEnd()) {
+    if (rs && rs->EOF_()) {
         qv::db::Transaction tx(c);
         const std::optional<qint64> n = qv::db::Counters::Take(c, QStringLiteral("user_id"));
         const QString code = QStringLiteral("&%1").arg(n.value_or(0), 4, 10, QLatin1Char('0'));

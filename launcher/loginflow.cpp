@@ -100,7 +100,7 @@ LoginRefusal LoginFlow::OpenSession()
         shared.ClearErrors();
         return {kAccessError, true};
     }
-    const bool registered = !rs->AtEnd();
+    const bool registered = !rs->EOF_();
     rs->Close();
     if (!registered)
         return {QStringLiteral("O nome do utilizador não está registado no sistema."), true};

@@ -358,7 +358,7 @@ int ReadDatabaseVersion(const QString& connString, bool* ok)
         return 0;
     qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbVersao"));
     int version = 0;
-    if (rs && !rs->AtEnd()) {
+    if (rs && !rs->EOF_()) {
         const QVariant v = rs->Value(QStringLiteral("versao"));
         bool isNum = false;
         const double d = v.toDouble(&isNum);

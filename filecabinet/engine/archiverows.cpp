@@ -59,7 +59,7 @@ std::optional<QVector<TreeEntry>> entries(Connection& c, const QString& sql, con
     if (!rs)
         return std::nullopt;
     QVector<TreeEntry> out;
-    for (; !rs->AtEnd(); rs->MoveNext())
+    for (; !rs->EOF_(); rs->MoveNext())
         out.append({rs->Value(idColumn).toLongLong(), textOr(rs->Value(textColumn), nullText)});
     return out;
 }
@@ -117,13 +117,15 @@ bool InsertDocument(Connection& c, const NewDocument& d, QVariant* docId, DbFail
     }
     if (!execute(c, QStringLiteral("INSERT INTO tbArquivo_Documental (%1) VALUES (%2)").arg(columns, values), params, error))
         return false;
-    RecordsetPtr rs = query(c, QStringLiteral("SELECT @@Identity AS last"), {}, error);
-    if (!rs)
+    bool read = false;
+    const QVariant last = c.LastIdentity(&read);
+    if (!read) {
+        if (error)
+            *error = DbFailure::From(c);
         return false;
-    if (docId) {
-        const QVariant last = rs->AtEnd() ? qv::Null() : rs->Value(QStringLiteral("last"));
-        *docId = qv::IsEmptyOrNull(last) ? qv::Null() : QVariant(last.toLongLong());
     }
+    if (docId)
+        *docId = qv::IsEmptyOrNull(last) ? qv::Null() : QVariant(last.toLongLong());
     return true;
 }
 
@@ -172,7 +174,7 @@ std::optional<QVector<ListItem>> ReadList(Connection& c, const ListSelection& s,
         return std::nullopt;
     const QString blank = QStringLiteral(" ");
     QVector<ListItem> out;
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         ListItem item;
         item.key = QLatin1Char('#') + QString::number(rs->Value(QStringLiteral("doc_id")).toLongLong());
         const QVariant name = rs->Value(QStringLiteral("filename"));
@@ -194,7 +196,7 @@ std::optional<QString> ContactName(Connection& c, qint64 contactId, DbFailure* e
     if (!rs)
         return std::nullopt;
     const QString unknown = QStringLiteral("Contacto Desconhecido");
-    return rs->AtEnd() ? unknown : textOr(rs->Value(QStringLiteral("nome_union")), unknown);
+    return rs->EOF_() ? unknown : textOr(rs->Value(QStringLiteral("nome_union")), unknown);
 }
 
 std::optional<QVector<TreeEntry>> DocumentTypes(Connection& c, DbFailure* error)
@@ -229,7 +231,7 @@ std::optional<QStringList> FolderCatalogue(Connection& c, DbFailure* error)
     if (!rs)
         return std::nullopt;
     QStringList out;
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QVariant v = rs->Value(QStringLiteral("descrit"));
         if (!qv::IsEmptyOrNull(v))
             out << v.toString();
@@ -240,7 +242,7 @@ std::optional<QStringList> FolderCatalogue(Connection& c, DbFailure* error)
 std::optional<DocumentRow> ReadDocument(Connection& c, qint64 docId, DbFailure* error)
 {
     RecordsetPtr rs = query(c, QStringLiteral("SELECT * FROM tbArquivo_Documental WHERE doc_id = ?"), {docId}, error);
-    if (!rs || rs->AtEnd())
+    if (!rs || rs->EOF_())
         return std::nullopt;
     return rowFrom(rs);
 }
@@ -251,7 +253,7 @@ bool IsAttached(Connection& c, qint64 contactId, const QString& folder, const QS
                             QStringLiteral("SELECT doc_id FROM tbArquivo_Documental WHERE contacto_id = ? AND path = ?"
                                            " AND filename = ?"),
                             {contactId, folder, name}, error);
-    return rs && !rs->AtEnd();
+    return rs && !rs->EOF_();
 }
 
 std::optional<QVector<qint64>> RowsNamingFile(Connection& c, const QString& fullPath, qint64 exceptDocId, DbFailure* error)
@@ -267,7 +269,7 @@ std::optional<QVector<qint64>> RowsNamingFile(Connection& c, const QString& full
                             {exceptDocId, name}, error);
     if (!rs)
         return std::nullopt;
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QString theirs = rs->Value(QStringLiteral("path")).toString() + rs->Value(QStringLiteral("filename")).toString();
         if (SameFile(fullPath, theirs))
             out << rs->Value(QStringLiteral("doc_id")).toLongLong();
@@ -402,7 +404,7 @@ std::optional<QString> DefaultEmail(Connection& c, qint64 contactId, DbFailure* 
                             {contactId}, error);
     if (!rs)
         return std::nullopt;
-    return rs->AtEnd() ? QString() : textOr(rs->Value(QStringLiteral("email")), QString());
+    return rs->EOF_() ? QString() : textOr(rs->Value(QStringLiteral("email")), QString());
 }
 
 } // namespace qv::archive

@@ -38,7 +38,7 @@ bool readSearchRow(qv::db::Connection& c, const QString& key, LoadedDefinition& 
     if (!def) {
         return stop(d, c);
     }
-    if (!def->AtEnd()) {
+    if (!def->EOF_()) {
         d.found = true;
         d.pesquisaId = def->Value(QStringLiteral("pesquisa_id")).toInt();
         d.primaryKey = def->Value(QStringLiteral("primary_key"));
@@ -71,7 +71,7 @@ bool readFields(qv::db::Connection& c, const QString& u, const PolicyCheck& hold
     if (!mine) {
         return stop(d, c);
     }
-    const bool userRows = !mine->AtEnd();
+    const bool userRows = !mine->EOF_();
     const QString t = userRows ? QStringLiteral("tbPesquisas_Parametros_UserDefaults")
                                : QStringLiteral("tbPesquisas_Parametros");
     QString sql = QStringLiteral("SELECT %1.*, tbPesquisas_Fields.caption, tbPesquisas_Fields.type, "
@@ -90,7 +90,7 @@ bool readFields(qv::db::Connection& c, const QString& u, const PolicyCheck& hold
     if (!fields) {
         return stop(d, c);
     }
-    for (; !fields->AtEnd(); fields->MoveNext()) {
+    for (; !fields->EOF_(); fields->MoveNext()) {
         const QVariant descrit = fields->Value(QStringLiteral("descrit"));
         if (!qv::IsEmptyOrNull(descrit) && FieldWithheld(descrit.toString(), u, holds, true))
             continue;
@@ -117,7 +117,7 @@ bool readTables(qv::db::Connection& c, LoadedDefinition& d)
     if (!tables) {
         return stop(d, c);
     }
-    for (; !tables->AtEnd(); tables->MoveNext()) {
+    for (; !tables->EOF_(); tables->MoveNext()) {
         const QVariant name = tables->Value(QStringLiteral("name"));
         if (qv::IsEmptyOrNull(name))
             continue;
@@ -138,7 +138,7 @@ bool readImages(qv::db::Connection& c, LoadedDefinition& d)
     if (!images) {
         return stop(d, c);
     }
-    for (; !images->AtEnd(); images->MoveNext()) {
+    for (; !images->EOF_(); images->MoveNext()) {
         const QVariant name = images->Value(QStringLiteral("descrit"));
         if (qv::IsEmptyOrNull(name))
             continue;
@@ -162,14 +162,14 @@ bool readDefaults(qv::db::Connection& c, const QString& u, LoadedDefinition& d)
         QStringLiteral("SELECT * FROM tbPesquisas_UserDefaults WHERE pesquisa_id = ? AND user_descrit = ?"),
         {d.pesquisaId, u});
     bool fromUser = true;
-    if (row && row->AtEnd()) {
+    if (row && row->EOF_()) {
         fromUser = false;
         row = c.OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas WHERE pesquisa_id = ?"), {d.pesquisaId});
     }
     if (!row) {
         return stop(d, c);
     }
-    if (!row->AtEnd()) {
+    if (!row->EOF_()) {
         DefaultsRow r;
         r.fromUser = fromUser;
         r.left = intOr(row->Value(QStringLiteral("window_left")), 60);

@@ -471,7 +471,7 @@ void Lista::addRows(const qv::db::Recordset& rs, bool pump)
             m_view->showAddedRows();
         sinceShown.restart();
     };
-    for (; !r.AtEnd(); r.MoveNext()) {
+    for (; !r.EOF_(); r.MoveNext()) {
         ++f.added;
         const QVariant key = r.Value(f.keyIndex);
         if (qv::IsEmptyOrNull(key))
@@ -561,11 +561,11 @@ void Lista::Refresh(int all, const QString& strSql, const QString& pKey)
     if (strSql.isEmpty() || pKey.isEmpty()) {
         countHeaders();
         auto rs = Recordset();
-        if (rs->AtEnd())
+        if (rs->EOF_())
             return;
         rs->Requery();
         rs->SetAbsolutePosition(all);
-        if (rs->AtEnd())
+        if (rs->EOF_())
             return;
         fillRow(all - 1, *rs, true, false);
         return;
@@ -578,7 +578,7 @@ void Lista::Refresh(int all, const QString& strSql, const QString& pKey)
     }
     const QString itemKey = pKey + QLatin1Char('#');
     const int row = m_model->findKey(itemKey);
-    if (one->AtEnd()) {
+    if (one->EOF_()) {
         if (row >= 0)
             m_model->removeRowAt(row);
     } else if (row >= 0) {
@@ -680,7 +680,7 @@ QVariant Lista::Return_FieldValue(const QString& key, const QString& field)
     const int keyIndex = rs->FieldIndex(Key_Field);
     const int fieldIndex = rs->FieldIndex(field);
     if (keyIndex >= 0 && fieldIndex >= 0)
-        for (; !rs->AtEnd(); rs->MoveNext())
+        for (; !rs->EOF_(); rs->MoveNext())
             if (!qv::IsEmptyOrNull(rs->Value(keyIndex)) && rs->Value(keyIndex).toString() == k)
                 return rs->Value(fieldIndex);
     fail("Return_FieldValue", ErrNoRecord, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));

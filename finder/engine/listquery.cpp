@@ -74,7 +74,7 @@ SearchTable ReadSearchTable(qv::db::Connection& c, int pesquisaId, const QString
         {pesquisaId, qv::VbTrim(name)});
     if (ok)
         *ok = bool(rs);
-    if (!rs || rs->AtEnd())
+    if (!rs || rs->EOF_())
         return t;
     t.found = true;
     t.id = rs->Value(QStringLiteral("id")).toInt();
@@ -108,7 +108,7 @@ ListStatement AssembleListStatement(qv::db::Connection& c, const ListRequest& r)
     auto sort = c.OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas_List_Order_UserDefaults WHERE "
                                                "pesquisa_id = ? AND user_descrit = ? ORDER BY id"),
                                 {r.pesquisaId, r.user});
-    if (sort && sort->AtEnd())
+    if (sort && sort->EOF_())
         sort = c.OpenRecordset(
             QStringLiteral("SELECT * FROM tbPesquisas_List_Order WHERE pesquisa_id = ? ORDER BY id"),
             {r.pesquisaId});
@@ -117,7 +117,7 @@ ListStatement AssembleListStatement(qv::db::Connection& c, const ListRequest& r)
         return out;
     }
     QStringList terms;
-    for (; !sort->AtEnd(); sort->MoveNext()) {
+    for (; !sort->EOF_(); sort->MoveNext()) {
         const QVariant d = sort->Value(QStringLiteral("descrit"));
         if (qv::IsEmptyOrNull(d)) {
             out.error = QStringLiteral("Invalid use of Null");
@@ -144,7 +144,7 @@ ListStatement AssembleListStatement(qv::db::Connection& c, const ListRequest& r)
 bool DefinitionUsesDefaults(qv::db::Connection& c, int pesquisaId)
 {
     auto rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas WHERE pesquisa_id = ?"), {pesquisaId});
-    if (!rs || rs->AtEnd())
+    if (!rs || rs->EOF_())
         return false;
     const QVariant u = rs->Value(QStringLiteral("use_defaults"));
     return !qv::IsEmptyOrNull(u) && u.toLongLong() != 0;
@@ -176,7 +176,7 @@ QVector<ListColumn> ReadListColumns(qv::db::Connection& c, int pesquisaId, const
         return c.OpenRecordset(sql, params);
     };
     auto rs = query(QStringLiteral("tbPesquisas_List_UserDefaults"), true);
-    if (rs && rs->AtEnd())
+    if (rs && rs->EOF_())
         rs = query(QStringLiteral("tbPesquisas_List"), false);
     if (!rs) {
         if (error)
@@ -184,7 +184,7 @@ QVector<ListColumn> ReadListColumns(qv::db::Connection& c, int pesquisaId, const
         return cols;
     }
     int withheld = 0;
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QVariant descrit = rs->Value(QStringLiteral("descrit"));
         if (qv::IsEmptyOrNull(descrit))
             continue;
@@ -261,7 +261,7 @@ QVector<ListCondition> ReadConditions(qv::db::Connection& c, int pesquisaId, boo
             *error = errorOf(c);
         return out;
     }
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         bool good = true;
         ListCondition cond;
         cond.field = ConvertNullToString(rs->Value(QStringLiteral("field")));

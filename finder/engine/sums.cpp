@@ -45,7 +45,7 @@ QString ZeroSumCaption(const QString& tag, const QString& format)
 SumsResult GetTotais(qv::db::Recordset& rs, const std::array<SumSpec, 3>& specs)
 {
     SumsResult r;
-    if (rs.AtEnd()) {
+    if (rs.EOF_()) {
         r.emptyResult = true;
         return r;
     }
@@ -64,7 +64,7 @@ SumsResult GetTotais(qv::db::Recordset& rs, const std::array<SumSpec, 3>& specs)
             return r;
         }
     }
-    for (; !rs.AtEnd(); rs.MoveNext()) {
+    for (; !rs.EOF_(); rs.MoveNext()) {
         for (int n = 0; n < 3; ++n) {
             if (index[size_t(n)] < 0)
                 continue;

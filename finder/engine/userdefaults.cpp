@@ -72,7 +72,7 @@ bool SaveDefaults_Pesquisas(qv::db::Connection& c, const SearchDefaultsValues& v
             *error = c.LastErrorText();
         return false;
     }
-    const BuiltStatement b = BuildSaveDefaults(v, !rs->AtEnd());
+    const BuiltStatement b = BuildSaveDefaults(v, !rs->EOF_());
     rs->Close();
     if (c.Execute(b.sql, b.params) < 0) {
         if (error)
@@ -98,7 +98,7 @@ bool SaveDefaults_ColumnsWidth(qv::db::Connection& c, int pesquisaId, const QStr
                                    {pesquisaId, col.field});
         if (!def)
             return failed();
-        if (def->AtEnd() || qv::IsEmptyOrNull(def->Value(QStringLiteral("width"))))
+        if (def->EOF_() || qv::IsEmptyOrNull(def->Value(QStringLiteral("width"))))
             continue;
         const qint64 w = qv::ToLongHalfEven(col.widthTwips);
         const qint64 d = def->Value(QStringLiteral("width")).toLongLong();
@@ -108,7 +108,7 @@ bool SaveDefaults_ColumnsWidth(qv::db::Connection& c, int pesquisaId, const QStr
                                     {pesquisaId, u, col.field});
         if (!mine)
             return failed();
-        if (mine->AtEnd()) {
+        if (mine->EOF_()) {
             if (w == d)
                 continue; // at the definition's width there is nothing of the user's to keep
             QVariant printWidth = qv::IsEmptyOrNull(widthPrint) ? qv::Null() : QVariant(widthPrint.toLongLong());

@@ -273,7 +273,7 @@ QVariant General::OpenSearch(QVariant& RegistryEntry, QVariant& overRegisto, QVa
     } else {
         auto rs = FinderData::instance().SqlServer().OpenRecordset(
             QStringLiteral("SELECT * FROM tbPesquisas WHERE chave = ?"), {qv::VbTrim(s.prpRegEntry)});
-        if (rs && !rs->AtEnd()) {
+        if (rs && !rs->EOF_()) {
             const QVariant useDefaults = rs->Value(QStringLiteral("use_defaults"));
             const QVariant defaultWhere = rs->Value(QStringLiteral("defaultwhere"));
             if (qv::IsEmptyOrNull(useDefaults)) {

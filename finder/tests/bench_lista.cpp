@@ -30,10 +30,7 @@ bool seed(qv::db::Connection& c, int n)
         names << QString("Utilizador número %1").arg(i);
         flags << (i % 7 == 0 ? 1 : 0);
     }
-    q->addBindValue(codes);
-    q->addBindValue(names);
-    q->addBindValue(flags);
-    if (!q->execBatch()) {
+    if (!q->RunBatch({codes, names, flags})) {
         c.RollbackTrans();
         return false;
     }

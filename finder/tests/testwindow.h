@@ -42,7 +42,7 @@ public:
     {
         auto rs = qv::finder::FinderData::instance().SqlServer().OpenRecordset(
             "SELECT * FROM tbPesquisas WHERE chave = ?", {s.prpRegEntry});
-        if (rs && !rs->AtEnd()) {
+        if (rs && !rs->EOF_()) {
             s.Pesquisa_ID = rs->Value("pesquisa_id").toInt();
             s.PrimaryKeyField = rs->Value("primary_key").toString();
             table = rs->Value("tabela").toString();

@@ -54,7 +54,7 @@ struct Fixture {
         auto rs = c().OpenRecordset(sql);
         if (!rs)
             return {"<error: " + c().LastErrorText() + ">"};
-        for (; !rs->AtEnd(); rs->MoveNext())
+        for (; !rs->EOF_(); rs->MoveNext())
             out << rs->Value("code").toString();
         return out;
     }
@@ -294,7 +294,7 @@ void TestFinderDb::saveDefaults()
     QString error;
     QVERIFY2(SaveDefaults_Pesquisas(c, v, &error), qPrintable(error));
     auto rs = c.OpenRecordset("SELECT * FROM tbPesquisas_UserDefaults WHERE pesquisa_id = 1 AND user_descrit = 'tester'");
-    QVERIFY(rs && !rs->AtEnd());
+    QVERIFY(rs && !rs->EOF_());
     QCOMPARE(rs->Value("autoexpand").toInt(), 1);
     QCOMPARE(rs->Value("autoselection").toInt(), 1);
     QCOMPARE(rs->Value("opcoes").toInt(), 0);

@@ -9,6 +9,7 @@
 #include "moderrors.h"
 #include "modtestconnection.h"
 #include "printfile.h"
+#include "userselect.h"
 #include "prompter.h"
 #include "qvvariant.h"
 #include "recordopen.h"
@@ -100,9 +101,11 @@ bool frmPesquisar::BuildListReport(const QString& procedure, const QString& rest
         return fail(94, QStringLiteral("Invalid use of Null"));
     }
     r.columns = cols.columns;
-    r.rows = prints.OpenRecordset(command);
+    // The statement carries the same where texts as the list: it runs through the same read-only guard.
+    QString why;
+    r.rows = qv::db::RunReadOnlySelect(prints, command, &why);
     if (!r.rows || !r.rows->IsOpen())
-        return fail(5, prints.LastErrorText());
+        return fail(5, why.isEmpty() ? prints.LastErrorText() : why);
     m_report = r;
     return true;
 }

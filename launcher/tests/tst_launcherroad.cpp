@@ -142,7 +142,7 @@ void TstLauncherRoad::wholeRoad()
                                                     {FrmInstallDemo::DemoArchiveContact()});
         QVERIFY(docs);
         QSet<QString> subfolders;
-        for (; !docs->AtEnd(); docs->MoveNext()) {
+        for (; !docs->EOF_(); docs->MoveNext()) {
             QVERIFY(QFile::exists(docs->Value("path").toString() + docs->Value("filename").toString()));
             QVERIFY(docs->Value("path").toString().startsWith(root + QLatin1Char('/')));
             subfolders << docs->Value("subfolder").toString();

@@ -7,7 +7,6 @@
 #include "statement.h"
 #include "testsupport.h"
 #include <QElapsedTimer>
-#include <QSqlError>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -87,14 +86,8 @@ bool seed(qv::db::Connection& c, int n, QTextStream& out)
         auto q = c.Prepare(QString::fromLatin1(kinds[k].sql));
         if (!q)
             return false;
-        for (const QVariantList& col : cols[k]) {
-            QVariantList bound;
-            for (const QVariant& v : col)
-                bound << c.BindValue(v);
-            q->addBindValue(bound);
-        }
-        if (!cols[k].isEmpty() && !cols[k].first().isEmpty() && !q->execBatch()) {
-            out << "seed: " << q->lastError().text() << "\n";
+        if (!cols[k].isEmpty() && !cols[k].first().isEmpty() && !q->RunBatch(cols[k])) {
+            out << "seed: " << c.LastErrorText() << "\n";
             c.RollbackTrans();
             return false;
         }

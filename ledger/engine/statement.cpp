@@ -1,6 +1,7 @@
 #include "statement.h"
 #include "moddata.h"
 #include "qvvariant.h"
+#include "rowstream.h"
 #include "vbruntime.h"
 #include <QBrush>
 #include <QFont>
@@ -8,9 +9,6 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPalette>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace qv::ledger {
 
@@ -264,29 +262,22 @@ StatementModel::FillResult StatementModel::Fill(qv::db::Connection& c, const Sta
         }
         endResetModel();
     };
-    std::optional<QSqlQuery> query = c.Prepare(StatementSql::Movements(b, id, res.start, res.end, q.unreconciledOnly));
-    if (!query) {
+    qv::db::RowStream query(c, StatementSql::Movements(b, id, res.start, res.end, q.unreconciledOnly));
+    if (query.Failed()) {
         finish(false);
-        return fail(qv::db::ErrCommand, c.LastErrorText());
+        return fail(qv::db::ErrCommand, query.Error());
     }
-    query->setForwardOnly(true);
-    if (!query->exec()) {
-        const QString text = query->lastError().text();
-        finish(false);
-        return fail(qv::db::ErrCommand, text);
-    }
-    const QSqlRecord rec = query->record();
-    const int iData = rec.indexOf(QStringLiteral("data")), iOrigem = rec.indexOf(QStringLiteral("origem_id")),
-              iArmazem = rec.indexOf(QStringLiteral("armazem_id")), iDoc = rec.indexOf(QStringLiteral("doc_id")),
-              iDebito = rec.indexOf(QStringLiteral("debito")), iCredito = rec.indexOf(QStringLiteral("credito")),
-              iConcil = rec.indexOf(QStringLiteral("concil"));
-    const int iTexts[5] = {rec.indexOf(QStringLiteral("origem")), rec.indexOf(QStringLiteral("nome_completo")),
-                           rec.indexOf(QStringLiteral("referencia")), rec.indexOf(QStringLiteral("modo_pagamento")),
-                           rec.indexOf(QStringLiteral("doc_no"))};
-    while (query->next()) {
+    const int iData = query.FieldIndex(QStringLiteral("data")), iOrigem = query.FieldIndex(QStringLiteral("origem_id")),
+              iArmazem = query.FieldIndex(QStringLiteral("armazem_id")), iDoc = query.FieldIndex(QStringLiteral("doc_id")),
+              iDebito = query.FieldIndex(QStringLiteral("debito")), iCredito = query.FieldIndex(QStringLiteral("credito")),
+              iConcil = query.FieldIndex(QStringLiteral("concil"));
+    const int iTexts[5] = {query.FieldIndex(QStringLiteral("origem")), query.FieldIndex(QStringLiteral("nome_completo")),
+                           query.FieldIndex(QStringLiteral("referencia")), query.FieldIndex(QStringLiteral("modo_pagamento")),
+                           query.FieldIndex(QStringLiteral("doc_no"))};
+    while (query.Next()) {
         Row r;
-        const QVariant origin = query->value(iOrigem), armazem = query->value(iArmazem), doc = query->value(iDoc),
-                       debito = query->value(iDebito), credito = query->value(iCredito), concil = query->value(iConcil);
+        const QVariant origin = query.Value(iOrigem), armazem = query.Value(iArmazem), doc = query.Value(iDoc),
+                       debito = query.Value(iDebito), credito = query.Value(iCredito), concil = query.Value(iConcil);
         if (qv::IsEmptyOrNull(origin) || qv::IsEmptyOrNull(armazem) || qv::IsEmptyOrNull(doc)
             || qv::IsEmptyOrNull(debito) || qv::IsEmptyOrNull(credito) || qv::IsEmptyOrNull(concil)) {
             finish(false);
@@ -296,9 +287,9 @@ StatementModel::FillResult StatementModel::Fill(qv::db::Connection& c, const Sta
         r.armazem = armazem.toLongLong();
         r.doc = doc.toLongLong();
         r.key = QLatin1Char('#') + QString::number(r.origin) + QString::number(r.armazem) + QString::number(r.doc);
-        splitDate(query->value(iData), &r.day, &r.time);
+        splitDate(query.Value(iData), &r.day, &r.time);
         for (int i = 0; i < 5; ++i)
-            r.texts[i] = iTexts[i] < 0 ? QStringLiteral(" ") : fieldText(query->value(iTexts[i]));
+            r.texts[i] = iTexts[i] < 0 ? QStringLiteral(" ") : fieldText(query.Value(iTexts[i]));
         bool good = true;
         const Currency d = toMoney(debito, &good), cr = toMoney(credito, &good);
         if (!good) {
@@ -333,6 +324,10 @@ StatementModel::FillResult StatementModel::Fill(qv::db::Connection& c, const Sta
         if (!r.future)
             res.selectedRow = int(rows.size());
         rows.append(std::move(r));
+    }
+    if (query.Failed()) { // a read that ends early shows no partial statement
+        finish(false);
+        return fail(qv::db::ErrCommand, query.Error());
     }
     finish(true);
     return res;

@@ -245,8 +245,7 @@ TransferWrite SaveTransfer(qv::db::Connection& c, qint64 trfId, const TransferIn
             < 0)
             return failed();
         bool ok = false;
-        const QVariant last = c.Scalar(
-            c.dialect().LastIdentitySql(QStringLiteral("tbContas_Bancarias_Transferencias"), QStringLiteral("trf_id")), {}, &ok);
+        const QVariant last = c.LastIdentity(&ok);
         if (!ok || qv::IsEmptyOrNull(last))
             return failed();
         id = last.toLongLong();

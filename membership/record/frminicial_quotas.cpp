@@ -142,7 +142,7 @@ void frmInicial::Fill_Quotas(qint32& quotaId)
             setMousePointer(0);
             return report(QStringLiteral("Fill_Quotas"), qv::db::ErrCommand, m_c.LastErrorText());
         }
-        if (!rs->AtEnd())
+        if (!rs->EOF_())
             quotaRow(row, *rs);
     } else {
         m_listView1->clear();
@@ -160,7 +160,7 @@ void frmInicial::Fill_Quotas(qint32& quotaId)
             setMousePointer(0);
             return report(QStringLiteral("Fill_Quotas"), qv::db::ErrCommand, m_c.LastErrorText());
         }
-        for (; !rs->AtEnd(); rs->MoveNext())
+        for (; !rs->EOF_(); rs->MoveNext())
             quotaRow(new QTreeWidgetItem(m_listView1), *rs);
         row = quotaId != 0 ? findRow(quotaId) : nullptr;
         if (!row && quotaId == 0 && m_listView1->topLevelItemCount() > 0)

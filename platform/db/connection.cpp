@@ -705,20 +705,22 @@ QVariant Connection::Scalar(const QString& sql, const QVariantList& params, bool
     return rs->Value(0);
 }
 
-std::optional<QSqlQuery> Connection::Prepare(const QString& sql)
+QVariant Connection::LastIdentity(bool* ok) { return Scalar(dialect().LastIdentitySql(QString(), QString()), {}, ok); }
+
+std::optional<PreparedStatement> Connection::Prepare(const QString& sql)
 {
     runHook();
     if (!State()) {
         closedError(QStringLiteral("Prepare"));
         return std::nullopt;
     }
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        commandFailed(q.lastError(), QStringLiteral("Prepare"));
+    auto q = std::make_unique<QSqlQuery>(d->db);
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        commandFailed(q->lastError(), QStringLiteral("Prepare"));
         return std::nullopt;
     }
-    return q;
+    return PreparedStatement(*this, std::move(q), QStringLiteral("Prepare"));
 }
 
 bool Connection::BeginTrans(TransactionMode mode)
@@ -879,10 +881,19 @@ StatementUndoScope::~StatementUndoScope()
         m_c.d->mode = TransactionMode::AllOrNothing;
 }
 
-Transaction::Transaction(Connection& c, TransactionMode mode) : m_c(c)
+Transaction::Transaction(Connection& c, TransactionMode mode) : m_c(c), m_mode(mode)
 {
-    if (!c.InTransaction())
-        m_began = c.BeginTrans(mode);
+    Begin();
+}
+
+Transaction::Transaction(Connection& c, TransactionMode mode, BeginLater) : m_c(c), m_mode(mode) {}
+
+bool Transaction::Begin()
+{
+    if (m_began || m_done || m_c.InTransaction())
+        return m_c.InTransaction();
+    m_began = m_c.BeginTrans(m_mode);
+    return m_began;
 }
 
 Transaction::~Transaction()

@@ -29,6 +29,7 @@
  *  Errors: every failure appends an Error (number, Portuguese description, driver text) to Errors();
  *  3709 means the connection is closed. No password or connection string ever enters an error text. */
 #include "dialect.h"
+#include "preparedstatement.h"
 #include "recordset.h"
 #include <QObject>
 #include <QSqlDatabase>
@@ -123,14 +124,18 @@ public:
                                const Recordset::RowsRead& rowsRead = {});
     /** First column of the first row, Empty when no row, and *ok=false on failure. */
     QVariant Scalar(const QString& sql, const QVariantList& params = {}, bool* ok = nullptr);
+    /** The key the identity column of the row this session inserted last was given: the one call for a new
+     *  row's key ("SELECT @@Identity as last"; SQLite last_insert_rowid(), PostgreSQL lastval()). *ok=false
+     *  on failure (on PostgreSQL also before the session's first identity). */
+    QVariant LastIdentity(bool* ok = nullptr);
     /** Inserts rows (one value per column, converted as parameters) into table in few round trips, each
      *  value stored or refused as Execute stores or refuses it. Names must be plain
      *  identifiers. One transaction (the caller's when one is open). Rows inserted, -1 on failure (then
      *  nothing of a transaction it began stays). */
     qint64 InsertRows(const QString& table, const QStringList& columns, const QVector<QVariantList>& rows);
-    /** A prepared query on this connection for bulk work (execBatch); runs the before-command hook.
-     *  Bind values converted with BindValue. */
-    std::optional<QSqlQuery> Prepare(const QString& sql);
+    /** A statement prepared on this connection for bulk work, run again and again with other values
+     *  (preparedstatement.h); runs the before-command hook. nullopt with an Error when it cannot be prepared. */
+    std::optional<PreparedStatement> Prepare(const QString& sql);
 
     /** Begins a transaction; nested calls only raise the depth (no savepoints) and keep the mode the
      *  outermost call chose. SQLite begins IMMEDIATE (the writer takes the write lock at once). With
@@ -206,6 +211,8 @@ private:
     friend struct ConnectionInternals;
     friend class StatementUndoScope;
     friend class ParentLocks;
+    friend class PreparedStatement;
+    friend class RowStream;
 };
 
 /** Inside an all-or-nothing transaction, a stretch where a failed statement undoes only itself again, for
@@ -223,19 +230,30 @@ private:
     bool m_switched = false;
 };
 
-/** A scoped transaction guard: begins only when the connection is not yet in a transaction (in the mode
- *  given); commit() commits only what it began; the destructor rolls back what it began and did not
- *  commit. */
+/** Tells Transaction to begin at its first Begin() instead of at once. */
+struct BeginLater {};
+
+/** A scoped transaction guard, and the one way a writer or a run begins: it begins only when the connection
+ *  is not yet in a transaction (in the mode given; an all-or-nothing run says AllOrNothing here); commit()
+ *  commits only what it began; the destructor rolls back what it began and did not commit. A run whose
+ *  first lines change nothing constructs it with BeginLater and calls Begin() before its first change. */
 class Transaction {
 public:
     explicit Transaction(Connection& c, TransactionMode mode = TransactionMode::StatementUndo);
+    Transaction(Connection& c, TransactionMode mode, BeginLater);
     ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    /** Begins now when it has not begun (or ended) and no transaction is open. True when a transaction is
+     *  open, its own or the caller's; false with the connection's error when it could not begin. */
+    bool Begin();
     bool began() const { return m_began; }
     bool commit();
     void rollback();
 
 private:
     Connection& m_c;
+    TransactionMode m_mode;
     bool m_began = false;
     bool m_done = false;
 };

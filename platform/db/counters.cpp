@@ -29,7 +29,7 @@ std::optional<qint64> Counters::Take(Connection& c, const QString& name)
                                               {place, name});
             if (!rs)
                 return std::nullopt;
-            if (!rs->AtEnd() && !rs->Value(0).isNull()) {
+            if (!rs->EOF_() && !rs->Value(0).isNull()) {
                 ConnectionInternals::SetCounterPlace(c, name, rs->Value(1).toString());
                 return rs->Value(0).toLongLong();
             }
@@ -37,7 +37,7 @@ std::optional<qint64> Counters::Take(Connection& c, const QString& name)
         RecordsetPtr rs = c.OpenRecordset(QStringLiteral("UPDATE tbContadores SET contador = contador + 1 WHERE nome = ? "
                                                          "RETURNING contador - 1, ctid"),
                                           {name});
-        if (!rs || rs->AtEnd() || rs->Value(0).isNull())
+        if (!rs || rs->EOF_() || rs->Value(0).isNull())
             return std::nullopt;
         ConnectionInternals::SetCounterPlace(c, name, rs->Value(1).toString());
         return rs->Value(0).toLongLong();

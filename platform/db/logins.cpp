@@ -200,7 +200,7 @@ bool pgDrop(Connection& c, const QString& name)
                                                               "JOIN pg_catalog.pg_roles r ON r.oid = m.roleid "
                                                               "JOIN pg_catalog.pg_roles u ON u.oid = m.member WHERE u.rolname = ?"),
                                                {name});
-    for (; roles && !roles->AtEnd(); roles->MoveNext())
+    for (; roles && !roles->EOF_(); roles->MoveNext())
         c.Execute(QStringLiteral("REVOKE %1 FROM %2").arg(ident(roles->Value(0).toString()), ident(name)));
     const bool dropped = c.Execute(QStringLiteral("DROP ROLE %1").arg(ident(name))) >= 0;
     // What went through stays even when the role itself could not go.

@@ -52,7 +52,7 @@ bool ParentLocks::Keep(Connection& c, const QList<ParentRow>& parents)
         const RecordsetPtr rs = c.OpenRecordset(sql.arg(p.table, p.key), {p.value});
         if (!rs)
             return false;
-        const bool there = !rs->AtEnd() && rs->Value(0).toLongLong() > 0;
+        const bool there = !rs->EOF_() && rs->Value(0).toLongLong() > 0;
         if (!there && !p.mayBeAbsent) {
             c.addError(ErrCommand, RemovedText(), kSource);
             return false;

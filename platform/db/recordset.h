@@ -53,9 +53,8 @@ public:
     void SetValue(const QString& field, const QVariant& value);
 
     bool BOF() const;
+    /** ADO's EOF: past the last row (also when there is no row). */
     bool EOF_() const;
-    /** Alias of EOF_ for readability. */
-    bool AtEnd() const { return EOF_(); }
     void MoveFirst();
     void MoveNext();
     void MovePrevious();

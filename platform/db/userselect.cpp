@@ -105,7 +105,7 @@ bool sessionLocks(Connection& c, QList<AdvisoryLock>* out)
     const RecordsetPtr rs = c.OpenRecordset(kSessionLocks);
     if (!rs)
         return false;
-    for (; !rs->AtEnd(); rs->MoveNext())
+    for (; !rs->EOF_(); rs->MoveNext())
         out->append({quint32(rs->Value(0).toLongLong()), quint32(rs->Value(1).toLongLong()), rs->Value(2).toInt() == 2,
                      rs->Value(3).toString() == QLatin1String("ShareLock")});
     return true;

@@ -99,7 +99,7 @@ qint32 choose(const ConnectionPtr& c, const char* name, const QString& title, co
     layout->addWidget(list);
     layout->addWidget(buttons(&d, QStringLiteral("OK")));
     if (qv::db::RecordsetPtr rs = c->OpenRecordset(sql)) {
-        for (; !rs->AtEnd(); rs->MoveNext()) {
+        for (; !rs->EOF_(); rs->MoveNext()) {
             QStringList cells;
             for (int i = 1; i < rs->FieldCount(); ++i)
                 cells << cell(rs->Value(i));
@@ -124,7 +124,7 @@ public:
         setWindowTitle(title);
         auto* layout = new QVBoxLayout(this);
         QTreeWidget* fields = pickList(this, "FXCampos", {QStringLiteral("Campo"), QStringLiteral("Valor")});
-        if (rs && !rs->AtEnd())
+        if (rs && !rs->EOF_())
             for (int i = 0; i < rs->FieldCount(); ++i)
                 new QTreeWidgetItem(fields, {rs->FieldName(i), cell(rs->Value(i))});
         layout->addWidget(fields);
@@ -162,7 +162,7 @@ public:
         FXPreco_ID->setObjectName(QStringLiteral("FXPreco_ID"));
         if (qv::db::RecordsetPtr rs = m_c->OpenRecordset(QStringLiteral(
                 "SELECT preco_id, descrit FROM tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos ORDER BY counter DESC, descrit")))
-            for (; !rs->AtEnd(); rs->MoveNext())
+            for (; !rs->EOF_(); rs->MoveNext())
                 FXPreco_ID->addItem(cell(rs->Value(1)), rs->Value(0));
         FXData = qv::NewDateTimeBox(this);
         FXData->setObjectName(QStringLiteral("FXData"));
@@ -195,7 +195,7 @@ private:
         const qint32 preco = FXPreco_ID->currentData().toInt();
         qv::db::RecordsetPtr kind = c.OpenRecordset(
             QStringLiteral("SELECT base_id, preco, counter FROM tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos WHERE preco_id = ?"), {preco});
-        if (!kind || kind->AtEnd()) {
+        if (!kind || kind->EOF_()) {
             qv::MsgBox(QStringLiteral("Escolha o tipo de despesa."), qv::Mb::OkOnly | qv::Mb::Information, windowTitle());
             return 0;
         }
@@ -217,7 +217,7 @@ private:
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)"),
             {m_t.tarefa, trabalho, m_t.processo, m_t.contacto, when, when, m_t.lawyer, kind->Value(0), FXUnidades->value(), preco,
              QVariant::fromValue(amount), when});
-        const qint32 id = n == 1 ? c.Scalar(QStringLiteral("SELECT @@Identity as last")).toInt() : 0;
+        const qint32 id = n == 1 ? c.LastIdentity().toInt() : 0;
         if (id == 0 || !tx.commit()) {
             qv::MsgBox(QStringLiteral("Não foi possível gravar o lançamento: ") + c.LastErrorText(), qv::Mb::OkOnly | qv::Mb::Critical,
                        windowTitle());
@@ -301,7 +301,7 @@ public:
         t.tarefa = tarefa;
         if (qv::db::RecordsetPtr rs = m_c->OpenRecordset(
                 QStringLiteral("SELECT processo_id, contacto_id FROM vwProcessos_Trabalhos_Tarefas WHERE tarefa_id = ?"), {tarefa});
-            rs && !rs->AtEnd()) {
+            rs && !rs->EOF_()) {
             t.processo = rs->Value(0).toInt();
             t.contacto = rs->Value(1).toInt();
         }

@@ -13,8 +13,6 @@
 #include "testsupport.h"
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <cstdio>
 
 using namespace qv::db;
@@ -36,10 +34,8 @@ bool batch(Connection& c, const QString& sql, const QList<QVariantList>& columns
     auto q = c.Prepare(sql);
     if (!q)
         return false;
-    for (const QVariantList& col : columns)
-        q->addBindValue(col);
-    if (!q->execBatch()) {
-        std::fprintf(stderr, "%s\n", qPrintable(q->lastError().text()));
+    if (!q->RunBatch(columns)) {
+        std::fprintf(stderr, "%s\n", qPrintable(c.LastErrorText()));
         return false;
     }
     return true;

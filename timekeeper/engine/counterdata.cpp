@@ -128,7 +128,7 @@ DbError ReadTasks(Connection& c, qint32 lawyer, QVector<TaskRow>* rows)
     auto value = [&](int which) { return col[which] < 0 ? QVariant() : rs->Value(col[which]); };
     auto text = [&](int which, int kind) { return cellText(value(which), kind); };
     QSet<qint32> seen;
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         TaskRow r;
         r.tarefaId = idOf(value(Id));
         if (seen.contains(r.tarefaId)) {
@@ -295,7 +295,10 @@ StartOutcome StartTimer(Connection& c, qint32 tarefaId, qint32 lawyer, const Cou
         }
         return failed(insertError);
     }
-    out.lancamentoId = idOf(scalar(c, QStringLiteral("SELECT @@Identity as last"), {}, &e));
+    bool read = false;
+    out.lancamentoId = idOf(c.LastIdentity(&read));
+    if (!read)
+        e = lastError(c);
     if (e || out.lancamentoId == 0)
         return failed(e ? e : lastError(c));
     if (!tx.commit())
@@ -314,7 +317,7 @@ StopOutcome StopTimer(Connection& c, qint32 lancamentoId, const CounterClock& cl
         out.error = lastError(c);
         return out;
     }
-    if (rs->AtEnd()) {
+    if (rs->EOF_()) {
         out.kind = StopOutcome::NoEntry;
         return out;
     }
@@ -372,7 +375,7 @@ WorkInfo ReadWork(Connection& c, qint32 trabalhoId, DbError* error)
         *error = lastError(c);
         return w;
     }
-    w.exists = !w.row->AtEnd();
+    w.exists = !w.row->EOF_();
     if (!w.exists)
         return w;
     const QVariant prazos = w.row->Value(QStringLiteral("prazos"));
@@ -434,7 +437,7 @@ RemoveOutcome RemoveWork(Connection& c, qint32 tarefaId, DbError* error)
                                         {tarefaId});
     if (!task)
         return failed(lastError(c));
-    if (task->AtEnd())
+    if (task->EOF_())
         return RemoveOutcome::NoTask;
     const QVariant work = task->Value(0);
     task->Close();
@@ -472,7 +475,7 @@ DbError ReadStatistics(Connection& c, qint32 lawyer, const QDate& first, const Q
         {lawyer, dayBound(first, QTime(0, 0)), dayBound(last, QTime(23, 59, 59))});
     if (!rs)
         return lastError(c);
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         StatsRow r;
         r.key = QStringLiteral("#") + modData::ValueText(rs->Value(0));
         r.cells = QStringList{field(rs, "data", 1), field(rs, "data_fim", 1), field(rs, "tarefa", 3), field(rs, "trabalho", 3),
@@ -502,7 +505,7 @@ DbError ReadTotals(Connection& c, qint32 lawyer, const QDate& first, const QDate
         {lawyer, dayBound(first, QTime(0, 0)), dayBound(last, QTime(23, 59, 59))});
     if (!rs)
         return lastError(c);
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         StatsRow r;
         r.cells = QStringList{field(rs, "nome_union", 3), field(rs, "processo_no_completo", 3), field(rs, "trabalho", 3),
                               field(rs, "tarefa", 3), field(rs, "total", 2)};

@@ -168,7 +168,7 @@ bool SetAdvogado(const QString& user)
         return false;
     }
     qint32 id = 0;
-    if (!rs->AtEnd() && !qv::IsEmptyOrNull(rs->Value(0)))
+    if (!rs->EOF_() && !qv::IsEmptyOrNull(rs->Value(0)))
         id = rs->Value(0).toInt();
     rs->Close();
     if (id == 0)

@@ -77,7 +77,7 @@ void FrmCounter::openRelated(RecordTable table, const QString& member, const QSt
             report(procedure, e);
             return;
         }
-        id = rs->AtEnd() ? QVariant(0) : rs->Value(QString::fromLatin1(next[i]));
+        id = rs->EOF_() ? QVariant(0) : rs->Value(QString::fromLatin1(next[i]));
         rs->Close();
         if (qv::IsEmptyOrNull(id)) {
             report(procedure, nullId());
@@ -89,7 +89,7 @@ void FrmCounter::openRelated(RecordTable table, const QString& member, const QSt
         report(procedure, e);
         return;
     }
-    if (rs->AtEnd())
+    if (rs->EOF_())
         return;
     const QString identity = table == RecordTable::Task ? kTaskEditorClass : table == RecordTable::Work ? kWorkEditorClass : kDossierEditorClass;
     std::unique_ptr<QObject>& slot = table == RecordTable::Task ? m_taskEditor : table == RecordTable::Work ? m_workEditor : m_dossierEditor;
@@ -161,7 +161,7 @@ void FrmCounter::listView2DblClick()
         report(procedure, e);
         return;
     }
-    if (rs->AtEnd())
+    if (rs->EOF_())
         return;
     std::unique_ptr<QObject> editor(newEditor(kEntryEditorClass, procedure));
     if (!editor || !loginEditor(editor.get(), procedure))

@@ -195,7 +195,7 @@ bool ListFill::refreshOneRow(const ListFillRequest& q, long startPesquisaId, Lis
     fresh->MoveFirst();
     qv::db::RecordsetPtr walk = m_rsList->Clone(); // shares the rows of rsList
     const int keyColumn = walk->FieldIndex(m_list.Key_Field);
-    for (walk->MoveFirst(); keyColumn >= 0 && !walk->AtEnd(); walk->MoveNext()) {
+    for (walk->MoveFirst(); keyColumn >= 0 && !walk->EOF_(); walk->MoveNext()) {
         const QVariant v = walk->Value(keyColumn);
         if (qv::IsEmptyOrNull(v) || v.toString() != key)
             continue;
@@ -222,7 +222,7 @@ void ListFill::sumTotals(ListFillResult& r)
         const int col = t.field.isEmpty() ? -1 : walk->FieldIndex(t.field);
         if (col < 0)
             continue;
-        for (walk->MoveFirst(); !walk->AtEnd(); walk->MoveNext()) {
+        for (walk->MoveFirst(); !walk->EOF_(); walk->MoveNext()) {
             const QVariant v = walk->Value(col);
             if (qv::IsEmptyOrNull(v))
                 continue;
@@ -253,7 +253,7 @@ bool ListFill::loadIcons(QString* error)
         *error = m_conn->LastErrorText();
         return false;
     }
-    for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext()) {
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
         const QVariant file = rs->Value(QStringLiteral("descrit"));
         if (qv::IsEmptyOrNull(file))
             continue;
@@ -277,7 +277,7 @@ bool ListFill::loadConditions(QString* error)
         *error = m_conn->LastErrorText();
         return false;
     }
-    for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext()) {
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
         const QString type = Text(rs->Value(QStringLiteral("type")));
         QVariant value = rs->Value(QStringLiteral("valor"));
         if (type == QLatin1String("Long"))
@@ -325,7 +325,7 @@ bool ListFill::setupColumns(long listId, bool* none, QString* error)
         {{QStringLiteral("comissao_cr"), QStringLiteral("comissao_cr_perc")}, QStringLiteral("#0062")},
     };
     int withheldBefore = 0;
-    for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext()) {
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
         const QVariant field = rs->Value(QStringLiteral("descrit"));
         if (qv::IsEmptyOrNull(field))
             continue;

@@ -218,7 +218,7 @@ QStringList ReadSortKeys(qv::db::Connection& c, long listId, const QString& user
         return out;
     }
     *ok = true;
-    for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext())
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
         out << qv::finder::GetCalcField(Text(rs->Value(0)), sqlCommand);
     return out;
 }

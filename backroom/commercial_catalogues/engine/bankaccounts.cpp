@@ -28,7 +28,7 @@ void FillContasBancarias(qv::console::FillContext& ctx, qint32)
         const QVariant v = rs->Value(QLatin1String(f));
         return qv::IsEmptyOrNull(v) ? QStringLiteral("  ") : modData::ValueText(v);
     };
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QString id = modData::ValueText(rs->Value(QStringLiteral("conta_id")));
         ctx.list.AddRow({QLatin1Char('#') + id, id, 3, {cell("tipo"), cell("descrit"), cell("banco"), cell("conta_no")}});
     }
@@ -121,7 +121,7 @@ Outcome SaveAccount(qv::db::Connection& c, const QString& user, qint32 id, const
             < 0)
             return Failed(c.LastErrorText());
         bool ok = false;
-        const QVariant last = c.Scalar(QStringLiteral("SELECT @@Identity AS last"), {}, &ok);
+        const QVariant last = c.LastIdentity(&ok);
         if (!ok || qv::IsEmptyOrNull(last))
             return Failed(c.LastErrorText());
         saved = qint32(last.toLongLong());

@@ -44,7 +44,7 @@ void FillTiposCustos(qv::console::FillContext& ctx, qint32 id)
             qv::console::ReportFillError(QStringLiteral("Fill_Tipos_Custos"), ctx.c.LastErrorText());
             return;
         }
-        if (rs->AtEnd())
+        if (rs->EOF_())
             return;
         const int row = ctx.list.FindKey(QLatin1Char('#') + QString::number(id));
         if (row < 0) {
@@ -70,7 +70,7 @@ void FillTiposCustos(qv::console::FillContext& ctx, qint32 id)
         qv::console::ReportFillError(QStringLiteral("Fill_Tipos_Custos"), ctx.c.LastErrorText());
         return;
     }
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QString key = modData::ValueText(rs->Value(QStringLiteral("custo_tipo_id")));
         ctx.list.AddRow({QLatin1Char('#') + key, key, 3, cells(rs)});
     }
@@ -95,7 +95,7 @@ Outcome CreateBlankCostType(qv::db::Connection& c, const QVariant& ivaId)
         < 0)
         return Failed(c.LastErrorText());
     bool ok = false;
-    const QVariant last = c.Scalar(QStringLiteral("SELECT @@Identity AS last"), {}, &ok);
+    const QVariant last = c.LastIdentity(&ok);
     if (!ok || qv::IsEmptyOrNull(last))
         return Failed(c.LastErrorText());
     if (!t.commit())
@@ -111,7 +111,7 @@ std::optional<CostType> LoadCostType(qv::db::Connection& c, qint32 id, QString* 
             *error = c.LastErrorText();
         return std::nullopt;
     }
-    if (rs->AtEnd())
+    if (rs->EOF_())
         return std::nullopt;
     const auto date = [&rs](const char* f) {
         const QVariant v = rs->Value(QLatin1String(f));

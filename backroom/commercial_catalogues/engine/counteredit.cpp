@@ -24,7 +24,7 @@ void FillContadores(qv::console::FillContext& ctx, qint32)
         qv::console::ReportFillError(QStringLiteral("Fill_Contadores"), ctx.c.LastErrorText());
         return;
     }
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QString name = modData::ValueText(rs->Value(QStringLiteral("nome")));
         QString text;
         if (name == QLatin1String("no_registo"))
@@ -100,7 +100,7 @@ Outcome SetDocumentCounter(qv::db::Connection& c, const QString& name, const QSt
     qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = ?") + lock, {name});
     if (!rs)
         return Failed(c.LastErrorText());
-    if (rs->AtEnd())
+    if (rs->EOF_())
         return Refused(RemovedMeanwhile());
     const QVariant stored = rs->Value(0);
     bool ok = false;

@@ -46,7 +46,7 @@ void FillAttributes(qv::console::FillContext& ctx, const AttributeCatalogue& k)
         qv::console::ReportFillError(k.filler, ctx.c.LastErrorText());
         return;
     }
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QVariant desc = rs->Value(QStringLiteral("descrit"));
         if (qv::IsEmptyOrNull(desc))
             continue;
@@ -105,7 +105,7 @@ void FillTiposPrecos(qv::console::FillContext& ctx, qint32)
             return QStringLiteral(" ");
         return qv::ToDouble(v) != 0 ? QStringLiteral("(Predefinido)") : QStringLiteral("...");
     };
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QString id = modData::ValueText(rs->Value(QStringLiteral("tipo_id")));
         const QVariant name = rs->Value(QStringLiteral("descrit"));
         ctx.list.AddRow({QLatin1Char('#') + id, id, 3,

@@ -64,7 +64,7 @@ Outcome WriteRow(qv::db::Connection& c, qint32 id, const QString& table, const Q
             < 0)
             return Failed(c.LastErrorText());
         bool ok = false;
-        const QVariant last = c.Scalar(QStringLiteral("SELECT @@Identity AS last"), {}, &ok);
+        const QVariant last = c.LastIdentity(&ok);
         saved = ok && !qv::IsEmptyOrNull(last) ? last.toLongLong() : 0;
     }
     return Done(saved);

@@ -24,7 +24,7 @@ void FillArmazens(qv::console::FillContext& ctx, qint32)
         return;
     }
     const auto cell = [](const QVariant& v) { return qv::IsEmptyOrNull(v) ? QStringLiteral("  ") : modData::ValueText(v); };
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QString id = modData::ValueText(rs->Value(QStringLiteral("armazem_id")));
         ctx.list.AddRow({QLatin1Char('#') + id, id, 3,
                          {cell(rs->Value(QStringLiteral("descrit"))), cell(rs->Value(QStringLiteral("sql_gateway")))}});
@@ -68,7 +68,7 @@ std::optional<QVariantHash> LoadWarehouse(qv::db::Connection& c, qint32 id, QStr
             *error = c.LastErrorText();
         return std::nullopt;
     }
-    if (rs->AtEnd())
+    if (rs->EOF_())
         return std::nullopt;
     QVariantHash row;
     for (int i = 0; i < rs->FieldCount(); ++i)

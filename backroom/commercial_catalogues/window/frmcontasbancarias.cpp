@@ -144,7 +144,7 @@ void frmContasBancarias::Form_Load()
         qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbContas_Bancarias WHERE conta_id = ?"), {m_id});
         if (!rs) {
             TellOutcome(Failed(c.LastErrorText()), Module, QStringLiteral("Form_Load"), Caption);
-        } else if (!rs->AtEnd()) {
+        } else if (!rs->EOF_()) {
             const auto load = [&rs](QObject* control, const char* column, int kind) {
                 modControls::LoadControl(control, rs->Value(QLatin1String(column)), kind);
             };

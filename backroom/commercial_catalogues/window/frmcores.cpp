@@ -54,7 +54,7 @@ void frmCores::Form_Load()
         TellOutcome(Failed(c.LastErrorText()), m_kind.form, QStringLiteral("Form_Load"), m_kind.caption);
         return;
     }
-    if (rs->AtEnd())
+    if (rs->EOF_())
         return;
     const auto text = [&rs](const char* f) {
         const QVariant v = rs->Value(QLatin1String(f));

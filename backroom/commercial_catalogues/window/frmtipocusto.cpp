@@ -93,7 +93,7 @@ void frmTipoCusto::Form_Load()
     m_iva->clear();
     m_iva->setCurrentIndex(-1);
     if (qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT * FROM vwTaxas_Iva ORDER BY descrit2"))) {
-        for (; !rs->AtEnd(); rs->MoveNext()) {
+        for (; !rs->EOF_(); rs->MoveNext()) {
             const QVariant text = rs->Value(QStringLiteral("descrit2"));
             m_iva->addItem(qv::IsEmptyOrNull(text) ? QString() : text.toString(), rs->Value(QStringLiteral("iva_id")).toInt());
             const QVariant predef = rs->Value(QStringLiteral("predef"));

@@ -188,7 +188,7 @@ void Console::FillOpcoes(const QString& parentNodeKey)
         return;
     }
     const auto text = [](const QVariant& v) { return qv::IsEmptyOrNull(v) ? QStringLiteral("  ") : modData::ValueText(v); };
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         int icon = 3;
         if (m_def.HasPredef) {
             if (rs->FieldIndex(QStringLiteral("predef")) < 0) {
@@ -385,7 +385,7 @@ void Console::openCompanyRecord()
     }
     login(company);
     qv::ComponentError e;
-    if (rs->AtEnd()) {
+    if (rs->EOF_()) {
         QVariantList args{QStringLiteral("Activo"), QVariant(), 0, QVariant::fromValue<QObject*>(nullptr)};
         e = qv::CallByName(company, QStringLiteral("NovoRegisto"), args);
     } else {

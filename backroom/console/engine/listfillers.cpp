@@ -226,7 +226,7 @@ void ListFillers::FillByPattern(FillContext& ctx, const ListShape& shape, qint32
         return;
     }
     QString selectedKey;
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         if (!shape.skipNullField.isEmpty() && qv::IsEmptyOrNull(rs->Value(shape.skipNullField)))
             continue;
         const QVariant id = rs->Value(shape.idField);

@@ -113,7 +113,7 @@ EditOutcome LookupEditor::Insert(const QString& desc, const QVariant& value)
     }
     if (m_def.CounterName.isEmpty()) {
         bool ok = false;
-        const QVariant last = m_c.Scalar(QStringLiteral("SELECT @@Identity AS last"), {}, &ok);
+        const QVariant last = m_c.LastIdentity(&ok);
         if (!ok) {
             out.error = failure(m_c, QStringLiteral("Não foi possível ler a chave do novo registo."));
             return out;

@@ -19,7 +19,7 @@ bool fillTable(qv::db::Connection& c, int rows)
     if (c.Execute(QStringLiteral("DELETE FROM tbContactos_Moradas_Cpostais")) < 0)
         return false;
     qv::db::Transaction t(c);
-    std::optional<QSqlQuery> q = c.Prepare(QStringLiteral(
+    std::optional<qv::db::PreparedStatement> q = c.Prepare(QStringLiteral(
         "INSERT INTO tbContactos_Moradas_Cpostais (cpostal_id, codigo, localidade, concelho, distrito) VALUES (?, ?, ?, ?, ?)"));
     if (!q)
         return false;
@@ -33,12 +33,7 @@ bool fillTable(qv::db::Connection& c, int rows)
         councils << QStringLiteral("Concelho %1").arg(i % 308);
         districts << (i % 11 == 0 ? QVariant() : QVariant(QStringLiteral("Distrito %1").arg(i % 18)));
     }
-    q->addBindValue(ids);
-    q->addBindValue(codes);
-    q->addBindValue(places);
-    q->addBindValue(councils);
-    q->addBindValue(districts);
-    return q->execBatch() && t.commit();
+    return q->RunBatch({ids, codes, places, councils, districts}) && t.commit();
 }
 
 bool run(const QString& backend, int rows, QTextStream& out)

@@ -7,12 +7,10 @@
 #include "parentlocks.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "rowstream.h"
 #include "tablekeys.h"
 #include "tablerows.h"
 #include "vbruntime.h"
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace qv::contactcat {
 
@@ -64,7 +62,7 @@ qv::db::RecordsetPtr one(qv::db::Connection& c, const QString& sql, qint64 id, b
     qv::db::RecordsetPtr rs = c.OpenRecordset(sql, {id});
     if (ok)
         *ok = rs != nullptr;
-    if (!rs || rs->AtEnd())
+    if (!rs || rs->EOF_())
         return nullptr;
     return rs;
 }
@@ -122,7 +120,7 @@ void FillAdvogados(FillContext& ctx, qint32)
         qv::console::ReportFillError(QStringLiteral("Fill_Advogados"), ctx.c);
         return;
     }
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QVariant name = rs->Value(QStringLiteral("advogado_descrit"));
         if (qv::IsEmptyOrNull(name))
             continue;
@@ -142,7 +140,7 @@ void FillTitulos(FillContext& ctx, qint32)
         qv::console::ReportFillError(QStringLiteral("Fill_Titulos"), ctx.c);
         return;
     }
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QString id = modData::ValueText(rs->Value(QStringLiteral("titulo_id")));
         ctx.list.AddRow({QLatin1Char('#') + id, id, 3, {cell(rs->Value(QStringLiteral("descrit"))), cell(rs->Value(QStringLiteral("mailling")))}});
     }
@@ -164,7 +162,7 @@ void FillAdvogadosPrecos(FillContext& ctx, qint32 id)
         return;
     }
     QString selected;
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QVariant key = rs->Value(QStringLiteral("preco_id"));
         const QString idText = modData::ValueText(key);
         ctx.list.AddRow({QLatin1Char('#') + idText, idText, 3,
@@ -205,7 +203,7 @@ void FillRelacoes(FillContext& ctx, qint32 id)
             qv::console::ReportFillError(QStringLiteral("Fill_Relacoes"), ctx.c);
             return;
         }
-        if (!rs->AtEnd()) {
+        if (!rs->EOF_()) {
             const QStringList t = texts(rs);
             for (int i = 0; i < t.size(); ++i)
                 ctx.list.SetCell(row, i + 1, t.at(i));
@@ -224,7 +222,7 @@ void FillRelacoes(FillContext& ctx, qint32 id)
         qv::console::ReportFillError(QStringLiteral("Fill_Relacoes"), ctx.c);
         return;
     }
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QString idText = modData::ValueText(rs->Value(QStringLiteral("tipo_id")));
         ctx.list.AddRow({QLatin1Char('#') + idText, idText, 3, texts(rs)});
     }
@@ -247,25 +245,20 @@ void FillCPostais(FillContext& ctx, qint32)
     ctx.list.AddColumn(QStringLiteral("Concelho"), 2000);
     ctx.list.AddColumn(QStringLiteral("Distrito"), 2000);
     // Many rows: read forward only, straight into the list, without a record set in between.
-    std::optional<QSqlQuery> q = ctx.c.Prepare(QStringLiteral(
+    qv::db::RowStream q(ctx.c, QStringLiteral(
         "SELECT cpostal_id, codigo, localidade, concelho, distrito FROM tbContactos_Moradas_Cpostais ORDER BY codigo"));
-    if (!q) {
-        qv::console::ReportFillError(QStringLiteral("Fill_CPostais"), ctx.c);
-        return;
-    }
-    q->setForwardOnly(true);
-    if (!q->exec()) {
-        qv::console::ReportFillError(QStringLiteral("Fill_CPostais"), q->lastError().text());
-        return;
-    }
     const auto text = [&q](int i) {
-        const QVariant v = q->value(i);
+        const QVariant v = q.Value(i);
         return v.isNull() ? QStringLiteral("  ") : v.toString();
     };
     QList<ListRow> rows;
-    while (q->next()) {
-        const QString id = q->value(0).toString();
+    while (q.Next()) {
+        const QString id = q.Value(0).toString();
         rows.append({QLatin1Char('#') + id, id, 3, {text(1), text(2), text(3), text(4)}});
+    }
+    if (q.Failed()) {
+        qv::console::ReportFillError(QStringLiteral("Fill_CPostais"), q.Error());
+        return;
     }
     ctx.list.AddRows(rows);
 }
@@ -416,7 +409,7 @@ std::optional<WorkType> LoadWorkType(qv::db::Connection& c, qint32 id, bool* ok)
             *ok = false;
         return std::nullopt;
     }
-    for (; !defs->AtEnd(); defs->MoveNext())
+    for (; !defs->EOF_(); defs->MoveNext())
         if (!qv::IsEmptyOrNull(defs->Value(0)))
             w.definitions << modData::ValueText(defs->Value(0));
     return w;

@@ -586,7 +586,7 @@ void TstContactCataloguesRoad::postalCodes()
     QCOMPARE(r.list().Count(), r.scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Moradas_Cpostais")).toInt());
     QStringList codes;
     qv::db::RecordsetPtr rs = r.db.connection().OpenRecordset(QStringLiteral("SELECT codigo FROM tbContactos_Moradas_Cpostais ORDER BY codigo"));
-    for (; !rs->AtEnd(); rs->MoveNext())
+    for (; !rs->EOF_(); rs->MoveNext())
         codes << rs->Value(0).toString();
     QCOMPARE(r.column(1), codes);
     QCOMPARE(r.list().Row(0).subItems.at(1), QStringLiteral("  "));

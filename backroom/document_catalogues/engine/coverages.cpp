@@ -126,7 +126,7 @@ bool ReadSubCoverages(qv::db::Connection& c, qint32 mainId, QList<qv::console::L
         *error = c.LastErrorText();
         return false;
     }
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         qv::console::ListRow r;
         r.key = QLatin1Char('#') + modData::ValueText(rs->Value(Key));
         r.text = modData::ListField(rs, QStringLiteral("code"), 3);
@@ -150,7 +150,7 @@ Outcome RemoveSubCoverage(qv::db::Connection& c, qint32 id)
             QStringLiteral("SELECT %1rubrica_id FROM %2 WHERE rubrica_id = ?%3").arg(d.TopPrefix(1), QLatin1String(movements), d.TopSuffix(1)), {id});
         if (!rs)
             return Failed(c.LastErrorText());
-        if (!rs->AtEnd())
+        if (!rs->EOF_())
             return Refused(QStringLiteral("Não é possivel apagar o registo porque existem lançamentos dependentes."));
     }
     if (qv::db::ParentLocks::Remove(c, QStringLiteral("tbPlano_Saude_Plafonds"), QStringLiteral("rubrica_id"), id) < 0)

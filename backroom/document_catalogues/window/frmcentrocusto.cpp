@@ -92,7 +92,7 @@ void frmCentroCusto::Form_Load()
         TellOutcome(Failed(c.LastErrorText()), objectName(), QStringLiteral("Form_Load"), windowTitle());
         return;
     }
-    if (rs->AtEnd())
+    if (rs->EOF_())
         return;
     m_codigo->setText(text(rs, "codigo"));
     m_descrit->setText(text(rs, "descrit"));
@@ -143,7 +143,7 @@ void frmCentroCustoGrupo::Form_Load()
         TellOutcome(Failed(c.LastErrorText()), objectName(), QStringLiteral("Form_Load"), windowTitle());
         return;
     }
-    if (rs->AtEnd())
+    if (rs->EOF_())
         return;
     m_codigo->setText(text(rs, "codigo"));
     m_descrit->setText(text(rs, "descrit"));

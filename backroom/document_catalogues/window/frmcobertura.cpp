@@ -83,7 +83,7 @@ void loadRow(QDialog* editor, qint32 id, const QStringList& columns, const QList
         TellOutcome(Failed(c.LastErrorText()), editor->objectName(), QStringLiteral("Form_Load"), editor->windowTitle());
         return;
     }
-    for (int i = 0; !rs->AtEnd() && i < fields.size(); ++i)
+    for (int i = 0; !rs->EOF_() && i < fields.size(); ++i)
         load(fields[i], rs->Value(columns.at(i)), kindOf(i));
 }
 

@@ -144,14 +144,14 @@ void frmDocumentosTipos::Form_Load()
     qv::db::RecordsetPtr types = hasInvoiceTypes && n.isValid() && !n.isNull()
         ? c.OpenRecordset(QStringLiteral("SELECT * FROM tbDocumentos_Tipos_InvoiceTypes ORDER BY invoice_type_id"))
         : nullptr;
-    for (; types && !types->AtEnd(); types->MoveNext())
+    for (; types && !types->EOF_(); types->MoveNext())
         m_invoice->addItem(modData::ValueText(types->Value(QStringLiteral("codigo"))) + QStringLiteral(" - ")
                                + modData::ValueText(types->Value(QStringLiteral("descrit"))),
                            types->Value(QStringLiteral("invoice_type_id")).toInt());
     for (QComboBox* b : {m_invoice, m_centro, m_convertNew, m_convertOld})
         b->setCurrentIndex(-1);
     qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbDocumentos_Tipos WHERE tipo_doc_id = ?"), {m_id});
-    if (!rs || rs->AtEnd()) {
+    if (!rs || rs->EOF_()) {
         modControls::LoadControl(m_peso, 1, 6);
         modControls::LoadControl(m_changeStocks, 1, 6);
         modControls::LoadControl(m_noCopias, 1, 6);
@@ -198,7 +198,7 @@ void frmDocumentosTipos::loadSupplier()
 {
     qv::db::Connection& c = Data::SqlServer();
     qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbDocumentos_Fornec_Tipos WHERE tipo_doc_id = ?"), {m_id});
-    if (!rs || rs->AtEnd()) {
+    if (!rs || rs->EOF_()) {
         modControls::LoadControl(m_peso, 1, 6);
         modControls::LoadControl(m_changeStocks, 1, 6);
         m_needsRecibo->setChecked(true);

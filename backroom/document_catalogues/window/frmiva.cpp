@@ -68,7 +68,7 @@ void frmIVA::Form_Load()
         TellOutcome(Failed(c.LastErrorText()), QStringLiteral("frmIVA"), QStringLiteral("Form_Load"), windowTitle());
         return;
     }
-    if (rs->AtEnd())
+    if (rs->EOF_())
         return;
     const auto text = [&rs](const char* f) {
         const QVariant v = rs->Value(QLatin1String(f));
@@ -142,7 +142,7 @@ void frmTipoCustoDocs::Form_Load()
         TellOutcome(Failed(c.LastErrorText()), QStringLiteral("frmTipoCustoDocs"), QStringLiteral("Form_Load"), windowTitle());
         return;
     }
-    if (rs->AtEnd())
+    if (rs->EOF_())
         return;
     const QVariant d = rs->Value(QStringLiteral("descrit"));
     m_descrit->setText(qv::IsEmptyOrNull(d) ? QString() : modData::ValueText(d));

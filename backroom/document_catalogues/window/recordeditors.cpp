@@ -54,7 +54,7 @@ qv::db::RecordsetPtr readRow(QWidget* editor, const QString& sql, qint32 id)
         TellOutcome(Failed(c.LastErrorText()), editor->objectName(), QStringLiteral("Form_Load"), editor->windowTitle());
         return nullptr;
     }
-    return rs->AtEnd() ? nullptr : rs;
+    return rs->EOF_() ? nullptr : rs;
 }
 } // namespace
 

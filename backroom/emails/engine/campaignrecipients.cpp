@@ -95,7 +95,7 @@ MergeValues ReadMergeValues(qv::db::Connection& c, const QString& view, qint64 c
                                     {contactId});
     if (!rs)
         return fail(c.LastErrorText());
-    if (rs->AtEnd()) {
+    if (rs->EOF_()) {
         for (const QStringList* list : {&kContactTokens, &kConditionalTokens, &kLastTokens})
             for (const QString& t : *list)
                 add(t, kOne);
@@ -144,7 +144,7 @@ MergeValues ReadMergeValues(qv::db::Connection& c, const QString& view, qint64 c
                                          {contactId});
         if (!rel)
             return fail(c.LastErrorText());
-        if (!rel->AtEnd()) {
+        if (!rel->EOF_()) {
             relation = true;
             add(QStringLiteral("relacao_tipo"), valueText(rel->Value(QStringLiteral("relacao_tipo"))));
             add(QStringLiteral("relacao_obs"), valueText(rel->Value(QStringLiteral("tipo_descrit"))));
@@ -163,7 +163,7 @@ MergeValues ReadMergeValues(qv::db::Connection& c, const QString& view, qint64 c
         const auto other = c.OpenRecordset(QStringLiteral("SELECT nome_union FROM tbContactos WHERE contacto_id = ?"), {linkId});
         if (!other)
             return fail(c.LastErrorText());
-        if (!other->AtEnd())
+        if (!other->EOF_())
             relName = valueText(other->Value(0));
     }
     add(QStringLiteral("relacao_nome"), relName);
@@ -222,7 +222,7 @@ bool FillRecipients(qv::db::Connection& c, RecipientSource& s, RecipientModel& m
     }
     model.clear();
     qint64 n = 1;
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QVariant email = rs->Value(QStringLiteral("email"));
         if (!email.isNull()) {
             const QVariant nl = rs->Value(QStringLiteral("newsletter"));

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 namespace emails {
 
@@ -87,7 +86,7 @@ namespace {
 
 std::optional<AltServer> rowToServer(const qv::db::RecordsetPtr& rs)
 {
-    if (!rs || rs->AtEnd())
+    if (!rs || rs->EOF_())
         return std::nullopt;
     AltServer s;
     s.id = rs->Value(QStringLiteral("smtp_id")).toLongLong();

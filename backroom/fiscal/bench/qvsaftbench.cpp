@@ -8,6 +8,7 @@
 //   QvSaftBench [N]          QVBENCH_PERF=<file> records each export's profile with perf.
 // Besides the text, every verdict is one line QVBENCH|job|backend|size|limit|ratio|goal|met or NOT MET.
 #include "currency.h"
+#include "rowstream.h"
 #include "safefile.h"
 #include "saftexport.h"
 #include "seriesstore.h"
@@ -19,10 +20,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -120,24 +120,19 @@ qint64 peakKb()
     return 0;
 }
 
-/** Reads every row of a statement with a plain forward query; rows read. */
+/** Reads every row of a statement forward, in one fetch on PostgreSQL (as a plain query takes its whole
+ *  answer); rows read. */
 qint64 plainRead(qv::db::Connection& c, const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant& p : params)
-        q.addBindValue(c.BindValue(p));
-    if (!q.exec())
-        return -1;
+    qv::db::RowStream q(c, sql, params, std::numeric_limits<int>::max());
     qint64 rows = 0;
-    const int columns = q.record().count();
-    while (q.next()) {
+    const int columns = q.FieldCount();
+    while (q.Next()) {
         for (int i = 0; i < columns; ++i)
-            (void)q.value(i);
+            (void)q.Value(i);
         ++rows;
     }
-    return rows;
+    return q.Failed() ? -1 : rows;
 }
 
 /** The limit once: the same rows with plain statements, the same bytes through the same writer. */

@@ -4,13 +4,13 @@
 #include "fiscalsettings.h"
 #include "modregistry.h"
 #include "rowstream.h"
+#include "streamdate.h"
 #include "safefile.h"
 #include "saftwriter.h"
 #include "seriesstore.h"
 #include "signingchain.h"
 #include <QDir>
 #include <QSet>
-#include <QSqlQuery>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -21,6 +21,7 @@ namespace {
 
 using qv::db::Connection;
 using qv::db::RecordsetPtr;
+using qv::db::RowStream;
 
 const QString kNs = QStringLiteral("urn:OECD:StandardAuditFile-Tax:PT_1.01_01");
 const QString kUnknown = QStringLiteral("Desconhecido");
@@ -419,15 +420,15 @@ void SaftRun::salesInvoices()
                             : QVariantList{w->Value(0), w->Value(1), w->Value(2)};
     RowStream docs(m_c, headersSql(m_c.dialect()), period());
     RowStream lines(m_c, linesSql(m_c.dialect()), period());
-    bool moreLines = lines.next();
+    bool moreLines = lines.Next();
     qint64 written = 0;
-    while (docs.next()) {
+    while (docs.Next()) {
         invoice(docs, lines, &moreLines);
         ++written;
         step();
     }
-    if (docs.failed() || lines.failed())
-        throw Stop{SaftResult::Failed, docs.failed() ? docs.error() : lines.error()};
+    if (docs.Failed() || lines.Failed())
+        throw Stop{SaftResult::Failed, docs.Failed() ? docs.Error() : lines.Error()};
     // The control totals were taken in the chain check: a document finalised since then is not in them.
     if (written != m_entries)
         throw Stop{SaftResult::Failed, QStringLiteral("Os documentos do período mudaram durante a exportação. Repita a exportação.")};
@@ -447,31 +448,31 @@ void SaftRun::address(const QVariant& morada, const QVariant& localidade, const 
 void SaftRun::invoice(const RowStream& d, RowStream& lines, bool* moreLines)
 {
     XmlLines& x = *m_x;
-    const QDateTime data = StreamDate(d.value(2));
+    const QDateTime data = StreamDate(d.Value(2));
     if (!data.isValid())
-        throw Stop{SaftResult::Failed, QStringLiteral("Falta a data do documento %1.").arg(d.value(0).toString())};
+        throw Stop{SaftResult::Failed, QStringLiteral("Falta a data do documento %1.").arg(d.Value(0).toString())};
     const QByteArray day = dayBytes(data.date());
-    const int peso = d.value(14).toInt();
-    const DocKey key{d.value(19).toLongLong(), d.value(18).toLongLong(), d.value(0).toLongLong()};
+    const int peso = d.Value(14).toInt();
+    const DocKey key{d.Value(19).toLongLong(), d.Value(18).toLongLong(), d.Value(0).toLongLong()};
     x.Open("Invoice");
-    x.Leaf("InvoiceNo", XmlLines::Text(QStringLiteral("%1 %2/%3").arg(d.value(15).toString()).arg(m_o.armazem)
-                                           .arg(d.value(1).toString().trimmed())));
-    x.Ascii("InvoiceStatus", d.value(3).toInt() != 0 ? "A" : "N", 1);
-    x.Leaf("Hash", blank(d.value(4)) ? QStringLiteral("0") : XmlLines::Text(d.value(4).toString()));
+    x.Leaf("InvoiceNo", XmlLines::Text(QStringLiteral("%1 %2/%3").arg(d.Value(15).toString()).arg(m_o.armazem)
+                                           .arg(d.Value(1).toString().trimmed())));
+    x.Ascii("InvoiceStatus", d.Value(3).toInt() != 0 ? "A" : "N", 1);
+    x.Leaf("Hash", blank(d.Value(4)) ? QStringLiteral("0") : XmlLines::Text(d.Value(4).toString()));
     x.Ascii("HashControl", "1", 1);
     x.Ascii("Period", QByteArray::number(data.date().month()));
     x.Ascii("InvoiceDate", day);
-    const QVariant type = d.value(16);
+    const QVariant type = d.Value(16);
     x.Leaf("InvoiceType", !blank(type) ? XmlLines::Text(type.toString()) : QString::fromLatin1(peso > 0 ? "FT" : "NC"));
     x.Ascii("SelfBillingIndicator", "0", 1);
     x.Ascii("SystemEntryDate", day + 'T' + timeBytes(data.time()));
-    x.Leaf("TransactionID", QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(day)).arg(m_o.armazem).arg(d.value(0).toString()));
-    const QVariant contact = d.value(5);
+    x.Leaf("TransactionID", QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(day)).arg(m_o.armazem).arg(d.Value(0).toString()));
+    const QVariant contact = d.Value(5);
     x.Leaf("CustomerID", !qv::IsEmptyOrNull(contact) && m_customers.contains(contact.toLongLong()) ? contact.toString()
                                                                                          : QStringLiteral("0"));
     x.Open("ShipTo");
     x.Ascii("DeliveryDate", day);
-    address(d.value(6), d.value(7), d.value(8));
+    address(d.Value(6), d.Value(7), d.Value(8));
     x.Close("ShipTo");
     x.Open("ShipFrom");
     x.Ascii("DeliveryDate", day);
@@ -479,15 +480,15 @@ void SaftRun::invoice(const RowStream& d, RowStream& lines, bool* moreLines)
     x.Close("ShipFrom");
     // Lines of documents the headers do not carry (finalised meanwhile) are passed over.
     auto lineKey = [&lines] {
-        return DocKey{lines.value(2).toLongLong(), lines.value(1).toLongLong(), lines.value(0).toLongLong()};
+        return DocKey{lines.Value(2).toLongLong(), lines.Value(1).toLongLong(), lines.Value(0).toLongLong()};
     };
     while (*moreLines && lineKey() < key)
-        *moreLines = lines.next();
-    const qv::Currency factor = qv::Currency::fromUnits(1) - Money(d.value(11));
+        *moreLines = lines.Next();
+    const qv::Currency factor = qv::Currency::fromUnits(1) - Money(d.Value(11));
     int number = 0;
     while (*moreLines && lineKey() == key) {
         line(lines, ++number, peso, factor, day);
-        *moreLines = lines.next();
+        *moreLines = lines.Next();
     }
     if (number == 0)
         zeroLine(peso, day);
@@ -524,32 +525,32 @@ void SaftRun::line(const RowStream& l, int number, int peso, qv::Currency factor
     XmlLines& x = *m_x;
     x.Open("Line");
     x.Ascii("LineNumber", QByteArray::number(number));
-    x.Leaf("ProductCode", qv::IsEmptyOrNull(l.value(4)) ? kDiverse : required(l.value(5), "ProductCode", 30));
-    const QVariant nome = l.value(6);
+    x.Leaf("ProductCode", qv::IsEmptyOrNull(l.Value(4)) ? kDiverse : required(l.Value(5), "ProductCode", 30));
+    const QVariant nome = l.Value(6);
     const QString name = blank(nome) ? kUnknown : XmlLines::Text(nome.toString(), 60);
     x.Leaf("ProductDescription", name);
-    present(l.value(7), "Quantity");
-    x.Ascii("Quantity", numberBytes(l.value(7)));
+    present(l.Value(7), "Quantity");
+    x.Ascii("Quantity", numberBytes(l.Value(7)));
     x.Leaf("UnitOfMeasure", kUnknown);
-    present(l.value(8), "UnitPrice");
-    x.Ascii("UnitPrice", numberBytes(Money(l.value(8)) * factor));
+    present(l.Value(8), "UnitPrice");
+    x.Ascii("UnitPrice", numberBytes(Money(l.Value(8)) * factor));
     x.Ascii("TaxPointDate", day);
     x.Leaf("Description", name);
-    present(l.value(9), "CreditAmount");
-    const qv::Currency total = Money(l.value(9));
+    present(l.Value(9), "CreditAmount");
+    const qv::Currency total = Money(l.Value(9));
     const bool credit = (peso > 0) == (total > qv::Currency());
     x.Ascii(credit ? "CreditAmount" : "DebitAmount", numberBytes(total * factor));
     x.Open("Tax");
     x.Ascii("TaxType", "IVA", 3);
     x.Ascii("TaxCountryRegion", "PT", 2);
-    x.Leaf("TaxCode", blank(l.value(13)) ? QStringLiteral("NOR") : XmlLines::Text(l.value(13).toString(), 10));
-    present(l.value(10), "TaxPercentage");
-    x.Ascii("TaxPercentage", numberBytes(Money(l.value(10)) * 100));
+    x.Leaf("TaxCode", blank(l.Value(13)) ? QStringLiteral("NOR") : XmlLines::Text(l.Value(13).toString(), 10));
+    present(l.Value(10), "TaxPercentage");
+    x.Ascii("TaxPercentage", numberBytes(Money(l.Value(10)) * 100));
     x.Close("Tax");
-    if (!blank(l.value(11)))
-        x.Leaf("TaxExemptionReason", XmlLines::Text(l.value(11).toString(), 60));
-    if (!qv::IsEmptyOrNull(l.value(12)) && Money(l.value(12)) != qv::Currency())
-        x.Ascii("SettlementAmount", numberBytes(l.value(12)));
+    if (!blank(l.Value(11)))
+        x.Leaf("TaxExemptionReason", XmlLines::Text(l.Value(11).toString(), 60));
+    if (!qv::IsEmptyOrNull(l.Value(12)) && Money(l.Value(12)) != qv::Currency())
+        x.Ascii("SettlementAmount", numberBytes(l.Value(12)));
     x.Close("Line");
 }
 
@@ -557,22 +558,22 @@ void SaftRun::totals(const RowStream& d, int peso, const QDateTime& data)
 {
     XmlLines& x = *m_x;
     x.Open("DocumentTotals");
-    x.Ascii("TaxPayable", numberBytes(d.value(12)));
+    x.Ascii("TaxPayable", numberBytes(d.Value(12)));
     // The discount to the cent, a half to the even cent.
-    x.Ascii("NetTotal", numberBytes(Money(d.value(9)) - Money(d.value(10)).rounded(2)));
-    x.Ascii("GrossTotal", numberBytes(d.value(13)));
+    x.Ascii("NetTotal", numberBytes(Money(d.Value(9)) - Money(d.Value(10)).rounded(2)));
+    x.Ascii("GrossTotal", numberBytes(d.Value(13)));
     x.Open("Currency");
-    if (qv::IsEmptyOrNull(d.value(13))) {
+    if (qv::IsEmptyOrNull(d.Value(13))) {
         x.Ascii(peso > 0 ? "CurrencyCreditAmount" : "CurrencyDebitAmount", "0", 1);
     } else {
-        const bool credit = (peso > 0) == (Money(d.value(13)) > qv::Currency());
-        x.Ascii(credit ? "CurrencyCreditAmount" : "CurrencyDebitAmount", numberBytes(d.value(13)));
+        const bool credit = (peso > 0) == (Money(d.Value(13)) > qv::Currency());
+        x.Ascii(credit ? "CurrencyCreditAmount" : "CurrencyDebitAmount", numberBytes(d.Value(13)));
     }
     x.Close("Currency");
     x.Open("Settlement");
-    if (!qv::IsEmptyOrNull(d.value(10)) && Money(d.value(10)) != qv::Currency())
-        x.Ascii("SettlementAmount", numberBytes(d.value(10)));
-    const int days = qv::IsEmptyOrNull(d.value(17)) ? 0 : int(std::lround(Money(d.value(17)).toDouble()));
+    if (!qv::IsEmptyOrNull(d.Value(10)) && Money(d.Value(10)) != qv::Currency())
+        x.Ascii("SettlementAmount", numberBytes(d.Value(10)));
+    const int days = qv::IsEmptyOrNull(d.Value(17)) ? 0 : int(std::lround(Money(d.Value(17)).toDouble()));
     x.Ascii("SettlementDate", dayBytes(data.date().addDays(days)));
     x.Close("Settlement");
     x.Close("DocumentTotals");
@@ -608,11 +609,15 @@ SaftResult ExportSaft(Connection& c, const SaftOptions& options)
         return out;
     // PostgreSQL: one snapshot for the checks and the file, and the transaction the cursors need
     // (SQLite's statements read without one, so no writer waits for the export).
+    // It only reads, so any failure ends it: no savepoint per statement, which SET TRANSACTION refuses.
     std::optional<qv::db::Transaction> snapshot;
     if (c.backend() == qv::db::Backend::PostgreSQL && !c.InTransaction()) {
-        snapshot.emplace(c);
-        QSqlQuery q(c.database());
-        q.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+        snapshot.emplace(c, qv::db::TransactionMode::AllOrNothing);
+        if (!snapshot->began()
+            || c.Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")) < 0) {
+            out.message = c.LastErrorText();
+            return out;
+        }
     }
     try {
         run.checks();

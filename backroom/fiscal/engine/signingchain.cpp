@@ -4,12 +4,15 @@
 #include "parentlocks.h"
 #include "progressrun.h"
 #include "rowstream.h"
+#include "streamdate.h"
 #include "seriesstore.h"
 #include "signer.h"
 #include <QMap>
 #include <algorithm>
 
 namespace qv::fiscal {
+
+using qv::db::RowStream;
 
 namespace {
 
@@ -484,11 +487,11 @@ ChainCheck VerifySeries(Connection& c, int armazem, const DocumentType& type, co
     QString previous;
     qint64 expected = 1;
     SeriesRow r;
-    while (rows.next()) {
-        const auto n = DocumentNumber(rows.value(1));
+    while (rows.Next()) {
+        const auto n = DocumentNumber(rows.Value(1));
         if (!n)
-            return fail(rows.value(1).toString(),
-                        QStringLiteral("o número \"%1\" não é um número inteiro").arg(rows.value(1).toString()), true);
+            return fail(rows.Value(1).toString(),
+                        QStringLiteral("o número \"%1\" não é um número inteiro").arg(rows.Value(1).toString()), true);
         if (*n < 1)
             continue;
         const QString number = QString::number(*n);
@@ -496,32 +499,32 @@ ChainCheck VerifySeries(Connection& c, int armazem, const DocumentType& type, co
             return fail(number, *n < expected ? QStringLiteral("o número está repetido")
                                               : QStringLiteral("falta o documento número %1").arg(expected));
         ++expected;
-        r.id = rows.value(0).toLongLong();
+        r.id = rows.Value(0).toLongLong();
         r.numero = *n;
-        r.data = StreamDate(rows.value(2));
-        r.total = Money(rows.value(3));
-        const QString hash = rows.value(4).toString();
-        if (rows.value(4).isNull() || hash.isEmpty())
+        r.data = StreamDate(rows.Value(2));
+        r.total = Money(rows.Value(3));
+        const QString hash = rows.Value(4).toString();
+        if (rows.Value(4).isNull() || hash.isEmpty())
             return fail(number, QStringLiteral("o documento não está assinado"));
         const QString message = SigningMessage(r.data, type.docName, armazem, r.numero, r.total, previous);
-        if (rows.value(5).toString() != message)
+        if (rows.Value(5).toString() != message)
             return fail(number, QStringLiteral("a mensagem assinada não corresponde ao documento"));
         if (!verifier.verify(message, hash))
             return fail(number, QStringLiteral("a assinatura não é válida"));
         previous = hash;
         if (visit) {
-            r.anulado = rows.value(6).toInt() != 0;
-            r.hasValor = !qv::IsEmptyOrNull(rows.value(7));
-            r.valor = Money(rows.value(7));
-            r.hasDesconto = !qv::IsEmptyOrNull(rows.value(8));
-            r.desconto = Money(rows.value(8));
+            r.anulado = rows.Value(6).toInt() != 0;
+            r.hasValor = !qv::IsEmptyOrNull(rows.Value(7));
+            r.valor = Money(rows.Value(7));
+            r.hasDesconto = !qv::IsEmptyOrNull(rows.Value(8));
+            r.desconto = Money(rows.Value(8));
             visit(r);
         }
     }
-    if (rows.failed()) {
+    if (rows.Failed()) {
         out.ok = false;
         out.failed = true;
-        out.reason = rows.error();
+        out.reason = rows.Error();
         return out;
     }
     QString error;

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void writer();
     void exportFile_data() { qv::test::AddBackendRows(); }
     void exportFile();
+    void oneMoment();
     void refusals_data() { qv::test::AddBackendRows(); }
     void refusals();
     void roundings_data() { qv::test::AddBackendRows(); }
@@ -206,6 +207,40 @@ SaftOptions TstFiscalSaft::options(const QString& folder) const
     o.producer = {QStringLiteral("509999999"), QStringLiteral("210000000"), QString(), QStringLiteral("apoio@quorvel.pt")};
     o.created = QDate(2025, 1, 2);
     return o;
+}
+
+void TstFiscalSaft::oneMoment()
+{
+    // PostgreSQL: the checks and the file read one moment; a commit by another connection between the
+    // chain check and the documents' section does not reach the file.
+    qv::test::TestDatabase db(QStringLiteral("postgres"));
+    QV_REQUIRE_DATABASE(db);
+    qv::db::Connection& c = db.connection();
+    QVERIFY(fixture(c));
+    qv::db::Connection other;
+    QVERIFY2(other.Open(db.connectionString()), qPrintable(other.LastErrorText()));
+    QTemporaryDir out;
+    SaftOptions o = options(out.path());
+    qint64 changed = -1;
+    o.section = [&](const QString& label, int) {
+        if (changed < 0 && label.contains(QLatin1String("<Invoice>")))
+            changed = other.Execute(QStringLiteral("UPDATE tbDocumentos_Details SET nome = 'Mudado depois' WHERE armazem_id = ?"),
+                                    {kWarehouse});
+    };
+    const auto exported = [&]() -> QByteArray {
+        const SaftResult r = ExportSaft(c, o);
+        if (r.kind != SaftResult::Done)
+            return "failed: " + r.message.toUtf8();
+        QFile f(r.file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+    };
+    const QByteArray first = exported();
+    QVERIFY2(first.startsWith("<?xml"), first.constData());
+    QVERIFY2(changed > 0, qPrintable(other.LastErrorText()));
+    QVERIFY(!first.contains("Mudado depois"));
+    QVERIFY(!c.InTransaction());
+    // the next export reads the change
+    QVERIFY(exported().contains("<ProductDescription>Mudado depois</ProductDescription>"));
 }
 
 void TstFiscalSaft::exportFile()

@@ -30,7 +30,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlQuery>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -143,16 +142,16 @@ QString memberFile(const QString& folder, int n)
 bool seedMembers(qv::db::Connection& c, int n)
 {
     c.BeginTrans();
-    std::optional<QSqlQuery> q = c.Prepare(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, created_by, modified_by) "
+    std::optional<qv::db::PreparedStatement> q = c.Prepare(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, created_by, modified_by) "
                                                           "VALUES (?, ?, 1, 'sa', 'sa')"));
-    std::optional<QSqlQuery> m = c.Prepare(QStringLiteral("INSERT INTO tbAssociados (contacto_id, tipo_id, auxiliar) VALUES (?, 1, ?)"));
+    std::optional<qv::db::PreparedStatement> m = c.Prepare(QStringLiteral("INSERT INTO tbAssociados (contacto_id, tipo_id, auxiliar) VALUES (?, 1, ?)"));
     const qint64 base = c.Scalar(QStringLiteral("SELECT COALESCE(MAX(contacto_id), 0) + 1 FROM tbContactos")).toLongLong();
     for (int i = 7; i < n; i += 10) {
-        q->bindValue(0, base + i);
-        q->bindValue(1, QStringLiteral("Sócio Semeado %1").arg(i));
-        m->bindValue(0, base + i);
-        m->bindValue(1, QStringLiteral("S%1").arg(i));
-        if (!q->exec() || !m->exec())
+        q->Bind(0, base + i);
+        q->Bind(1, QStringLiteral("Sócio Semeado %1").arg(i));
+        m->Bind(0, base + i);
+        m->Bind(1, QStringLiteral("S%1").arg(i));
+        if (q->Run() < 0 || m->Run() < 0)
             return false;
     }
     c.Execute(QStringLiteral("UPDATE tbContadores SET contacto_id = (SELECT MAX(contacto_id) + 1 FROM tbContactos) WHERE contacto_id IS NOT NULL"));
@@ -185,14 +184,14 @@ QString file(const QString& folder, int n, bool full)
 bool seed(qv::db::Connection& c, int n)
 {
     c.BeginTrans();
-    std::optional<QSqlQuery> q = c.Prepare(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, no_contribuinte, "
+    std::optional<qv::db::PreparedStatement> q = c.Prepare(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, no_contribuinte, "
                                                           "created_by, modified_by) VALUES (?, ?, 1, ?, 'sa', 'sa')"));
     const qint64 base = c.Scalar(QStringLiteral("SELECT COALESCE(MAX(contacto_id), 0) + 1 FROM tbContactos")).toLongLong();
     for (int i = 7; i < n; i += 10) {
-        q->bindValue(0, base + i);
-        q->bindValue(1, QStringLiteral("Semeado %1").arg(i));
-        q->bindValue(2, QString::number(900000000 + i));
-        if (!q->exec())
+        q->Bind(0, base + i);
+        q->Bind(1, QStringLiteral("Semeado %1").arg(i));
+        q->Bind(2, QString::number(900000000 + i));
+        if (q->Run() < 0)
             return false;
     }
     c.Execute(QStringLiteral("UPDATE tbContadores SET contacto_id = (SELECT MAX(contacto_id) + 1 FROM tbContactos) WHERE contacto_id IS NOT NULL"));
@@ -214,11 +213,11 @@ double limitOnce(qv::db::Connection& c, const QString& path)
     c.Execute(QStringLiteral("DROP TABLE IF EXISTS bench_bare"));
     c.Execute(QStringLiteral("CREATE TABLE bench_bare (") + cols.join(QStringLiteral(", ")) + u')');
     c.BeginTrans();
-    std::optional<QSqlQuery> q = c.Prepare(QStringLiteral("INSERT INTO bench_bare VALUES (") + marks.join(QStringLiteral(", ")) + u')');
-    for (rs.MoveFirst(); !rs.AtEnd(); rs.MoveNext()) {
+    std::optional<qv::db::PreparedStatement> q = c.Prepare(QStringLiteral("INSERT INTO bench_bare VALUES (") + marks.join(QStringLiteral(", ")) + u')');
+    for (rs.MoveFirst(); !rs.EOF_(); rs.MoveNext()) {
         for (int i = 0; i < rs.FieldCount(); ++i)
-            q->bindValue(i, c.BindValue(rs.Value(i)));
-        if (!q->exec())
+            q->Bind(i, rs.Value(i));
+        if (q->Run() < 0)
             return -1;
     }
     c.CommitTrans();
@@ -325,11 +324,11 @@ bool seedQuotas(qv::db::Connection& c, int n, const QString& path)
             return false;
     c.BeginTrans();
     const qint64 base = c.Scalar(QStringLiteral("SELECT COALESCE(MAX(contacto_id), 0) + 1 FROM tbContactos")).toLongLong();
-    std::optional<QSqlQuery> contact = c.Prepare(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, created_by) VALUES (?, ?, 1, 'sa')"));
-    std::optional<QSqlQuery> member = c.Prepare(QStringLiteral("INSERT INTO tbAssociados (contacto_id, no_socio, activo, no_empresa, empresa_id) VALUES (?, ?, 1, ?, 950)"));
-    std::optional<QSqlQuery> doc = c.Prepare(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, contacto_id, data, "
+    std::optional<qv::db::PreparedStatement> contact = c.Prepare(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, created_by) VALUES (?, ?, 1, 'sa')"));
+    std::optional<qv::db::PreparedStatement> member = c.Prepare(QStringLiteral("INSERT INTO tbAssociados (contacto_id, no_socio, activo, no_empresa, empresa_id) VALUES (?, ?, 1, ?, 950)"));
+    std::optional<qv::db::PreparedStatement> doc = c.Prepare(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, contacto_id, data, "
                                                             "finalizado, valor, total) VALUES (1, ?, 95, ?, ?, 1, 10, 10)"));
-    std::optional<QSqlQuery> quota = c.Prepare(QStringLiteral("INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, valor, "
+    std::optional<qv::db::PreparedStatement> quota = c.Prepare(QStringLiteral("INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, valor, "
                                                               "documento_main_id, armazem_id) VALUES (?, ?, 2024, 3, 50, 10, ?, 1)"));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -337,18 +336,18 @@ bool seedQuotas(qv::db::Connection& c, int n, const QString& path)
     const QDateTime day(QDate(2024, 3, 1), QTime(0, 0));
     for (int i = 0; i < n; ++i) {
         const qint64 id = base + i;
-        contact->bindValue(0, id);
-        contact->bindValue(1, QStringLiteral("Associado %1").arg(i));
-        member->bindValue(0, id);
-        member->bindValue(1, QString::number(i));
-        member->bindValue(2, QStringLiteral("E%1").arg(i));
-        doc->bindValue(0, 500000 + i);
-        doc->bindValue(1, id);
-        doc->bindValue(2, c.BindValue(day));
-        quota->bindValue(0, id);
-        quota->bindValue(1, c.BindValue(day));
-        quota->bindValue(2, 500000 + i);
-        if (!contact->exec() || !member->exec() || !doc->exec() || !quota->exec())
+        contact->Bind(0, id);
+        contact->Bind(1, QStringLiteral("Associado %1").arg(i));
+        member->Bind(0, id);
+        member->Bind(1, QString::number(i));
+        member->Bind(2, QStringLiteral("E%1").arg(i));
+        doc->Bind(0, 500000 + i);
+        doc->Bind(1, id);
+        doc->Bind(2, day);
+        quota->Bind(0, id);
+        quota->Bind(1, day);
+        quota->Bind(2, 500000 + i);
+        if (contact->Run() < 0 || member->Run() < 0 || doc->Run() < 0 || quota->Run() < 0)
             return false;
         f.write(QStringLiteral("E%1;Associado %1;10,00\r\n").arg(i).toUtf8());
     }

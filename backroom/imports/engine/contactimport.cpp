@@ -7,7 +7,6 @@
 #include "qvvariant.h"
 #include <QHash>
 #include <QSet>
-#include <QSqlQuery>
 #include <QStringList>
 
 namespace qv::imports {
@@ -146,6 +145,7 @@ private:
     qv::db::Connection& m_c;
     qv::db::Recordset& m_rs;
     const ContactImportOptions& m_o;
+    qv::db::Transaction m_run{m_c, qv::db::TransactionMode::AllOrNothing, qv::db::BeginLater{}}; // a failure undoes the whole run
     ImportSql m_sql;
     ImportLog m_log;
     ContactSteps m_steps;
@@ -168,7 +168,7 @@ private:
 
 bool Run::begin()
 {
-    if (m_o.transactions && !m_c.InTransaction() && !m_c.BeginTrans(qv::db::TransactionMode::AllOrNothing))
+    if (m_o.transactions && !m_run.Begin())
         return fail(m_c.LastErrorText());
     return true;
 }
@@ -222,7 +222,7 @@ bool Run::readAhead()
     const int pos = m_rs.AbsolutePosition();
     QHash<QString, QStringList> keys; // by column, each value once
     QHash<QString, QSet<QString>> looseKeys;
-    for (int i = 0; i < kAhead && !m_rs.AtEnd(); ++i, m_rs.MoveNext()) {
+    for (int i = 0; i < kAhead && !m_rs.EOF_(); ++i, m_rs.MoveNext()) {
         AheadLine a;
         QString value;
         if (!keyOf(lineName(), &a.column, &value)) {
@@ -584,7 +584,7 @@ ContactImportResult Run::go()
         return r;
     }
     m_groupName = RunGroupName(m_c);
-    RunFrame frame(m_c, m_log, m_o.transactions);
+    RunFrame frame(m_c, m_log, m_run);
     const auto failed = [&] { return frame.Failed(r, m_error); };
     if (!frame.Start(m_rs, m_o.user, m_o.progressTitle, &r))
         return r;
@@ -592,7 +592,7 @@ ContactImportResult Run::go()
     // all or nothing: rows are written in groups, and the matches of the lines ahead read together
     m_sql.SetHolding(m_o.transactions);
     int line = 0;
-    for (m_rs.MoveFirst(); !m_rs.AtEnd(); m_rs.MoveNext(), --m_remaining, ++line) {
+    for (m_rs.MoveFirst(); !m_rs.EOF_(); m_rs.MoveNext(), --m_remaining, ++line) {
         const QString fullName = lineName();
         Match m;
         if (!matchLine(line, fullName, &m))

@@ -5,7 +5,6 @@
 #include "parentlocks.h"
 #include "qvvariant.h"
 #include <QDate>
-#include <QSqlQuery>
 
 namespace qv::imports {
 
@@ -129,7 +128,7 @@ bool RunFrame::Finish(ContactIds& ids, ImportRunResult* r)
         return Failed(*r, error), false;
     if (!m_log.Close())
         return Failed(*r, m_log.error()), false;
-    if (m_transactions && m_c.InTransaction() && !m_c.CommitTrans())
+    if (!m_run.commit())
         return Failed(*r, m_c.LastErrorText()), false;
     r->kind = ImportRunResult::Kind::Done;
     return true;
@@ -146,8 +145,7 @@ ImportRunResult RunFrame::Failed(ImportRunResult& r, const QString& error)
 void RunFrame::Abort()
 {
     m_progress.Close();
-    if (m_transactions && m_c.InTransaction())
-        m_c.RollbackTrans();
+    m_run.rollback();
 }
 
 int SexCode(const QString& text) { return text.trimmed().startsWith(u'M', Qt::CaseInsensitive) ? 1 : 2; }

@@ -76,7 +76,8 @@ private:
  *  by the records, and the two ends (well: ids given back, data_fim, commit; failed: rollback). */
 class RunFrame {
 public:
-    RunFrame(qv::db::Connection& c, ImportLog& log, bool transactions) : m_c(c), m_log(log), m_transactions(transactions) {}
+    /** run: the run's all-or-nothing transaction (begun before its first change, when the run has one). */
+    RunFrame(qv::db::Connection& c, ImportLog& log, qv::db::Transaction& run) : m_c(c), m_log(log), m_run(run) {}
     /** Header (r's importId) and progress window; rs on its first record. False with r failed (rolled back). */
     bool Start(qv::db::Recordset& rs, const QString& user, const QString& title, ImportRunResult* r);
     void Advance() { m_progress.Advance(1); }
@@ -89,7 +90,7 @@ public:
 private:
     qv::db::Connection& m_c;
     ImportLog& m_log;
-    bool m_transactions;
+    qv::db::Transaction& m_run;
     qv::ProgressRun m_progress;
 };
 

@@ -11,7 +11,6 @@
 #include "stringrtf.h"
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 
 namespace qv::imports {
 
@@ -51,7 +50,7 @@ ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QSt
         r.error = c.LastErrorText();
         return r;
     }
-    if (head->AtEnd()) {
+    if (head->EOF_()) {
         r.kind = ReportResult::Kind::NoRun;
         return r;
     }
@@ -126,9 +125,9 @@ ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QSt
                 r.error = c.LastErrorText();
                 return r;
             }
-            if (page->AtEnd())
+            if (page->EOF_())
                 break;
-            for (; !page->AtEnd(); page->MoveNext()) {
+            for (; !page->EOF_(); page->MoveNext()) {
                 after = page->Value(0).toLongLong();
                 qv::rtf::PlacedValues line = held; // the header's values, and this line's
                 QList<qv::rtf::MergeField> fields;
@@ -203,7 +202,7 @@ bool ImportRunsModel::Load(qv::db::Connection& c, QString* error)
     m_rows.clear();
     m_ids.clear();
     const auto blank = [](const QString& s) { return s.isEmpty() ? QStringLiteral(" ") : s; };
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         m_ids << rs->Value(0).toLongLong();
         m_rows << QStringList{blank(qv::IsEmptyOrNull(rs->Value(1)) ? QString() : rs->Value(1).toString()), rs->Value(0).toString(),
                               blank(dateText(rs->Value(2))), blank(dateText(rs->Value(3))),

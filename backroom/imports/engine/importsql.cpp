@@ -9,7 +9,7 @@ bool ImportRows::next()
     else if (m_rs->RecordCount() > 0)
         m_rs->MoveFirst();
     m_started = true;
-    return !m_rs->AtEnd();
+    return !m_rs->EOF_();
 }
 
 bool ImportSql::exec(const QString& sql, const QVariantList& params)

@@ -86,7 +86,7 @@ struct Fixture {
             const qv::db::RecordsetPtr rs = db.connection().OpenRecordset(QString::fromLatin1(sql));
             if (!rs)
                 return {QStringLiteral("failed: ") + QString::fromLatin1(sql)};
-            for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext()) {
+            for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
                 QStringList row;
                 for (int i = 0; i < rs->FieldCount(); ++i)
                     row << rs->Value(i).toString();

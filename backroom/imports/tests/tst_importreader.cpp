@@ -28,7 +28,7 @@ QString dump(const qv::db::RecordsetPtr& rs)
     for (int i = 0; i < rs->FieldCount(); ++i)
         heads << rs->FieldName(i);
     out << heads.join(u'|');
-    for (rs->MoveFirst(); !rs->AtEnd(); rs->MoveNext()) {
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
         QStringList cells;
         for (int i = 0; i < rs->FieldCount(); ++i)
             cells << (qv::IsNull(rs->Value(i)) ? QStringLiteral("<null>") : rs->Value(i).toString());

@@ -222,7 +222,7 @@ BuildResult BuildBatch(qv::db::Connection& c, const BuildRequest& r)
                   {*tipo, r.user})
         != 1)
         return fail(&progress, &tx, c.LastErrorText());
-    const qint64 lote = c.Scalar(c.dialect().LastIdentitySql(QStringLiteral("tbMailling"), QStringLiteral("lote_id"))).toLongLong();
+    const qint64 lote = c.LastIdentity().toLongLong();
     if (lote <= 0) {
         // No id: the build ends quietly, nothing kept.
         progress.Close();

@@ -8,7 +8,6 @@
 #include "parentlocks.h"
 #include "qvvariant.h"
 #include <QHash>
-#include <QSqlQuery>
 
 namespace qv::imports::members {
 
@@ -67,7 +66,7 @@ private:
     bool stepFail() { return fail(m_steps.error()); }
     bool begin()
     {
-        if (m_o.transactions && !m_c.InTransaction() && !m_c.BeginTrans(qv::db::TransactionMode::AllOrNothing))
+        if (m_o.transactions && !m_run.Begin())
             return fail(m_c.LastErrorText());
         return true;
     }
@@ -87,6 +86,7 @@ private:
     qv::db::Connection& m_c;
     qv::db::Recordset& m_rs;
     const MemberImportOptions& m_o;
+    qv::db::Transaction m_run{m_c, qv::db::TransactionMode::AllOrNothing, qv::db::BeginLater{}}; // a failure undoes the whole run
     ImportSql m_sql;
     ImportLog m_log;
     ContactSteps m_steps;
@@ -343,12 +343,12 @@ ContactImportResult Run::go()
         return r;
     }
     m_groupName = RunGroupName(m_c);
-    RunFrame frame(m_c, m_log, m_o.transactions);
+    RunFrame frame(m_c, m_log, m_run);
     const auto failed = [&] { return frame.Failed(r, m_error); };
     if (!frame.Start(m_rs, m_o.user, kMemberCaption, &r))
         return r;
     m_remaining = m_rs.RecordCount();
-    for (m_rs.MoveFirst(); !m_rs.AtEnd(); m_rs.MoveNext(), --m_remaining) {
+    for (m_rs.MoveFirst(); !m_rs.EOF_(); m_rs.MoveNext(), --m_remaining) {
         qint64 id = 0;
         QString nomeUnion;
         if (!match(&id, &nomeUnion))

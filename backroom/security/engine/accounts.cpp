@@ -136,7 +136,7 @@ Result Accounts::Create(Connection& c, const QString& typed, const QString& pass
                                 {contactId, r.code, login, disabled ? 1 : 0})
                       == 1;
             if (ok) {
-                r.id = c.Scalar(QStringLiteral("SELECT @@Identity AS last"), {}, &ok).toLongLong();
+                r.id = c.LastIdentity(&ok).toLongLong();
                 ok = ok && r.id > 0;
             }
             if (ok && tx.commit())

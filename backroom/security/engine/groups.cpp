@@ -39,7 +39,7 @@ Result Groups::Create(Connection& c, const QString& name, const QString& descrip
                        {r.code, TextOrNull(name), TextOrNull(description)})
              == 1;
         if (ok) {
-            r.id = c.Scalar(QStringLiteral("SELECT @@Identity AS last"), {}, &ok).toLongLong();
+            r.id = c.LastIdentity(&ok).toLongLong();
             ok = ok && r.id > 0;
         }
         if (ok && tx.commit())
@@ -90,7 +90,7 @@ std::optional<Holder> Policies::FindHolder(Connection& c, const QString& code, b
                  : QStringLiteral("SELECT code, descrit FROM tbGroups WHERE code = ?"),
             {code});
         good = rs != nullptr;
-        if (rs && !rs->AtEnd()) {
+        if (rs && !rs->EOF_()) {
             Holder x;
             x.key = QLatin1Char('#') + rs->Value(QStringLiteral("code")).toString();
             const QVariant name = rs->Value(QStringLiteral("descrit"));
@@ -161,7 +161,7 @@ bool Policies::RemoveCode(Connection& c, const QString& code)
         {QLatin1Char('%') + code + QLatin1Char('%')});
     if (!rs)
         return false;
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QString list = rs->Value(QStringLiteral("users_groups")).toString();
         const QString rest = modCheckPermissions::RemoveFromPermitions(list, code, false);
         if (c.Execute(QStringLiteral("UPDATE tbSecurityPolicies SET users_groups = ? WHERE permission_id = ?"),

@@ -45,7 +45,7 @@ FrmPickUsersGroups::FrmPickUsersGroups(QObject* connection, bool users, QWidget*
         qv::ReportErrorText(objectName(), QStringLiteral("Form_Load"), c->LastErrorText());
         return;
     }
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QString code = rs->Value(QStringLiteral("code")).toString();
         const QString text = users ? UserRowText(rs->Value(QStringLiteral("descrit")), rs->Value(QStringLiteral("nome_union")))
                                    : rs->Value(QStringLiteral("descrit")).toString();

@@ -71,7 +71,7 @@ void FrmGroup::load()
         ReportFailure(Module, QStringLiteral("Form_Load"), Data::SqlServer().LastErrorText());
         return;
     }
-    if (!rs->AtEnd()) {
+    if (!rs->EOF_()) {
         FXDescrit->setText(TextOf(rs->Value(QStringLiteral("descrit"))));
         FXDescrit2->setText(TextOf(rs->Value(QStringLiteral("descrit2"))));
         FXCode->setText(TextOf(rs->Value(QStringLiteral("code"))));
@@ -95,7 +95,7 @@ void FrmGroup::Fill_Users()
         ReportFailure(Module, QStringLiteral("Fill_Users"), Data::SqlServer().LastErrorText());
         return;
     }
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QVariant predef = rs->Value(QStringLiteral("predef"));
         const bool primary = qv::IsEmptyOrNull(predef) || predef.toInt() != 0;
         AddRow(ListView1, QLatin1Char('#') + rs->Value(QStringLiteral("user_id")).toString(),
@@ -122,7 +122,7 @@ void FrmGroup::toolbar(const QString& key)
                 ReportFailure(Module, QStringLiteral("Toolbar2_ButtonClick"), Data::SqlServer().LastErrorText());
                 return;
             }
-            if (rs->AtEnd())
+            if (rs->EOF_())
                 continue;
             const QString k = QLatin1Char('#') + rs->Value(QStringLiteral("user_id")).toString();
             if (FindRow(ListView1, k))

@@ -71,7 +71,7 @@ void FrmPoliticaS::load()
         ReportFailure(Module, QStringLiteral("Form_Load"), Data::SqlServer().LastErrorText());
         return;
     }
-    if (!rs->AtEnd()) {
+    if (!rs->EOF_()) {
         FXDescrit->setText(TextOf(rs->Value(QStringLiteral("descrit"))));
         FXDescrit2->setText(TextOf(rs->Value(QStringLiteral("descrit2"))));
         FXCode->setText(TextOf(rs->Value(QStringLiteral("code"))));

@@ -40,7 +40,7 @@ std::optional<QString> contactName(qint64 id, bool* ok)
     qv::db::RecordsetPtr rs =
         Data::SqlServer().OpenRecordset(QStringLiteral("SELECT nome_union FROM tbContactos WHERE contacto_id = ?"), {id});
     *ok = rs != nullptr;
-    if (!rs || rs->AtEnd())
+    if (!rs || rs->EOF_())
         return std::nullopt;
     const QVariant n = rs->Value(QStringLiteral("nome_union"));
     return qv::IsEmptyOrNull(n) ? QStringLiteral("(nome não definido)") : n.toString();
@@ -115,7 +115,7 @@ void FrmUser::load()
         ReportFailure(Module, QStringLiteral("Form_Load"), Data::SqlServer().LastErrorText());
         return;
     }
-    if (!rs->AtEnd()) {
+    if (!rs->EOF_()) {
         const QString name = TextOf(rs->Value(QStringLiteral("nome_union")));
         FXNome->setText(name);
         FXLogin->setText(TextOf(rs->Value(QStringLiteral("descrit"))));
@@ -145,7 +145,7 @@ void FrmUser::Fill_Groups()
         ReportFailure(Module, QStringLiteral("Fill_Groups"), Data::SqlServer().LastErrorText());
         return;
     }
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QString name = TextOf(rs->Value(QStringLiteral("descrit")));
         const QString tag = name.isEmpty() ? QStringLiteral(" ") : name;
         const bool primary = rs->Value(QStringLiteral("predef")).toInt() != 0;
@@ -238,7 +238,7 @@ void FrmUser::openContact()
     qv::CallByName(record, QStringLiteral("Login"), login);
     qv::db::RecordsetPtr rs =
         Data::SqlServer().OpenRecordset(QStringLiteral("SELECT * FROM tbContactos WHERE contacto_id = ?"), {m_contact.toLongLong()});
-    if (rs && !rs->AtEnd()) {
+    if (rs && !rs->EOF_()) {
         QVariantList args{QVariant::fromValue(rs), m_contact, QString(), QString(), QVariant::fromValue<QObject*>(this)};
         if (const qv::ComponentError e = qv::CallByName(record, QStringLiteral("Registo"), args); e)
             ReportFailure(Module, QStringLiteral("Toolbar1_ButtonClick"), e.description);
@@ -289,7 +289,7 @@ void FrmUser::toolbar2(const QString& key)
                 ReportFailure(Module, QStringLiteral("Toolbar2_ButtonClick"), Data::SqlServer().LastErrorText());
                 return;
             }
-            if (rs->AtEnd())
+            if (rs->EOF_())
                 continue;
             const QString k = QLatin1Char('#') + rs->Value(QStringLiteral("group_id")).toString();
             if (FindRow(ListView1, k))

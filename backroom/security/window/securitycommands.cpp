@@ -79,7 +79,7 @@ bool readAccount(qint64 id, QString* login, QString* name, QString* error)
         *error = Data::SqlServer().LastErrorText();
         return false;
     }
-    if (rs->AtEnd())
+    if (rs->EOF_())
         return false;
     *login = textOrBlank(rs->Value(QStringLiteral("descrit")));
     *name = textOrBlank(rs->Value(QStringLiteral("nome_union")));
@@ -93,7 +93,7 @@ bool readGroup(qint64 id, QString* name, QString* description, QString* error)
         *error = Data::SqlServer().LastErrorText();
         return false;
     }
-    if (rs->AtEnd())
+    if (rs->EOF_())
         return false;
     *name = textOrBlank(rs->Value(QStringLiteral("descrit")));
     *description = textOrBlank(rs->Value(QStringLiteral("descrit2")));
@@ -321,7 +321,7 @@ void mnPoliciesPropriedades(Console& k)
         Data::SqlServer().OpenRecordset(QStringLiteral("SELECT descrit2 FROM tbSecurityPolicies WHERE permission_id = ?"), {id});
     if (!rs)
         ReportFailure(Admin, QStringLiteral("mnPoliciesPropriedades_Click"), Data::SqlServer().LastErrorText());
-    else if (!rs->AtEnd())
+    else if (!rs->EOF_())
         k.list().SetCell(row, 1, textOrBlank(rs->Value(QStringLiteral("descrit2"))));
 }
 

@@ -28,8 +28,6 @@
 #include <QToolButton>
 #include <QProcess>
 #include <QScreen>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -370,15 +368,18 @@ void TstQuickBar::onARealDisplay()
     QVERIFY(QFile::link(real.filePath(QStringLiteral("qvtitledwindow")), f.filePath(QStringLiteral("qvtitledwindow"))));
     QVERIFY(QFile::link(real.filePath(QStringLiteral("Images")), f.filePath(QStringLiteral("Images"))));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("menu"));
-        db.setDatabaseName(f.filePath(QStringLiteral("Menu.mdb")));
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE tbShortcuts (ID INTEGER PRIMARY KEY, caption TEXT, image1 TEXT, image2 TEXT, Action TEXT)")));
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO tbShortcuts VALUES (7, 'Janela', 'qvgestao1.png', 'qvgestao2.png', 'qvtitledwindow|Janela de Teste')")));
-        db.close();
+        QFile menu(f.filePath(QStringLiteral("Menu.mdb")));
+        QVERIFY(menu.open(QIODevice::WriteOnly));
+        menu.close();
+        qv::db::ConnectionValues values;
+        values.dataSource = QStringLiteral("sqlite:") + menu.fileName();
+        values.initialCatalog = QStringLiteral("Menu");
+        qv::db::Connection db;
+        QVERIFY2(db.Open(values), qPrintable(db.LastErrorText()));
+        QVERIFY(db.Execute(QStringLiteral("CREATE TABLE tbShortcuts (ID INTEGER PRIMARY KEY, caption TEXT, image1 TEXT, image2 TEXT, Action TEXT)")) >= 0);
+        QVERIFY(db.Execute(QStringLiteral("INSERT INTO tbShortcuts VALUES (7, 'Janela', 'qvgestao1.png', 'qvgestao2.png', 'qvtitledwindow|Janela de Teste')")) == 1);
+        db.Close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("menu"));
 
     const QByteArray oldPlatform = qgetenv("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", "xcb");

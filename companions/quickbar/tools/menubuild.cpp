@@ -2,15 +2,14 @@
 //   qvmenubuild <menu.sql> <Menu.mdb> <Images folder>
 // Pictures are 32 × 32 on a magenta ground (the bar's transparent colour); the "2" picture of a pair,
 // shown under the pointer, is the lighter one.
+#include "connection.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <cstdio>
 
 namespace {
@@ -59,9 +58,16 @@ int main(int argc, char** argv)
     bool ok = true;
     QStringList pictures;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("menu"));
-        db.setDatabaseName(temp);
-        ok = db.open();
+        QFile empty(temp);
+        ok = empty.open(QIODevice::WriteOnly) && empty.flush();
+        empty.close();
+        qv::db::ConnectionValues values;
+        values.dataSource = QStringLiteral("sqlite:") + QFileInfo(temp).absoluteFilePath();
+        values.initialCatalog = QStringLiteral("Menu");
+        qv::db::Connection db;
+        ok = ok && db.Open(values);
+        if (!ok)
+            std::fprintf(stderr, "%s\n", qPrintable(db.LastErrorText()));
         QString statement;
         for (const QString& line : QString::fromUtf8(sql.readAll()).split(u'\n')) {
             if (line.trimmed().startsWith(QStringLiteral("--")))
@@ -69,20 +75,21 @@ int main(int argc, char** argv)
             statement += line + u'\n';
             if (!line.trimmed().endsWith(u';'))
                 continue;
-            QSqlQuery q(db);
-            if (ok && !q.exec(statement)) {
-                std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+            if (ok && db.Execute(statement) < 0) {
+                std::fprintf(stderr, "%s\n", qPrintable(db.LastErrorText()));
                 ok = false;
             }
             statement.clear();
         }
-        QSqlQuery q(db);
-        if (ok && q.exec(QStringLiteral("SELECT image1, image2 FROM tbShortcuts")))
-            while (q.next())
-                pictures << q.value(0).toString() << q.value(1).toString();
-        db.close();
+        const qv::db::RecordsetPtr rs = ok ? db.OpenRecordset(QStringLiteral("SELECT image1, image2 FROM tbShortcuts")) : nullptr;
+        if (ok && !rs) {
+            std::fprintf(stderr, "%s\n", qPrintable(db.LastErrorText()));
+            ok = false;
+        }
+        for (rs ? rs->MoveFirst() : void(); rs && !rs->EOF_(); rs->MoveNext())
+            pictures << rs->Value(0).toString() << rs->Value(1).toString();
+        db.Close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("menu"));
     if (!ok)
         return 1;
     QFile::remove(out);

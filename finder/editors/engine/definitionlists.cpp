@@ -80,7 +80,7 @@ DefinitionLists LoadDefinitionLists(qv::db::Connection& c, int pesquisaId, const
                                   {pesquisaId});
     if (!fields)
         return stop();
-    for (; !fields->AtEnd(); fields->MoveNext()) {
+    for (; !fields->EOF_(); fields->MoveNext()) {
         const QVariant name = fields->Value(QStringLiteral("name"));
         if (qv::IsEmptyOrNull(name))
             continue;
@@ -98,7 +98,7 @@ DefinitionLists LoadDefinitionLists(qv::db::Connection& c, int pesquisaId, const
                                   {pesquisaId});
     if (!tables)
         return stop();
-    for (; !tables->AtEnd(); tables->MoveNext()) {
+    for (; !tables->EOF_(); tables->MoveNext()) {
         TableEntry t;
         t.key = QStringLiteral("#") + DisplayText(tables->Value(QStringLiteral("id"))).trimmed();
         t.name = DisplayText(tables->Value(QStringLiteral("name")));
@@ -113,7 +113,7 @@ DefinitionLists LoadDefinitionLists(qv::db::Connection& c, int pesquisaId, const
                                 {pesquisaId, user.trimmed()});
     if (!mine)
         return stop();
-    for (; !mine->AtEnd(); mine->MoveNext()) {
+    for (; !mine->EOF_(); mine->MoveNext()) {
         const QVariant width = mine->Value(QStringLiteral("width_print"));
         if (qv::IsEmptyOrNull(width))
             continue;
@@ -171,7 +171,7 @@ bool SaveUserPrintWidths(qv::db::Connection& c, int pesquisaId, const QString& u
                                    {pesquisaId, f.name});
         if (!def)
             return fail(c, error);
-        if (def->AtEnd() || qv::IsEmptyOrNull(def->Value(0)))
+        if (def->EOF_() || qv::IsEmptyOrNull(def->Value(0)))
             continue;
         qint64 mineWidth = 0;
         if (!wholeOf(f.at(FieldEntry::PrintWidth), &mineWidth))
@@ -183,7 +183,7 @@ bool SaveUserPrintWidths(qv::db::Connection& c, int pesquisaId, const QString& u
                                    {pesquisaId, u, f.name});
         if (!row)
             return fail(c, error);
-        if (row->AtEnd()) {
+        if (row->EOF_()) {
             if (c.Execute(QStringLiteral("INSERT INTO tbPesquisas_Fields_UserDefaults (pesquisa_id, user_descrit, name, "
                                          "width_print, width) VALUES (?, ?, ?, ?, ?)"),
                           {pesquisaId, u, f.name, mineWidth, NumberParameter(f.at(FieldEntry::Width))})

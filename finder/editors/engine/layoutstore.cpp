@@ -76,7 +76,7 @@ bool readRows(qv::db::Connection& c, const LayoutTables& t, const QString& table
     auto rs = c.OpenRecordset(sql, params);
     if (!rs)
         return false;
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QVariant name = rs->Value(0);
         if (qv::IsEmptyOrNull(name))
             continue;
@@ -178,7 +178,7 @@ LayoutLists LoadLayout(qv::db::Connection& c, const LayoutTables& t, int id, con
     auto rs = c.OpenRecordset(sql, params);
     if (!rs)
         return stop();
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         const QVariant name = rs->Value(0);
         if (qv::IsEmptyOrNull(name))
             continue;

@@ -76,7 +76,7 @@ struct Fixture {
         auto rs = c().OpenRecordset(sql, params);
         if (!rs)
             return {"<error: " + c().LastErrorText() + ">"};
-        for (; !rs->AtEnd(); rs->MoveNext()) {
+        for (; !rs->EOF_(); rs->MoveNext()) {
             QStringList cells;
             for (int i = 0; i < rs->FieldCount(); ++i) {
                 const QVariant v = rs->Value(i);

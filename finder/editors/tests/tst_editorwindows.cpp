@@ -93,7 +93,7 @@ struct Session {
         auto rs = c().OpenRecordset(sql);
         if (!rs)
             return {"<error: " + c().LastErrorText() + ">"};
-        for (; !rs->AtEnd(); rs->MoveNext()) {
+        for (; !rs->EOF_(); rs->MoveNext()) {
             QStringList cells;
             for (int i = 0; i < rs->FieldCount(); ++i)
                 cells << (qv::IsEmptyOrNull(rs->Value(i)) ? QStringLiteral("NULL") : rs->Value(i).toString());
@@ -627,7 +627,7 @@ void TestEditorWindows::previewCommand()
     const ListReport& r = s.w->lastReport();
     QVERIFY(r.rows);
     QStringList got;
-    for (r.rows->MoveFirst(); !r.rows->AtEnd(); r.rows->MoveNext())
+    for (r.rows->MoveFirst(); !r.rows->EOF_(); r.rows->MoveNext())
         got << r.rows->Value(QStringLiteral("chave")).toString();
     QStringList want = s.rows(expected);
     QCOMPARE(got, want);

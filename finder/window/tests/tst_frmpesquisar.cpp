@@ -749,6 +749,16 @@ void tst_frmPesquisar::whereTextRunsReadOnly()
     w->Listar(false, QString());
     QCOMPARE(rows(w), (QStringList{QStringLiteral("Ana Pereira"), QStringLiteral("Ana Silva"), QStringLiteral("Carla Sousa"),
                                    QStringLiteral("Duarte Lima")}));
+    // The print of the list runs its statement through the same guard.
+    QString printFailure;
+    QVERIFY(!w->BuildListReport(QStringLiteral("mnImprimir_Click"),
+                                QStringLiteral("1 = 1); UPDATE tbContactos SET nome_union = 'HACKED'; SELECT (1"), QStringLiteral("Contactos"),
+                                [&](int, const QString& d) { printFailure = d; }));
+    QCOMPARE(db.connection().Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE nome_union = 'HACKED'")).toInt(), 0);
+    QCOMPARE(printFailure, QStringLiteral("O comando SQL só pode ser uma única instrução SELECT."));
+    QVERIFY(w->BuildListReport(QStringLiteral("mnImprimir_Click"), QStringLiteral("contacto_id <> 1"), QStringLiteral("Contactos"),
+                               [&](int, const QString& d) { printFailure = d; }));
+    QVERIFY(w->lastReport().rows && w->lastReport().rows->RecordCount() > 0);
     w->Unload();
     DestroySearchWindow(w);
     FinderData::instance().CloseAll();

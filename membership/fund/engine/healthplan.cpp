@@ -135,9 +135,7 @@ Outcome SaveFamilyMember(Connection& c, const FamilyInput& in, qint32* newId)
             < 0)
             return Failed(c);
         bool ok = false;
-        const QVariant last = c.Scalar(c.dialect().LastIdentitySql(QStringLiteral("tbPlano_Saude_Familias"),
-                                                                   QStringLiteral("socio_familia_id")),
-                                       {}, &ok);
+        const QVariant last = c.LastIdentity(&ok);
         if (!ok)
             return Failed(c);
         if (newId && !qv::IsEmptyOrNull(last))

@@ -152,7 +152,7 @@ double measure(const QString& backend, int n)
         ++runs;
         QElapsedTimer t;
         t.start();
-        lib.BeginTrans(qv::db::TransactionMode::AllOrNothing); // as the dues run declares its transaction
+        qv::db::Transaction run(lib, qv::db::TransactionMode::AllOrNothing); // as the dues run begins its transaction
         for (int i = 0; i < n; ++i) {
             qint32 contacto = FirstId + i, quota = 0, tipo = 990, ano = 2025, mes = 3, repetir = 0;
             qv::Currency valor = qv::Currency::fromRaw(125000), taxa, r1, r2;
@@ -162,7 +162,7 @@ double measure(const QString& backend, int n)
                                        override_, ignore, force, importing).isEmpty() || quota == 0)
                 ++refused;
         }
-        if (!lib.CommitTrans())
+        if (!run.commit())
             return -1;
         return t.nsecsElapsed() / 1e6;
     };

@@ -226,7 +226,7 @@ bool Engine::readType(qint32 tipoId, QuotaType& t)
         return true;
     }
     auto rs = open(c, QStringLiteral("SELECT * FROM tbAssociados_Quotas_Tipos WHERE tipo_id = ?"), {tipoId});
-    if (rs->AtEnd() || qv::IsEmptyOrNull(rs->Value(QStringLiteral("tipo_doc_id"))))
+    if (rs->EOF_() || qv::IsEmptyOrNull(rs->Value(QStringLiteral("tipo_doc_id"))))
         return false;
     t.tipoDoc = rs->Value(QStringLiteral("tipo_doc_id")).toInt();
     t.descrit = rs->Value(QStringLiteral("descrit")).toString();
@@ -247,7 +247,7 @@ bool Engine::readDocType(qint32 tipoDoc)
     auto it = k.docTypes.constFind(tipoDoc);
     if (it == k.docTypes.constEnd()) {
         auto dt = open(c, QStringLiteral("SELECT doc_name, centro_id FROM tbDocumentos_Tipos WHERE tipo_doc_id = ?"), {tipoDoc});
-        if (dt->AtEnd() || qv::IsEmptyOrNull(dt->Value(0)) || dt->Value(0).toString().trimmed().isEmpty())
+        if (dt->EOF_() || qv::IsEmptyOrNull(dt->Value(0)) || dt->Value(0).toString().trimmed().isEmpty())
             return false;
         it = k.docTypes.insert(tipoDoc, DocType{dt->Value(0).toString().trimmed(), dt->Value(1).toInt()});
     }
@@ -262,7 +262,7 @@ qint32 Engine::readEvent(qint32 tipoId)
     if (it == k.events.constEnd()) {
         auto ev = open(c, QStringLiteral("SELECT evento_id FROM tbContactos_Eventos_Tipos WHERE tipo_quota_id = ? ORDER BY evento_id"),
                        {tipoId});
-        it = k.events.insert(tipoId, ev->AtEnd() ? 0 : ev->Value(0).toInt());
+        it = k.events.insert(tipoId, ev->EOF_() ? 0 : ev->Value(0).toInt());
     }
     return *it;
 }
@@ -299,10 +299,10 @@ QVariant Engine::paymentCondition()
     if (k.condPag)
         return *k.condPag;
     auto cond = open(c, QStringLiteral("SELECT cond_pag_id FROM tbCondicoes_Pagamento WHERE predef <> 0 ORDER BY cond_pag_id"));
-    QVariant condPag = cond->AtEnd() ? QVariant() : cond->Value(0);
+    QVariant condPag = cond->EOF_() ? QVariant() : cond->Value(0);
     if (qv::IsEmptyOrNull(condPag)) {
         auto first = open(c, QStringLiteral("SELECT cond_pag_id FROM tbCondicoes_Pagamento ORDER BY cond_pag_id"));
-        condPag = first->AtEnd() || qv::IsEmptyOrNull(first->Value(0)) ? QVariant(0) : first->Value(0);
+        condPag = first->EOF_() || qv::IsEmptyOrNull(first->Value(0)) ? QVariant(0) : first->Value(0);
     }
     k.condPag = condPag;
     return condPag;
@@ -336,7 +336,7 @@ void Engine::ownPrice(qint32 contactId, qv::Currency& value)
     if (!type.unica || !flag(type.quotaFixa) || qv::IsEmptyOrNull(type.campoTipo) || type.campoTipo.toInt() == 3)
         return;
     auto m = open(c, QStringLiteral("SELECT no_diverso2 FROM tbAssociados WHERE contacto_id = ?"), {contactId});
-    if (m->AtEnd())
+    if (m->EOF_())
         return;
     const QVariant d2 = m->Value(QStringLiteral("no_diverso2"));
     const auto own = qv::IsEmptyOrNull(d2) ? std::nullopt : qv::ToCurrency(d2);
@@ -344,7 +344,7 @@ void Engine::ownPrice(qint32 contactId, qv::Currency& value)
         return;
     if (!k.defs) {
         auto defs = open(c, QStringLiteral("SELECT mutualidade, no_diverso2_base_for_quotas FROM tbAssociados_Defs ORDER BY defs_id"));
-        if (defs->AtEnd())
+        if (defs->EOF_())
             throw Fault{qv::db::ErrCommand, QStringLiteral("A tabela tbAssociados_Defs não tem registos.")};
         k.defs = std::make_pair(defs->Value(0), defs->Value(1));
     }
@@ -366,7 +366,7 @@ QString Engine::update(qint32 quotaId, qint32 tipoId, const qv::Currency& value,
     qint32 armazem = 0, doc = 0;
     qv::Currency paid;
     bool signedDoc = false;
-    if (!q->AtEnd()) {
+    if (!q->EOF_()) {
         armazem = q->Value(QStringLiteral("armazem_id")).toInt();
         doc = q->Value(QStringLiteral("documento_main_id")).toInt();
         paid = moneyOf(q->Value(QStringLiteral("valor"))) - moneyOf(q->Value(QStringLiteral("divida")));
@@ -398,7 +398,7 @@ bool Engine::lockAndCheckDuplicate(qint32 contactId, qint32 tipoId, int y, int m
 {
     if (contactId == 0) {
         auto q = open(c, QStringLiteral("SELECT contacto_id FROM tbAssociados_Quotas WHERE quota_id = ?"), {excludeId});
-        if (q->AtEnd())
+        if (q->EOF_())
             return false;
         contactId = q->Value(0).toInt();
     }
@@ -419,7 +419,7 @@ bool Engine::lockAndCheckDuplicate(qint32 contactId, qint32 tipoId, int y, int m
     auto d = open(c, QStringLiteral("SELECT quota_id FROM tbAssociados_Quotas WHERE contacto_id = ? AND ano = ? AND mes = ? "
                                     "AND tipo_id = ? AND quota_id <> ?"),
                   {contactId, y, m, tipoId, excludeId});
-    return !d->AtEnd();
+    return !d->EOF_();
 }
 
 /** A column of tbAssociados named by the type, as a quoted identifier; a name that is no column is a fault. */
@@ -449,7 +449,7 @@ bool Engine::rulePasses(qint32 contactId, int y, int m, QString& message)
                        : open(c, QStringLiteral("SELECT %1 AS p%2 FROM tbAssociados WHERE contacto_id = ?")
                                      .arg(p, q.isEmpty() ? QString() : QStringLiteral(", %1 AS q").arg(q)),
                               {contactId});
-        if (rs->AtEnd())
+        if (rs->EOF_())
             return false;
         const QVariant pv = rs->Value(QStringLiteral("p"));
         if (!qv::IsEmptyOrNull(pv) && !(pv.toDateTime() > MonthStart(y, m)))
@@ -464,7 +464,7 @@ bool Engine::rulePasses(qint32 contactId, int y, int m, QString& message)
     if (rule == 2) {
         const QString p = checkedColumn(type.campoIntervalo);
         auto rs = kept ? kept : open(c, QStringLiteral("SELECT %1 AS p FROM tbAssociados WHERE contacto_id = ?").arg(p), {contactId});
-        if (!rs->AtEnd() && flag(rs->Value(QStringLiteral("p"))))
+        if (!rs->EOF_() && flag(rs->Value(QStringLiteral("p"))))
             return true;
         message = type.campoIntervalo == QLatin1String("seguro") ? Msg::PlanoSaude() : Msg::Grupo();
         return false;
@@ -474,7 +474,7 @@ bool Engine::rulePasses(qint32 contactId, int y, int m, QString& message)
             return true;
         auto rs = open(c, QStringLiteral("SELECT data_inicio FROM tbContactos_Eventos WHERE evento_id = ? AND contacto_id = ?"),
                        {evento, contactId});
-        if (rs->AtEnd() || qv::IsEmptyOrNull(rs->Value(0)))
+        if (rs->EOF_() || qv::IsEmptyOrNull(rs->Value(0)))
             return true;
         const QDate start = rs->Value(0).toDateTime().date();
         return QDate(y, m, 1) >= QDate(start.year(), start.month(), 1);
@@ -505,7 +505,7 @@ Engine::Month Engine::writeMonth(qint32 contactId, qint32& quotaId, qint32 tipoI
                                          "m2.morada_default <> 0) LEFT JOIN tbContactos_Moradas_Cpostais cp ON cp.cpostal_id = "
                                          "m.cpostal_id WHERE a.contacto_id = ?"),
                        {contactId});
-    if (member->AtEnd())
+    if (member->EOF_())
         return Month::Stop;
     lap("member data");
     const std::optional<qint32> armazem = warehouse();
@@ -553,7 +553,7 @@ Engine::Month Engine::writeMonth(qint32 contactId, qint32& quotaId, qint32 tipoI
                                         "RETURNING quota_id"),
                       {contactId, day, y, m, tipoId, money(r1), money(r2), money(taxa), money(value), *docId, *armazem,
                        importing ? 1 : 0});
-    if (!quota->AtEnd() && !qv::IsEmptyOrNull(quota->Value(0)))
+    if (!quota->EOF_() && !qv::IsEmptyOrNull(quota->Value(0)))
         quotaId = quota->Value(0).toInt();
     lap("quota and identity");
     qint32 cid = contactId, yy = y, mm = m, flags = 0;
@@ -589,7 +589,7 @@ QString Engine::run(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID,
         if (!ForceCreation && evento != 0) {
             auto s = open(c, QStringLiteral("SELECT activado FROM tbContactos_Eventos WHERE evento_id = ? AND contacto_id = ?"),
                           {evento, Contacto_ID});
-            if (s->AtEnd() || !flag(s->Value(0)))
+            if (s->EOF_() || !flag(s->Value(0)))
                 return Msg::Modalidade();
         }
         lap("type, document type and modality");
@@ -695,7 +695,7 @@ bool UpdateRendimentosOn(qv::db::Connection& c, qint32& pContacto_ID, qint32& pA
         auto row = open(c, QStringLiteral("SELECT rend_id, rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id = ? "
                                           "AND data >= ? AND data <= ? ORDER BY data"),
                         {pContacto_ID, MonthStart(pAno, pMes), MonthEnd(pAno, pMes)});
-        if (row->AtEnd()) {
+        if (row->EOF_()) {
             const qint64 s = Flags == -1 ? -1 : 1;
             exec(c, QStringLiteral("INSERT INTO tbAssociados_Rendimentos (contacto_id, data, rend1, rend2%1) VALUES (?, ?, ?, ?%2)")
                         .arg(Importing ? QStringLiteral(", inprogress") : QString(), Importing ? QStringLiteral(", 1") : QString()),

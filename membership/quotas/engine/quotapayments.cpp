@@ -73,7 +73,7 @@ RemovalCheck CheckQuotaRemoval(qv::db::Connection& c, qint32 quotaId)
     RemovalCheck r;
     auto q = c.OpenRecordset(QStringLiteral("SELECT valor, divida, armazem_id, documento_main_id, hash FROM vwAssociados_Quotas "
                                             "WHERE quota_id = ?"), {quotaId});
-    if (!q || q->AtEnd())
+    if (!q || q->EOF_())
         return r;
     if (!q->Value(QStringLiteral("hash")).toString().isEmpty()) {
         r.kind = RemovalCheck::Signed;
@@ -118,7 +118,7 @@ bool RemoveQuota(qv::db::Connection& c, qint32 quotaId, bool withOpenPayments, Q
             *error = c.LastErrorText();
         return false;
     }
-    if (q->AtEnd() || !q->Value(2).toString().isEmpty())
+    if (q->EOF_() || !q->Value(2).toString().isEmpty())
         return false;
     qv::db::Transaction t(c);
     if (!deleteQuota(c, quotaId, q->Value(0), q->Value(1), withOpenPayments) || !t.commit()) {
@@ -152,7 +152,7 @@ qint64 RemoveUnpaid(qv::db::Connection& c, const QDateTime& upTo, const QList<qi
         return 0;
     }
     qint64 n = 0;
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         qv::db::Transaction t(c);
         if (!deleteQuota(c, rs->Value(0).toInt(), rs->Value(1), rs->Value(2), true) || !t.commit()) {
             if (error)
@@ -171,13 +171,13 @@ QuotaDocument ReadQuotaDocument(qv::db::Connection& c, qint32 quotaId)
     QuotaDocument d;
     auto q = c.OpenRecordset(QStringLiteral("SELECT documento_main_id, armazem_id FROM tbAssociados_Quotas WHERE quota_id = ?"),
                              {quotaId});
-    if (!q || q->AtEnd() || !hasDocument(q->Value(0)))
+    if (!q || q->EOF_() || !hasDocument(q->Value(0)))
         return d;
     d.doc = q->Value(0).toInt();
     d.armazem = q->Value(1).toInt();
     auto v = c.OpenRecordset(QStringLiteral("SELECT divida, peso FROM vwDocumentos WHERE documento_main_id = ? AND armazem_id = ?"),
                              {d.doc, d.armazem});
-    if (!v || v->AtEnd()) {
+    if (!v || v->EOF_()) {
         d.state = QuotaDocument::NotFound;
         return d;
     }
@@ -197,14 +197,14 @@ bool ReceiptIsOpen(qv::db::Connection& c, qint32 recibo, qint32 armazem)
 {
     auto r = c.OpenRecordset(QStringLiteral("SELECT finalizado FROM tbDocumentos_Recibos WHERE recibo_id = ? AND armazem_id = ?"),
                              {recibo, armazem});
-    return r && !r->AtEnd() && (qv::IsEmptyOrNull(r->Value(0)) || r->Value(0).toInt() == 0);
+    return r && !r->EOF_() && (qv::IsEmptyOrNull(r->Value(0)) || r->Value(0).toInt() == 0);
 }
 
 bool ReceiptByMasterId(qv::db::Connection& c, qint64 masterId, qint32& recibo, qint32& armazem)
 {
     auto r = c.OpenRecordset(QStringLiteral("SELECT recibo_id, armazem_id FROM vwDocumentos_Recibos WHERE recibo_master_id = ?"),
                              {masterId});
-    if (!r || r->AtEnd())
+    if (!r || r->EOF_())
         return false;
     recibo = r->Value(0).toInt();
     armazem = r->Value(1).toInt();

@@ -249,14 +249,14 @@ void TstQuotaEngine::createdMonth()
     QCOMPARE(form.filled, QList<qint32>{call.quota});
 
     auto q = m_c->OpenRecordset(QStringLiteral("SELECT * FROM tbAssociados_Quotas WHERE quota_id = ?"), {call.quota});
-    QVERIFY(q && !q->AtEnd());
+    QVERIFY(q && !q->EOF_());
     QCOMPARE(q->Value(QStringLiteral("data")).toDateTime(), QDateTime(QDate(2011, 3, 1), QTime(0, 0)));
     QCOMPARE(q->Value(QStringLiteral("documento_main_id")).toInt(), 100);
     QCOMPARE(q->Value(QStringLiteral("armazem_id")).toInt(), 1);
     QCOMPARE(Currency::fromVariant(q->Value(QStringLiteral("valor"))), money("60"));
     QCOMPARE(Currency::fromVariant(q->Value(QStringLiteral("taxa"))), money("0.05"));
     auto d = m_c->OpenRecordset(QStringLiteral("SELECT * FROM tbDocumentos WHERE documento_main_id = 100 AND armazem_id = 1"));
-    QVERIFY(d && !d->AtEnd());
+    QVERIFY(d && !d->EOF_());
     QCOMPARE(d->Value(QStringLiteral("documento_no")).toString(), QStringLiteral("20"));
     QCOMPARE(d->Value(QStringLiteral("finalizado")).toInt(), 1);
     QCOMPARE(d->Value(QStringLiteral("cond_pag_id")).toInt(), 2);
@@ -350,7 +350,7 @@ void TstQuotaEngine::runOfMonths()
                                                 "d.documento_main_id = q.documento_main_id ORDER BY q.ano, q.mes"));
     QStringList got;
     qint32 lastId = 0;
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         got << QStringLiteral("%1-%2:%3:%4").arg(rs->Value(0).toInt()).arg(rs->Value(1).toInt()).arg(rs->Value(3).toInt())
                    .arg(rs->Value(4).toString());
         lastId = rs->Value(2).toInt();
@@ -509,7 +509,7 @@ void TstQuotaEngine::runCache()
                                                     "q.documento_main_id AND d.armazem_id = q.armazem_id WHERE q.quota_id = ?"),
                                      {quota});
         QStringList l;
-        for (int i = 0; rs && !rs->AtEnd() && i < 5; ++i)
+        for (int i = 0; rs && !rs->EOF_() && i < 5; ++i)
             l << rs->Value(i).toString();
         return l.join(u'|');
     };
@@ -517,7 +517,7 @@ void TstQuotaEngine::runCache()
         auto rs = m_c->OpenRecordset(QStringLiteral("SELECT nome_union, morada, cod_postal, localidade, no_contribuinte FROM "
                                                     "vwAssociados_Completos WHERE contacto_id = 501"));
         QStringList l;
-        for (int i = 0; rs && !rs->AtEnd() && i < 5; ++i)
+        for (int i = 0; rs && !rs->EOF_() && i < 5; ++i)
             l << rs->Value(i).toString();
         return l.join(u'|');
     };
@@ -618,10 +618,10 @@ void TstQuotaEngine::incomes()
     auto rs = m_c->OpenRecordset(QStringLiteral("SELECT rend1, rend2, inprogress FROM tbAssociados_Rendimentos WHERE contacto_id = 501 "
                                                 "AND data < '2024-12-31 00:00:00'"));
     if (after.isEmpty()) {
-        QVERIFY(rs->AtEnd());
+        QVERIFY(rs->EOF_());
         return;
     }
-    QVERIFY(!rs->AtEnd());
+    QVERIFY(!rs->EOF_());
     const QStringList v = after.split(QLatin1Char('/'));
     QCOMPARE(Currency::fromVariant(rs->Value(0)), Currency::parse(v[0]));
     QCOMPARE(Currency::fromVariant(rs->Value(1)), Currency::parse(v[1]));

@@ -233,7 +233,7 @@ void TstQuotaWindows::road()
                                                  "l.armazem_id = d.armazem_id AND l.documento_main_id = d.documento_main_id "
                                                  "ORDER BY q.mes"));
     QStringList got;
-    for (; !rows->AtEnd(); rows->MoveNext())
+    for (; !rows->EOF_(); rows->MoveNext())
         got << QStringLiteral("%1|%2|%3|%4|%5").arg(rows->Value(0).toInt()).arg(Currency::fromVariant(rows->Value(1))->toString(),
                                                     rows->Value(2).toString(), rows->Value(3).toString())
                    .arg(rows->Value(4).toInt());

@@ -96,7 +96,7 @@ void frmLiquidarContasAntigas::Form_Load()
     auto rs = c.OpenRecordset(QStringLiteral("SELECT tipo_id, descrit FROM tbAssociados_Quotas_Tipos ORDER BY descrit"));
     if (!rs) // a closed connection (no login) is not reported
         return report(QStringLiteral("Form_Load"), c.State() == 1 ? qv::db::ErrCommand : qv::db::ErrClosed, c.LastErrorText());
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         auto* item = new QTreeWidgetItem(m_list, {qv::IsEmptyOrNull(rs->Value(1)) ? QStringLiteral(" ") : rs->Value(1).toString()});
         item->setData(0, Qt::UserRole, QStringLiteral("#") + rs->Value(0).toString());
         item->setCheckState(0, Qt::Checked);

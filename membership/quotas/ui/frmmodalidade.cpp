@@ -150,7 +150,7 @@ void frmModalidade::Paint()
             QStringLiteral("SELECT q.quota_valor FROM tbContactos_Eventos_Tipos e JOIN tbAssociados_Quotas_Tipos q ON q.tipo_id = "
                            "e.tipo_quota_id WHERE e.evento_id = ?"),
             {Evento_ID});
-        if (rs && !rs->AtEnd())
+        if (rs && !rs->EOF_())
             modControls::LoadControl(m_taxa, rs->Value(0), 4);
     }
 }

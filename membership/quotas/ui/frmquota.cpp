@@ -187,7 +187,7 @@ void frmQuota::Form_Load()
     tipo->setCurrentIndex(-1);
     if (Quota_ID == 0) {
         auto p = m_c.OpenRecordset(QStringLiteral("SELECT tipo_id FROM tbAssociados_Quotas_Tipos WHERE predef <> 0 ORDER BY tipo_id"));
-        if (p && !p->AtEnd())
+        if (p && !p->EOF_())
             modControls::LoadControl(tipo, p->Value(0), 0);
         FXTipo_ID_Click();
         const QVariant now = ::modCode::GetServerDate(m_c);
@@ -197,7 +197,7 @@ void frmQuota::Form_Load()
         control(QStringLiteral("FXRepetir_Data"))->show();
     } else {
         auto q = m_c.OpenRecordset(QStringLiteral("SELECT * FROM tbAssociados_Quotas WHERE quota_id = ?"), {Quota_ID});
-        if (q && !q->AtEnd()) {
+        if (q && !q->EOF_()) {
             modControls::LoadControl(box("FXData"), q->Value(QStringLiteral("data")), KindDate);
             modControls::LoadControl(tipo, q->Value(QStringLiteral("tipo_id")), 0);
             modControls::LoadControl(box("FXAno"), q->Value(QStringLiteral("ano")), KindWhole);
@@ -218,14 +218,14 @@ void frmQuota::Form_Load()
             box(n)->setReadOnly(true);
         tipo->setEnabled(false);
         auto v = m_c.OpenRecordset(QStringLiteral("SELECT valor, divida FROM vwAssociados_Quotas WHERE quota_id = ?"), {Quota_ID});
-        if (v && !v->AtEnd() && !qv::IsEmptyOrNull(v->Value(0)) && !qv::IsEmptyOrNull(v->Value(1))) {
+        if (v && !v->EOF_() && !qv::IsEmptyOrNull(v->Value(0)) && !qv::IsEmptyOrNull(v->Value(1))) {
             const auto valor = qv::Currency::fromVariant(v->Value(0)), divida = qv::Currency::fromVariant(v->Value(1));
             if (valor && divida && valor->rounded(2) != divida->rounded(2))
                 readOnly(false);
         }
     }
     auto h = m_c.OpenRecordset(QStringLiteral("SELECT nome_union, no_empresa FROM vwAssociados WHERE contacto_id = ?"), {Contacto_ID});
-    if (h && !h->AtEnd()) {
+    if (h && !h->EOF_()) {
         modControls::LoadControl(control(QStringLiteral("FXNome")), h->Value(0), 3);
         modControls::LoadControl(control(QStringLiteral("FXNo_Empresa")), h->Value(1), 3);
     }
@@ -271,8 +271,8 @@ void frmQuota::FXTipo_ID_Click()
                                {tipo->currentData(modControls::ItemDataRole)});
     if (!t)
         return report(QStringLiteral("FXTipo_ID_Click"), qv::db::ErrCommand, m_c.LastErrorText());
-    const QVariant fixa = t->AtEnd() ? qv::Null() : t->Value(QStringLiteral("quota_fixa"));
-    if (t->AtEnd() || qv::IsNull(fixa)) {
+    const QVariant fixa = t->EOF_() ? qv::Null() : t->Value(QStringLiteral("quota_fixa"));
+    if (t->EOF_() || qv::IsNull(fixa)) {
         setIncomesVisible(false);
         modControls::LoadControl(box("FXValor"), QVariant::fromValue(qv::Currency()), KindEuro);
     } else if (fixa.toInt() == 0) {
@@ -295,7 +295,7 @@ void frmQuota::priceFixed(const QVariant& quotaValor, bool unica, const QVariant
     qv::Currency v = qv::IsEmptyOrNull(quotaValor) ? qv::Currency() : qv::Currency::fromVariant(quotaValor).value_or(qv::Currency());
     if (unica && !qv::IsEmptyOrNull(campoTipo) && campoTipo.toInt() != 3) {
         auto m = m_c.OpenRecordset(QStringLiteral("SELECT no_diverso2 FROM tbAssociados WHERE contacto_id = ?"), {Contacto_ID});
-        if (m && !m->AtEnd() && !qv::IsEmptyOrNull(m->Value(0))) {
+        if (m && !m->EOF_() && !qv::IsEmptyOrNull(m->Value(0))) {
             const auto own = qv::ToCurrency(m->Value(0));
             if (own && *own != qv::Currency())
                 v = own->rounded(2);
@@ -310,10 +310,10 @@ void frmQuota::priceModality(const QVariant& quotaValor)
     auto e = m_c.OpenRecordset(QStringLiteral("SELECT evento_id FROM tbContactos_Eventos_Tipos WHERE tipo_quota_id = ? ORDER BY evento_id"),
                                {tipoId});
     QVariant v = quotaValor;
-    if (e && !e->AtEnd()) {
+    if (e && !e->EOF_()) {
         auto s = m_c.OpenRecordset(QStringLiteral("SELECT activado, taxa FROM tbContactos_Eventos WHERE evento_id = ? AND contacto_id = ?"),
                                    {e->Value(0), Contacto_ID});
-        if (s && !s->AtEnd() && !qv::IsEmptyOrNull(s->Value(0)) && s->Value(0).toInt() != 0)
+        if (s && !s->EOF_() && !qv::IsEmptyOrNull(s->Value(0)) && s->Value(0).toInt() != 0)
             v = s->Value(1);
     }
     modControls::LoadControl(box("FXValor"), money(v), KindEuro);
@@ -324,7 +324,7 @@ void frmQuota::priceIncomes(const QVariant& taxa)
     setIncomesVisible(true);
     auto m = m_c.OpenRecordset(QStringLiteral("SELECT rend1, rend2 FROM tbAssociados WHERE contacto_id = ?"), {Contacto_ID});
     const QVariant zero = QVariant::fromValue(qv::Currency());
-    if (!m || m->AtEnd()) {
+    if (!m || m->EOF_()) {
         for (const char* n : {"FXRend1", "FXRend2", "FXValor"})
             modControls::LoadControl(box(n), zero, KindEuro);
         modControls::LoadControl(box("FXTaxa"), zero, KindPercent);
@@ -337,7 +337,7 @@ void frmQuota::priceIncomes(const QVariant& taxa)
         auto row = m_c.OpenRecordset(QStringLiteral("SELECT rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id = ? AND "
                                                     "data >= ? AND data <= ? ORDER BY data"),
                                      {Contacto_ID, modCode::MonthStart(y, mo), modCode::MonthEnd(y, mo)});
-        if (row && !row->AtEnd()) {
+        if (row && !row->EOF_()) {
             r1 = row->Value(0);
             r2 = row->Value(1);
         }
@@ -367,7 +367,7 @@ void frmQuota::proposeMonth()
                                               "AND tipo_id = ? ORDER BY ano DESC, mes DESC"),
                                {Contacto_ID, tipoId.isValid() ? tipoId : QVariant(-1)});
     int y = 0, m = 0;
-    if (!q || q->AtEnd() || qv::IsEmptyOrNull(q->Value(1))) {
+    if (!q || q->EOF_() || qv::IsEmptyOrNull(q->Value(1))) {
         const QVariant now = ::modCode::GetServerDate(m_c);
         const QDate d = qv::IsEmptyOrNull(now) ? QDate(1900, 1, 1) : now.toDateTime().date();
         y = d.year();
@@ -391,7 +391,7 @@ void frmQuota::monthIncomes()
         auto row = m_c.OpenRecordset(QStringLiteral("SELECT rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id = ? AND "
                                                     "data >= ? AND data <= ? ORDER BY data"),
                                      {Contacto_ID, modCode::MonthStart(y, m), modCode::MonthEnd(y, m)});
-        if (row && !row->AtEnd()) {
+        if (row && !row->EOF_()) {
             if (!qv::IsEmptyOrNull(row->Value(0)))
                 modControls::LoadControl(box("FXRend1"), money(row->Value(0)), KindEuro);
             if (!qv::IsEmptyOrNull(row->Value(1)))

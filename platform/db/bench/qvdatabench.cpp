@@ -171,17 +171,10 @@ bool run(const QString& backend, int rows, Times* out)
     auto q = c.Prepare(QStringLiteral("INSERT INTO b (id, nome, valor, data, quantidade, nota) VALUES (?, ?, ?, ?, ?, ?)"));
     if (!q)
         return false;
-    q->addBindValue(ids);
-    q->addBindValue(names);
-    q->addBindValue(values);
-    q->addBindValue(dates);
-    q->addBindValue(quantities);
-    q->addBindValue(notes);
-    if (!q->execBatch()) {
-        std::fprintf(stderr, "execBatch: %s\n", qPrintable(q->lastError().text()));
+    if (!q->RunBatch({ids, names, values, dates, quantities, notes})) {
+        std::fprintf(stderr, "execBatch: %s\n", qPrintable(c.LastErrorText()));
         return false;
     }
-    q->finish();
     if (!c.CommitTrans())
         return false;
     out->insertMs = t.nsecsElapsed() / 1e6;

@@ -95,7 +95,7 @@ void TstUserSelect::locksLetGo()
     QString why;
     const RecordsetPtr rs = RunReadOnlySelect(c, typed, &why);
     if (reads) {
-        QVERIFY2(rs && !rs->AtEnd(), qPrintable(why));
+        QVERIFY2(rs && !rs->EOF_(), qPrintable(why));
         QCOMPARE(rs->Value(0).toInt(), 1);
     } else {
         QVERIFY(!rs);

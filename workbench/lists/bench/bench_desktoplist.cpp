@@ -73,12 +73,7 @@ bool Seed(qv::db::Connection& c, int rows)
         nifs << QString::number(100000000 + i);
         dates << base.addSecs(qint64(i) * 600).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
-    q->addBindValue(ids);
-    q->addBindValue(names);
-    q->addBindValue(keys);
-    q->addBindValue(nifs);
-    q->addBindValue(dates);
-    if (!q->execBatch()) {
+    if (!q->RunBatch({ids, names, keys, nifs, dates})) {
         c.RollbackTrans();
         return false;
     }

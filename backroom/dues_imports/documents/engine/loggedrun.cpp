@@ -46,7 +46,7 @@ bool LoggedRun::begin(const QString& user, const QString& message, const QString
 
 bool LoggedRun::eachLine(const std::function<bool()>& line, int* failedLine)
 {
-    for (m_rs.MoveFirst(); !m_rs.AtEnd(); m_rs.MoveNext()) {
+    for (m_rs.MoveFirst(); !m_rs.EOF_(); m_rs.MoveNext()) {
         if (!line()) {
             *failedLine = FileLine(m_rs);
             return false;

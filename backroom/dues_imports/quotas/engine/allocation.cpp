@@ -50,7 +50,7 @@ AllocationResult AllocatePayment(qv::db::Connection& c, const AllocationInput& i
         return dbError();
     qv::Currency debt;
     QList<Document> list;
-    for (; !docs->AtEnd(); docs->MoveNext()) {
+    for (; !docs->EOF_(); docs->MoveNext()) {
         const qv::Currency divida = money(docs->Value(2));
         debt += divida;
         list << Document{docs->Value(0).toInt(), docs->Value(1).toInt(), divida * qint64(docs->Value(3).toInt())};

@@ -58,32 +58,6 @@ bool DuesEngine::ProcessarRendimento(qint32 contactId, qint32 ano, qint32 mes, q
     return ok && fault->isEmpty();
 }
 
-bool RunTransaction::begin()
-{
-    if (m_c.InTransaction())
-        return true; // joins the caller's; ends nothing
-    // a failure undoes the whole run or row: no savepoint per statement
-    m_began = m_c.BeginTrans(qv::db::TransactionMode::AllOrNothing);
-    return m_began;
-}
-
-bool RunTransaction::commit()
-{
-    if (!m_began)
-        return true;
-    m_began = false;
-    return m_c.CommitTrans();
-}
-
-void RunTransaction::rollback()
-{
-    if (!m_began)
-        return;
-    m_began = false;
-    if (m_c.InTransaction())
-        m_c.RollbackTrans();
-}
-
 QString FailureAt(int line, const QString& error, bool protectedRun, int rowsBefore)
 {
     if (line < 0) // the run's end failed, after its last line

@@ -67,22 +67,6 @@ private:
     QString m_error;
 };
 
-/** A transaction that the run begins on its connection when none is open: with protection ticked one per run,
- *  else one per source row; all or nothing (a failure rolls it back whole). Ends only what it began. */
-class RunTransaction {
-public:
-    explicit RunTransaction(qv::db::Connection& c) : m_c(c) {}
-    ~RunTransaction() { rollback(); }
-    bool begin();
-    bool commit();
-    void rollback();
-    bool active() const { return m_began; }
-
-private:
-    qv::db::Connection& m_c;
-    bool m_began = false;
-};
-
 /** Where a failure stopped a file run, and what stayed, in the document imports' words. line: the file line
  *  where the failing record starts (FileLine of the record set at that record); -1: after the last line. */
 QString FailureAt(int line, const QString& error, bool protectedRun, int rowsBefore);

@@ -292,8 +292,8 @@ PaymentsImport::Row PaymentsImport::row(int record)
                 m_error = m_c.LastErrorText();
                 return Row::Fail;
             }
-            s.rend1 = sums->AtEnd() ? qv::Currency() : money(sums->Value(0));
-            s.rend2 = sums->AtEnd() ? qv::Currency() : money(sums->Value(1));
+            s.rend1 = sums->EOF_() ? qv::Currency() : money(sums->Value(0));
+            s.rend2 = sums->EOF_() ? qv::Currency() : money(sums->Value(1));
         }
         if (s.rend1 + s.rend2 == qv::Currency() && !m_o.rendimento && row[0] + row[1] > qv::Currency()) {
             s.rend1 = row[0];
@@ -332,7 +332,7 @@ bool PaymentsImport::readSetWise()
     if (!m_membersRead) {
         QList<QVariant> keys;
         keys.reserve(m_rs.RecordCount());
-        for (m_rs.MoveFirst(); !m_rs.AtEnd(); m_rs.MoveNext())
+        for (m_rs.MoveFirst(); !m_rs.EOF_(); m_rs.MoveNext())
             keys << qv::imports::FieldParam(QStringLiteral("no_empresa"), m_rs, 3);
         m_membersRead = m_reads.readMembers(keys);
         if (!m_membersRead)
@@ -382,8 +382,8 @@ RunOutcome PaymentsImport::run()
     RunLock lock(m_c);
     if (!lock.take())
         return refused(PaymentsText::OutraImportacao(), QString());
-    RunTransaction whole(m_c);
-    if (m_o.transactions && !whole.begin())
+    qv::db::Transaction whole(m_c, qv::db::TransactionMode::AllOrNothing, qv::db::BeginLater{});
+    if (m_o.transactions && !whole.Begin())
         return failed(m_c.LastErrorText(), -1);
     if (!m_log.Open(qv::imports::ImportKind::QuotaPayments, m_o.user))
         return failed(m_log.error(), -1);
@@ -416,9 +416,9 @@ RunOutcome PaymentsImport::run()
         if (!readSetWise())
             return failed(m_c.LastErrorText(), -1);
         m_rs.MoveFirst();
-        for (int record = 0; !m_rs.AtEnd(); m_rs.MoveNext(), ++record) {
-            RunTransaction one(m_c);
-            if (!m_o.transactions && !one.begin())
+        for (int record = 0; !m_rs.EOF_(); m_rs.MoveNext(), ++record) {
+            qv::db::Transaction one(m_c, qv::db::TransactionMode::AllOrNothing, qv::db::BeginLater{});
+            if (!m_o.transactions && !one.Begin())
                 return failed(m_c.LastErrorText(), record);
             const std::optional<qv::Currency> left = m_left[record];
             const Row done = row(record);
@@ -447,11 +447,11 @@ RunOutcome PaymentsImport::run()
         progress.Start(m_rs.RecordCount(), QStringLiteral("Importação de dados em curso (Verificar Adiantamentos)..."),
                        QStringLiteral("Importação de Quotizações"), 0);
         m_rs.MoveFirst();
-        for (int record = 0; !m_rs.AtEnd(); m_rs.MoveNext(), ++record) {
+        for (int record = 0; !m_rs.EOF_(); m_rs.MoveNext(), ++record) {
             // only what a pass placed part of and kept: a row refused in every pass is no one's advance
             if (m_left[record] && *m_left[record] > qv::Currency()) {
-                RunTransaction one(m_c);
-                if (!m_o.transactions && !one.begin())
+                qv::db::Transaction one(m_c, qv::db::TransactionMode::AllOrNothing, qv::db::BeginLater{});
+                if (!m_o.transactions && !one.Begin())
                     return failed(m_c.LastErrorText(), record);
                 const qint32 member = findMember();
                 if (member < 0)

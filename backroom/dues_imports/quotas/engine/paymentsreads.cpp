@@ -48,7 +48,7 @@ bool PaymentsReads::readMembers(const QList<QVariant>& keys)
         }
         for (const QVariant& k : part)
             m_members.insert(k.toString(), 0);
-        for (; !rs->AtEnd(); rs->MoveNext())
+        for (; !rs->EOF_(); rs->MoveNext())
             m_members.insert(rs->Value(0).toString(), rs->Value(1).toInt());
     }
     m_membersRead = true;
@@ -104,7 +104,7 @@ bool PaymentsReads::readIncomes(int ano, int mes)
                               {MonthFirst(ano, mes), MonthLast(ano, mes)}, [this](const QList<qint32>& part, const qv::db::RecordsetPtr& rs) {
                                   for (qint32 id : part)
                                       m_incomes.insert(id, {QVariant(), QVariant()});
-                                  for (; !rs->AtEnd(); rs->MoveNext())
+                                  for (; !rs->EOF_(); rs->MoveNext())
                                       m_incomes.insert(rs->Value(0).toInt(), {rs->Value(1), rs->Value(2)});
                               });
     if (!ok)
@@ -141,7 +141,7 @@ bool PaymentsReads::readPaid(int ano, int mes, qint32 tipoDoc, qint32 armazem, q
     m_paidRead = eachChunk(sql + QStringLiteral(" GROUP BY d.contacto_id"), tail, [this](const QList<qint32>& part, const qv::db::RecordsetPtr& rs) {
         for (qint32 id : part)
             m_paid.insert(id, QVariant());
-        for (; !rs->AtEnd(); rs->MoveNext())
+        for (; !rs->EOF_(); rs->MoveNext())
             m_paid.insert(rs->Value(0).toInt(), rs->Value(1));
     });
     if (!m_paidRead)

@@ -40,8 +40,8 @@ struct Selection {
 Selection selectMembers(qv::db::Connection& c, qint32 tipoId, const qv::db::Recordset& type)
 {
     Selection s;
-    const QVariant tipo = type.AtEnd() ? QVariant() : type.Value(QStringLiteral("campo_tipo"));
-    const QVariant column = type.AtEnd() ? QVariant() : type.Value(QStringLiteral("campo_intervalo"));
+    const QVariant tipo = type.EOF_() ? QVariant() : type.Value(QStringLiteral("campo_tipo"));
+    const QVariant column = type.EOF_() ? QVariant() : type.Value(QStringLiteral("campo_intervalo"));
     const int mode = qv::IsEmptyOrNull(tipo) || qv::IsEmptyOrNull(column) || column.toString().trimmed().isEmpty() ? 0 : tipo.toInt();
     const auto fail = [&s](const QString& error) {
         RunOutcome r;
@@ -89,7 +89,7 @@ Selection selectMembers(qv::db::Connection& c, qint32 tipoId, const qv::db::Reco
     auto rs = c.OpenRecordset(sql, params);
     if (!rs)
         return fail(c.LastErrorText());
-    for (; !rs->AtEnd(); rs->MoveNext()) {
+    for (; !rs->EOF_(); rs->MoveNext()) {
         Member m;
         m.id = rs->Value(QStringLiteral("contacto_id")).toInt();
         m.socio = rs->Value(QStringLiteral("no_socio")).toString().trimmed();
@@ -140,8 +140,8 @@ bool Batch::price(const Member& m, Price& p)
             m_error = m_c.LastErrorText();
             return false;
         }
-        p.rend1 = money(inc->AtEnd() ? m.rend1 : inc->Value(0));
-        p.rend2 = money(inc->AtEnd() ? m.rend2 : inc->Value(1));
+        p.rend1 = money(inc->EOF_() ? m.rend1 : inc->Value(0));
+        p.rend2 = money(inc->EOF_() ? m.rend2 : inc->Value(1));
         qv::Currency base = p.rend1 + p.rend2;
         if (base == qv::Currency()) {
             // priced on the substitute, but no income of 1000 is recorded for the member
@@ -221,8 +221,8 @@ RunOutcome Batch::run()
         return failed(progress.error().description, nullptr);
     progress.Start(int(s.members.size()), QStringLiteral("Processamento de Quotas (") + m_o.tipoText + QLatin1Char(')'),
                    QStringLiteral("Quotizações - ") + m_o.tipoText, 0);
-    RunTransaction whole(m_c);
-    if (m_o.transactions && !whole.begin())
+    qv::db::Transaction whole(m_c, qv::db::TransactionMode::AllOrNothing, qv::db::BeginLater{});
+    if (m_o.transactions && !whole.Begin())
         return failed(m_c.LastErrorText(), nullptr);
     if (!m_log.Open(qv::imports::ImportKind::QuotaBatch, m_o.user))
         return failed(m_log.error(), nullptr);
@@ -238,8 +238,8 @@ RunOutcome Batch::run()
     }
     RunOutcome r;
     for (const Member& m : s.members) {
-        RunTransaction row(m_c);
-        if (!m_o.transactions && !row.begin())
+        qv::db::Transaction row(m_c, qv::db::TransactionMode::AllOrNothing, qv::db::BeginLater{});
+        if (!m_o.transactions && !row.Begin())
             return failed(m_c.LastErrorText(), &m);
         Price p;
         if (!price(m, p))

@@ -180,8 +180,8 @@ RunOutcome QuotaImport::run()
         }
     }
     m_tipo = m_o.tipoId.toInt();
-    RunTransaction whole(m_c);
-    if (m_o.transactions && !whole.begin())
+    qv::db::Transaction whole(m_c, qv::db::TransactionMode::AllOrNothing, qv::db::BeginLater{});
+    if (m_o.transactions && !whole.Begin())
         return failed(m_c.LastErrorText(), -1);
     if (!m_log.Open(qv::imports::ImportKind::Quotas, m_o.user))
         return failed(m_log.error(), -1);
@@ -194,9 +194,9 @@ RunOutcome QuotaImport::run()
     m_rs.MoveFirst();
     progress.Start(int(m_rs.RecordCount()), QStringLiteral("Importação de dados em curso ..."), caption, 0);
     RunOutcome r;
-    for (int record = 0; !m_rs.AtEnd(); m_rs.MoveNext(), ++record) {
-        RunTransaction one(m_c);
-        if (!m_o.transactions && !one.begin())
+    for (int record = 0; !m_rs.EOF_(); m_rs.MoveNext(), ++record) {
+        qv::db::Transaction one(m_c, qv::db::TransactionMode::AllOrNothing, qv::db::BeginLater{});
+        if (!m_o.transactions && !one.Begin())
             return failed(m_c.LastErrorText(), record);
         if (!row(engine, r) || !one.commit())
             return failed(m_error.isEmpty() ? m_c.LastErrorText() : m_error, record);

@@ -100,7 +100,7 @@ bool Settlement::readQuota(MonthQuota& q)
     if (!rs)
         return fail(m_c.LastErrorText());
     q = MonthQuota();
-    if (!rs->AtEnd()) {
+    if (!rs->EOF_()) {
         q.found = true;
         q.id = rs->Value(0).toInt();
         q.valor = rs->Value(1);

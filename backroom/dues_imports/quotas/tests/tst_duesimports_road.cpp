@@ -140,7 +140,7 @@ void TstDuesImportsRoad::road()
                                                         "a.contacto_id = d.contacto_id WHERE a.auxiliar = ? AND p.recibo_id = ? ORDER BY p.pag_id"),
                                          {QLatin1String(auxiliar), receipt});
                 QStringList l;
-                for (; p && !p->AtEnd(); p->MoveNext())
+                for (; p && !p->EOF_(); p->MoveNext())
                     l << qv::Currency::fromVariant(p->Value(0))->toString();
                 return l.join(u' ');
             };

@@ -355,7 +355,7 @@ void TstDuesQuotas::importVectors()
         auto q = c().OpenRecordset(QStringLiteral("SELECT valor, taxa, rend1, rend2 FROM tbAssociados_Quotas WHERE contacto_id = 501 AND mes = ?"),
                                    {mes});
         QStringList l;
-        if (q && !q->AtEnd())
+        if (q && !q->EOF_())
             for (int i = 0; i < 4; ++i)
                 l << Currency::fromVariant(q->Value(i)).value_or(Currency()).toString();
         return l.join(u' ');
@@ -369,7 +369,7 @@ void TstDuesQuotas::importVectors()
         auto d = c().OpenRecordset(QStringLiteral("SELECT related_id, descrit, obs FROM tbImportacao_Dados_Details WHERE import_id = ? "
                                                   "AND operacao_id = 3 ORDER BY detail_id"), {r.importId});
         QStringList l;
-        for (; d && !d->AtEnd(); d->MoveNext())
+        for (; d && !d->EOF_(); d->MoveNext())
             l << QStringLiteral("%1|%2|%3").arg(d->Value(0).toLongLong()).arg(d->Value(1).toString(), d->Value(2).toString());
         return l;
     };
@@ -515,7 +515,7 @@ void TstDuesQuotas::allocation()
         QVERIFY2(r.error.isEmpty(), t.name);
         QStringList paid;
         auto p = c().OpenRecordset(QStringLiteral("SELECT valor FROM tbDocumentos_Pagamentos WHERE recibo_id = 77 ORDER BY pag_id"));
-        for (; p && !p->AtEnd(); p->MoveNext())
+        for (; p && !p->EOF_(); p->MoveNext())
             paid << Currency::fromVariant(p->Value(0))->toString();
         QVERIFY2(paid == t.paid, qPrintable(QLatin1String(t.name) + QStringLiteral(": ") + paid.join(u' ')));
         QVERIFY2(r.remainder == money(t.remainder), t.name);
@@ -741,7 +741,7 @@ void TstDuesQuotas::paymentsRun()
                                                   "p.recibo_id = ? ORDER BY p.pag_id"),
                                    {member, receipt});
         QStringList l;
-        for (; p && !p->AtEnd(); p->MoveNext())
+        for (; p && !p->EOF_(); p->MoveNext())
             l << Currency::fromVariant(p->Value(0))->toString();
         return l.join(u' ');
     };
@@ -753,7 +753,7 @@ void TstDuesQuotas::paymentsRun()
     auto refusals = c().OpenRecordset(QStringLiteral("SELECT related_id, descrit, obs FROM tbImportacao_Dados_Details WHERE import_id = ? "
                                                      "ORDER BY detail_id"), {r.importId});
     QStringList log;
-    for (; refusals && !refusals->AtEnd(); refusals->MoveNext())
+    for (; refusals && !refusals->EOF_(); refusals->MoveNext())
         log << QStringLiteral("%1|%2|%3").arg(refusals->Value(0).toLongLong()).arg(refusals->Value(1).toString(), refusals->Value(2).toString());
     QCOMPARE(log, (QStringList{QStringLiteral("506|4 - Eva (valor: 0,00, 2024-3)|O campo VALOR não é um valor numérico válido: x"),
                                QStringLiteral("0|999 - Ninguém|Não foi possível determinar o associado pelo Nº de Empresa Indicado.")}));
@@ -828,7 +828,7 @@ void TstDuesQuotas::paymentsPasses()
     // the first type takes 30, the second 10 of the 20 left, the last 10 becomes the advance
     auto p = c().OpenRecordset(QStringLiteral("SELECT valor FROM tbDocumentos_Pagamentos ORDER BY pag_id"));
     QStringList paid;
-    for (; p && !p->AtEnd(); p->MoveNext())
+    for (; p && !p->EOF_(); p->MoveNext())
         paid << Currency::fromVariant(p->Value(0))->toString();
     QCOMPARE(paid, (QStringList{QStringLiteral("30.0000"), QStringLiteral("10.0000")}));
     QCOMPARE(advanced, QList<Currency>{money("10")});

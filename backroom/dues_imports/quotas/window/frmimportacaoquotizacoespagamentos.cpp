@@ -120,7 +120,7 @@ void frmImportacaoQuotizacoesPagamentos::Form_Load()
     const QSignalBlocker quiet(ListView1);
     ListView1->clear();
     auto rs = c.OpenRecordset(types);
-    for (; rs && !rs->AtEnd(); rs->MoveNext()) {
+    for (; rs && !rs->EOF_(); rs->MoveNext()) {
         const QVariant text = rs->Value(QStringLiteral("descrit"));
         if (qv::IsEmptyOrNull(text))
             continue;
@@ -193,7 +193,7 @@ bool frmImportacaoQuotizacoesPagamentos::pickReceipt(qint32* recibo, qint32* arm
     const qint64 master = qv::IsEmptyOrNull(key) ? 0 : key.toString().trimmed().toLongLong(&whole);
     auto rs = Data::SqlServer().OpenRecordset(QStringLiteral("SELECT recibo_id, armazem_id FROM vwDocumentos_Recibos WHERE recibo_master_id = ?"),
                                               {master});
-    if (!rs || rs->AtEnd())
+    if (!rs || rs->EOF_())
         return false;
     *recibo = rs->Value(0).toInt();
     *armazem = rs->Value(1).toInt();
