@@ -4,8 +4,8 @@
 A literal counts when, after blanks or "(", it begins (any case) with one of the statement words below; raw
 strings count too. The files looked at are those the build lists (CMake writes them: every source of a
 production target that is neither an engine nor under platform/db, test and benchmark targets left out).
-A line of the allow-list names a file, an anchor (a line number, or a text the literal's line holds) and
-why the window keeps that text:
+A line of the allow-list names a file, an anchor (a line number, a text the literal's line holds, or "*"
+for every literal of a file whose statements move next) and why the window keeps that text:
 
     path/to/file.cpp | anchor | reason
 
@@ -106,7 +106,7 @@ def read_allow(path):
 
 
 def _allowed(anchors, number, line_text):
-    return any(a == str(number) or (not a.isdigit() and a in line_text) for a in anchors)
+    return any(a == "*" or a == str(number) or (not a.isdigit() and a in line_text) for a in anchors)
 
 
 def check(root, files, allow):
@@ -154,7 +154,8 @@ def selftest():
         raw_line = [m for m in found if m.startswith("raw.cpp:")]
         if raw_line and not raw_line[0].startswith("raw.cpp:1:"):
             failures.append(f"linha errada: {raw_line[0]}")
-        allowed = check(root, ["plain.cpp", "raw.cpp"], {"plain.cpp": ["tbX WHERE"], "raw.cpp": ["1"]})
+        allowed = check(root, ["plain.cpp", "raw.cpp", "paren.cpp"],
+                        {"plain.cpp": ["tbX WHERE"], "raw.cpp": ["1"], "paren.cpp": ["*"]})
         if allowed:
             failures.append(f"a lista de exceções não foi respeitada: {allowed}")
         stale = check(root, ["plain.cpp"], {"plain.cpp": ["tbX WHERE", "7"]})

@@ -52,11 +52,6 @@ void SetEnabled(QAction* a, bool on)
         a->setEnabled(on);
 }
 
-QString Text(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
-}
-
 /** Hourglass for the life of the object. */
 class WaitCursor {
 public:

@@ -78,7 +78,7 @@ qv::db::RecordsetPtr ReadRow(qv::db::Connection& c, const QString& table, const 
     return c.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, key), {id});
 }
 
-QString ListSql(const QString& table, const QString& order)
+QString OrderedRowsSql(const QString& table, const QString& order)
 {
     if (!qv::console::IsIdentifier(table) || !qv::console::IsIdentifier(order))
         return QString();

@@ -30,7 +30,7 @@ Outcome WriteRow(qv::db::Connection& c, qint32 id, const QString& table, const Q
 qv::db::RecordsetPtr ReadRow(qv::db::Connection& c, const QString& table, const QString& key, const QVariant& id);
 /** The statement a catalogue picker fills from: every row of a table or view in one column's order ("" when a
  *  name is not a plain identifier). */
-QString ListSql(const QString& table, const QString& order);
+QString OrderedRowsSql(const QString& table, const QString& order);
 /** The statement of the pickers that choose a user: each account with its contact's id, short key (chave)
  *  and name (nome_union), in the order of one of those columns. */
 QString UsersWithContactSql(const QString& order);

@@ -134,9 +134,9 @@ void TstCommercialEngine::catalogueReads()
     QVERIFY(ReadRow(f.c(), QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), 903)->AtEnd());
     // Names that are not plain identifiers never reach a statement.
     QVERIFY(!ReadRow(f.c(), QStringLiteral("tbArmazens; DROP TABLE tbArmazens"), QStringLiteral("armazem_id"), 1));
-    QVERIFY(ListSql(QStringLiteral("tbArmazens"), QStringLiteral("descrit DESC")).isEmpty());
+    QVERIFY(OrderedRowsSql(QStringLiteral("tbArmazens"), QStringLiteral("descrit DESC")).isEmpty());
     QStringList names;
-    auto rs = f.c().OpenRecordset(ListSql(QStringLiteral("tbArmazens"), QStringLiteral("descrit")));
+    auto rs = f.c().OpenRecordset(OrderedRowsSql(QStringLiteral("tbArmazens"), QStringLiteral("descrit")));
     QVERIFY(rs);
     for (; !rs->AtEnd(); rs->MoveNext())
         names << rs->Value(QStringLiteral("descrit")).toString();

@@ -124,11 +124,11 @@ void frmContasBancarias::showEvent(QShowEvent* e)
 void frmContasBancarias::Form_Load()
 {
     qv::db::Connection& c = Data::SqlServer();
-    modControlFill::ControlFill(c, m_banco, ListSql(QStringLiteral("tbContas_Bancarias_Bancos"), QStringLiteral("descrit")), QStringLiteral("descrit"),
+    modControlFill::ControlFill(c, m_banco, OrderedRowsSql(QStringLiteral("tbContas_Bancarias_Bancos"), QStringLiteral("descrit")), QStringLiteral("descrit"),
                                 QStringLiteral("banco_id"));
-    modControlFill::ControlFill(c, m_tipo, ListSql(QStringLiteral("tbContas_Bancarias_Tipos"), QStringLiteral("descrit")), QStringLiteral("descrit"),
+    modControlFill::ControlFill(c, m_tipo, OrderedRowsSql(QStringLiteral("tbContas_Bancarias_Tipos"), QStringLiteral("descrit")), QStringLiteral("descrit"),
                                 QStringLiteral("tipo_id"));
-    modControlFill::ControlFill(c, m_armazem, ListSql(QStringLiteral("tbArmazens"), QStringLiteral("descrit")), QStringLiteral("descrit"),
+    modControlFill::ControlFill(c, m_armazem, OrderedRowsSql(QStringLiteral("tbArmazens"), QStringLiteral("descrit")), QStringLiteral("descrit"),
                                 QStringLiteral("armazem_id"));
     modControlFill::ControlFill(c, m_utilizador,
                                 UsersWithContactSql(QStringLiteral("chave")),

@@ -82,7 +82,7 @@ frmCentroCusto::frmCentroCusto(QWidget* parent) : CatalogueEditor(parent)
 void frmCentroCusto::Form_Load()
 {
     qv::db::Connection& c = Data::SqlServer();
-    modControlFill::ControlFill(c, m_grupo, ListSql(QStringLiteral("tbCentros_Custo_Grupos"), QStringLiteral("descrit")), QStringLiteral("descrit"),
+    modControlFill::ControlFill(c, m_grupo, OrderedRowsSql(QStringLiteral("tbCentros_Custo_Grupos"), QStringLiteral("descrit")), QStringLiteral("descrit"),
                                 QStringLiteral("grupo_id"));
     m_grupo->setCurrentIndex(-1);
     if (m_id == 0)

@@ -129,7 +129,7 @@ void frmDocumentosTipos::Form_Load()
 {
     qv::db::Connection& c = Data::SqlServer();
     const bool client = m_side == DocumentSide::Client;
-    modControlFill::ControlFill(c, m_centro, ListSql(QStringLiteral("tbCentros_Custo"), QStringLiteral("descrit")), QStringLiteral("descrit"),
+    modControlFill::ControlFill(c, m_centro, OrderedRowsSql(QStringLiteral("tbCentros_Custo"), QStringLiteral("descrit")), QStringLiteral("descrit"),
                                 QStringLiteral("centro_id"));
     m_centro->setCurrentIndex(-1);
     if (!client) {
@@ -142,7 +142,7 @@ void frmDocumentosTipos::Form_Load()
     bool hasInvoiceTypes = false;
     const QVariant n = c.Scalar(c.dialect().TableExistsSql(), {QStringLiteral("tbDocumentos_Tipos_InvoiceTypes")}, &hasInvoiceTypes);
     qv::db::RecordsetPtr types = hasInvoiceTypes && n.isValid() && !n.isNull()
-        ? c.OpenRecordset(ListSql(QStringLiteral("tbDocumentos_Tipos_InvoiceTypes"), QStringLiteral("invoice_type_id")))
+        ? c.OpenRecordset(OrderedRowsSql(QStringLiteral("tbDocumentos_Tipos_InvoiceTypes"), QStringLiteral("invoice_type_id")))
         : nullptr;
     for (; types && !types->AtEnd(); types->MoveNext())
         m_invoice->addItem(modData::ValueText(types->Value(QStringLiteral("codigo"))) + QStringLiteral(" - ")

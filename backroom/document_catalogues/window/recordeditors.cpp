@@ -175,7 +175,7 @@ frmValidadores::frmValidadores(QWidget* parent) : CatalogueEditor(parent)
 void frmValidadores::Form_Load()
 {
     qv::db::Connection& c = Data::SqlServer();
-    modControlFill::ControlFill(c, m_level, ListSql(QStringLiteral("tbValidadores_Levels"), QStringLiteral("level_id")), QStringLiteral("descrit"),
+    modControlFill::ControlFill(c, m_level, OrderedRowsSql(QStringLiteral("tbValidadores_Levels"), QStringLiteral("level_id")), QStringLiteral("descrit"),
                                 QStringLiteral("level_id"));
     modControlFill::ControlFill(c, m_contacto,
                                 UsersWithContactSql(QStringLiteral("nome_union")),
