@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <QPushButton>
 #include <QThread>
+#include "contactrows.h"
 #include <QtTest>
 
 using namespace qv::contacts;
@@ -75,6 +76,8 @@ class TstContactSave : public QObject {
 private Q_SLOTS:
     void refusals_data();
     void refusals();
+    void pickers_data() { qv::test::AddBackendRows(); }
+    void pickers();
     void failuresRollBackEverything_data() { qv::test::AddBackendRows(); }
     void failuresRollBackEverything();
     void concurrentIds_data() { qv::test::AddBackendRows(); }
@@ -353,6 +356,21 @@ void TstContactSave::deleteContact()
         QVERIFY(before > 10);
         QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos")), others); // the others stay
         QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Links")), 0);
+    }
+}
+
+// Every box picker's catalogue runs on the backend, its text first and its id second.
+void TstContactSave::pickers()
+{
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    for (ContactPick pick : {ContactPick::Countries, ContactPick::LinkTypes, ContactPick::BusinessAreas, ContactPick::CompanyTypes,
+                             ContactPick::Titles, ContactPick::Professions, ContactPick::Nationalities}) {
+        auto rs = db.connection().OpenRecordset(PickerSql(pick));
+        QVERIFY2(rs, qPrintable(db.connection().LastErrorText()));
+        QCOMPARE(rs->FieldCount(), 2);
+        QCOMPARE(rs->FieldName(0).toLower(), QStringLiteral("descrit"));
     }
 }
 
