@@ -372,6 +372,16 @@ void TstContactSave::pickers()
         QCOMPARE(rs->FieldCount(), 2);
         QCOMPARE(rs->FieldName(0).toLower(), QStringLiteral("descrit"));
     }
+    // The record's audit line and its removal question read the contact's own row.
+    const qint32 id = db.connection().Scalar(QStringLiteral("SELECT MIN(contacto_id) FROM tbContactos")).toInt();
+    auto audit = OpenContactAudit(db.connection(), id);
+    QVERIFY(audit && !audit->AtEnd());
+    QCOMPARE(audit->FieldName(3).toLower(), QStringLiteral("created_date"));
+    auto removal = OpenContactRemoval(db.connection(), id);
+    QVERIFY(removal && !removal->AtEnd());
+    QCOMPARE(removal->Value(QStringLiteral("nome_union")),
+             db.connection().Scalar(QStringLiteral("SELECT nome_union FROM tbContactos WHERE contacto_id = ?"), {id}));
+    QVERIFY(OpenContactRemoval(db.connection(), -1)->AtEnd());
 }
 
 QTEST_MAIN(TstContactSave)
