@@ -6,6 +6,7 @@
 #include "modulegrid.h"
 #include "modrights.h"
 #include "qvvariant.h"
+#include "vbruntime.h"
 #include <QtTest>
 
 using namespace qv::workbench;
@@ -203,7 +204,7 @@ void TstShellEngine::startupItemsAndCommunication()
         auto row = qv::workbench::MenuStore::OpenCommunication(c, id.toDouble());
         QVERIFY2(row && row->RecordCount() == 1, qPrintable(c.LastErrorText()));
     }
-    auto none = qv::workbench::MenuStore::OpenCommunication(c, 0.5);
+    auto none = qv::workbench::MenuStore::OpenCommunication(c, qv::ToDouble(QStringLiteral("999999"))); // as the notice gives it
     QVERIFY(none && none->RecordCount() == 0);
 }
 
