@@ -6,6 +6,7 @@
 #include "connection.h"
 #include "counters.h"
 #include "duesfixture.h"
+#include "quotareads.h"
 #include "modregistry.h"
 #include "membershiplibrary.h"
 #include "qvvariant.h"
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void settlement_data() { qv::test::AddBackendRows(); }
     void settlement();
     void concurrentClients();
+    void reads_data() { qv::test::AddBackendRows(); }
+    void reads();
 
 private:
     qv::db::Connection* fresh(const QString& backend);
@@ -789,6 +792,23 @@ void TstQuotaEngine::concurrentClients()
     QCOMPARE(count(QStringLiteral("SELECT MIN(CAST(documento_no AS INTEGER)) FROM tbDocumentos")), 20);
     QCOMPARE(count(QStringLiteral("SELECT MAX(CAST(documento_no AS INTEGER)) FROM tbDocumentos")), 40);
     QCOMPARE(counter(QStringLiteral("documento_main_id")), 121);
+}
+
+// What the dues windows show, read through the engine.
+void TstQuotaEngine::reads()
+{
+    QFETCH(QString, backend);
+    if (!fresh(backend))
+        QSKIP("PostgreSQL not available");
+    auto types = dues::OpenQuotaTypes(*m_c);
+    QVERIFY2(types, qPrintable(m_c->LastErrorText()));
+    QCOMPARE(qint64(types->RecordCount()), count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas_Tipos")));
+    QCOMPARE(dues::EventQuotaValue(*m_c, 1).value_or(QVariant()).toInt(), 10); // Natação bills quota type 3
+    QVERIFY(!dues::EventQuotaValue(*m_c, 2)); // Ginásio bills none
+    QVERIFY(m_c->Execute(QStringLiteral("INSERT INTO tbAssociados_Quotas (quota_id, contacto_id, tipo_id, ano, mes) "
+                                        "VALUES (9001, 501, 1, 2024, 3)")) == 1);
+    QCOMPARE(dues::QuotaMember(*m_c, 9001).toInt(), 501);
+    QVERIFY(qv::IsEmptyOrNull(dues::QuotaMember(*m_c, 9002)));
 }
 
 QTEST_MAIN(TstQuotaEngine)
