@@ -173,7 +173,44 @@ function(qv_build_checks)
     endif()
   endforeach()
 
+  # The sources of the window layer: every production target that is not an engine, not under platform/db,
+  # and not a test or a benchmark (their sources and sibling headers). Only engines hold SQL text.
+  set(window_sources)
+  foreach(t ${all})
+    get_target_property(type ${t} TYPE)
+    get_target_property(dir ${t} SOURCE_DIR)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
+       OR t IN_LIST engines OR dir MATCHES "/(tests?|bench|testsupport)(/|$)"
+       OR dir MATCHES "^${CMAKE_SOURCE_DIR}/platform/db(/|$)")
+      continue()
+    endif()
+    get_target_property(sources ${t} SOURCES)
+    foreach(s ${sources})
+      if(s MATCHES "^\\$<")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH s BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE abs)
+      string(REGEX REPLACE "\\.[^./]*$" ".h" header "${abs}")
+      foreach(f ${abs} ${header})
+        if(f MATCHES "\\.(cpp|cc|cxx|h|hpp)$" AND EXISTS ${f} AND f MATCHES "^${CMAKE_SOURCE_DIR}/"
+           AND NOT f MATCHES "^${CMAKE_BINARY_DIR}/" AND NOT f MATCHES "/(tests?|bench)/")
+          file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+          list(APPEND window_sources ${rel})
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES window_sources)
+  list(SORT window_sources)
+  list(JOIN window_sources "\n" window_text)
+  file(WRITE ${CMAKE_BINARY_DIR}/qv_window_sources.txt "${window_text}\n")
+
   if(BUILD_TESTING)
+    # Only engines speak SQL: no statement text in the window layer but what the allow-list names.
+    set(sqlcheck ${CMAKE_SOURCE_DIR}/tests/build/sqlliterals.py)
+    add_test(NAME tst_sqlliterals COMMAND python3 ${sqlcheck} check ${CMAKE_SOURCE_DIR}
+             ${CMAKE_BINARY_DIR}/qv_window_sources.txt ${CMAKE_SOURCE_DIR}/tests/build/sqlliterals-allowed.txt)
+    add_test(NAME tst_sqlliterals_selftest COMMAND python3 ${sqlcheck} selftest)
     # No plugin exports more than its entry and the published interfaces.
     set(files)
     foreach(p ${plugins})

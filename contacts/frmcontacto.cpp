@@ -198,9 +198,7 @@ void frmContacto::orgName(const QString& name)
 
 void frmContacto::fillModified()
 {
-    auto rs = m_c.OpenRecordset(QStringLiteral("SELECT modified_by, modified_date, created_by, created_date FROM tbContactos "
-                                               "WHERE contacto_id = ?"),
-                                {m_id});
+    auto rs = qv::contacts::OpenContactAudit(m_c, m_id);
     if (!rs || rs->EOF_()) {
         m_status->showMessage(QStringLiteral("Não foi possível abrir as definições deste registo."));
         return;
@@ -300,7 +298,7 @@ bool frmContacto::Apagar()
 {
     if (m_isNew || m_id <= 0)
         return false;
-    auto rs = m_c.OpenRecordset(QStringLiteral("SELECT user_delete, nome_union FROM tbContactos WHERE contacto_id = ?"), {m_id});
+    auto rs = qv::contacts::OpenContactRemoval(m_c, m_id);
     if (!rs) {
         qv::MsgBox(m_c.LastErrorText(), qv::Mb::OkOnly | qv::Mb::Information, windowTitle());
         return false;

@@ -6,8 +6,8 @@
 #include "frmlogin.h"
 #include "launchersettings.h"
 #include "modgeneral.h"
-#include "counters.h"
 #include "demodatabase.h"
+#include "launcherstore.h"
 #include "logins.h"
 #include "prompter.h"
 #include "safefile.h"
@@ -319,24 +319,7 @@ bool FrmInstallDemo::finishDatabase(qv::db::Connection& c)
     c.ClearErrors();
 
     // The administrator who built the database can log in to it.
-    qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT user_id FROM tbUsers WHERE descrit = ?"), {admin});
-    if (rs && rs->EOF_()) {
-        qv::db::Transaction tx(c);
-        const std::optional<qint64> n = qv::db::Counters::Take(c, QStringLiteral("user_id"));
-        const QString code = QStringLiteral("&%1").arg(n.value_or(0), 4, 10, QLatin1Char('0'));
-        // ... in the administrators' group, its primary one, as the built-in administrator
-        if (n && *n <= 9999
-            && c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit, contacto_id, disabled) VALUES (?, ?, NULL, 0)"),
-                         {code, admin})
-                >= 0
-            && c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) SELECT u.user_id, "
-                                        "g.group_id, 1 FROM tbUsers u, tbGroups g WHERE u.descrit = ? AND g.code = '$0001'"),
-                         {admin})
-                >= 0)
-            tx.commit();
-    }
-    if (rs)
-        rs->Close();
+    EnsureAdministratorUser(c, admin); // a failure leaves the row to the security console
     c.ClearErrors();
 
     // The demonstration archive: the storage root defaults to <data root>/ArquivoDocumental, and the

@@ -1,6 +1,7 @@
 #include "loginflow.h"
 #include "connection.h"
 #include "faultlog.h"
+#include "launcherstore.h"
 #include "launchersettings.h"
 #include "modgeneral.h"
 #include "modprofiles.h"
@@ -95,14 +96,12 @@ LoginRefusal LoginFlow::OpenSession()
     shared.ClearErrors();
     if (!shared.Open(AppConnString(15)))
         return {kSettingsError, false};
-    qv::db::RecordsetPtr rs = shared.OpenRecordset(QStringLiteral("SELECT user_id FROM tbUsers WHERE descrit = ?"), {m_user});
-    if (!rs) {
+    const std::optional<bool> registered = launcher::UserRegistered(shared, m_user);
+    if (!registered) {
         shared.ClearErrors();
         return {kAccessError, true};
     }
-    const bool registered = !rs->EOF_();
-    rs->Close();
-    if (!registered)
+    if (!*registered)
         return {QStringLiteral("O nome do utilizador não está registado no sistema."), true};
     return {};
 }

@@ -7,6 +7,7 @@
 #include "dataenv.h"
 #include "modtestconnection.h"
 #include "faultlog.h"
+#include "launcherstore.h"
 #include "prompter.h"
 #include "shell.h"
 #include "safefile.h"
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
-#include <cmath>
 #include <optional>
 
 namespace launcher {
@@ -356,20 +356,7 @@ int ReadDatabaseVersion(const QString& connString, bool* ok)
     qv::db::Connection c;
     if (!c.Open(connString))
         return 0;
-    qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbVersao"));
-    int version = 0;
-    if (rs && !rs->EOF_()) {
-        const QVariant v = rs->Value(QStringLiteral("versao"));
-        bool isNum = false;
-        const double d = v.toDouble(&isNum);
-        if (!qv::IsEmptyOrNull(v) && isNum && v.typeId() != QMetaType::QString) {
-            version = static_cast<int>(std::nearbyint(d)); // default rounding mode: halves to even
-            if (ok)
-                *ok = true;
-        }
-    }
-    if (rs)
-        rs->Close();
+    const int version = launcher::DatabaseVersion(c, ok);
     c.Close();
     return version;
 }

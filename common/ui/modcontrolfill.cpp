@@ -41,7 +41,7 @@ void ControlFill(QObject* control, const QString& sql, const QString& textColumn
 }
 
 void ControlFill(qv::db::Connection& c, QObject* control, const QString& sql, const QString& textColumn,
-                 const QString& idColumn)
+                 const QString& idColumn, const QVariantList& params)
 {
     auto* combo = qobject_cast<QComboBox*>(control);
     auto* list = qobject_cast<QListWidget*>(control);
@@ -49,7 +49,7 @@ void ControlFill(qv::db::Connection& c, QObject* control, const QString& sql, co
         report(modErrors::ErrConnectionClosed, QStringLiteral("Operation is not allowed when the object is closed."));
         return;
     }
-    qv::db::RecordsetPtr rs = c.OpenRecordset(sql);
+    qv::db::RecordsetPtr rs = c.OpenRecordset(sql, params);
     if (!rs) {
         report(-2147217900, c.LastErrorText());
         return;

@@ -12,5 +12,5 @@ class QObject;
 namespace modControlFill {
 void ControlFill(QObject* control, const QString& sql, const QString& textColumn, const QString& idColumn);
 void ControlFill(qv::db::Connection& c, QObject* control, const QString& sql, const QString& textColumn,
-                 const QString& idColumn);
+                 const QString& idColumn, const QVariantList& params = {});
 } // namespace modControlFill

@@ -1,6 +1,7 @@
 #include "frmatalhos.h"
 #include "barstate.h"
 #include "components.h"
+#include "barreads.h"
 #include "connection.h"
 #include "modresize.h"
 #include "shell.h"
@@ -274,13 +275,8 @@ void frmAtalhos::readUser()
     qv::db::Connection c;
     if (!c.Open(BarConnectionValues()))
         return;
-    auto rs = c.OpenRecordset(QStringLiteral("SELECT c.chave FROM tbContactos c LEFT OUTER JOIN tbUsers u ON c.contacto_id = u.contacto_id "
-                                             "WHERE u.descrit = ?"),
-                              {State().Current_User});
-    if (rs && !rs->EOF_()) {
-        const QVariant chave = rs->Value(QStringLiteral("chave"));
-        Label2->setText(qv::IsNull(chave) ? QString() : chave.toString());
-    }
+    if (const std::optional<QString> key = UserContactKey(c, State().Current_User))
+        Label2->setText(*key);
     c.Close();
 }
 
@@ -289,7 +285,7 @@ void frmAtalhos::readShortcuts()
     qv::db::Connection c;
     if (!c.Open(ShortcutsValues()))
         return;
-    auto rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbShortcuts ORDER BY ID"));
+    auto rs = OpenShortcuts(c);
     if (!rs)
         return;
     while (!rs->EOF_()) {
@@ -443,7 +439,7 @@ void frmAtalhos::Toolbar1_ButtonClick(const QString& key)
     qv::db::Connection c;
     if (!c.Open(ShortcutsValues()))
         return;
-    auto rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbShortcuts WHERE ID = ?"), {key.mid(1).toLongLong()});
+    auto rs = OpenShortcut(c, key.mid(1).toLongLong());
     if (rs && !rs->EOF_()) {
         const QVariant action = rs->Value(QStringLiteral("Action"));
         if (!qv::IsNull(action) && !action.toString().isEmpty()) {

@@ -75,7 +75,7 @@ FrmDetalhes::FrmDetalhes(qv::db::Connection& c, QWidget* parent)
 void FrmDetalhes::Form_Load()
 {
     m_loaded = false;
-    modControlFill::ControlFill(m_c, FXDescrit_ID, QStringLiteral("SELECT * FROM tbArquivo_Documental_Classes ORDER BY descrit"),
+    modControlFill::ControlFill(m_c, FXDescrit_ID, DocumentClassesSql(),
                                 QStringLiteral("descrit"), QStringLiteral("descrit_id"));
     FXDescrit_ID->setCurrentIndex(-1);
     DbFailure error;

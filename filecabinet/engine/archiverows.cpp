@@ -407,4 +407,9 @@ std::optional<QString> DefaultEmail(Connection& c, qint64 contactId, DbFailure* 
     return rs->EOF_() ? QString() : textOr(rs->Value(QStringLiteral("email")), QString());
 }
 
+QString DocumentClassesSql()
+{
+    return QStringLiteral("SELECT * FROM tbArquivo_Documental_Classes ORDER BY descrit");
+}
+
 } // namespace qv::archive

@@ -143,4 +143,7 @@ bool SaveDetails(qv::db::Connection& c, qint64 docId, const QString& descrit, co
 /** The contact's default e-mail address ("" when none) and name ("" when none). */
 std::optional<QString> DefaultEmail(qv::db::Connection& c, qint64 contactId, DbFailure* error = nullptr);
 
+/** The document classes the details window offers (whole rows, by descrit). */
+QString DocumentClassesSql();
+
 } // namespace qv::archive

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void initTestCase() { m_sandbox = std::make_unique<qv::test::SandboxDirs>(); }
     void cleanupTestCase() { m_sandbox.reset(); }
 
+    void documentClasses_data() { qv::test::AddBackendRows(); }
+    void documentClasses();
     void insertAndList_data() { qv::test::AddBackendRows(); }
     void insertAndList()
     {
@@ -387,6 +389,18 @@ private Q_SLOTS:
 private:
     std::unique_ptr<qv::test::SandboxDirs> m_sandbox;
 };
+
+// The details window's class picker: every document class, by name.
+void TestArchiveRows::documentClasses()
+{
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    auto rs = db.connection().OpenRecordset(DocumentClassesSql());
+    QVERIFY2(rs, qPrintable(db.connection().LastErrorText()));
+    QCOMPARE(qint64(rs->RecordCount()),
+             db.connection().Scalar(QStringLiteral("SELECT COUNT(*) FROM tbArquivo_Documental_Classes")).toLongLong());
+}
 
 QTEST_GUILESS_MAIN(TestArchiveRows)
 #include "tst_archiverows.moc"

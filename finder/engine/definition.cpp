@@ -192,6 +192,16 @@ bool readDefaults(qv::db::Connection& c, const QString& u, LoadedDefinition& d)
 
 } // namespace
 
+qv::db::RecordsetPtr OpenSearchRow(qv::db::Connection& c, const QString& key)
+{
+    return c.OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas WHERE chave = ?"), {key});
+}
+
+qv::db::RecordsetPtr OpenSearchRow(qv::db::Connection& c, int pesquisaId)
+{
+    return c.OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas WHERE pesquisa_id = ?"), {pesquisaId});
+}
+
 LoadedDefinition LoadDefinition(qv::db::Connection& c, const QString& key, const QString& user, int currentId,
                                 const PolicyCheck& holds)
 {

@@ -62,6 +62,10 @@ struct LoadedDefinition {
 LoadedDefinition LoadDefinition(qv::db::Connection& c, const QString& key, const QString& user,
                                 int currentId, const PolicyCheck& holds);
 
+/** A search's tbPesquisas row, whole, by its key (chave) or by its id; null when the read fails. */
+qv::db::RecordsetPtr OpenSearchRow(qv::db::Connection& c, const QString& key);
+qv::db::RecordsetPtr OpenSearchRow(qv::db::Connection& c, int pesquisaId);
+
 /** The window placement rule: stored bounds, or sized to a screen of W x H twips; nullopt = leave as is. */
 std::optional<QRect> ComputePlacement(const DefaultsRow& d, const QVariant& autoSize, bool definitionFound,
                                       int viewType, bool smallWindow, int screenW, int screenH);

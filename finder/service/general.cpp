@@ -12,6 +12,7 @@
 #include "searchstate.h"
 #include "shell.h"
 #include "vbruntime.h"
+#include "definition.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -271,8 +272,7 @@ QVariant General::OpenSearch(QVariant& RegistryEntry, QVariant& overRegisto, QVa
         if (s.PViewType != 0)
             w->Listar(false, QString());
     } else {
-        auto rs = FinderData::instance().SqlServer().OpenRecordset(
-            QStringLiteral("SELECT * FROM tbPesquisas WHERE chave = ?"), {qv::VbTrim(s.prpRegEntry)});
+        auto rs = OpenSearchRow(FinderData::instance().SqlServer(), qv::VbTrim(s.prpRegEntry));
         if (rs && !rs->EOF_()) {
             const QVariant useDefaults = rs->Value(QStringLiteral("use_defaults"));
             const QVariant defaultWhere = rs->Value(QStringLiteral("defaultwhere"));

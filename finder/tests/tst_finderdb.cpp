@@ -414,6 +414,14 @@ void TestFinderDb::loadDefinition()
     QCOMPARE(d.defaults->height, 11000);
     QVERIFY(!d.defaults->autoselection);
     QVERIFY(qv::IsNull(d.defaults->logica));
+    // The search's own row, by key or by id.
+    auto byKey = OpenSearchRow(c, QStringLiteral("USERS01"));
+    QVERIFY(byKey && !byKey->EOF_());
+    QCOMPARE(byKey->Value(QStringLiteral("pesquisa_id")).toInt(), 1);
+    auto byId = OpenSearchRow(c, 1);
+    QVERIFY(byId && !byId->EOF_());
+    QCOMPARE(byId->Value(QStringLiteral("chave")).toString(), QStringLiteral("USERS01"));
+    QVERIFY(OpenSearchRow(c, QStringLiteral("USERS01' OR '1'='1"))->EOF_());
     // An unknown key keeps the window's id.
     d = LoadDefinition(c, "NOPE", "tester", 7, none);
     QVERIFY(!d.found);

@@ -17,6 +17,7 @@
 #include "userdefaults.h"
 #include "vbruntime.h"
 #include "windowplace.h"
+#include "definition.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -737,8 +738,7 @@ void frmPesquisar::RemoteKey(QVariant& ID, const QVariant& /*Flag*/)
         selectRowByKey(key);
     } else {
         QCoreApplication::processEvents();
-        qv::db::RecordsetPtr rs = db().OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas WHERE pesquisa_id = ?"),
-                                                     {m_st.Pesquisa_ID});
+        qv::db::RecordsetPtr rs = OpenSearchRow(db(), int(m_st.Pesquisa_ID));
         if (rs && rs->IsOpen() && !rs->EOF_())
             m_st.strWhere = KeyCondition(rs->Value(QStringLiteral("primary_key")).toString(), ID, d);
         Command8_Click();

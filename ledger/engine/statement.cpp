@@ -507,4 +507,44 @@ Currency StatementModel::Balance(int row) const
     return row >= 0 && row < m_rows.size() ? m_rows.at(row).balance : Currency();
 }
 
+QString AccountsSql(bool seesProtected, bool sorted)
+{
+    QString sql = QStringLiteral("SELECT * FROM vwContas_Bancarias");
+    if (!seesProtected)
+        sql += QStringLiteral(" WHERE (protected = 0 OR protected is null)");
+    if (sorted)
+        sql += QStringLiteral(" ORDER BY descrit2");
+    return sql;
+}
+
+qv::db::RecordsetPtr OpenOriginReceipt(qv::db::Connection& c, int origin, qint32 armazemId, qint32 docId,
+                                       QString* error)
+{
+    error->clear();
+    QString sql;
+    QVariantList params{armazemId, docId};
+    switch (StatementOrigin(origin)) {
+    case StatementOrigin::ClientReceipt:
+        sql = QStringLiteral("SELECT * FROM tbDocumentos_Recibos WHERE armazem_id = ? AND recibo_id = ?");
+        break;
+    case StatementOrigin::SupplierReceipt:
+        sql = QStringLiteral("SELECT * FROM tbDocumentos_Fornec_Recibos WHERE armazem_id = ? AND recibo_id = ?");
+        break;
+    case StatementOrigin::CostReceipt:
+        sql = QStringLiteral("SELECT * FROM tbCustos_Recibos WHERE recibo_id = ?");
+        params = {docId};
+        break;
+    case StatementOrigin::PatientReceipt:
+        sql = QStringLiteral("SELECT * FROM tbPacientes_Tratamentos_Recibos WHERE recibo_id = ?");
+        params = {docId};
+        break;
+    default:
+        return {};
+    }
+    auto rs = c.OpenRecordset(sql, params);
+    if (!rs)
+        *error = c.LastErrorText();
+    return rs;
+}
+
 } // namespace qv::ledger

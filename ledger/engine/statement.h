@@ -53,6 +53,16 @@ QString Movements(qv::db::Backend b, const QString& accountId, const QDateTime& 
                   bool unreconciledOnly);
 } // namespace StatementSql
 
+/** The bank accounts the account pickers list (vwContas_Bancarias, by descrit2 when sorted): protected
+ *  accounts only for a user whose policies let them be seen. */
+QString AccountsSql(bool seesProtected, bool sorted);
+
+/** The receipt a statement row came from (client, supplier, cost or patient receipt), for its editor.
+ *  Null for an origin without one (*error empty) and when the read fails (*error set); an empty set when
+ *  the receipt is gone. */
+qv::db::RecordsetPtr OpenOriginReceipt(qv::db::Connection& c, int origin, qint32 armazemId, qint32 docId,
+                                       QString* error);
+
 class StatementModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void guardAndNoAccount_data() { qv::test::AddBackendRows(); }
     void guardAndNoAccount();
     void tsqlTexts();
+    void accountsAndOriginReceipts_data() { qv::test::AddBackendRows(); }
+    void accountsAndOriginReceipts();
 };
 
 void TestLedgerStatement::carriedIn_data()
@@ -280,6 +282,55 @@ void TestLedgerStatement::guardAndNoAccount()
     QCOMPARE(m.Text(0, StatementModel::ColData), QStringLiteral(" ")); // no zero date on show
     QCOMPARE(m.Text(0, StatementModel::ColSaldo), QStringLiteral("0,00"));
     QCOMPARE(m.CellTint(0, StatementModel::ColSaldo), Tint::WindowText);
+}
+
+void TestLedgerStatement::accountsAndOriginReceipts()
+{
+    QFETCH(QString, backend);
+    Fixture f(backend);
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    const int open = f.account(QStringLiteral("Aberta"), "10", at(2025, 1, 1));
+    const int locked = f.account(QStringLiteral("Protegida"), "10", at(2025, 1, 1), {}, true);
+    auto listed = [&f](bool seesProtected, bool sorted) {
+        QList<int> ids;
+        auto rs = f.c().OpenRecordset(AccountsSql(seesProtected, sorted));
+        if (!rs)
+            return ids;
+        for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+            ids << rs->Value(QStringLiteral("conta_id")).toInt();
+        return ids;
+    };
+    for (bool sorted : {true, false}) {
+        QVERIFY(listed(true, sorted).contains(open) && listed(true, sorted).contains(locked));
+        QVERIFY(listed(false, sorted).contains(open) && !listed(false, sorted).contains(locked));
+    }
+
+    f.clientReceipt(3, 31, open, at(2025, 2, 1), "5");
+    f.supplierReceipt(3, 32, open, at(2025, 2, 1), "6");
+    f.costReceipt(3, 33, open, at(2025, 2, 1), "7");
+    f.patientReceipt(34, open, at(2025, 2, 1), "8");
+    struct Case { StatementOrigin origin; int armazem, doc; const char* name; };
+    const QList<Case> cases{{StatementOrigin::ClientReceipt, 3, 31, "Cliente"},
+                            {StatementOrigin::SupplierReceipt, 3, 32, "Fornecedor"},
+                            {StatementOrigin::CostReceipt, 99, 33, "Custo"}, // the cost receipt's warehouse is not asked
+                            {StatementOrigin::PatientReceipt, 0, 34, "Paciente"}};
+    QString error;
+    for (const Case& k : cases) {
+        auto rs = OpenOriginReceipt(f.c(), int(k.origin), k.armazem, k.doc, &error);
+        QVERIFY2(rs && error.isEmpty(), qPrintable(error));
+        QCOMPARE(rs->RecordCount(), 1);
+        rs->MoveFirst();
+        QCOMPARE(rs->Value(QStringLiteral("nome")).toString(), QString::fromLatin1(k.name));
+    }
+    // A client receipt of another warehouse is another receipt; a payment of a document opens nothing.
+    auto other = OpenOriginReceipt(f.c(), int(StatementOrigin::ClientReceipt), 4, 31, &error);
+    QVERIFY(other && other->RecordCount() == 0);
+    QVERIFY(!OpenOriginReceipt(f.c(), int(StatementOrigin::DocumentPayment), 3, 31, &error));
+    QVERIFY(error.isEmpty());
+    QVERIFY(f.exec(QStringLiteral("DROP TABLE tbPacientes_Tratamentos_Recibos") +
+                   (f.postgres() ? QStringLiteral(" CASCADE") : QString())));
+    QVERIFY(!OpenOriginReceipt(f.c(), int(StatementOrigin::PatientReceipt), 0, 34, &error));
+    QVERIFY(!error.isEmpty());
 }
 
 void TestLedgerStatement::tsqlTexts()

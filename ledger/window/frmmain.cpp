@@ -279,9 +279,7 @@ void FrmMain::Load()
     const QDate today = QDate::currentDate();
     modControls::LoadControl(FXData_Inicio, QDateTime(today.addDays(-30), QTime(0, 0)), 0);
     modControls::LoadControl(FXData_Fim, QDateTime(today.addDays(90), QTime(0, 0)), 0);
-    const QString sql = lib.HasPolicy(QStringLiteral("#2302"))
-        ? QStringLiteral("SELECT * FROM vwContas_Bancarias ORDER BY descrit2")
-        : QStringLiteral("SELECT * FROM vwContas_Bancarias WHERE (protected = 0 OR protected is null) ORDER BY descrit2");
+    const QString sql = AccountsSql(lib.HasPolicy(QStringLiteral("#2302")), true);
     modControlFill::ControlFill(lib.connection(), FXConta_ID, sql, QStringLiteral("descrit2"), QStringLiteral("conta_id"));
     FXConta_ID->setCurrentIndex(-1); // the fill leaves no selection
     const QVariant stored = modRegistry::ObterValorString(lib.settingsKey(), QStringLiteral("Conta_ID"), qv::Null());
@@ -479,29 +477,22 @@ void FrmMain::Abrir(qint32 Origem_ID, qint32 Armazem_ID, qint32 Doc_ID)
         editor->show();
         return;
     }
-    QString sql, className, key = QString::number(Armazem_ID) + QString::number(Doc_ID);
-    QVariantList params{Armazem_ID, Doc_ID};
+    QString className, key = QString::number(Armazem_ID) + QString::number(Doc_ID);
     int slot = -1;
     switch (Origem_ID) {
     case 1:
-        sql = QStringLiteral("SELECT * FROM tbDocumentos_Recibos WHERE armazem_id = ? AND recibo_id = ?");
         className = qv::outside::ClientReceiptClass;
         slot = 0;
         break;
     case 2:
-        sql = QStringLiteral("SELECT * FROM tbDocumentos_Fornec_Recibos WHERE armazem_id = ? AND recibo_id = ?");
         className = qv::outside::SupplierReceiptClass;
         slot = 1;
         break;
     case 3:
-        sql = QStringLiteral("SELECT * FROM tbCustos_Recibos WHERE recibo_id = ?");
-        params = {Doc_ID};
         className = qv::outside::CostReceiptClass;
         slot = 2;
         break;
     case 10:
-        sql = QStringLiteral("SELECT * FROM tbPacientes_Tratamentos_Recibos WHERE recibo_id = ?");
-        params = {Doc_ID};
         className = qv::outside::PatientPaymentsClass;
         key = QString::number(Doc_ID);
         slot = 3;
@@ -509,10 +500,10 @@ void FrmMain::Abrir(qint32 Origem_ID, qint32 Armazem_ID, qint32 Doc_ID)
     default:
         return; // document payments and other origins open nothing
     }
-    qv::db::Connection& c = lib.connection();
-    auto rs = c.OpenRecordset(sql, params);
+    QString error;
+    auto rs = OpenOriginReceipt(lib.connection(), Origem_ID, Armazem_ID, Doc_ID, &error);
     if (!rs) {
-        report(QStringLiteral("Abrir"), qv::db::ErrCommand, c.LastErrorText());
+        report(QStringLiteral("Abrir"), qv::db::ErrCommand, error);
         return;
     }
     if (rs->EOF_())

@@ -3,6 +3,7 @@
 #include "components.h"
 #include "documents.h"
 #include "ledgerlibrary.h"
+#include "statement.h"
 #include "modcontrolfill.h"
 #include "modcontrols.h"
 #include "moddata.h"
@@ -155,9 +156,7 @@ void FrmTransferencia::Form_Load()
     LedgerLibrary& lib = LedgerLibrary::instance();
     qv::db::Connection& c = lib.connection();
     const bool seesProtected = lib.HasPolicy(QStringLiteral("#2302"));
-    const QString sql = seesProtected
-        ? QStringLiteral("SELECT * FROM vwContas_Bancarias")
-        : QStringLiteral("SELECT * FROM vwContas_Bancarias WHERE (protected = 0 OR protected is null)");
+    const QString sql = AccountsSql(seesProtected, false);
     for (QComboBox* box : {FXOrigem_ID, FXDestino_ID}) {
         modControlFill::ControlFill(c, box, sql, QStringLiteral("descrit2"), QStringLiteral("conta_id"));
         box->setCurrentIndex(-1);

@@ -21,6 +21,7 @@
 #include "qvtiebox.h"
 #include "qvaccessbox.h"
 #include "qvvariant.h"
+#include "recordreads.h"
 #include "recordrights.h"
 #include "memberstandins.h"
 #include "outside.h"
@@ -192,7 +193,7 @@ void frmInicial::Toolbar1_ButtonClick(const QString& key)
     } else if (key == QLatin1String("btNovo")) {
         mnNovo_Click();
     } else if (key == QLatin1String("btCobranca")) {
-        auto rs = m_c.OpenRecordset(QStringLiteral("SELECT * FROM vwClientes WHERE contacto_id = ?"), {Contacto_ID});
+        auto rs = OpenClientRow(m_c, Contacto_ID);
         if (!rs) {
             report(QStringLiteral("Toolbar1_ButtonClick"), -2147217900, m_c.LastErrorText());
         } else if (!rs->EOF_()) {
@@ -258,13 +259,9 @@ void frmInicial::mnConverterInstitucional_Click()
                    windowTitle())
         != qv::Mb::Yes)
         return;
-    bool ok = false;
-    const QVariant n = m_c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Institucionais WHERE contacto_id = ?"),
-                                  {Contacto_ID}, &ok);
-    if (!ok || (n.toLongLong() == 0
-                && m_c.Execute(QStringLiteral("INSERT INTO tbContactos_Institucionais (contacto_id) VALUES (?)"), {Contacto_ID}) < 0)
-        || m_c.Execute(QStringLiteral("UPDATE tbContactos SET genero_id = 2 WHERE contacto_id = ?"), {Contacto_ID}) < 0) {
-        report(QStringLiteral("mnConverterInstitucional_Click"), -2147217900, m_c.LastErrorText());
+    QString error;
+    if (!ConvertToOrganisation(m_c, Contacto_ID, &error)) {
+        report(QStringLiteral("mnConverterInstitucional_Click"), -2147217900, error);
         return;
     }
     selectTab(1);
@@ -278,24 +275,16 @@ void frmInicial::mnConverterSingular_Click()
                    windowTitle())
         != qv::Mb::Yes)
         return;
-    bool ok = false;
-    const QVariant name = m_c.Scalar(QStringLiteral("SELECT nome_union FROM tbContactos WHERE contacto_id = ?"), {Contacto_ID}, &ok);
-    if (!ok) {
-        report(QStringLiteral("mnConverterSingular_Click"), -2147217900, m_c.LastErrorText());
-        return;
-    }
-    const QString text = qv::IsEmptyOrNull(name) ? QString() : name.toString();
-    if (text.isEmpty()) {
+    QString error;
+    switch (ConvertToPerson(m_c, Contacto_ID, &error)) {
+    case PersonConversion::NoName:
         qv::MsgBox(QStringLiteral("Não foi possivel converter este contacto."), qv::Mb::OkOnly | qv::Mb::Information, windowTitle());
         return;
-    }
-    const QVariant n = m_c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Singulares WHERE contacto_id = ?"), {Contacto_ID}, &ok);
-    if (!ok || (n.toLongLong() == 0
-                && m_c.Execute(QStringLiteral("INSERT INTO tbContactos_Singulares (contacto_id, nome) VALUES (?, ?)"),
-                               {Contacto_ID, text}) < 0)
-        || m_c.Execute(QStringLiteral("UPDATE tbContactos SET genero_id = 1 WHERE contacto_id = ?"), {Contacto_ID}) < 0) {
-        report(QStringLiteral("mnConverterSingular_Click"), -2147217900, m_c.LastErrorText());
+    case PersonConversion::Failed:
+        report(QStringLiteral("mnConverterSingular_Click"), -2147217900, error);
         return;
+    case PersonConversion::Done:
+        break;
     }
     selectTab(1);
     PreencherCampos(1);
@@ -339,15 +328,13 @@ void frmInicial::FXSituacao_Laboral_ID_Click()
     auto* combo = static_cast<QComboBox*>(control(QStringLiteral("FXSituacao_Laboral_ID")));
     if (combo->currentIndex() < 0)
         return;
-    bool ok = false;
-    const QVariant need = m_c.Scalar(QStringLiteral("SELECT need_causa FROM tbAssociados_Situacoes_Laborais "
-                                                    "WHERE situacao_laboral_id = ?"),
-                                     {combo->currentData(modControls::ItemDataRole)}, &ok);
-    if (!ok) {
-        report(QStringLiteral("FXSituacao_Laboral_ID_Click"), -2147217900, m_c.LastErrorText());
+    QString error;
+    const std::optional<bool> need = SituationNeedsCause(m_c, combo->currentData(modControls::ItemDataRole), &error);
+    if (!need) {
+        report(QStringLiteral("FXSituacao_Laboral_ID_Click"), -2147217900, error);
         return;
     }
-    if (qv::IsEmptyOrNull(need) || need.toLongLong() == 0)
+    if (!*need)
         return;
     if (qv::MsgBox(QStringLiteral("O tipo de situação laboral selecionado necessita de indicar uma causa associada.\n\r\n\r"
                                   "Pretende especificar a causa agora?"),
@@ -430,10 +417,7 @@ void frmInicial::ListView2_ItemCheck(QTreeWidgetItem* item)
         setModalityColours(item, true);
         // a modality tied to a quota type proposes its value (the quota types come with the dues engine)
         if (qv::contacts::IsTableName(m_c, QStringLiteral("tbAssociados_Quotas_Tipos"))) {
-            auto rs = m_c.OpenRecordset(QStringLiteral("SELECT q.quota_valor FROM tbContactos_Eventos_Tipos e INNER JOIN "
-                                                       "tbAssociados_Quotas_Tipos q ON q.tipo_id = e.tipo_quota_id "
-                                                       "WHERE e.evento_id = ?"),
-                                        {item->data(0, Qt::UserRole).toString().mid(1).toInt()});
+            auto rs = OpenModalityQuota(m_c, item->data(0, Qt::UserRole).toString().mid(1).toInt());
             if (rs && !rs->EOF_()) {
                 item->setText(3, modData::ListField(rs, QStringLiteral("quota_valor"), 4));
                 item->setData(0, Qt::UserRole + 6, modData::ListField(rs, QStringLiteral("quota_valor"), 2));
@@ -477,7 +461,7 @@ void frmInicial::openRelated(qint32 id)
                                                        QStringLiteral("RootClass"), qv::Null());
     if (qv::IsEmptyOrNull(cls))
         return report(QStringLiteral("RequestOpen"), 94, QStringLiteral("Utilização inválida de Null (RootClass)."));
-    auto rs = m_c.OpenRecordset(QStringLiteral("SELECT * FROM tbContactos WHERE contacto_id = ?"), {id});
+    auto rs = OpenContactRow(m_c, id);
     if (!rs)
         return report(QStringLiteral("RequestOpen"), -2147217900, m_c.LastErrorText());
     if (rs->EOF_())
@@ -528,7 +512,7 @@ void frmInicial::mnRemover_Click()
                    qv::Mb::OkOnly | qv::Mb::Critical, kSecurity);
         return;
     }
-    auto rs = m_c.OpenRecordset(QStringLiteral("SELECT * FROM tbContactos WHERE contacto_id = ?"), {Contacto_ID});
+    auto rs = OpenContactRow(m_c, Contacto_ID);
     if (!rs)
         return report(QStringLiteral("mnRemover_Click"), -2147217900, m_c.LastErrorText());
     if (rs->EOF_())
@@ -550,9 +534,12 @@ void frmInicial::mnRemover_Click()
     qv::db::Transaction t(m_c);
     if (!Apagar_Contacto(Contacto_ID, false))
         return;
-    if (m_c.Execute(QStringLiteral("DELETE FROM tbAssociados WHERE contacto_id = ?"), {Contacto_ID}) < 0 || !t.commit()) {
+    QString error;
+    if (!RemoveMemberRow(m_c, Contacto_ID, &error) || !t.commit()) {
+        if (error.isEmpty())
+            error = m_c.LastErrorText();
         t.rollback();
-        return report(QStringLiteral("mnRemover_Click"), -2147217900, m_c.LastErrorText());
+        return report(QStringLiteral("mnRemover_Click"), -2147217900, error);
     }
     setPrpAlteracoes(false); // nothing is left to save
     close();

@@ -7,6 +7,7 @@
 #include "frmquota.h"
 #include "membershiplibrary.h"
 #include "memberstandins.h"
+#include "recordreads.h"
 #include "modcontrols.h"
 #include "moddata.h"
 #include "modparentsform.h"
@@ -49,9 +50,6 @@ public:
 private:
     frmInicial* m_form;
 };
-
-const QString kSelect = QStringLiteral("SELECT quota_id, ano, mes, tipo, nome_union, data, rend1, rend2, valor, divida "
-                                       "FROM vwAssociados_Quotas ");
 
 } // namespace
 
@@ -137,7 +135,7 @@ void frmInicial::Fill_Quotas(qint32& quotaId)
     };
     QTreeWidgetItem* row = quotaId != 0 ? findRow(quotaId) : nullptr;
     if (row) {
-        auto rs = m_c.OpenRecordset(kSelect + QStringLiteral("WHERE quota_id = ?"), {quotaId});
+        auto rs = OpenQuotaListRow(m_c, quotaId);
         if (!rs) {
             setMousePointer(0);
             return report(QStringLiteral("Fill_Quotas"), qv::db::ErrCommand, m_c.LastErrorText());
@@ -146,16 +144,10 @@ void frmInicial::Fill_Quotas(qint32& quotaId)
             quotaRow(row, *rs);
     } else {
         m_listView1->clear();
-        QString sql = kSelect + QStringLiteral("WHERE contacto_id = ? AND data >= ? AND data <= ?");
-        QVariantList p{Contacto_ID,
-                       QDateTime(static_cast<QDateEdit*>(control(QStringLiteral("FXDD_Data_Inicio")))->date(), QTime(0, 0)),
-                       QDateTime(static_cast<QDateEdit*>(control(QStringLiteral("FXDD_Data_Fim")))->date(), QTime(0, 0))};
         auto* filter = static_cast<QComboBox*>(control(QStringLiteral("FXQuota_Tipo_ID")));
-        if (filter->currentIndex() >= 0) {
-            sql += QStringLiteral(" AND tipo_id = ?");
-            p << filter->currentData(modControls::ItemDataRole);
-        }
-        auto rs = m_c.OpenRecordset(sql + QStringLiteral(" ORDER BY ano, mes, tipo_id"), p);
+        auto rs = OpenQuotaList(m_c, Contacto_ID, static_cast<QDateEdit*>(control(QStringLiteral("FXDD_Data_Inicio")))->date(),
+                                static_cast<QDateEdit*>(control(QStringLiteral("FXDD_Data_Fim")))->date(),
+                                filter->currentIndex() >= 0 ? filter->currentData(modControls::ItemDataRole) : QVariant());
         if (!rs) {
             setMousePointer(0);
             return report(QStringLiteral("Fill_Quotas"), qv::db::ErrCommand, m_c.LastErrorText());

@@ -18,6 +18,7 @@
 #include "qvpicturebox.h"
 #include "qvtiebox.h"
 #include "qvvariant.h"
+#include "recordreads.h"
 #include "memberstandins.h"
 #include "outside.h"
 #include "vbruntime.h"
@@ -178,9 +179,7 @@ void frmInicial::quotaRange()
 {
     withFill([this] {
         modControls::LoadControl(control(QStringLiteral("FXDD_Data_Inicio")), QDate(QDate::currentDate().year(), 1, 1), 0);
-        QVariant last;
-        last = m_c.Scalar(QStringLiteral("SELECT MAX(ano) FROM tbAssociados_Quotas WHERE contacto_id = ?"), {Contacto_ID});
-        int year = qv::IsEmptyOrNull(last) ? 0 : last.toInt();
+        int year = LastQuotaYear(m_c, Contacto_ID);
         if (year == 0) {
             const QVariant now = modCode::GetServerDate(m_c);
             year = qv::IsEmptyOrNull(now) ? 1900 : now.toDateTime().date().year();
@@ -243,7 +242,7 @@ void frmInicial::PreencherCampos(qint32 index)
             Frame_Selected = 5;
             Fill_Descrit();
             modControlFill::ControlFill(m_c, control(QStringLiteral("FXQuota_Tipo_ID")),
-                                        QStringLiteral("SELECT * FROM tbAssociados_Quotas_Tipos ORDER BY descrit"),
+                                        LookupListQuery(QStringLiteral("tbAssociados_Quotas_Tipos")),
                                         QStringLiteral("descrit"), QStringLiteral("tipo_id"));
             static_cast<QComboBox*>(control(QStringLiteral("FXQuota_Tipo_ID")))->setCurrentIndex(-1); // all types
             break;
@@ -423,7 +422,7 @@ void frmInicial::Fill_Associados()
                                          {"FXEquipamento_ID", "tbAssociados_Equipamentos", "equipamento_id"}};
         for (const Lookup& l : lookups) {
             modControlFill::ControlFill(m_c, control(QLatin1String(l.control)),
-                                        QStringLiteral("SELECT * FROM %1 ORDER BY descrit").arg(QLatin1String(l.table)),
+                                        LookupListQuery(QLatin1String(l.table)),
                                         QStringLiteral("descrit"), QLatin1String(l.key));
             static_cast<QComboBox*>(control(QLatin1String(l.control)))->setCurrentIndex(-1);
         }
@@ -435,7 +434,7 @@ void frmInicial::Fill_Associados()
         }
         applyDefs(*defs);
         if (Contacto_ID != 0) {
-            auto rs = m_c.OpenRecordset(QStringLiteral("SELECT * FROM tbAssociados WHERE contacto_id = ?"), {Contacto_ID});
+            auto rs = OpenMemberRow(m_c, Contacto_ID);
             if (!rs) {
                 report(QStringLiteral("Fill_Associados"), -2147217900, m_c.LastErrorText());
                 return;

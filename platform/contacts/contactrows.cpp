@@ -194,4 +194,25 @@ QString RepeatKey(const RowShape& shape, const Row& row)
     return QString();
 }
 
+QString PickerSql(ContactPick pick)
+{
+    switch (pick) {
+    case ContactPick::Countries:
+        return QStringLiteral("SELECT descrit, pais_id FROM tbPaises ORDER BY descrit");
+    case ContactPick::LinkTypes:
+        return QStringLiteral("SELECT descrit, tipo_id FROM tbContactos_Links_Tipos ORDER BY descrit");
+    case ContactPick::BusinessAreas:
+        return QStringLiteral("SELECT descrit, area_negocio_id FROM tbContactos_Institucionais_Areas_Negocio ORDER BY descrit");
+    case ContactPick::CompanyTypes:
+        return QStringLiteral("SELECT descrit, tipo_sociedade_id FROM tbContactos_Institucionais_Tipos ORDER BY descrit");
+    case ContactPick::Titles:
+        return QStringLiteral("SELECT descrit, titulo_id FROM tbTitulos ORDER BY descrit");
+    case ContactPick::Professions:
+        return QStringLiteral("SELECT descrit, profissao_id FROM tbProfissoes ORDER BY descrit");
+    case ContactPick::Nationalities:
+        return QStringLiteral("SELECT descrit, nac_id FROM tbNacionalidades ORDER BY descrit");
+    }
+    return QString();
+}
+
 } // namespace qv::contacts

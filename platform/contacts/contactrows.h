@@ -72,4 +72,8 @@ QV_CONTACTS_EXPORT int GuessPhoneKind(const QString& number);
 /** The text two rows of a family are compared by for repeats ("" for notes: notes may repeat). */
 QV_CONTACTS_EXPORT QString RepeatKey(const RowShape& shape, const Row& row);
 
+/** The catalogues the boxes' pickers list: the text (descrit) first, the id second, by the text. */
+enum class ContactPick { Countries, LinkTypes, BusinessAreas, CompanyTypes, Titles, Professions, Nationalities };
+QV_CONTACTS_EXPORT QString PickerSql(ContactPick pick);
+
 } // namespace qv::contacts

@@ -103,4 +103,16 @@ DeleteOutcome DeleteContact(Connection& c, qint32 id)
     return out;
 }
 
+qv::db::RecordsetPtr OpenContactAudit(qv::db::Connection& c, qint32 id)
+{
+    return c.OpenRecordset(QStringLiteral("SELECT modified_by, modified_date, created_by, created_date FROM tbContactos "
+                                          "WHERE contacto_id = ?"),
+                           {id});
+}
+
+qv::db::RecordsetPtr OpenContactRemoval(qv::db::Connection& c, qint32 id)
+{
+    return c.OpenRecordset(QStringLiteral("SELECT user_delete, nome_union FROM tbContactos WHERE contacto_id = ?"), {id});
+}
+
 } // namespace qv::contacts

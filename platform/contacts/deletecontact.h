@@ -25,4 +25,9 @@ struct DeleteOutcome {
 /** Calls spDELETE_CONTACTO(id, 0) on c and reads its answer. */
 QV_CONTACTS_EXPORT DeleteOutcome DeleteContact(qv::db::Connection& c, qint32 id);
 
+/** The contact's audit columns (modified_by, modified_date, created_by, created_date); null on a failure. */
+QV_CONTACTS_EXPORT qv::db::RecordsetPtr OpenContactAudit(qv::db::Connection& c, qint32 id);
+/** What a removal asks first: the contact's protection (user_delete) and its name (nome_union). */
+QV_CONTACTS_EXPORT qv::db::RecordsetPtr OpenContactRemoval(qv::db::Connection& c, qint32 id);
+
 } // namespace qv::contacts

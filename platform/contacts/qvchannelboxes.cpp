@@ -1,6 +1,7 @@
 #include "qvchannelboxes.h"
 #include "boxwidgets.h"
 #include "contactdata.h"
+#include "contactrows.h"
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
@@ -82,7 +83,7 @@ bool QvAddressBox::load(qint32 id, bool* found)
 {
     if (db() && db()->State() == 1) {
         QString why;
-        if (!fillCombo(*db(), m_pais, QStringLiteral("SELECT descrit, pais_id FROM tbPaises ORDER BY descrit"), &why))
+        if (!fillCombo(*db(), m_pais, PickerSql(ContactPick::Countries), &why))
             report(QStringLiteral("LoadContact"), why);
     }
     return RowsBox::load(id, found);

@@ -2,6 +2,7 @@
 #include "boxwidgets.h"
 #include "components.h"
 #include "prompter.h"
+#include "contactrows.h"
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QStandardItemModel>
@@ -57,7 +58,7 @@ bool QvLinksBox::load(qint32 id, bool* found)
         return id <= 0 || ready(QStringLiteral("LoadContact"));
     }
     QString why;
-    if (!ui::fillCombo(*db(), m_tipo, QStringLiteral("SELECT descrit, tipo_id FROM tbContactos_Links_Tipos ORDER BY descrit"), &why))
+    if (!ui::fillCombo(*db(), m_tipo, PickerSql(ContactPick::LinkTypes), &why))
         report(QStringLiteral("LoadContact"), why);
     bool ok = true;
     if (id > 0) {

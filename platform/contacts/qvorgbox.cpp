@@ -1,5 +1,6 @@
 #include "qvorgbox.h"
 #include "boxwidgets.h"
+#include "contactrows.h"
 #include <QIntValidator>
 
 namespace qv::contacts {
@@ -102,10 +103,8 @@ bool QvOrgBox::load(qint32 id, bool* found)
         return false;
     }
     QString why;
-    if (!fillCombo(*db(), m_area, QStringLiteral("SELECT descrit, area_negocio_id FROM tbContactos_Institucionais_Areas_Negocio "
-                                                 "ORDER BY descrit"), &why)
-        || !fillCombo(*db(), m_tipo, QStringLiteral("SELECT descrit, tipo_sociedade_id FROM tbContactos_Institucionais_Tipos "
-                                                    "ORDER BY descrit"), &why)) {
+    if (!fillCombo(*db(), m_area, PickerSql(ContactPick::BusinessAreas), &why)
+        || !fillCombo(*db(), m_tipo, PickerSql(ContactPick::CompanyTypes), &why)) {
         fail(1, why);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "qvpersonbox.h"
 #include "boxwidgets.h"
 #include "vbruntime.h"
+#include "contactrows.h"
 #include <QLayout>
 
 namespace qv::contacts {
@@ -145,9 +146,9 @@ void QvPersonBox::fillCatalogues()
     if (!db() || db()->State() != 1)
         return;
     QString why;
-    if (!fillCombo(*db(), m_titulo, QStringLiteral("SELECT descrit, titulo_id FROM tbTitulos ORDER BY descrit"), &why)
-        || !fillCombo(*db(), m_profissao, QStringLiteral("SELECT descrit, profissao_id FROM tbProfissoes ORDER BY descrit"), &why)
-        || !fillCombo(*db(), m_nac, QStringLiteral("SELECT descrit, nac_id FROM tbNacionalidades ORDER BY descrit"), &why))
+    if (!fillCombo(*db(), m_titulo, PickerSql(ContactPick::Titles), &why)
+        || !fillCombo(*db(), m_profissao, PickerSql(ContactPick::Professions), &why)
+        || !fillCombo(*db(), m_nac, PickerSql(ContactPick::Nationalities), &why))
         report(QStringLiteral("LoadContact"), why);
 }
 

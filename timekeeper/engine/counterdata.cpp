@@ -532,4 +532,9 @@ RecordsetPtr ReadRecord(Connection& c, RecordTable table, qint32 id, DbError* er
     return rs;
 }
 
+QString ActiveLawyersSql()
+{
+    return QStringLiteral("SELECT * FROM vwAdvogados WHERE activo <> 0 OR activo is null ORDER BY advogado_descrit");
+}
+
 } // namespace timekeeper

@@ -138,4 +138,7 @@ enum class RecordTable { Task, Work, Dossier, Entry };
 /** The record's row (all columns), nullptr with *error set on failure; an empty set when there is none. */
 qv::db::RecordsetPtr ReadRecord(qv::db::Connection& c, RecordTable table, qint32 id, DbError* error);
 
+/** The lawyers the counter offers: the active ones (or of unknown state), by name (advogado_descrit). */
+QString ActiveLawyersSql();
+
 } // namespace timekeeper

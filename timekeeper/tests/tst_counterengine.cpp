@@ -59,6 +59,8 @@ private Q_SLOTS:
     void timing();
     void oneRunningEntry_data() { qv::test::AddBackendRows(); }
     void oneRunningEntry();
+    void activeLawyers_data() { qv::test::AddBackendRows(); }
+    void activeLawyers();
     void lookups_data() { qv::test::AddBackendRows(); }
     void lookups();
     void works_data() { qv::test::AddBackendRows(); }
@@ -437,6 +439,20 @@ void TstCounterEngine::demonstration()
     QVERIFY(!ReadStatistics(c, lawyer, now.date().addDays(-28), now.date(), &stats, &minutes));
     QVERIFY(stats.size() >= 3);
     QVERIFY(minutes > 0);
+}
+
+// The counter's lawyer picker lists the active lawyers and those of unknown state, never an inactive one.
+void TstCounterEngine::activeLawyers()
+{
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    auto rs = db.connection().OpenRecordset(ActiveLawyersSql());
+    QVERIFY2(rs, qPrintable(db.connection().LastErrorText()));
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        const QVariant activo = rs->Value(QStringLiteral("activo"));
+        QVERIFY(activo.isNull() || activo.toInt() != 0);
+    }
 }
 
 QTEST_MAIN(TstCounterEngine)

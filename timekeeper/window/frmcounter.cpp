@@ -14,6 +14,7 @@
 #include "prompter.h"
 #include "vbruntime.h"
 #include "windowplace.h"
+#include "counterdata.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -357,7 +358,7 @@ void FrmCounter::formLoad()
     // Filling the list is not a choice: the entry of the current lawyer is selected below.
     m_lawyerEvents = false;
     modControlFill::ControlFill(conn(), FXAdvogado_ID,
-                                QStringLiteral("SELECT * FROM vwAdvogados WHERE activo <> 0 OR activo is null ORDER BY advogado_descrit"),
+                                ActiveLawyersSql(),
                                 QStringLiteral("advogado_descrit"), QStringLiteral("contacto_id"));
     FXAdvogado_ID->setCurrentIndex(-1);
     m_lawyerEvents = true;

@@ -52,11 +52,6 @@ void SetEnabled(QAction* a, bool on)
         a->setEnabled(on);
 }
 
-QString Text(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
-}
-
 /** Hourglass for the life of the object. */
 class WaitCursor {
 public:
@@ -594,91 +589,32 @@ void DesktopList::FindEvent()
     const long item = CurrentListItem();
     if (typed.trimmed().isEmpty() || item == 0 || !m_conn)
         return;
-    auto def = m_conn->OpenRecordset(
-        QStringLiteral("SELECT tbMenu_Main_Items.*, tbPesquisas.chave, tbPesquisas.primary_key, "
-                       "tbPesquisas.pesquisa_id AS search_id FROM tbMenu_Main_Items LEFT JOIN tbPesquisas ON "
-                       "tbMenu_Main_Items.pesquisa_id = tbPesquisas.pesquisa_id WHERE list_id = ?"),
-        {qlonglong(item)});
-    if (!def) {
+    listsql::QuickFindResult r = listsql::QuickFind(*m_conn, item, typed);
+    switch (r.outcome) {
+    case listsql::QuickFindResult::Failed:
         wait.restore();
-        qv::ReportErrorText(QStringLiteral("FrmMain"), QStringLiteral("FindEvent"), m_conn->LastErrorText());
+        qv::ReportErrorText(QStringLiteral("FrmMain"), QStringLiteral("FindEvent"), r.error);
         return;
-    }
-    QString className, view, chave, primaryKey, tabela;
-    QStringList fields;
-    long pesquisaId = 0;
-    if (def->RecordCount() > 0) {
-        def->MoveFirst();
-        const QVariant pid = def->Value(QStringLiteral("pesquisa_id"));
-        pesquisaId = qv::IsEmptyOrNull(pid) ? 0 : long(pid.toLongLong());
-        className = Text(def->Value(QStringLiteral("class")));
-        view = Text(def->Value(QStringLiteral("find_view")));
-        for (const char* f : {"find_field", "find_field1", "find_field2", "find_field3"})
-            fields << Text(def->Value(QString::fromLatin1(f)));
-        chave = Text(def->Value(QStringLiteral("chave")));
-        primaryKey = Text(def->Value(QStringLiteral("primary_key")));
-        tabela = Text(def->Value(QStringLiteral("tabela")));
-    }
-    if (className.isEmpty() || view.isEmpty() || fields.value(0).isEmpty()) {
+    case listsql::QuickFindResult::Incomplete:
         wait.restore();
         qv::MsgBox(QStringLiteral("Erro: nao foi possivel carregar todos os objectos da pesquisa rápida."),
                    qv::Mb::Information, messageTitle());
         return;
-    }
-    QVector<int> kinds(4, -1);
-    auto kindOf = [&](int i) {
-        if (kinds[i] < 0)
-            kinds[i] = listsql::CheckFieldType(*m_conn, pesquisaId, fields.at(i));
-        return kinds[i];
-    };
-    qv::db::RecordsetPtr found;
-    int hitField = 0;
-    QString failure;
-    auto pass = [&](bool contains) {
-        for (int i = 0; i < 4; ++i) {
-            if (i > 0 && fields.at(i).isEmpty())
-                return;
-            const listsql::FindQuery q =
-                listsql::QuickFindQuery(kindOf(i), view, fields.at(i), typed, contains, m_conn->backend());
-            hitField = i;
-            if (q.matchesNothing) {
-                found.reset();
-                continue;
-            }
-            found = m_conn->OpenRecordset(q.sql, q.params);
-            if (!found) {
-                failure = m_conn->LastErrorText();
-                return;
-            }
-            if (found->RecordCount() > 0)
-                return;
-        }
-    };
-    pass(false);
-    if (failure.isEmpty() && (!found || found->RecordCount() == 0))
-        pass(true);
-    if (!failure.isEmpty()) {
-        wait.restore();
-        qv::ReportErrorText(QStringLiteral("FrmMain"), QStringLiteral("FindEvent"), failure);
-        return;
-    }
-    const int hits = found ? found->RecordCount() : 0;
-    if (hits == 0) {
+    case listsql::QuickFindResult::None:
         wait.restore();
         qv::MsgBox(QStringLiteral("Não foram encontrados registos."), qv::Mb::Information, messageTitle());
-    } else if (hits == 1) {
-        found->MoveFirst();
-        const QVariant key = found->Value(primaryKey);
+        break;
+    case listsql::QuickFindResult::One:
         if (d->cb.quickFindOpen)
-            d->cb.quickFindOpen(className, found, key, m_lastListId);
-    } else {
-        const QString where =
-            listsql::QuickFindSearchCondition(kindOf(hitField), fields.at(hitField), typed, m_conn->backend());
+            d->cb.quickFindOpen(r.className, r.found, r.key, m_lastListId);
+        break;
+    case listsql::QuickFindResult::Several:
         if (d->cb.quickFindSearch)
-            d->cb.quickFindSearch(className, chave, tabela, where, m_lastListId);
+            d->cb.quickFindSearch(r.className, r.chave, r.tabela, r.searchCondition, m_lastListId);
+        break;
     }
-    if (found)
-        found->Close();
+    if (r.found)
+        r.found->Close();
     m_find->clear();
 }
 
@@ -694,38 +630,7 @@ void DesktopList::mnRepor_Click()
 {
     if ((d->cmd.mnRepor && !d->cmd.mnRepor->isEnabled()) || m_lastListId == 0 || !m_conn)
         return;
-    QString error;
-    {
-        // Begins only when no transaction is open, and ends only the one it began.
-        qv::db::Transaction t(*m_conn);
-        auto fail = [&](const QString& e) { error = e.isEmpty() ? QStringLiteral("Erro desconhecido.") : e; };
-        auto def = m_conn->OpenRecordset(QStringLiteral("SELECT * FROM tbMenu_Main_Items WHERE list_id = ?"),
-                                         {qlonglong(m_lastListId)});
-        if (!def) {
-            fail(m_conn->LastErrorText());
-        } else if (def->RecordCount() > 0) {
-            def->MoveFirst();
-            const QVariant pid = def->Value(QStringLiteral("pesquisa_id"));
-            if (qv::IsEmptyOrNull(pid))
-                fail(QStringLiteral("A listagem %1 não tem uma pesquisa definida.").arg(m_lastListId));
-            else if (m_conn->Execute(QStringLiteral("DELETE FROM tbPesquisas_Fields_UserDefaults "
-                                                    "WHERE pesquisa_id = ? AND user_descrit = ?"),
-                                     {pid.toLongLong(), m_user}) < 0)
-                fail(m_conn->LastErrorText());
-        }
-        for (const char* table : {"tbMenu_Main_Items_Fields_UserDefaults", "tbMenu_Main_Items_Fields_Order_UserDefaults"}) {
-            if (!error.isEmpty())
-                break;
-            if (m_conn->Execute(QStringLiteral("DELETE FROM %1 WHERE list_id = ? AND user_descrit = ?")
-                                    .arg(QString::fromLatin1(table)),
-                                {qlonglong(m_lastListId), m_user}) < 0)
-                fail(m_conn->LastErrorText());
-        }
-        if (error.isEmpty() && !t.commit())
-            fail(m_conn->LastErrorText());
-        if (!error.isEmpty())
-            t.rollback();
-    }
+    const QString error = listsql::ResetUserLayout(*m_conn, m_lastListId, m_user);
     if (!error.isEmpty()) {
         qv::ReportErrorText(QStringLiteral("FrmMain"), QStringLiteral("mnRepor_Click"), error);
         return;

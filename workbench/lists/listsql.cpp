@@ -1,6 +1,5 @@
 #include "listsql.h"
 #include "dialect.h"
-#include "moddata.h"
 #include "qvvariant.h"
 #include "sqltext.h"
 #include "vbruntime.h"
@@ -163,7 +162,8 @@ bool AddDateRange(QString& condition, const QString& D, const QString& startText
                     *error = QStringLiteral("A data \"%1\" não é válida.").arg(text);
                 return false;
             }
-            *literal = modData::SqlValue(qv::ToDate(full), 1, backend);
+            const QDateTime dt = qv::ToDate(full);
+            *literal = dt.isValid() && dt != qv::NoDate() ? qv::db::Dialect(backend).DateLiteral(dt) : QStringLiteral("null");
             return true;
         };
         QString start, end;
@@ -272,10 +272,38 @@ bool ReadTypedDate(const QString& typed, QDateTime* date)
     return true;
 }
 
+namespace {
+
+/** The contains condition with its pattern bound: SQL Server LIKE rules on each backend (the registered
+ *  like() on SQLite; ILIKE, or a case-insensitive regular expression where the pattern holds a class, on
+ *  PostgreSQL). False when the pattern can match nothing. */
+bool BoundLike(qv::db::Backend backend, const QString& field, const QString& pattern, QString* cond,
+               QVariantList* params)
+{
+    if (backend != qv::db::Backend::PostgreSQL) {
+        *cond = field + QStringLiteral(" LIKE ?");
+        *params = {pattern};
+        return true;
+    }
+    if (!pattern.contains(QLatin1Char('['))) {
+        *cond = QStringLiteral("(") + field + QStringLiteral(")::text ILIKE ? ESCAPE ''");
+        *params = {pattern};
+        return true;
+    }
+    bool never = false;
+    const QString re = qv::db::Dialect::LikeToRegex(pattern, &never);
+    if (never)
+        return false;
+    *cond = QStringLiteral("(") + field + QStringLiteral(")::text ~* ? COLLATE \"pt-PT-x-icu\"");
+    *params = {re};
+    return true;
+}
+
+} // namespace
+
 FindQuery QuickFindQuery(int kind, const QString& view, const QString& field, const QString& typed,
                          bool containsPass, qv::db::Backend backend)
 {
-    const qv::db::Dialect d(backend);
     FindQuery q;
     QString cond;
     if (kind == 1) {
@@ -284,18 +312,24 @@ FindQuery QuickFindQuery(int kind, const QString& view, const QString& field, co
             q.matchesNothing = true;
             return q;
         }
-        cond = field + QStringLiteral(" = ") + d.NumberLiteral(n);
+        cond = field + QStringLiteral(" = ?");
+        q.params = {n};
     } else if (kind == 2) {
         QDateTime dt;
         if (!ReadTypedDate(typed, &dt) || dt.date() == QDate(1900, 1, 1)) {
             q.matchesNothing = true;
             return q;
         }
-        cond = field + QStringLiteral(" = ") + d.DateLiteral(dt);
+        cond = field + QStringLiteral(" = ?");
+        q.params = {dt};
     } else if (containsPass) {
-        cond = d.Like(field, ContainsPattern(typed));
+        if (!BoundLike(backend, field, ContainsPattern(typed), &cond, &q.params)) {
+            q.matchesNothing = true;
+            return q;
+        }
     } else {
-        cond = field + QStringLiteral(" = ") + d.TextLiteral(typed.trimmed());
+        cond = field + QStringLiteral(" = ?");
+        q.params = {typed.trimmed()};
     }
     q.sql = QStringLiteral("SELECT * FROM ") + view + QStringLiteral(" WHERE ") + cond;
     return q;
@@ -303,18 +337,134 @@ FindQuery QuickFindQuery(int kind, const QString& view, const QString& field, co
 
 QString QuickFindSearchCondition(int kind, const QString& field, const QString& typed, qv::db::Backend backend)
 {
+    // The search window takes its condition as text: the one place the typed value becomes a literal.
     const qv::db::Dialect d(backend);
     if (kind == 1) {
         QVariant n;
         ReadTypedNumber(typed, &n);
-        return field + QStringLiteral(" = ") + modData::SqlValue(n, 2, backend);
+        return field + QStringLiteral(" = ") + d.NumberLiteral(n);
     }
     if (kind == 2) {
         QDateTime dt;
         ReadTypedDate(typed, &dt);
-        return field + QStringLiteral(" = ") + modData::SqlValue(dt, 1, backend);
+        return field + QStringLiteral(" = ") + (dt.isValid() && dt != qv::NoDate() ? d.DateLiteral(dt) : QStringLiteral("null"));
     }
     return d.Like(field, ContainsPattern(typed));
+}
+
+QuickFindResult QuickFind(qv::db::Connection& c, long listId, const QString& typed)
+{
+    QuickFindResult r;
+    auto def = c.OpenRecordset(
+        QStringLiteral("SELECT tbMenu_Main_Items.*, tbPesquisas.chave, tbPesquisas.primary_key, "
+                       "tbPesquisas.pesquisa_id AS search_id FROM tbMenu_Main_Items LEFT JOIN tbPesquisas ON "
+                       "tbMenu_Main_Items.pesquisa_id = tbPesquisas.pesquisa_id WHERE list_id = ?"),
+        {qlonglong(listId)});
+    if (!def) {
+        r.outcome = QuickFindResult::Failed;
+        r.error = c.LastErrorText();
+        return r;
+    }
+    QString view;
+    QStringList fields;
+    long pesquisaId = 0;
+    if (def->RecordCount() > 0) {
+        def->MoveFirst();
+        const QVariant pid = def->Value(QStringLiteral("pesquisa_id"));
+        pesquisaId = qv::IsEmptyOrNull(pid) ? 0 : long(pid.toLongLong());
+        r.className = Text(def->Value(QStringLiteral("class")));
+        view = Text(def->Value(QStringLiteral("find_view")));
+        for (const char* f : {"find_field", "find_field1", "find_field2", "find_field3"})
+            fields << Text(def->Value(QString::fromLatin1(f)));
+        r.chave = Text(def->Value(QStringLiteral("chave")));
+        r.primaryKey = Text(def->Value(QStringLiteral("primary_key")));
+        r.tabela = Text(def->Value(QStringLiteral("tabela")));
+    }
+    if (r.className.isEmpty() || view.isEmpty() || fields.value(0).isEmpty()) {
+        r.outcome = QuickFindResult::Incomplete;
+        return r;
+    }
+    QVector<int> kinds(4, -1);
+    auto kindOf = [&](int i) {
+        if (kinds[i] < 0)
+            kinds[i] = CheckFieldType(c, pesquisaId, fields.at(i));
+        return kinds[i];
+    };
+    // Exact values on each field first, then each field containing the typed words; the first field with a
+    // hit answers.
+    int hitField = 0;
+    auto pass = [&](bool contains) {
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0 && fields.at(i).isEmpty())
+                return true;
+            const FindQuery q = QuickFindQuery(kindOf(i), view, fields.at(i), typed, contains, c.backend());
+            hitField = i;
+            if (q.matchesNothing) {
+                r.found.reset();
+                continue;
+            }
+            r.found = c.OpenRecordset(q.sql, q.params);
+            if (!r.found) {
+                r.error = c.LastErrorText();
+                return false;
+            }
+            if (r.found->RecordCount() > 0)
+                return true;
+        }
+        return true;
+    };
+    if (!pass(false) || ((!r.found || r.found->RecordCount() == 0) && !pass(true))) {
+        r.outcome = QuickFindResult::Failed;
+        r.found.reset();
+        return r;
+    }
+    const int hits = r.found ? r.found->RecordCount() : 0;
+    if (hits == 0) {
+        r.outcome = QuickFindResult::None;
+        r.found.reset();
+    } else if (hits == 1) {
+        r.outcome = QuickFindResult::One;
+        r.found->MoveFirst();
+        r.key = r.found->Value(r.primaryKey);
+    } else {
+        r.outcome = QuickFindResult::Several;
+        r.searchCondition = QuickFindSearchCondition(kindOf(hitField), fields.at(hitField), typed, c.backend());
+    }
+    return r;
+}
+
+QString ResetUserLayout(qv::db::Connection& c, long listId, const QString& user)
+{
+    QString error;
+    // Begins only when no transaction is open, and ends only the one it began.
+    qv::db::Transaction t(c);
+    auto fail = [&](const QString& e) { error = e.isEmpty() ? QStringLiteral("Erro desconhecido.") : e; };
+    auto def = c.OpenRecordset(QStringLiteral("SELECT pesquisa_id FROM tbMenu_Main_Items WHERE list_id = ?"),
+                               {qlonglong(listId)});
+    if (!def) {
+        fail(c.LastErrorText());
+    } else if (def->RecordCount() > 0) {
+        def->MoveFirst();
+        const QVariant pid = def->Value(QStringLiteral("pesquisa_id"));
+        if (qv::IsEmptyOrNull(pid))
+            fail(QStringLiteral("A listagem %1 não tem uma pesquisa definida.").arg(listId));
+        else if (c.Execute(QStringLiteral("DELETE FROM tbPesquisas_Fields_UserDefaults "
+                                          "WHERE pesquisa_id = ? AND user_descrit = ?"),
+                           {pid.toLongLong(), user}) < 0)
+            fail(c.LastErrorText());
+    }
+    for (const char* table : {"tbMenu_Main_Items_Fields_UserDefaults", "tbMenu_Main_Items_Fields_Order_UserDefaults"}) {
+        if (!error.isEmpty())
+            break;
+        if (c.Execute(QStringLiteral("DELETE FROM %1 WHERE list_id = ? AND user_descrit = ?").arg(QString::fromLatin1(table)),
+                      {qlonglong(listId), user}) < 0)
+            fail(c.LastErrorText());
+    }
+    if (error.isEmpty() && !t.commit())
+        fail(c.LastErrorText());
+    if (!error.isEmpty())
+        t.rollback();
+    return error;
 }
 
 } // namespace qv::workbench::listsql

@@ -69,7 +69,8 @@ QStringList ReadSortKeys(qv::db::Connection& c, long listId, const QString& user
 /** Field kind: 0 text, 1 number, 2 date (tbPesquisas_Fields.type). */
 int CheckFieldType(qv::db::Connection& c, long pesquisaId, const QString& name);
 
-/** One find step: the statement with "?" for the typed value, or none when it matches nothing. */
+/** One find step: the statement with "?" for the typed value (bound in params), or none when it matches
+ *  nothing. */
 struct FindQuery {
     bool matchesNothing = false;
     QString sql;
@@ -79,6 +80,22 @@ FindQuery QuickFindQuery(int kind, const QString& view, const QString& field, co
                          bool containsPass, qv::db::Backend backend);
 /** The search window's condition for several hits (pattern for text, equality for numbers and dates). */
 QString QuickFindSearchCondition(int kind, const QString& field, const QString& typed, qv::db::Backend backend);
+/** The quick find over a list item's find view: each find field in turn with the typed value exactly, then
+ *  containing the typed words; the first field with hits answers. The typed value is bound. */
+struct QuickFindResult {
+    enum Outcome { Incomplete, Failed, None, One, Several };
+    Outcome outcome = Incomplete; ///< Incomplete: the item has no class, find view or first find field
+    QString error;                ///< Failed: the database's text
+    QString className, chave, tabela, primaryKey;
+    qv::db::RecordsetPtr found; ///< One: the hit, on its row
+    QVariant key;               ///< One: its primary key
+    QString searchCondition;    ///< Several: the search window's condition, as text
+};
+QuickFindResult QuickFind(qv::db::Connection& c, long listId, const QString& typed);
+
+/** Removes the user's own columns, widths and sort of a list (one transaction); the error text, else "". */
+QString ResetUserLayout(qv::db::Connection& c, long listId, const QString& user);
+
 /** The contains pattern: "%" + trimmed text with every blank made "%" + "%". */
 QString ContainsPattern(const QString& typed);
 /** Typed text as a number (decimal comma) or a date (dd-mm-yyyy); false when it does not read. */

@@ -187,7 +187,7 @@ bool FrmTbMenuMainItems::fillSubs(const QString& procedure)
 {
     modErrors::RtError err;
     if (!security::FillCombo(m_c, m_sub,
-                             QStringLiteral("SELECT sub_id, descrit FROM tbMenu_Main_Sub WHERE menu_id = ? ORDER BY ordem"),
+                             PickerSql::SubMenus(),
                              {security::ChosenId(m_menu)}, QStringLiteral("descrit"), QStringLiteral("sub_id"), &err)) {
         security::Report(Module, procedure, err);
         return false;
@@ -199,7 +199,7 @@ bool FrmTbMenuMainItems::fillTables(const QString& procedure)
 {
     modErrors::RtError err;
     if (!security::FillCombo(m_c, m_tabela,
-                             QStringLiteral("SELECT name FROM tbPesquisas_Tables WHERE pesquisa_id = ? ORDER BY name"),
+                             PickerSql::SearchTables(),
                              {security::ChosenId(m_pesquisa)}, QStringLiteral("name"), QString(), &err)) {
         security::Report(Module, procedure, err);
         return false;
@@ -226,7 +226,7 @@ void FrmTbMenuMainItems::Form_Load()
     const QString procedure = QStringLiteral("Form_Load");
     modErrors::RtError err;
     m_loadFailed = true;
-    if (!security::FillCombo(m_c, m_menu, QStringLiteral("SELECT menu_id, descrit FROM tbMenu_Main ORDER BY ordem"), {},
+    if (!security::FillCombo(m_c, m_menu, PickerSql::MainMenus(), {},
                              QStringLiteral("descrit"), QStringLiteral("menu_id"), &err)) {
         security::Report(Module, procedure, err);
         return;
@@ -234,14 +234,14 @@ void FrmTbMenuMainItems::Form_Load()
     m_task->clear();
     m_task->addItems({QStringLiteral("SQL"), QStringLiteral("LST")});
     m_task->setCurrentIndex(-1);
-    if (!security::FillCombo(m_c, m_pesquisa, QStringLiteral("SELECT pesquisa_id, chave FROM tbPesquisas ORDER BY chave"),
+    if (!security::FillCombo(m_c, m_pesquisa, PickerSql::Searches(),
                              {}, QStringLiteral("chave"), QStringLiteral("pesquisa_id"), &err)) {
         security::Report(Module, procedure, err);
         return;
     }
     QVariantMap v;
     bool found = false;
-    if (!ReadRow(m_c, QStringLiteral("SELECT * FROM tbMenu_Main_Items WHERE list_id = ?"), ID, &v, &found, &err)) {
+    if (!ReadItemRow(m_c, ID, &v, &found, &err)) {
         security::Report(Module, procedure, err);
         return;
     }

@@ -70,8 +70,7 @@ void FrmTbMenuMainItems::Command4_Click()
     QVariantMap row;
     bool found = false;
     modErrors::RtError err;
-    if (!ReadRow(useForeign ? foreign : m_c, QStringLiteral("SELECT * FROM tbMenu_Main_Items WHERE list_id = ?"),
-                 listId, &row, &found, &err)) {
+    if (!ReadItemRow(useForeign ? foreign : m_c, listId, &row, &found, &err)) {
         if (!useForeign)
             security::Report(Module, QStringLiteral("Command4_Click"), err);
         return;
@@ -186,7 +185,7 @@ void FrmTbMenuMainItems::Command5_Click()
     if (m_pesquisa->currentIndex() < 0)
         return;
     const QVariant chosen = security::ChosenId(m_pesquisa);
-    if (!security::FillCombo(m_c, m_pesquisa, QStringLiteral("SELECT pesquisa_id, chave FROM tbPesquisas ORDER BY chave"), {},
+    if (!security::FillCombo(m_c, m_pesquisa, PickerSql::Searches(), {},
                              QStringLiteral("chave"), QStringLiteral("pesquisa_id"), &err)) {
         security::Report(Module, procedure, err);
         return;

@@ -41,7 +41,7 @@ void FrmTbMenuMainSub::Form_Load()
     modErrors::RtError err;
     QVariantMap row;
     bool found = false;
-    if (!security::FillCombo(m_c, m_menu, QStringLiteral("SELECT menu_id, descrit FROM tbMenu_Main ORDER BY ordem"), {},
+    if (!security::FillCombo(m_c, m_menu, PickerSql::MainMenus(), {},
                              QStringLiteral("descrit"), QStringLiteral("menu_id"), &err)
         || !ReadSubMenu(m_c, ID, &row, &found, &err)) {
         m_loadFailed = true;

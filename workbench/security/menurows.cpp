@@ -93,6 +93,31 @@ bool ReadMainMenu(qv::db::Connection& c, qint32 id, QVariantMap* row, bool* foun
     return ReadRow(c, QStringLiteral("SELECT * FROM tbMenu_Main WHERE menu_id = ?"), id, row, found, error);
 }
 
+bool ReadItemRow(qv::db::Connection& c, qint32 listId, QVariantMap* row, bool* found, modErrors::RtError* error)
+{
+    return ReadRow(c, QStringLiteral("SELECT * FROM tbMenu_Main_Items WHERE list_id = ?"), listId, row, found, error);
+}
+
+QString PickerSql::MainMenus()
+{
+    return QStringLiteral("SELECT menu_id, descrit FROM tbMenu_Main ORDER BY ordem");
+}
+
+QString PickerSql::SubMenus()
+{
+    return QStringLiteral("SELECT sub_id, descrit FROM tbMenu_Main_Sub WHERE menu_id = ? ORDER BY ordem");
+}
+
+QString PickerSql::Searches()
+{
+    return QStringLiteral("SELECT pesquisa_id, chave FROM tbPesquisas ORDER BY chave");
+}
+
+QString PickerSql::SearchTables()
+{
+    return QStringLiteral("SELECT name FROM tbPesquisas_Tables WHERE pesquisa_id = ? ORDER BY name");
+}
+
 bool ReadSubMenu(qv::db::Connection& c, qint32 id, QVariantMap* row, bool* found, modErrors::RtError* error)
 {
     return ReadRow(c, QStringLiteral("SELECT * FROM tbMenu_Main_Sub WHERE sub_id = ?"), id, row, found, error);

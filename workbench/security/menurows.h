@@ -41,6 +41,16 @@ bool ReadRow(qv::db::Connection& c, const QString& sql, qint32 id, QVariantMap* 
              modErrors::RtError* error);
 bool ReadMainMenu(qv::db::Connection& c, qint32 id, QVariantMap* row, bool* found, modErrors::RtError* error);
 bool ReadSubMenu(qv::db::Connection& c, qint32 id, QVariantMap* row, bool* found, modErrors::RtError* error);
+/** A list item's whole row, as an import copies it. */
+bool ReadItemRow(qv::db::Connection& c, qint32 listId, QVariantMap* row, bool* found, modErrors::RtError* error);
+
+/** The statements the editors' pickers fill from. */
+namespace PickerSql {
+QString MainMenus();    ///< menu_id, descrit in menu order
+QString SubMenus();     ///< sub_id, descrit of one menu (bind menu_id) in order
+QString Searches();     ///< pesquisa_id, chave by key
+QString SearchTables(); ///< name of the tables of one search (bind pesquisa_id)
+} // namespace PickerSql
 
 /** Updates the row of *id, or with *id 0 inserts a new one and sets *id to its key. One statement each;
  *  a key taken meanwhile by another administrator fails and leaves *id 0. */

@@ -1,4 +1,5 @@
 #include "frmloading.h"
+#include "menustore.h"
 #include "artwork.h"
 #include "connection.h"
 #include "frmmain.h"
@@ -86,7 +87,7 @@ void FrmLoading::Timer1_Timer()
     auto* main = new FrmMain;
     m_progress->setMaximum(2);
     auto& c = modSession::SqlServer();
-    auto rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbMenu_Main_Items WHERE startup = 1"));
+    auto rs = MenuStore::OpenStartupItems(c);
     if (!rs) {
         modSession::ReportError(QStringLiteral("frmLoading"), QStringLiteral("Timer1_Timer"), 1, c.LastErrorText());
         return;

@@ -184,8 +184,7 @@ void FrmMain::RetornoQVNotify(int Retorno, const QString& ProcedureCode)
     }
     delete m_commRecord.data();
     m_commRecord = record;
-    auto rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbContactos_Comunicacoes WHERE comunicacao_id = ?"),
-                              {qv::ToDouble(rest)});
+    auto rs = MenuStore::OpenCommunication(c, qv::ToDouble(rest));
     if (!rs) {
         modSession::ReportError(Module, QStringLiteral("RetornoQVNotify"), 1, c.LastErrorText());
         return;

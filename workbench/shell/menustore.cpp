@@ -187,6 +187,17 @@ bool MenuStore::ReadItemCommands(qint32 itemId, qint32 subId, ItemCommands* out)
     return true;
 }
 
+qv::db::RecordsetPtr MenuStore::OpenStartupItems(qv::db::Connection& c)
+{
+    return c.OpenRecordset(QStringLiteral("SELECT * FROM tbMenu_Main_Items WHERE startup = 1"));
+}
+
+qv::db::RecordsetPtr MenuStore::OpenCommunication(qv::db::Connection& c, const QVariant& communicationId)
+{
+    return c.OpenRecordset(QStringLiteral("SELECT * FROM tbContactos_Comunicacoes WHERE comunicacao_id = ?"),
+                           {communicationId});
+}
+
 bool MenuStore::ReadItemClass(qint64 listId, QString* className)
 {
     className->clear();

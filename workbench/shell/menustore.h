@@ -4,6 +4,7 @@
  *  and the rows of "LST" items), the commands an item offers and the class that opens its records. Rows are
  *  filtered by the user's rights condition, read again on every call. A failed read returns false (or
  *  TreeResult::Failed) with the connection's error in LastError(). */
+#include "recordset.h"
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -69,6 +70,11 @@ public:
     bool ReadItemSearch(qint64 listId, ItemSearch* out);
 
     QString LastError() const { return m_error; }
+
+    /** The list items that open at start (startup = 1), whole rows, for any user. Null on a failure. */
+    static qv::db::RecordsetPtr OpenStartupItems(qv::db::Connection& c);
+    /** A communication's whole row, as its record opens it. Null on a failure. */
+    static qv::db::RecordsetPtr OpenCommunication(qv::db::Connection& c, const QVariant& communicationId);
 
 private:
     qv::db::Connection& m_conn;

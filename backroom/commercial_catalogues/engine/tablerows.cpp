@@ -1,6 +1,7 @@
 #include "tablerows.h"
 #include "qvvariant.h"
 #include "tablekeys.h"
+#include "tabledef.h"
 
 namespace qv::catalogs {
 
@@ -68,6 +69,29 @@ Outcome WriteRow(qv::db::Connection& c, qint32 id, const QString& table, const Q
         saved = ok && !qv::IsEmptyOrNull(last) ? last.toLongLong() : 0;
     }
     return Done(saved);
+}
+
+qv::db::RecordsetPtr ReadRow(qv::db::Connection& c, const QString& table, const QString& key, const QVariant& id)
+{
+    if (!qv::console::IsIdentifier(table) || !qv::console::IsIdentifier(key))
+        return nullptr;
+    return c.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, key), {id});
+}
+
+QString OrderedRowsSql(const QString& table, const QString& order)
+{
+    if (!qv::console::IsIdentifier(table) || !qv::console::IsIdentifier(order))
+        return QString();
+    return QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order);
+}
+
+QString UsersWithContactSql(const QString& order)
+{
+    const QString column = order == QLatin1String("chave") || order == QLatin1String("nome_union")
+        ? QStringLiteral("tbContactos.") + order
+        : QStringLiteral("tbUsers.descrit");
+    return QStringLiteral("SELECT tbUsers.*, tbContactos.chave, tbContactos.nome_union FROM tbUsers LEFT JOIN tbContactos "
+                          "ON tbUsers.contacto_id = tbContactos.contacto_id ORDER BY ") + column;
 }
 
 } // namespace qv::catalogs

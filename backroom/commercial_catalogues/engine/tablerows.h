@@ -25,6 +25,16 @@ Outcome SaveRow(qv::db::Connection& c, qint32 id, const QString& table, const QS
 Outcome WriteRow(qv::db::Connection& c, qint32 id, const QString& table, const QString& key, const QStringList& columns,
                  const QVariantList& values, NewKey how, const std::function<Outcome()>& beforeUpdate = {});
 
+/** A catalogue row by its key, the whole row, for its editor; null when the read fails (why on c), or when a
+ *  name is not a plain identifier. Table and column names come from the program only. */
+qv::db::RecordsetPtr ReadRow(qv::db::Connection& c, const QString& table, const QString& key, const QVariant& id);
+/** The statement a catalogue picker fills from: every row of a table or view in one column's order ("" when a
+ *  name is not a plain identifier). */
+QString OrderedRowsSql(const QString& table, const QString& order);
+/** The statement of the pickers that choose a user: each account with its contact's id, short key (chave)
+ *  and name (nome_union), in the order of one of those columns. */
+QString UsersWithContactSql(const QString& order);
+
 /** A typed text without its surrounding blanks; Null when nothing is left. */
 QVariant TrimmedOrNull(const QString& typed);
 

@@ -10,6 +10,7 @@
 #include "procedures.h"
 #include "productcatalogues.h"
 #include "tablekeys.h"
+#include "tablerows.h"
 #include "testsupport.h"
 #include "vbruntime.h"
 #include "warehouses.h"
@@ -117,8 +118,41 @@ private Q_SLOTS:
     void colours_data() { qv::test::AddBackendRows(); }
     void colours();
     void concurrentWarehouses();
+    void catalogueReads_data() { qv::test::AddBackendRows(); }
+    void catalogueReads();
     void concurrentNumbering();
 };
+
+// What the editors show comes through the engine: a row by its key, a picker's rows in order.
+void TstCommercialEngine::catalogueReads()
+{
+    FIXTURE();
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO tbArmazens (armazem_id, descrit) VALUES (901, 'Zulu'), (902, 'Alfa')")));
+    qv::db::RecordsetPtr row = ReadRow(f.c(), QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), 902);
+    QVERIFY(row && !row->EOF_());
+    QCOMPARE(row->Value(QStringLiteral("descrit")).toString(), QStringLiteral("Alfa"));
+    QVERIFY(ReadRow(f.c(), QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), 903)->EOF_());
+    // Names that are not plain identifiers never reach a statement.
+    QVERIFY(!ReadRow(f.c(), QStringLiteral("tbArmazens; DROP TABLE tbArmazens"), QStringLiteral("armazem_id"), 1));
+    QVERIFY(OrderedRowsSql(QStringLiteral("tbArmazens"), QStringLiteral("descrit DESC")).isEmpty());
+    QStringList names;
+    auto rs = f.c().OpenRecordset(OrderedRowsSql(QStringLiteral("tbArmazens"), QStringLiteral("descrit")));
+    QVERIFY(rs);
+    for (; !rs->EOF_(); rs->MoveNext())
+        names << rs->Value(QStringLiteral("descrit")).toString();
+    QVERIFY2(names.indexOf(QStringLiteral("Alfa")) < names.indexOf(QStringLiteral("Zulu")), qPrintable(names.join(',')));
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, chave) VALUES (9901, 'Bia', 1, 'B')")));
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO tbUsers (code, descrit, contacto_id) VALUES ('&9901', 'bia', 9901)")));
+    for (const char* order : {"chave", "nome_union"}) {
+        auto users = f.c().OpenRecordset(UsersWithContactSql(QString::fromLatin1(order)));
+        QVERIFY2(users, qPrintable(f.c().LastErrorText()));
+        bool seen = false;
+        for (; !users->EOF_(); users->MoveNext())
+            seen |= users->Value(QStringLiteral("nome_union")).toString() == QLatin1String("Bia")
+                    && users->Value(QStringLiteral("chave")).toString() == QLatin1String("B");
+        QVERIFY(seen);
+    }
+}
 
 void TstCommercialEngine::nextKey()
 {

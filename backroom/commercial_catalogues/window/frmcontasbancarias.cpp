@@ -9,6 +9,7 @@
 #include "moddata.h"
 #include "qvvariant.h"
 #include "vbruntime.h"
+#include "tablerows.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -123,15 +124,14 @@ void frmContasBancarias::showEvent(QShowEvent* e)
 void frmContasBancarias::Form_Load()
 {
     qv::db::Connection& c = Data::SqlServer();
-    modControlFill::ControlFill(c, m_banco, QStringLiteral("SELECT * FROM tbContas_Bancarias_Bancos ORDER BY descrit"), QStringLiteral("descrit"),
+    modControlFill::ControlFill(c, m_banco, OrderedRowsSql(QStringLiteral("tbContas_Bancarias_Bancos"), QStringLiteral("descrit")), QStringLiteral("descrit"),
                                 QStringLiteral("banco_id"));
-    modControlFill::ControlFill(c, m_tipo, QStringLiteral("SELECT * FROM tbContas_Bancarias_Tipos ORDER BY descrit"), QStringLiteral("descrit"),
+    modControlFill::ControlFill(c, m_tipo, OrderedRowsSql(QStringLiteral("tbContas_Bancarias_Tipos"), QStringLiteral("descrit")), QStringLiteral("descrit"),
                                 QStringLiteral("tipo_id"));
-    modControlFill::ControlFill(c, m_armazem, QStringLiteral("SELECT * FROM tbArmazens ORDER BY descrit"), QStringLiteral("descrit"),
+    modControlFill::ControlFill(c, m_armazem, OrderedRowsSql(QStringLiteral("tbArmazens"), QStringLiteral("descrit")), QStringLiteral("descrit"),
                                 QStringLiteral("armazem_id"));
     modControlFill::ControlFill(c, m_utilizador,
-                                QStringLiteral("SELECT tbUsers.*, tbContactos.chave, tbContactos.nome_union FROM tbUsers LEFT JOIN tbContactos "
-                                               "ON tbUsers.contacto_id = tbContactos.contacto_id ORDER BY chave"),
+                                UsersWithContactSql(QStringLiteral("chave")),
                                 QStringLiteral("chave"), QStringLiteral("contacto_id"));
     for (QComboBox* b : {m_tipo, m_banco, m_armazem, m_utilizador})
         b->setCurrentIndex(-1);
@@ -141,7 +141,7 @@ void frmContasBancarias::Form_Load()
         m_dataClosed->setDateTime(qv::NoDate());
         m_inactivo->setChecked(false);
     } else {
-        qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbContas_Bancarias WHERE conta_id = ?"), {m_id});
+        qv::db::RecordsetPtr rs = ReadRow(c, QStringLiteral("tbContas_Bancarias"), QStringLiteral("conta_id"), m_id);
         if (!rs) {
             TellOutcome(Failed(c.LastErrorText()), Module, QStringLiteral("Form_Load"), Caption);
         } else if (!rs->EOF_()) {

@@ -5,6 +5,7 @@
 #include "moddata.h"
 #include "productcatalogues.h"
 #include "qvvariant.h"
+#include "tablerows.h"
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,7 +50,7 @@ void frmCores::showEvent(QShowEvent* e)
 void frmCores::Form_Load()
 {
     qv::db::Connection& c = Data::SqlServer();
-    qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_kind.table, m_kind.keyField), {m_id});
+    qv::db::RecordsetPtr rs = ReadRow(c, m_kind.table, m_kind.keyField, m_id);
     if (!rs) {
         TellOutcome(Failed(c.LastErrorText()), m_kind.form, QStringLiteral("Form_Load"), m_kind.caption);
         return;

@@ -7,6 +7,7 @@
 #include "modcontrols.h"
 #include "qvvariant.h"
 #include "vbruntime.h"
+#include "tablerows.h"
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -87,12 +88,12 @@ void frmTipoCusto::showEvent(QShowEvent* e)
 void frmTipoCusto::Form_Load()
 {
     qv::db::Connection& c = Data::SqlServer();
-    modControlFill::ControlFill(c, m_grupo, QStringLiteral("SELECT * FROM tbCustos_Tipos_Grupos ORDER BY descrit"), QStringLiteral("descrit"),
+    modControlFill::ControlFill(c, m_grupo, OrderedRowsSql(QStringLiteral("tbCustos_Tipos_Grupos"), QStringLiteral("descrit")), QStringLiteral("descrit"),
                                 QStringLiteral("grupo_id"));
     m_grupo->setCurrentIndex(-1);
     m_iva->clear();
     m_iva->setCurrentIndex(-1);
-    if (qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT * FROM vwTaxas_Iva ORDER BY descrit2"))) {
+    if (qv::db::RecordsetPtr rs = c.OpenRecordset(OrderedRowsSql(QStringLiteral("vwTaxas_Iva"), QStringLiteral("descrit2")))) {
         for (; !rs->EOF_(); rs->MoveNext()) {
             const QVariant text = rs->Value(QStringLiteral("descrit2"));
             m_iva->addItem(qv::IsEmptyOrNull(text) ? QString() : text.toString(), rs->Value(QStringLiteral("iva_id")).toInt());

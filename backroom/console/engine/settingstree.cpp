@@ -342,6 +342,14 @@ std::optional<bool> ModuleProbe(qv::db::Connection& c, const QString& name)
     return v.isValid();
 }
 
+qint64 AddFirstCompany(qv::db::Connection& c, qint64 contactId)
+{
+    return c.Execute(QStringLiteral("INSERT INTO tbEmpresas (contacto_id, descrit, predef, system) "
+                                    "SELECT contacto_id, nome_union, 1, 0 FROM tbContactos WHERE contacto_id = ? "
+                                    "AND NOT EXISTS (SELECT 1 FROM tbEmpresas)"),
+                     {contactId});
+}
+
 ToolVisibility BuildSettingsTree(SettingsTreeModel& tree, const std::function<std::optional<bool>(const QString&)>& probe)
 {
     ToolVisibility out;

@@ -89,6 +89,10 @@ inline const QString ClientesAdvogadosTable = QStringLiteral("tbClientes_Advogad
  *  registered; nullopt when the question cannot be asked (the statement fails). */
 std::optional<bool> ModuleProbe(qv::db::Connection& c, const QString& name);
 
+/** "Definições da Empresa" without a company row: the contact saved there becomes the company, unless
+ *  another became it meanwhile. The rows written (0 or 1), -1 when the statement fails. */
+qint64 AddFirstCompany(qv::db::Connection& c, qint64 contactId);
+
 /** What the build found, for the tool menus. Unset (nullopt) when the build stopped before the probe. */
 struct ToolVisibility {
     bool healthPlanHidden = false;        ///< the health-plan probe began: its menus were hidden

@@ -378,6 +378,7 @@ void TstConsoleEngine::modulesAndCompany()
         QVERIFY(!qv::CallByName(records.at(i), QStringLiteral("RemoteKey"), saved));
     }
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM tbEmpresas")).toInt(), 1);
+    QCOMPARE(AddFirstCompany(f.c(), 4), 0); // the engine's own answer: a company is there already
     QCOMPARE(f.scalar(QStringLiteral("SELECT contacto_id FROM tbEmpresas")).toInt(), 3);
     QCOMPARE(f.scalar(QStringLiteral("SELECT descrit FROM tbEmpresas")).toString(),
              f.scalar(QStringLiteral("SELECT nome_union FROM tbContactos WHERE contacto_id = 3")).toString());

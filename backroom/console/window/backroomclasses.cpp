@@ -6,6 +6,7 @@
 #include "importwizard.h"
 #include "outside.h"
 #include "qvvariant.h"
+#include "settingstree.h"
 #include <QCoreApplication>
 #include <memory>
 
@@ -91,10 +92,7 @@ void CompanyRecord::RemoteKey(const QVariant& ID, const QVariant& Flag)
     if (id <= 0)
         return; // nothing was saved
     qv::db::Connection& c = Data::SqlServer();
-    const qint64 n = c.Execute(QStringLiteral("INSERT INTO tbEmpresas (contacto_id, descrit, predef, system) "
-                                              "SELECT contacto_id, nome_union, 1, 0 FROM tbContactos WHERE contacto_id = ? "
-                                              "AND NOT EXISTS (SELECT 1 FROM tbEmpresas)"),
-                               {id});
+    const qint64 n = qv::console::AddFirstCompany(c, id);
     if (n < 0)
         report(QStringLiteral("RemoteKey"), qv::db::ErrCommand, c.LastErrorText());
 }

@@ -238,4 +238,9 @@ Outcome SaveDocumentType(qv::db::Connection& c, qint32 id, const DocumentType& t
     return Done(saved);
 }
 
+QString OtherDocumentTypesSql()
+{
+    return QStringLiteral("SELECT * FROM tbDocumentos_Tipos WHERE tipo_doc_id <> ? ORDER BY descrit");
+}
+
 } // namespace qv::catalogs

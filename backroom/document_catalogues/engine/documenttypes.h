@@ -43,6 +43,9 @@ QString CounterNameOnEnter(const QString& box, const QString& descrit);
 QString CounterNameOnLeave(const QString& box);
 
 /** The checks in order (the client's 12 and 13 read the table); a client refusal may name the field for the focus. */
+/** The statement of the conversion pickers: every client document type but the one edited (bind its id). */
+QString OtherDocumentTypesSql();
+
 Outcome CheckDocumentType(qv::db::Connection& c, qint32 id, const DocumentType& t);
 /** Documents of the type whose cost centre is another one (Null centres not counted). */
 qint64 DocumentsElsewhere(qv::db::Connection& c, DocumentSide side, qint32 id, const QVariant& centroId, bool* ok);

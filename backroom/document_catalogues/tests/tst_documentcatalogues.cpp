@@ -27,6 +27,7 @@
 #include <QThread>
 #include <QToolBar>
 #include <QTreeView>
+#include <QSet>
 #include <QtTest>
 
 using namespace qv::catalogs;
@@ -303,6 +304,13 @@ void TstDocumentCatalogues::documentTypes()
     const auto exec = [&c](const QString& sql, const QVariantList& p = {}) { return c.Execute(sql, p) >= 0; };
     QVERIFY(exec(QStringLiteral("DELETE FROM tbDocumentos_Tipos WHERE tipo_doc_id > 2")));
     QVERIFY(exec(QStringLiteral("INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name, filename) VALUES (9, 'Recibo', 1, 'recibo9_no', 'r.doc')")));
+    // The conversion pickers list every other type, the edited one bound.
+    auto others = c.OpenRecordset(OtherDocumentTypesSql(), {9});
+    QVERIFY2(others, qPrintable(c.LastErrorText()));
+    QSet<int> otherIds;
+    for (; !others->EOF_(); others->MoveNext())
+        otherIds << others->Value(QStringLiteral("tipo_doc_id")).toInt();
+    QVERIFY(!otherIds.contains(9) && !otherIds.isEmpty());
 
     // The checks in order.
     DocumentType t = newType(QStringLiteral("Nota de Débito"), QStringLiteral("notadedébito_no"));

@@ -9,6 +9,7 @@
 #include "moddata.h"
 #include "qvvariant.h"
 #include "vbruntime.h"
+#include "tablerows.h"
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -82,12 +83,12 @@ frmCentroCusto::frmCentroCusto(QWidget* parent) : CatalogueEditor(parent)
 void frmCentroCusto::Form_Load()
 {
     qv::db::Connection& c = Data::SqlServer();
-    modControlFill::ControlFill(c, m_grupo, QStringLiteral("SELECT * FROM tbCentros_Custo_Grupos ORDER BY descrit"), QStringLiteral("descrit"),
+    modControlFill::ControlFill(c, m_grupo, OrderedRowsSql(QStringLiteral("tbCentros_Custo_Grupos"), QStringLiteral("descrit")), QStringLiteral("descrit"),
                                 QStringLiteral("grupo_id"));
     m_grupo->setCurrentIndex(-1);
     if (m_id == 0)
         return;
-    qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbCentros_Custo WHERE centro_id = ?"), {m_id});
+    qv::db::RecordsetPtr rs = ReadRow(c, QStringLiteral("tbCentros_Custo"), QStringLiteral("centro_id"), m_id);
     if (!rs) {
         TellOutcome(Failed(c.LastErrorText()), objectName(), QStringLiteral("Form_Load"), windowTitle());
         return;
@@ -138,7 +139,7 @@ void frmCentroCustoGrupo::Form_Load()
     if (m_id == 0)
         return;
     qv::db::Connection& c = Data::SqlServer();
-    qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbCentros_Custo_Grupos WHERE grupo_id = ?"), {m_id});
+    qv::db::RecordsetPtr rs = ReadRow(c, QStringLiteral("tbCentros_Custo_Grupos"), QStringLiteral("grupo_id"), m_id);
     if (!rs) {
         TellOutcome(Failed(c.LastErrorText()), objectName(), QStringLiteral("Form_Load"), windowTitle());
         return;

@@ -9,6 +9,7 @@
 #include "moddata.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "tablerows.h"
 #include <QAction>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -78,7 +79,7 @@ void load(QLineEdit* b, const QVariant& v, int kind)
 void loadRow(QDialog* editor, qint32 id, const QStringList& columns, const QList<QLineEdit*>& fields, const std::function<int(int)>& kindOf)
 {
     qv::db::Connection& c = Data::SqlServer();
-    const qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {id});
+    const qv::db::RecordsetPtr rs = ReadRow(c, QStringLiteral("tbPlano_Saude_Plafonds"), QStringLiteral("rubrica_id"), id);
     if (!rs) {
         TellOutcome(Failed(c.LastErrorText()), editor->objectName(), QStringLiteral("Form_Load"), editor->windowTitle());
         return;

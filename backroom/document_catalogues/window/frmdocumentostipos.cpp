@@ -9,6 +9,7 @@
 #include "moddata.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "tablerows.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -128,21 +129,20 @@ void frmDocumentosTipos::Form_Load()
 {
     qv::db::Connection& c = Data::SqlServer();
     const bool client = m_side == DocumentSide::Client;
-    modControlFill::ControlFill(c, m_centro, QStringLiteral("SELECT * FROM tbCentros_Custo ORDER BY descrit"), QStringLiteral("descrit"),
+    modControlFill::ControlFill(c, m_centro, OrderedRowsSql(QStringLiteral("tbCentros_Custo"), QStringLiteral("descrit")), QStringLiteral("descrit"),
                                 QStringLiteral("centro_id"));
     m_centro->setCurrentIndex(-1);
     if (!client) {
         loadSupplier();
         return;
     }
-    const QString others = QStringLiteral("SELECT * FROM tbDocumentos_Tipos WHERE tipo_doc_id <> %1 ORDER BY descrit").arg(m_id);
-    modControlFill::ControlFill(c, m_convertNew, others, QStringLiteral("descrit"), QStringLiteral("tipo_doc_id"));
-    modControlFill::ControlFill(c, m_convertOld, others, QStringLiteral("descrit"), QStringLiteral("tipo_doc_id"));
+    for (QComboBox* b : {m_convertNew, m_convertOld})
+        modControlFill::ControlFill(c, b, OtherDocumentTypesSql(), QStringLiteral("descrit"), QStringLiteral("tipo_doc_id"), {m_id});
     // The SAF-T invoice types come with the fiscal documents; without their table the list stays empty.
     bool hasInvoiceTypes = false;
     const QVariant n = c.Scalar(c.dialect().TableExistsSql(), {QStringLiteral("tbDocumentos_Tipos_InvoiceTypes")}, &hasInvoiceTypes);
     qv::db::RecordsetPtr types = hasInvoiceTypes && n.isValid() && !n.isNull()
-        ? c.OpenRecordset(QStringLiteral("SELECT * FROM tbDocumentos_Tipos_InvoiceTypes ORDER BY invoice_type_id"))
+        ? c.OpenRecordset(OrderedRowsSql(QStringLiteral("tbDocumentos_Tipos_InvoiceTypes"), QStringLiteral("invoice_type_id")))
         : nullptr;
     for (; types && !types->EOF_(); types->MoveNext())
         m_invoice->addItem(modData::ValueText(types->Value(QStringLiteral("codigo"))) + QStringLiteral(" - ")
@@ -150,7 +150,7 @@ void frmDocumentosTipos::Form_Load()
                            types->Value(QStringLiteral("invoice_type_id")).toInt());
     for (QComboBox* b : {m_invoice, m_centro, m_convertNew, m_convertOld})
         b->setCurrentIndex(-1);
-    qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbDocumentos_Tipos WHERE tipo_doc_id = ?"), {m_id});
+    qv::db::RecordsetPtr rs = ReadRow(c, QStringLiteral("tbDocumentos_Tipos"), QStringLiteral("tipo_doc_id"), m_id);
     if (!rs || rs->EOF_()) {
         modControls::LoadControl(m_peso, 1, 6);
         modControls::LoadControl(m_changeStocks, 1, 6);
@@ -197,7 +197,7 @@ void frmDocumentosTipos::freeze()
 void frmDocumentosTipos::loadSupplier()
 {
     qv::db::Connection& c = Data::SqlServer();
-    qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbDocumentos_Fornec_Tipos WHERE tipo_doc_id = ?"), {m_id});
+    qv::db::RecordsetPtr rs = ReadRow(c, QStringLiteral("tbDocumentos_Fornec_Tipos"), QStringLiteral("tipo_doc_id"), m_id);
     if (!rs || rs->EOF_()) {
         modControls::LoadControl(m_peso, 1, 6);
         modControls::LoadControl(m_changeStocks, 1, 6);

@@ -7,6 +7,7 @@
 #include "qvvariant.h"
 #include "taxcatalogues.h"
 #include "vbruntime.h"
+#include "tablerows.h"
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,7 +64,7 @@ void frmIVA::Form_Load()
         return;
     }
     qv::db::Connection& c = Data::SqlServer();
-    qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbTaxas_Iva WHERE iva_id = ?"), {m_id});
+    qv::db::RecordsetPtr rs = ReadRow(c, QStringLiteral("tbTaxas_Iva"), QStringLiteral("iva_id"), m_id);
     if (!rs) {
         TellOutcome(Failed(c.LastErrorText()), QStringLiteral("frmIVA"), QStringLiteral("Form_Load"), windowTitle());
         return;
@@ -137,7 +138,7 @@ void frmTipoCustoDocs::Form_Load()
         return;
     }
     qv::db::Connection& c = Data::SqlServer();
-    qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbCustos_Tipos_Documentos WHERE doc_tipo_id = ?"), {m_id});
+    qv::db::RecordsetPtr rs = ReadRow(c, QStringLiteral("tbCustos_Tipos_Documentos"), QStringLiteral("doc_tipo_id"), m_id);
     if (!rs) {
         TellOutcome(Failed(c.LastErrorText()), QStringLiteral("frmTipoCustoDocs"), QStringLiteral("Form_Load"), windowTitle());
         return;

@@ -10,6 +10,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "recordcatalogues.h"
+#include "tablerows.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -46,10 +47,10 @@ QString text(const qv::db::RecordsetPtr& rs, const QString& f)
 }
 
 /** Reads one row by key; reports a failure; nullptr when none. */
-qv::db::RecordsetPtr readRow(QWidget* editor, const QString& sql, qint32 id)
+qv::db::RecordsetPtr readRow(QWidget* editor, const QString& table, const QString& key, qint32 id)
 {
     qv::db::Connection& c = Data::SqlServer();
-    qv::db::RecordsetPtr rs = c.OpenRecordset(sql, {id});
+    qv::db::RecordsetPtr rs = ReadRow(c, table, key, id);
     if (!rs) {
         TellOutcome(Failed(c.LastErrorText()), editor->objectName(), QStringLiteral("Form_Load"), editor->windowTitle());
         return nullptr;
@@ -86,7 +87,7 @@ void frmHospital::Form_Load()
 {
     if (m_id == 0)
         return;
-    const qv::db::RecordsetPtr rs = readRow(this, QStringLiteral("SELECT * FROM tbPlano_Saude_Hospitais WHERE hospital_id = ?"), m_id);
+    const qv::db::RecordsetPtr rs = readRow(this, QStringLiteral("tbPlano_Saude_Hospitais"), QStringLiteral("hospital_id"), m_id);
     for (int i = 0; rs && i < m_fields.size(); ++i)
         m_fields[i]->setText(text(rs, HospitalColumns().at(i)));
 }
@@ -126,7 +127,7 @@ void frmTemplatesClientes::Form_Load()
 {
     if (m_id == 0 || !IsTemplateTable(m_table))
         return;
-    const qv::db::RecordsetPtr rs = readRow(this, QStringLiteral("SELECT * FROM %1 WHERE template_id = ?").arg(m_table), m_id);
+    const qv::db::RecordsetPtr rs = readRow(this, m_table, QStringLiteral("template_id"), m_id);
     if (!rs)
         return;
     m_descrit->setText(text(rs, QStringLiteral("descrit")));
@@ -174,17 +175,16 @@ frmValidadores::frmValidadores(QWidget* parent) : CatalogueEditor(parent)
 void frmValidadores::Form_Load()
 {
     qv::db::Connection& c = Data::SqlServer();
-    modControlFill::ControlFill(c, m_level, QStringLiteral("SELECT * FROM tbValidadores_Levels ORDER BY level_id"), QStringLiteral("descrit"),
+    modControlFill::ControlFill(c, m_level, OrderedRowsSql(QStringLiteral("tbValidadores_Levels"), QStringLiteral("level_id")), QStringLiteral("descrit"),
                                 QStringLiteral("level_id"));
     modControlFill::ControlFill(c, m_contacto,
-                                QStringLiteral("SELECT tbUsers.contacto_id, tbContactos.nome_union FROM tbUsers LEFT JOIN tbContactos "
-                                               "ON tbUsers.contacto_id = tbContactos.contacto_id ORDER BY tbContactos.nome_union"),
+                                UsersWithContactSql(QStringLiteral("nome_union")),
                                 QStringLiteral("nome_union"), QStringLiteral("contacto_id"));
     m_level->setCurrentIndex(-1);
     m_contacto->setCurrentIndex(-1);
     if (m_id == 0)
         return;
-    const qv::db::RecordsetPtr rs = readRow(this, QStringLiteral("SELECT * FROM tbValidadores WHERE validador_id = ?"), m_id);
+    const qv::db::RecordsetPtr rs = readRow(this, QStringLiteral("tbValidadores"), QStringLiteral("validador_id"), m_id);
     if (!rs)
         return;
     modControls::LoadControl(m_contacto, rs->Value(QStringLiteral("contacto_id")), 0);

@@ -243,4 +243,9 @@ bool FillRecipients(qv::db::Connection& c, RecipientSource& s, RecipientModel& m
     return true;
 }
 
+QString EventTypesSql()
+{
+    return QStringLiteral("SELECT * FROM tbContactos_Eventos_Tipos ORDER BY descrit");
+}
+
 } // namespace emails

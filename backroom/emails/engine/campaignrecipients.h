@@ -33,4 +33,7 @@ bool FillRecipients(qv::db::Connection& c, RecipientSource& source, RecipientMod
  *  with their fillers. On a failed read the values are marked failed and *error says why. */
 MergeValues ReadMergeValues(qv::db::Connection& c, const QString& view, qint64 contactId, QString* error = nullptr);
 
+/** The event types a campaign can be filed under (whole rows, by descrit), for the template page's picker. */
+QString EventTypesSql();
+
 } // namespace emails

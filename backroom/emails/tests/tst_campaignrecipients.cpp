@@ -56,6 +56,8 @@ QString value(const MergeValues& v, const QString& token)
 class TstCampaignRecipients : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void eventTypes_data() { qv::test::AddBackendRows(); }
+    void eventTypes();
     void sources_data() { qv::test::AddBackendRows(); }
     void sources();
     void mergeValues_data() { qv::test::AddBackendRows(); }
@@ -209,6 +211,17 @@ void TstCampaignRecipients::contactViews()
     QCOMPARE(value(v, QStringLiteral("relacao_nome")), QStringLiteral("Relacionada & Cª"));
     for (const QString& view : {QStringLiteral("vwClientes_Completos"), QStringLiteral("vwFornecedores_Completos")})
         QVERIFY2(!ReadMergeValues(c, view, 900101, &error).failed, qPrintable(view + u' ' + error));
+}
+
+// The template page's picker: every event type, by name.
+void TstCampaignRecipients::eventTypes()
+{
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    auto rs = db.connection().OpenRecordset(EventTypesSql());
+    QVERIFY2(rs, qPrintable(db.connection().LastErrorText()));
+    QCOMPARE(qint64(rs->RecordCount()), db.connection().Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Eventos_Tipos")).toLongLong());
 }
 
 QTEST_GUILESS_MAIN(TstCampaignRecipients)

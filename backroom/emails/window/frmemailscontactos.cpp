@@ -11,6 +11,7 @@
 #include "protectedpassword.h"
 #include "shell.h"
 #include "smtptransport.h"
+#include "campaignrecipients.h"
 
 #include <QAction>
 #include <QApplication>
@@ -587,7 +588,7 @@ void frmEmailsContactos::Command2_Click()
         Command9->setEnabled(false);
         return;
     case TemplatePage:
-        modControlFill::ControlFill(Data::SqlServer(), FXEvento_ID, QStringLiteral("SELECT * FROM tbContactos_Eventos_Tipos ORDER BY descrit"),
+        modControlFill::ControlFill(Data::SqlServer(), FXEvento_ID, EventTypesSql(),
                                     QStringLiteral("descrit"), QStringLiteral("evento_id"));
         FXEvento_ID->setCurrentIndex(-1);
         if (!File1->currentItem()) {

@@ -2,6 +2,7 @@
 // both backends.
 #include "amountwords.h"
 #include "documentcopies.h"
+#include "fiscalpickers.h"
 #include "fiscaltestdata.h"
 #include "progressrecorder.h"
 #include "rtfreader.h"
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void copies();
     void valuesAndTemporaryFolder_data() { qv::test::AddBackendRows(); }
     void valuesAndTemporaryFolder();
+    void pickers_data() { qv::test::AddBackendRows(); }
+    void pickers();
 };
 
 void TstFiscalCopies::words_data()
@@ -220,6 +223,20 @@ void TstFiscalCopies::valuesAndTemporaryFolder()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
     QVERIFY2(text.contains("\\pard <<morada>> \\}\\{|Rua X\\par"), text.constData());
+}
+
+// Every fiscal picker's list runs on the backend, its id column first and its text second.
+void TstFiscalCopies::pickers()
+{
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    for (FiscalPick pick : FiscalPicks()) {
+        auto rs = db.connection().OpenRecordset(PickerSql(pick));
+        QVERIFY2(rs, qPrintable(db.connection().LastErrorText()));
+        QCOMPARE(rs->FieldCount(), 2);
+        QCOMPARE(rs->FieldName(1).toLower(), QStringLiteral("descrit"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstFiscalCopies)

@@ -10,6 +10,7 @@
 #include "modregistry.h"
 #include "prompter.h"
 #include "shell.h"
+#include "fiscalpickers.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -106,7 +107,7 @@ frmSIBSAEPS::frmSIBSAEPS(QWidget* parent) : QWidget(parent, Qt::Window)
 void frmSIBSAEPS::Form_Load()
 {
     modControlFill::ControlFill(Data::SqlServer(), m_tipo,
-                                QStringLiteral("SELECT tipo_doc_id, descrit FROM tbDocumentos_Tipos ORDER BY descrit"),
+                                PickerSql(FiscalPick::DocumentTypes),
                                 QStringLiteral("descrit"), QStringLiteral("tipo_doc_id"));
     m_tipo->setCurrentIndex(-1);
     thisMonth(m_inicio, m_fim);
@@ -183,17 +184,16 @@ void frmDescontos::Form_Load()
 {
     qv::db::Connection& c = Data::SqlServer();
     modControlFill::ControlFill(c, m_tipo,
-                                QStringLiteral("SELECT tipo_doc_id, descrit FROM tbDocumentos_Tipos WHERE codigo_desconto IS NOT NULL "
-                                               "AND codigo_desconto <> 0 ORDER BY descrit"),
+                                PickerSql(FiscalPick::DiscountDocumentTypes),
                                 QStringLiteral("descrit"), QStringLiteral("tipo_doc_id"));
     modControlFill::ControlFill(c, m_modo,
-                                QStringLiteral("SELECT modo_pagamento_id, descrit FROM tbAssociados_Modos_Pagamentos ORDER BY descrit"),
+                                PickerSql(FiscalPick::PaymentModes),
                                 QStringLiteral("descrit"), QStringLiteral("modo_pagamento_id"));
     m_tipo->setCurrentIndex(-1);
     m_modo->setCurrentIndex(-1);
     thisMonth(m_inicio, m_fim);
     m_empresas->clear();
-    if (auto rs = c.OpenRecordset(QStringLiteral("SELECT empresa_id, descrit FROM tbAssociados_Empresas ORDER BY descrit"))) {
+    if (auto rs = c.OpenRecordset(PickerSql(FiscalPick::Companies))) {
         for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
             auto* item = new QListWidgetItem(rs->Value(1).isNull() ? QStringLiteral(" ") : rs->Value(1).toString(), m_empresas);
             item->setData(Qt::UserRole, QStringLiteral("#") + rs->Value(0).toString());

@@ -10,6 +10,7 @@
 #include "moddata.h"
 #include "modregistry.h"
 #include "prompter.h"
+#include "fiscalpickers.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -69,7 +70,7 @@ void frmImprimirCopiasDocumentos::Form_Load()
     m_copia->addItems(copies::kCaptions);
     m_copia->setCurrentIndex(2);
     modControlFill::ControlFill(Data::SqlServer(), m_tipo,
-                                QStringLiteral("SELECT tipo_doc_id, descrit FROM tbDocumentos_Tipos ORDER BY descrit"),
+                                PickerSql(FiscalPick::DocumentTypes),
                                 QStringLiteral("descrit"), QStringLiteral("tipo_doc_id"));
     if (m_tipo->count() > 0)
         m_tipo->setCurrentIndex(0);

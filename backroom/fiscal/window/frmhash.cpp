@@ -6,6 +6,7 @@
 #include "prompter.h"
 #include "signer.h"
 #include "signingchain.h"
+#include "fiscalpickers.h"
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -45,8 +46,7 @@ frmHash::frmHash(QWidget* parent) : QWidget(parent, Qt::Window)
 void frmHash::Form_Load()
 {
     modControlFill::ControlFill(Data::SqlServer(), m_list,
-                                QStringLiteral("SELECT tipo_doc_id, descrit FROM tbDocumentos_Tipos WHERE peso <> 0 "
-                                               "ORDER BY descrit"),
+                                PickerSql(FiscalPick::WeightedDocumentTypes),
                                 QStringLiteral("descrit"), QStringLiteral("tipo_doc_id"));
 }
 

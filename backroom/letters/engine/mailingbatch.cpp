@@ -277,4 +277,9 @@ BuildResult BuildBatch(qv::db::Connection& c, const BuildRequest& r)
     return done;
 }
 
+QString EventTypesSql()
+{
+    return QStringLiteral("SELECT * FROM tbContactos_Eventos_Tipos ORDER BY descrit");
+}
+
 } // namespace letters

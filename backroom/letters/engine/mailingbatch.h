@@ -82,4 +82,7 @@ struct Recipient {
 /** A contact's default address, else any of its addresses, else 0. */
 qint64 AddressOf(qv::db::Connection& c, qint64 contactId, bool* ok);
 
+/** The event types a mailing can be filed under (whole rows, by descrit), for the recipients page's picker. */
+QString EventTypesSql();
+
 } // namespace letters

@@ -154,6 +154,8 @@ private Q_SLOTS:
     void numbering_data();
     void numbering();
     void restriction();
+    void eventTypes_data() { qv::test::AddBackendRows(); }
+    void eventTypes();
     void listingMatchesBatch_data() { qv::test::AddBackendRows(); }
     void listingMatchesBatch();
     void build_data() { qv::test::AddBackendRows(); }
@@ -537,6 +539,15 @@ void TstMailings::amounts()
     letter.remove(QStringLiteral("<<sum_pago>>")).remove(QStringLiteral("<<sum_divida>>")).remove(QStringLiteral("<<sum_premio_total>>"));
     letter.remove(QStringLiteral("<<premio_total>>")).remove(QStringLiteral("<<pago>>")).remove(QStringLiteral("<<divida>>"));
     QCOMPARE(letter.simplified(), expected);
+}
+
+// The recipients page's picker: every event type, by name.
+void TstMailings::eventTypes()
+{
+    NEED_BACKEND();
+    auto rs = f.db.connection().OpenRecordset(EventTypesSql());
+    QVERIFY2(rs, qPrintable(f.db.connection().LastErrorText()));
+    QCOMPARE(qint64(rs->RecordCount()), f.count(QStringLiteral("tbContactos_Eventos_Tipos")));
 }
 
 QTEST_GUILESS_MAIN(TstMailings)

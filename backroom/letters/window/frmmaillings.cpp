@@ -9,6 +9,7 @@
 #include "modcontrolfill.h"
 #include "prompter.h"
 #include "searchpick.h"
+#include "mailingbatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -415,7 +416,7 @@ void frmMaillings::Command2_Click()
             return;
         }
         releasePicker();
-        modControlFill::ControlFill(Data::SqlServer(), FXEvento_ID, QStringLiteral("SELECT * FROM tbContactos_Eventos_Tipos ORDER BY descrit"),
+        modControlFill::ControlFill(Data::SqlServer(), FXEvento_ID, EventTypesSql(),
                                     QStringLiteral("descrit"), QStringLiteral("evento_id"));
         FXEvento_ID->setCurrentIndex(-1);
         showPage(RecipientPage);

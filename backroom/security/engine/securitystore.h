@@ -111,6 +111,26 @@ public:
     static bool RemoveCode(qv::db::Connection& c, const QString& code);
 };
 
+/** The rows the editors show, one read each; null when the statement fails (the connection keeps why). */
+namespace Reads {
+/** An account's row with its contact's name (nome_union), by id or by code. */
+qv::db::RecordsetPtr Account(qv::db::Connection& c, qint64 userId);
+qv::db::RecordsetPtr AccountByCode(qv::db::Connection& c, const QString& code);
+/** The account's group links: group_id, predef, the group's descrit. */
+qv::db::RecordsetPtr AccountGroups(qv::db::Connection& c, qint64 userId);
+qv::db::RecordsetPtr Group(qv::db::Connection& c, qint64 groupId);
+/** group_id and descrit of a group code. */
+qv::db::RecordsetPtr GroupByCode(qv::db::Connection& c, const QString& code);
+/** The group's member links: user_id, predef, the login (descrit) and the contact's name. */
+qv::db::RecordsetPtr GroupMembers(qv::db::Connection& c, qint64 groupId);
+qv::db::RecordsetPtr Policy(qv::db::Connection& c, qint64 permissionId);
+/** The contact's whole row, as the contact record opens it. */
+qv::db::RecordsetPtr Contact(qv::db::Connection& c, qint64 contactId);
+/** The contact's name, "(nome não definido)" when it has none; nullopt when there is no such contact
+ *  (*ok false when the read failed). */
+std::optional<QString> ContactName(qv::db::Connection& c, qint64 contactId, bool* ok);
+} // namespace Reads
+
 /** Registers Fill_Users, Fill_Grupos and Fill_Politicas with the console's fillers. */
 void RegisterSecurityLists();
 

@@ -2,6 +2,7 @@
 #include "components.h"
 #include "connection.h"
 #include "faultlog.h"
+#include "pickerrows.h"
 #include "userrowtext.h"
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -36,10 +37,7 @@ FrmPickUsersGroups::FrmPickUsersGroups(QObject* connection, bool users, QWidget*
     auto* c = qobject_cast<qv::db::Connection*>(connection);
     if (!c)
         return;
-    qv::db::RecordsetPtr rs = c->OpenRecordset(
-        users ? QStringLiteral("SELECT tbUsers.code, tbUsers.descrit, tbContactos.nome_union FROM tbUsers LEFT JOIN tbContactos "
-                               "ON tbUsers.contacto_id = tbContactos.contacto_id ORDER BY tbUsers.descrit")
-              : QStringLiteral("SELECT code, descrit FROM tbGroups ORDER BY descrit"));
+    qv::db::RecordsetPtr rs = OpenPickerRows(*c, users);
     if (!rs) {
         // An empty list would say there is no one to choose.
         qv::ReportErrorText(objectName(), QStringLiteral("Form_Load"), c->LastErrorText());

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void holders_data() { qv::test::AddBackendRows(); }
     void holders();
     void concurrent();
+    void reads_data() { qv::test::AddBackendRows(); }
+    void reads();
 };
 
 void TstSecurityStore::codes_data()
@@ -260,6 +262,42 @@ void TstSecurityStore::holders()
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbSecurityPolicies SET users_groups = '&0050' WHERE code = '#0002'")) == 1);
     QVERIFY(Policies::RemoveCode(c, QStringLiteral("&0050")));
     QVERIFY(!c.Scalar(QStringLiteral("SELECT users_groups FROM tbSecurityPolicies WHERE code = '#0002'")).isNull());
+}
+
+void TstSecurityStore::reads()
+{
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    Connection& c = db.connection();
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id) VALUES (9001, 'Ana Sá', 1), "
+                                     "(9002, NULL, 1)")) == 2);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (user_id, code, descrit, contacto_id, disabled) "
+                                     "VALUES (9050, '&9050', 'ana', 9001, 1)")) == 1);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups (group_id, code, descrit, descrit2) VALUES (9060, '$9060', 'Vendas', 'Equipa')")) == 1);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) VALUES (9050, 9060, 1)")) == 1);
+    auto one = [](qv::db::RecordsetPtr rs, const char* column) {
+        return rs && !rs->EOF_() ? rs->Value(QString::fromLatin1(column)) : QVariant(QStringLiteral("<sem linha>"));
+    };
+    QCOMPARE(one(Reads::Account(c, 9050), "nome_union").toString(), QStringLiteral("Ana Sá"));
+    QCOMPARE(one(Reads::Account(c, 9050), "disabled").toInt(), 1);
+    QCOMPARE(one(Reads::AccountByCode(c, QStringLiteral("&9050")), "user_id").toInt(), 9050);
+    QCOMPARE(one(Reads::AccountGroups(c, 9050), "descrit").toString(), QStringLiteral("Vendas"));
+    QCOMPARE(one(Reads::Group(c, 9060), "descrit2").toString(), QStringLiteral("Equipa"));
+    QCOMPARE(one(Reads::GroupByCode(c, QStringLiteral("$9060")), "group_id").toInt(), 9060);
+    QCOMPARE(one(Reads::GroupMembers(c, 9060), "nome_union").toString(), QStringLiteral("Ana Sá"));
+    QCOMPARE(one(Reads::Policy(c, c.Scalar(QStringLiteral("SELECT permission_id FROM tbSecurityPolicies WHERE code = '#0001'"))
+                                     .toLongLong()), "code").toString(),
+             QStringLiteral("#0001"));
+    QCOMPARE(one(Reads::Contact(c, 9001), "contacto_id").toInt(), 9001);
+    // A code of the other kind, or a gone row, reads nothing.
+    QVERIFY(Reads::AccountByCode(c, QStringLiteral("$9060"))->EOF_());
+    QVERIFY(Reads::Account(c, 1234567)->EOF_());
+    bool ok = false;
+    QCOMPARE(Reads::ContactName(c, 9001, &ok), std::optional<QString>(QStringLiteral("Ana Sá")));
+    QCOMPARE(Reads::ContactName(c, 9002, &ok), std::optional<QString>(QStringLiteral("(nome não definido)")));
+    QVERIFY(ok);
+    QVERIFY(!Reads::ContactName(c, 9003, &ok) && ok);
 }
 
 void TstSecurityStore::concurrent()

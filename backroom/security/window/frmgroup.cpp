@@ -66,7 +66,7 @@ void FrmGroup::load()
         TabStrip1->removeTab(1);
         return;
     }
-    qv::db::RecordsetPtr rs = Data::SqlServer().OpenRecordset(QStringLiteral("SELECT * FROM tbGroups WHERE group_id = ?"), {Group_ID});
+    qv::db::RecordsetPtr rs = Reads::Group(Data::SqlServer(), Group_ID);
     if (!rs) {
         ReportFailure(Module, QStringLiteral("Form_Load"), Data::SqlServer().LastErrorText());
         return;
@@ -86,11 +86,7 @@ void FrmGroup::load()
 void FrmGroup::Fill_Users()
 {
     ListView1->clear();
-    qv::db::RecordsetPtr rs = Data::SqlServer().OpenRecordset(
-        QStringLiteral("SELECT l.user_id, l.predef, u.descrit, c.nome_union FROM tbGroups_Users_Links l "
-                       "LEFT JOIN tbUsers u ON l.user_id = u.user_id LEFT JOIN tbContactos c ON u.contacto_id = c.contacto_id "
-                       "WHERE l.group_id = ?"),
-        {Group_ID});
+    qv::db::RecordsetPtr rs = Reads::GroupMembers(Data::SqlServer(), Group_ID);
     if (!rs) {
         ReportFailure(Module, QStringLiteral("Fill_Users"), Data::SqlServer().LastErrorText());
         return;
@@ -114,10 +110,7 @@ void FrmGroup::toolbar(const QString& key)
         }
         Busy busy;
         for (const QString& entry : picked) {
-            qv::db::RecordsetPtr rs = Data::SqlServer().OpenRecordset(
-                QStringLiteral("SELECT tbUsers.user_id, tbUsers.descrit, tbContactos.nome_union FROM tbUsers LEFT JOIN tbContactos "
-                               "ON tbUsers.contacto_id = tbContactos.contacto_id WHERE tbUsers.code = ?"),
-                {entry.mid(1)});
+            qv::db::RecordsetPtr rs = Reads::AccountByCode(Data::SqlServer(), entry.mid(1));
             if (!rs) {
                 ReportFailure(Module, QStringLiteral("Toolbar2_ButtonClick"), Data::SqlServer().LastErrorText());
                 return;

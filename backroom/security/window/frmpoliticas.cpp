@@ -65,8 +65,7 @@ FrmPoliticaS::FrmPoliticaS(QWidget* parent)
 
 void FrmPoliticaS::load()
 {
-    qv::db::RecordsetPtr rs =
-        Data::SqlServer().OpenRecordset(QStringLiteral("SELECT * FROM tbSecurityPolicies WHERE permission_id = ?"), {Permission_ID});
+    qv::db::RecordsetPtr rs = Reads::Policy(Data::SqlServer(), Permission_ID);
     if (!rs) {
         ReportFailure(Module, QStringLiteral("Form_Load"), Data::SqlServer().LastErrorText());
         return;

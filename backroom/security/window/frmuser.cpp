@@ -37,13 +37,7 @@ const QString MainKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\C
 /** The contact's name, "(nome não definido)" when Null; nullopt when there is no such contact. */
 std::optional<QString> contactName(qint64 id, bool* ok)
 {
-    qv::db::RecordsetPtr rs =
-        Data::SqlServer().OpenRecordset(QStringLiteral("SELECT nome_union FROM tbContactos WHERE contacto_id = ?"), {id});
-    *ok = rs != nullptr;
-    if (!rs || rs->EOF_())
-        return std::nullopt;
-    const QVariant n = rs->Value(QStringLiteral("nome_union"));
-    return qv::IsEmptyOrNull(n) ? QStringLiteral("(nome não definido)") : n.toString();
+    return Reads::ContactName(Data::SqlServer(), id, ok);
 }
 } // namespace
 
@@ -107,10 +101,7 @@ void FrmUser::load()
         TabStrip1->removeTab(1);
         return;
     }
-    qv::db::RecordsetPtr rs = Data::SqlServer().OpenRecordset(
-        QStringLiteral("SELECT tbUsers.*, tbContactos.nome_union FROM tbUsers LEFT JOIN tbContactos "
-                       "ON tbUsers.contacto_id = tbContactos.contacto_id WHERE tbUsers.user_id = ?"),
-        {User_ID});
+    qv::db::RecordsetPtr rs = Reads::Account(Data::SqlServer(), User_ID);
     if (!rs) {
         ReportFailure(Module, QStringLiteral("Form_Load"), Data::SqlServer().LastErrorText());
         return;
@@ -137,10 +128,7 @@ void FrmUser::load()
 void FrmUser::Fill_Groups()
 {
     ListView1->clear();
-    qv::db::RecordsetPtr rs = Data::SqlServer().OpenRecordset(
-        QStringLiteral("SELECT l.group_id, l.predef, g.descrit FROM tbGroups_Users_Links l LEFT JOIN tbGroups g "
-                       "ON l.group_id = g.group_id WHERE l.user_id = ?"),
-        {User_ID});
+    qv::db::RecordsetPtr rs = Reads::AccountGroups(Data::SqlServer(), User_ID);
     if (!rs) {
         ReportFailure(Module, QStringLiteral("Fill_Groups"), Data::SqlServer().LastErrorText());
         return;
@@ -236,8 +224,7 @@ void FrmUser::openContact()
     }
     QVariantList login{CurrentUser(), CurrentPassword()};
     qv::CallByName(record, QStringLiteral("Login"), login);
-    qv::db::RecordsetPtr rs =
-        Data::SqlServer().OpenRecordset(QStringLiteral("SELECT * FROM tbContactos WHERE contacto_id = ?"), {m_contact.toLongLong()});
+    qv::db::RecordsetPtr rs = Reads::Contact(Data::SqlServer(), m_contact.toLongLong());
     if (rs && !rs->EOF_()) {
         QVariantList args{QVariant::fromValue(rs), m_contact, QString(), QString(), QVariant::fromValue<QObject*>(this)};
         if (const qv::ComponentError e = qv::CallByName(record, QStringLiteral("Registo"), args); e)
@@ -283,8 +270,7 @@ void FrmUser::toolbar2(const QString& key)
         Busy busy;
         bool first = ListView1->topLevelItemCount() == 0;
         for (const QString& entry : picked) {
-            qv::db::RecordsetPtr rs =
-                Data::SqlServer().OpenRecordset(QStringLiteral("SELECT group_id, descrit FROM tbGroups WHERE code = ?"), {entry.mid(1)});
+            qv::db::RecordsetPtr rs = Reads::GroupByCode(Data::SqlServer(), entry.mid(1));
             if (!rs) {
                 ReportFailure(Module, QStringLiteral("Toolbar2_ButtonClick"), Data::SqlServer().LastErrorText());
                 return;

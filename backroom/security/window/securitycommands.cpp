@@ -71,10 +71,7 @@ QString textOrBlank(const QVariant& v)
 /** The account row (login, contact name) of an id; false when there is none. */
 bool readAccount(qint64 id, QString* login, QString* name, QString* error)
 {
-    qv::db::RecordsetPtr rs = Data::SqlServer().OpenRecordset(
-        QStringLiteral("SELECT tbUsers.descrit, tbContactos.nome_union FROM tbUsers LEFT JOIN tbContactos "
-                       "ON tbUsers.contacto_id = tbContactos.contacto_id WHERE tbUsers.user_id = ?"),
-        {id});
+    qv::db::RecordsetPtr rs = Reads::Account(Data::SqlServer(), id);
     if (!rs) {
         *error = Data::SqlServer().LastErrorText();
         return false;
@@ -88,7 +85,7 @@ bool readAccount(qint64 id, QString* login, QString* name, QString* error)
 
 bool readGroup(qint64 id, QString* name, QString* description, QString* error)
 {
-    qv::db::RecordsetPtr rs = Data::SqlServer().OpenRecordset(QStringLiteral("SELECT descrit, descrit2 FROM tbGroups WHERE group_id = ?"), {id});
+    qv::db::RecordsetPtr rs = Reads::Group(Data::SqlServer(), id);
     if (!rs) {
         *error = Data::SqlServer().LastErrorText();
         return false;
@@ -317,8 +314,7 @@ void mnPoliciesPropriedades(Console& k)
     runEditor(k, editor.get());
     if (editor->Cancelar)
         return;
-    qv::db::RecordsetPtr rs =
-        Data::SqlServer().OpenRecordset(QStringLiteral("SELECT descrit2 FROM tbSecurityPolicies WHERE permission_id = ?"), {id});
+    qv::db::RecordsetPtr rs = Reads::Policy(Data::SqlServer(), id);
     if (!rs)
         ReportFailure(Admin, QStringLiteral("mnPoliciesPropriedades_Click"), Data::SqlServer().LastErrorText());
     else if (!rs->EOF_())

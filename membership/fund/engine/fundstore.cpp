@@ -141,4 +141,25 @@ Outcome SaveFund(Connection& c, qint32 contactId, bool ticked, const QString& nu
     return n == 0 ? Outcome::Refuse(RemovedMeanwhile()) : Outcome();
 }
 
+QString PickerSql(FundPick pick)
+{
+    switch (pick) {
+    case FundPick::BenefitTypes:
+        return QStringLiteral("SELECT tipo_id, descrit FROM tbAssociados_Beneficios_Tipos ORDER BY descrit");
+    case FundPick::FamilyDegrees: // the holder's own degree (1) is not offered
+        return QStringLiteral("SELECT codABC_id AS codabc_id, descrit || ' - ' || grau AS grau_descrit FROM "
+                              "tbPlano_Saude_Familias_CodeABC WHERE codABC_id <> 1 ORDER BY descrit");
+    case FundPick::Sexes:
+        return QStringLiteral("SELECT sexo_id, descrit FROM tbSexos ORDER BY descrit");
+    case FundPick::FamilyInsurers:
+        return QStringLiteral("SELECT seguradora_id, descrit FROM tbPlano_Saude_Familias_Seguradoras ORDER BY descrit");
+    case FundPick::WorkSituations:
+        return QStringLiteral("SELECT situacao_laboral_id, descrit FROM tbAssociados_Situacoes_Laborais ORDER BY descrit");
+    case FundPick::WorkSituationCauses:
+        return QStringLiteral("SELECT situacao_laboral_causa_id, descrit FROM tbAssociados_Situacoes_Laborais_Causas "
+                              "ORDER BY descrit");
+    }
+    return QString();
+}
+
 } // namespace qv::membership::fund

@@ -47,4 +47,8 @@ Outcome KeepFormerNumber(qv::db::Connection& c, qint32 contactId, const QString&
 Outcome SaveFund(qv::db::Connection& c, qint32 contactId, bool ticked, const QString& number, const QVariant& admission,
                  const QVariant& resignation);
 
+/** The lists the member's fund dialogs fill their pickers from: the id column first, the text second. */
+enum class FundPick { BenefitTypes, FamilyDegrees, Sexes, FamilyInsurers, WorkSituations, WorkSituationCauses };
+QString PickerSql(FundPick pick);
+
 } // namespace qv::membership::fund

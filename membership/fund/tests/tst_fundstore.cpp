@@ -39,6 +39,8 @@ private Q_SLOTS:
     void cardFile_data() { qv::test::AddBackendRows(); }
     void cardFile();
     void drawRace();
+    void pickers_data();
+    void pickers();
     void sameDayRace();
 
 private:
@@ -486,6 +488,33 @@ void TstFundStore::sameDayRace()
     QCOMPARE(int(out[0].done()) + int(out[1].done()), 1);
     qv::db::Connection& c = m_dbs[QStringLiteral("postgres")]->connection();
     QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Rendimentos WHERE contacto_id = 501")).toInt(), 1);
+}
+
+void TstFundStore::pickers_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("pick");
+    QTest::addColumn<QString>("textColumn");
+    const QList<std::pair<FundPick, const char*>> picks{
+        {FundPick::BenefitTypes, "descrit"}, {FundPick::FamilyDegrees, "grau_descrit"}, {FundPick::Sexes, "descrit"},
+        {FundPick::FamilyInsurers, "descrit"}, {FundPick::WorkSituations, "descrit"}, {FundPick::WorkSituationCauses, "descrit"}};
+    for (const QString& b : {QStringLiteral("sqlite"), QStringLiteral("postgres")})
+        for (const auto& [pick, column] : picks)
+            QTest::newRow(qPrintable(b + QLatin1Char(' ') + QString::number(int(pick)))) << b << int(pick) << QString::fromLatin1(column);
+}
+
+// Each dialog's picker list runs on the backend, with the text column the picker shows.
+void TstFundStore::pickers()
+{
+    QFETCH(QString, backend);
+    QFETCH(int, pick);
+    QFETCH(QString, textColumn);
+    qv::db::Connection* c = fresh(backend);
+    if (!c)
+        QSKIP("PostgreSQL not available");
+    auto rs = c->OpenRecordset(PickerSql(FundPick(pick)));
+    QVERIFY2(rs, qPrintable(c->LastErrorText()));
+    QCOMPARE(rs->FieldName(1).toLower(), textColumn);
 }
 
 QTEST_GUILESS_MAIN(TstFundStore)

@@ -1,3 +1,4 @@
+#include "fundstore.h"
 #include "frmrendimento.h"
 #include "components.h"
 #include "fundui.h"
@@ -122,7 +123,7 @@ frmBeneficio::frmBeneficio(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::M
 
 void frmBeneficio::Form_Load()
 {
-    modControlFill::ControlFill(Db(), m_tipo, QStringLiteral("SELECT tipo_id, descrit FROM tbAssociados_Beneficios_Tipos ORDER BY descrit"),
+    modControlFill::ControlFill(Db(), m_tipo, PickerSql(FundPick::BenefitTypes),
                                 QStringLiteral("descrit"), QStringLiteral("tipo_id"));
     m_tipo->setCurrentIndex(-1);
     if (ID == 0) {

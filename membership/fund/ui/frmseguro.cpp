@@ -233,12 +233,11 @@ frmFamilias_record::frmFamilias_record(QWidget* parent) : QWidget(parent, Qt::Di
 void frmFamilias_record::Form_Load()
 {
     qv::db::Connection& c = Db();
-    modControlFill::ControlFill(c, m_cod, QStringLiteral("SELECT codABC_id AS codabc_id, descrit || ' - ' || grau AS grau_descrit FROM "
-                                                         "tbPlano_Saude_Familias_CodeABC WHERE codABC_id <> 1 ORDER BY descrit"),
+    modControlFill::ControlFill(c, m_cod, PickerSql(FundPick::FamilyDegrees),
                                 QStringLiteral("grau_descrit"), QStringLiteral("codabc_id"));
-    modControlFill::ControlFill(c, m_sexo, QStringLiteral("SELECT sexo_id, descrit FROM tbSexos ORDER BY descrit"), QStringLiteral("descrit"),
+    modControlFill::ControlFill(c, m_sexo, PickerSql(FundPick::Sexes), QStringLiteral("descrit"),
                                 QStringLiteral("sexo_id"));
-    modControlFill::ControlFill(c, m_seguradora, QStringLiteral("SELECT seguradora_id, descrit FROM tbPlano_Saude_Familias_Seguradoras ORDER BY descrit"),
+    modControlFill::ControlFill(c, m_seguradora, PickerSql(FundPick::FamilyInsurers),
                                 QStringLiteral("descrit"), QStringLiteral("seguradora_id"));
     for (QComboBox* box : {m_cod, m_sexo, m_seguradora})
         box->setCurrentIndex(-1);

@@ -29,7 +29,7 @@ QString text(const QVariant& v)
     return qv::IsEmptyOrNull(v) ? QString() : v.toString();
 }
 
-const QString kSituations = QStringLiteral("SELECT situacao_laboral_id, descrit FROM tbAssociados_Situacoes_Laborais ORDER BY descrit");
+const QString kSituations = PickerSql(FundPick::WorkSituations);
 
 } // namespace
 
@@ -149,7 +149,7 @@ void frmSituacao_Laboral::Form_Load()
 {
     modControlFill::ControlFill(Db(), m_situacao, kSituations, QStringLiteral("descrit"), QStringLiteral("situacao_laboral_id"));
     modControlFill::ControlFill(Db(), m_causa,
-                                QStringLiteral("SELECT situacao_laboral_causa_id, descrit FROM tbAssociados_Situacoes_Laborais_Causas ORDER BY descrit"),
+                                PickerSql(FundPick::WorkSituationCauses),
                                 QStringLiteral("descrit"), QStringLiteral("situacao_laboral_causa_id"));
     m_situacao->setCurrentIndex(-1);
     m_causa->setCurrentIndex(-1);

@@ -6,6 +6,7 @@
 #include "connection.h"
 #include "counters.h"
 #include "duesfixture.h"
+#include "quotareads.h"
 #include "modregistry.h"
 #include "membershiplibrary.h"
 #include "qvvariant.h"
@@ -94,6 +95,10 @@ private Q_SLOTS:
     void settlement_data() { qv::test::AddBackendRows(); }
     void settlement();
     void concurrentClients();
+    void reads_data() { qv::test::AddBackendRows(); }
+    void reads();
+    void dialogReads_data() { qv::test::AddBackendRows(); }
+    void dialogReads();
 
 private:
     qv::db::Connection* fresh(const QString& backend);
@@ -789,6 +794,83 @@ void TstQuotaEngine::concurrentClients()
     QCOMPARE(count(QStringLiteral("SELECT MIN(CAST(documento_no AS INTEGER)) FROM tbDocumentos")), 20);
     QCOMPARE(count(QStringLiteral("SELECT MAX(CAST(documento_no AS INTEGER)) FROM tbDocumentos")), 40);
     QCOMPARE(counter(QStringLiteral("documento_main_id")), 121);
+}
+
+// What the dues windows show, read through the engine.
+void TstQuotaEngine::reads()
+{
+    QFETCH(QString, backend);
+    if (!fresh(backend))
+        QSKIP("PostgreSQL not available");
+    auto types = dues::OpenQuotaTypes(*m_c);
+    QVERIFY2(types, qPrintable(m_c->LastErrorText()));
+    QCOMPARE(qint64(types->RecordCount()), count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas_Tipos")));
+    QCOMPARE(dues::EventQuotaValue(*m_c, 1).value_or(QVariant()).toInt(), 10); // Natação bills quota type 3
+    QVERIFY(!dues::EventQuotaValue(*m_c, 2)); // Ginásio bills none
+    QVERIFY(m_c->Execute(QStringLiteral("INSERT INTO tbAssociados_Quotas (quota_id, contacto_id, tipo_id, ano, mes) "
+                                        "VALUES (9001, 501, 1, 2024, 3)")) == 1);
+    QCOMPARE(dues::QuotaMember(*m_c, 9001).toInt(), 501);
+    QVERIFY(qv::IsEmptyOrNull(dues::QuotaMember(*m_c, 9002)));
+}
+
+// What the quota dialog loads and prices from: the types by name and the proposed one, the quota with its
+// balance and member, the member's own value, a modality's rate, the incomes of a month and the last month.
+void TstQuotaEngine::dialogReads()
+{
+    QFETCH(QString, backend);
+    if (!fresh(backend))
+        QSKIP("PostgreSQL not available");
+    auto first = [](const qv::db::RecordsetPtr& rs, int column) { return rs && !rs->EOF_() ? rs->Value(column) : QVariant(); };
+    QCOMPARE(first(m_c->OpenRecordset(dues::QuotaTypesQuery()), 1).toString(), QStringLiteral("Coluna errada"));
+    QCOMPARE(dues::DefaultQuotaType(*m_c).toInt(), 1);
+    auto type = dues::OpenQuotaType(*m_c, 3);
+    QVERIFY(type && !type->EOF_());
+    QCOMPARE(type->Value(QStringLiteral("campo_intervalo")).toString(), QStringLiteral("evento_id"));
+    QVERIFY(dues::OpenQuotaType(*m_c, 99) && dues::OpenQuotaType(*m_c, 99)->EOF_());
+
+    QCOMPARE(dues::MemberOwnQuota(*m_c, 501).toString(), QStringLiteral("€ 12,00"));
+    QVERIFY(qv::IsEmptyOrNull(dues::MemberOwnQuota(*m_c, 503)));
+    QVERIFY(qv::IsEmptyOrNull(dues::MemberOwnQuota(*m_c, 9999)));
+    QCOMPARE(dues::ModalityRate(*m_c, 3, 501).value_or(QVariant()).toInt(), 15); // Natação, subscribed
+    QVERIFY(!dues::ModalityRate(*m_c, 3, 502));                                // not subscribed
+    QVERIFY(!dues::ModalityRate(*m_c, 1, 501));                                // no modality bills type 1
+    QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbContactos_Eventos SET activado = 0 WHERE contacto_id = 501 AND evento_id = 1")) == 1);
+    QVERIFY(!dues::ModalityRate(*m_c, 3, 501)); // the subscription ended
+
+    QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbAssociados SET rend1 = 700, rend2 = 50 WHERE contacto_id = 501")) == 1);
+    QCOMPARE(first(dues::OpenMemberIncomes(*m_c, 501), 0).toInt(), 700);
+    for (const char* row : {"(501, '2024-02-29 23:59:59', 820, 1)", "(501, '2024-02-01 00:00:00', 810, 2)",
+                            "(501, '2024-03-01 00:00:00', 830, 3)", "(502, '2024-02-10 00:00:00', 900, 4)"})
+        QVERIFY(m_c->Execute(QStringLiteral("INSERT INTO tbAssociados_Rendimentos (contacto_id, data, rend1, rend2) VALUES %1")
+                                 .arg(QLatin1String(row)))
+                == 1);
+    auto month = dues::OpenMonthIncomes(*m_c, 501, 2024, 2);
+    QVERIFY2(month, qPrintable(m_c->LastErrorText()));
+    QStringList incomes;
+    for (; !month->EOF_(); month->MoveNext())
+        incomes << month->Value(0).toString().section(QLatin1Char('.'), 0, 0);
+    QCOMPARE(incomes, QStringList({QStringLiteral("810"), QStringLiteral("820")}));
+
+    for (const char* q : {"(9001, 501, 1, 2024, 3, 25)", "(9002, 501, 1, 2024, 12, 25)", "(9003, 501, 2, 2025, 1, 25)"})
+        QVERIFY(m_c->Execute(QStringLiteral("INSERT INTO tbAssociados_Quotas (quota_id, contacto_id, tipo_id, ano, mes, valor) VALUES %1")
+                                 .arg(QLatin1String(q)))
+                == 1);
+    auto last = dues::OpenLastQuotaMonth(*m_c, 501, 1);
+    QVERIFY(last && !last->EOF_());
+    QCOMPARE(QStringLiteral("%1/%2").arg(last->Value(QStringLiteral("max_ano")).toInt()).arg(last->Value(QStringLiteral("max_mes")).toInt()),
+             QStringLiteral("2024/12"));
+    QVERIFY(dues::OpenLastQuotaMonth(*m_c, 501, QVariant()) && dues::OpenLastQuotaMonth(*m_c, 501, QVariant())->EOF_());
+    QCOMPARE(first(dues::OpenQuota(*m_c, 9002), 0).toInt(), 9002);
+    auto balance = dues::OpenQuotaBalance(*m_c, 9002);
+    QVERIFY(balance && !balance->EOF_());
+    QCOMPARE(Currency::fromVariant(balance->Value(0)), std::optional<Currency>(money("25")));
+    QCOMPARE(Currency::fromVariant(balance->Value(1)), std::optional<Currency>(money("25"))); // no document: all owed
+    auto holder = dues::OpenQuotaHolder(*m_c, 501);
+    QVERIFY(holder && !holder->EOF_());
+    QCOMPARE(holder->Value(0).toString(), QStringLiteral("Ana Sócia"));
+    QCOMPARE(holder->Value(1).toString(), QStringLiteral("E-1"));
+    QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbAssociados_Quotas_Tipos SET predef = 0")) > 0);
+    QVERIFY(!dues::DefaultQuotaType(*m_c).isValid());
 }
 
 QTEST_MAIN(TstQuotaEngine)

@@ -9,6 +9,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "quotapayments.h"
+#include "quotareads.h"
 #include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
@@ -93,7 +94,7 @@ void frmLiquidarContasAntigas::Form_Load()
 {
     qv::db::Connection& c = LibraryConnection();
     m_list->clear();
-    auto rs = c.OpenRecordset(QStringLiteral("SELECT tipo_id, descrit FROM tbAssociados_Quotas_Tipos ORDER BY descrit"));
+    auto rs = OpenQuotaTypes(c);
     if (!rs) // a closed connection (no login) is not reported
         return report(QStringLiteral("Form_Load"), c.State() == 1 ? qv::db::ErrCommand : qv::db::ErrClosed, c.LastErrorText());
     for (; !rs->EOF_(); rs->MoveNext()) {

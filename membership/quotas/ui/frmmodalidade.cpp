@@ -7,6 +7,7 @@
 #include "modresize.h"
 #include "qvvariant.h"
 #include "vbruntime.h"
+#include "quotareads.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -146,12 +147,8 @@ void frmModalidade::Paint()
         m_inicio->setDate(serverDay());
     const QString tag = modControls::Tag(m_taxa).trimmed();
     if (Evento_ID != 0 && (tag == QLatin1String("0") || tag.isEmpty())) {
-        auto rs = LibraryConnection().OpenRecordset(
-            QStringLiteral("SELECT q.quota_valor FROM tbContactos_Eventos_Tipos e JOIN tbAssociados_Quotas_Tipos q ON q.tipo_id = "
-                           "e.tipo_quota_id WHERE e.evento_id = ?"),
-            {Evento_ID});
-        if (rs && !rs->EOF_())
-            modControls::LoadControl(m_taxa, rs->Value(0), 4);
+        if (const std::optional<QVariant> value = EventQuotaValue(LibraryConnection(), Evento_ID))
+            modControls::LoadControl(m_taxa, *value, 4);
     }
 }
 

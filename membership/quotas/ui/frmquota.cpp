@@ -10,6 +10,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "quotaengine.h"
+#include "quotareads.h"
 #include "vbruntime.h"
 #include "windowplace.h"
 #include <QApplication>
@@ -182,13 +183,12 @@ void frmQuota::Form_Load()
 {
     m_loading = true;
     auto* tipo = static_cast<QComboBox*>(control(QStringLiteral("FXTipo_ID")));
-    modControlFill::ControlFill(m_c, tipo, QStringLiteral("SELECT tipo_id, descrit FROM tbAssociados_Quotas_Tipos ORDER BY descrit"),
+    modControlFill::ControlFill(m_c, tipo, QuotaTypesQuery(),
                                 QStringLiteral("descrit"), QStringLiteral("tipo_id"));
     tipo->setCurrentIndex(-1);
     if (Quota_ID == 0) {
-        auto p = m_c.OpenRecordset(QStringLiteral("SELECT tipo_id FROM tbAssociados_Quotas_Tipos WHERE predef <> 0 ORDER BY tipo_id"));
-        if (p && !p->EOF_())
-            modControls::LoadControl(tipo, p->Value(0), 0);
+        if (const QVariant predef = DefaultQuotaType(m_c); predef.isValid())
+            modControls::LoadControl(tipo, predef, 0);
         FXTipo_ID_Click();
         const QVariant now = ::modCode::GetServerDate(m_c);
         box("FXData")->setText(qv::IsEmptyOrNull(now) ? QString() : now.toDateTime().toString(QStringLiteral("dd-MM-yyyy HH:mm")));
@@ -196,7 +196,7 @@ void frmQuota::Form_Load()
         control(QStringLiteral("FXRepetir"))->show();
         control(QStringLiteral("FXRepetir_Data"))->show();
     } else {
-        auto q = m_c.OpenRecordset(QStringLiteral("SELECT * FROM tbAssociados_Quotas WHERE quota_id = ?"), {Quota_ID});
+        auto q = OpenQuota(m_c, Quota_ID);
         if (q && !q->EOF_()) {
             modControls::LoadControl(box("FXData"), q->Value(QStringLiteral("data")), KindDate);
             modControls::LoadControl(tipo, q->Value(QStringLiteral("tipo_id")), 0);
@@ -217,14 +217,14 @@ void frmQuota::Form_Load()
         for (const char* n : {"FXData", "FXAno", "FXMes"})
             box(n)->setReadOnly(true);
         tipo->setEnabled(false);
-        auto v = m_c.OpenRecordset(QStringLiteral("SELECT valor, divida FROM vwAssociados_Quotas WHERE quota_id = ?"), {Quota_ID});
+        auto v = OpenQuotaBalance(m_c, Quota_ID);
         if (v && !v->EOF_() && !qv::IsEmptyOrNull(v->Value(0)) && !qv::IsEmptyOrNull(v->Value(1))) {
             const auto valor = qv::Currency::fromVariant(v->Value(0)), divida = qv::Currency::fromVariant(v->Value(1));
             if (valor && divida && valor->rounded(2) != divida->rounded(2))
                 readOnly(false);
         }
     }
-    auto h = m_c.OpenRecordset(QStringLiteral("SELECT nome_union, no_empresa FROM vwAssociados WHERE contacto_id = ?"), {Contacto_ID});
+    auto h = OpenQuotaHolder(m_c, Contacto_ID);
     if (h && !h->EOF_()) {
         modControls::LoadControl(control(QStringLiteral("FXNome")), h->Value(0), 3);
         modControls::LoadControl(control(QStringLiteral("FXNo_Empresa")), h->Value(1), 3);
@@ -267,8 +267,7 @@ void frmQuota::FXTipo_ID_Click()
         Paint();
         return;
     }
-    auto t = m_c.OpenRecordset(QStringLiteral("SELECT * FROM tbAssociados_Quotas_Tipos WHERE tipo_id = ?"),
-                               {tipo->currentData(modControls::ItemDataRole)});
+    auto t = OpenQuotaType(m_c, tipo->currentData(modControls::ItemDataRole));
     if (!t)
         return report(QStringLiteral("FXTipo_ID_Click"), qv::db::ErrCommand, m_c.LastErrorText());
     const QVariant fixa = t->EOF_() ? qv::Null() : t->Value(QStringLiteral("quota_fixa"));
@@ -294,9 +293,9 @@ void frmQuota::priceFixed(const QVariant& quotaValor, bool unica, const QVariant
 {
     qv::Currency v = qv::IsEmptyOrNull(quotaValor) ? qv::Currency() : qv::Currency::fromVariant(quotaValor).value_or(qv::Currency());
     if (unica && !qv::IsEmptyOrNull(campoTipo) && campoTipo.toInt() != 3) {
-        auto m = m_c.OpenRecordset(QStringLiteral("SELECT no_diverso2 FROM tbAssociados WHERE contacto_id = ?"), {Contacto_ID});
-        if (m && !m->EOF_() && !qv::IsEmptyOrNull(m->Value(0))) {
-            const auto own = qv::ToCurrency(m->Value(0));
+        const QVariant ownValue = MemberOwnQuota(m_c, Contacto_ID);
+        if (!qv::IsEmptyOrNull(ownValue)) {
+            const auto own = qv::ToCurrency(ownValue);
             if (own && *own != qv::Currency())
                 v = own->rounded(2);
         }
@@ -307,22 +306,14 @@ void frmQuota::priceFixed(const QVariant& quotaValor, bool unica, const QVariant
 void frmQuota::priceModality(const QVariant& quotaValor)
 {
     const QVariant tipoId = static_cast<QComboBox*>(control(QStringLiteral("FXTipo_ID")))->currentData(modControls::ItemDataRole);
-    auto e = m_c.OpenRecordset(QStringLiteral("SELECT evento_id FROM tbContactos_Eventos_Tipos WHERE tipo_quota_id = ? ORDER BY evento_id"),
-                               {tipoId});
-    QVariant v = quotaValor;
-    if (e && !e->EOF_()) {
-        auto s = m_c.OpenRecordset(QStringLiteral("SELECT activado, taxa FROM tbContactos_Eventos WHERE evento_id = ? AND contacto_id = ?"),
-                                   {e->Value(0), Contacto_ID});
-        if (s && !s->EOF_() && !qv::IsEmptyOrNull(s->Value(0)) && s->Value(0).toInt() != 0)
-            v = s->Value(1);
-    }
-    modControls::LoadControl(box("FXValor"), money(v), KindEuro);
+    const std::optional<QVariant> rate = ModalityRate(m_c, tipoId, Contacto_ID);
+    modControls::LoadControl(box("FXValor"), money(rate ? *rate : quotaValor), KindEuro);
 }
 
 void frmQuota::priceIncomes(const QVariant& taxa)
 {
     setIncomesVisible(true);
-    auto m = m_c.OpenRecordset(QStringLiteral("SELECT rend1, rend2 FROM tbAssociados WHERE contacto_id = ?"), {Contacto_ID});
+    auto m = OpenMemberIncomes(m_c, Contacto_ID);
     const QVariant zero = QVariant::fromValue(qv::Currency());
     if (!m || m->EOF_()) {
         for (const char* n : {"FXRend1", "FXRend2", "FXValor"})
@@ -334,9 +325,7 @@ void frmQuota::priceIncomes(const QVariant& taxa)
     bool yOk = false, mOk = false;
     const int y = box("FXAno")->text().trimmed().toInt(&yOk), mo = box("FXMes")->text().trimmed().toInt(&mOk);
     if (yOk && mOk && mo >= 1 && mo <= 12) {
-        auto row = m_c.OpenRecordset(QStringLiteral("SELECT rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id = ? AND "
-                                                    "data >= ? AND data <= ? ORDER BY data"),
-                                     {Contacto_ID, modCode::MonthStart(y, mo), modCode::MonthEnd(y, mo)});
+        auto row = OpenMonthIncomes(m_c, Contacto_ID, y, mo);
         if (row && !row->EOF_()) {
             r1 = row->Value(0);
             r2 = row->Value(1);
@@ -363,9 +352,7 @@ void frmQuota::recompute()
 void frmQuota::proposeMonth()
 {
     const QVariant tipoId = static_cast<QComboBox*>(control(QStringLiteral("FXTipo_ID")))->currentData(modControls::ItemDataRole);
-    auto q = m_c.OpenRecordset(QStringLiteral("SELECT ano AS max_ano, mes AS max_mes FROM tbAssociados_Quotas WHERE contacto_id = ? "
-                                              "AND tipo_id = ? ORDER BY ano DESC, mes DESC"),
-                               {Contacto_ID, tipoId.isValid() ? tipoId : QVariant(-1)});
+    auto q = OpenLastQuotaMonth(m_c, Contacto_ID, tipoId);
     int y = 0, m = 0;
     if (!q || q->EOF_() || qv::IsEmptyOrNull(q->Value(1))) {
         const QVariant now = ::modCode::GetServerDate(m_c);
@@ -388,9 +375,7 @@ void frmQuota::monthIncomes()
     bool yOk = false, mOk = false;
     const int y = box("FXAno")->text().trimmed().toInt(&yOk), m = box("FXMes")->text().trimmed().toInt(&mOk);
     if (incomesVisible() && yOk && mOk && m >= 1 && m <= 12) {
-        auto row = m_c.OpenRecordset(QStringLiteral("SELECT rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id = ? AND "
-                                                    "data >= ? AND data <= ? ORDER BY data"),
-                                     {Contacto_ID, modCode::MonthStart(y, m), modCode::MonthEnd(y, m)});
+        auto row = OpenMonthIncomes(m_c, Contacto_ID, y, m);
         if (row && !row->EOF_()) {
             if (!qv::IsEmptyOrNull(row->Value(0)))
                 modControls::LoadControl(box("FXRend1"), money(row->Value(0)), KindEuro);

@@ -9,6 +9,7 @@
 #include "quotaengine.h"
 #include "qvvariant.h"
 #include "recordrights.h"
+#include "quotareads.h"
 
 namespace qv::membership::dues {
 
@@ -91,8 +92,7 @@ void Quotas::open(const QVariant& rsValue, const QVariant& key, QObject* caller,
     qint32 member = rs->Value(QStringLiteral("contacto_id")).toInt();
     // the right is checked on the quota's own member, not on whatever row the record set stands
     if (quotaId != 0) {
-        const QVariant own = LibraryConnection().Scalar(QStringLiteral("SELECT contacto_id FROM tbAssociados_Quotas WHERE quota_id = ?"),
-                                                        {quotaId});
+        const QVariant own = QuotaMember(LibraryConnection(), quotaId);
         if (!qv::IsEmptyOrNull(own))
             member = own.toInt();
     }

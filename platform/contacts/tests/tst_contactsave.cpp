@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <QPushButton>
 #include <QThread>
+#include "contactrows.h"
 #include <QtTest>
 
 using namespace qv::contacts;
@@ -75,6 +76,8 @@ class TstContactSave : public QObject {
 private Q_SLOTS:
     void refusals_data();
     void refusals();
+    void pickers_data() { qv::test::AddBackendRows(); }
+    void pickers();
     void failuresRollBackEverything_data() { qv::test::AddBackendRows(); }
     void failuresRollBackEverything();
     void concurrentIds_data() { qv::test::AddBackendRows(); }
@@ -354,6 +357,31 @@ void TstContactSave::deleteContact()
         QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos")), others); // the others stay
         QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos_Links")), 0);
     }
+}
+
+// Every box picker's catalogue runs on the backend, its text first and its id second.
+void TstContactSave::pickers()
+{
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    for (ContactPick pick : {ContactPick::Countries, ContactPick::LinkTypes, ContactPick::BusinessAreas, ContactPick::CompanyTypes,
+                             ContactPick::Titles, ContactPick::Professions, ContactPick::Nationalities}) {
+        auto rs = db.connection().OpenRecordset(PickerSql(pick));
+        QVERIFY2(rs, qPrintable(db.connection().LastErrorText()));
+        QCOMPARE(rs->FieldCount(), 2);
+        QCOMPARE(rs->FieldName(0).toLower(), QStringLiteral("descrit"));
+    }
+    // The record's audit line and its removal question read the contact's own row.
+    const qint32 id = db.connection().Scalar(QStringLiteral("SELECT MIN(contacto_id) FROM tbContactos")).toInt();
+    auto audit = OpenContactAudit(db.connection(), id);
+    QVERIFY(audit && !audit->EOF_());
+    QCOMPARE(audit->FieldName(3).toLower(), QStringLiteral("created_date"));
+    auto removal = OpenContactRemoval(db.connection(), id);
+    QVERIFY(removal && !removal->EOF_());
+    QCOMPARE(removal->Value(QStringLiteral("nome_union")),
+             db.connection().Scalar(QStringLiteral("SELECT nome_union FROM tbContactos WHERE contacto_id = ?"), {id}));
+    QVERIFY(OpenContactRemoval(db.connection(), -1)->EOF_());
 }
 
 QTEST_MAIN(TstContactSave)

@@ -5,6 +5,7 @@
 #include "lista.h"
 #include "listfill.h"
 #include "listfixture.h"
+#include "listsql.h"
 #include "testsupport.h"
 #include <QFile>
 #include <QtTest>
@@ -175,6 +176,77 @@ private slots:
         QVERIFY(faultLog().contains(QStringLiteral("SaveDefaults_ColumnsWidth")));
         QCOMPARE(int(r.stop), int(Stop::Columns)); // the columns read the user's widths from that table too
         QVERIFY(!r.error.isEmpty());
+    }
+
+    // The quick find binds what the user typed: quotes and LIKE wildcards reach the database as values.
+    void quickFindBindsTheTypedValue_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("key");
+        using R = qv::workbench::listsql::QuickFindResult;
+        for (const QString& backend : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+                continue;
+            const QByteArray b = backend.toLatin1();
+            QTest::newRow(b + " quote, exact") << backend << QStringLiteral(" D'Almeida ") << int(R::One) << 2;
+            QTest::newRow(b + " quote and wildcard") << backend << QStringLiteral("o_o D'Alm%") << int(R::One) << 2;
+            QTest::newRow(b + " class") << backend << QStringLiteral("[JK]oão") << int(R::One) << 2;
+            QTest::newRow(b + " empty class") << backend << QStringLiteral("[z-a]") << int(R::None) << 0;
+            QTest::newRow(b + " quote that closes") << backend << QStringLiteral("x' OR '1'='1") << int(R::None) << 0;
+            QTest::newRow(b + " wildcard alone, several") << backend << QStringLiteral("%") << int(R::Several) << 0;
+            QTest::newRow(b + " number") << backend << QStringLiteral("3") << int(R::One) << 3;
+        }
+    }
+    void quickFindBindsTheTypedValue()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, outcome);
+        QFETCH(int, key);
+        BENCH(b);
+        using namespace qv::workbench::listsql;
+        const QuickFindResult r = QuickFind(b.c(), 1, typed);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(int(r.outcome), outcome);
+        if (outcome == QuickFindResult::One)
+            QCOMPARE(r.key.toInt(), key);
+        if (outcome == QuickFindResult::Several) {
+            // The search window's condition runs as text and finds the same rows.
+            const QVariant n = b.c().Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE ") + r.searchCondition);
+            QCOMPARE(n.toInt(), 5);
+        }
+        for (bool contains : {false, true}) {
+            const FindQuery q = QuickFindQuery(0, "tbContactos", "nome_union", typed, contains, b.c().backend());
+            if (q.matchesNothing)
+                continue;
+            QVERIFY2(!q.sql.contains(typed.trimmed()), qPrintable(q.sql));
+            QCOMPARE(q.params.size(), 1);
+        }
+    }
+
+    void resetUserLayout_data() { qv::test::AddBackendRows(); }
+    void resetUserLayout()
+    {
+        BENCH(b);
+        using qv::workbench::listsql::ResetUserLayout;
+        for (const char* t : {"tbMenu_Main_Items_Fields_UserDefaults", "tbMenu_Main_Items_Fields_Order_UserDefaults"})
+            for (const char* user : {"ana", "rui"})
+                QVERIFY(listtest::Exec(b.c(), QStringLiteral("INSERT INTO %1 (id, list_id, descrit, user_descrit) "
+                                                             "VALUES (0, 1, 'nome_union', ?)").arg(QString::fromLatin1(t)),
+                                       {QString::fromLatin1(user)}));
+        QVERIFY(listtest::Exec(b.c(), QStringLiteral("INSERT INTO tbPesquisas_Fields_UserDefaults (pesquisa_id, "
+                                                     "user_descrit, name, width) VALUES (1, 'ana', 'chave', 10)")));
+        QCOMPARE(ResetUserLayout(b.c(), 1, QStringLiteral("ana")), QString());
+        auto count = [&b](const char* t) {
+            return b.c().Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t)).toInt();
+        };
+        QCOMPARE(count("tbMenu_Main_Items_Fields_UserDefaults"), 1); // rui's stays
+        QCOMPARE(count("tbMenu_Main_Items_Fields_Order_UserDefaults"), 1);
+        QCOMPARE(count("tbPesquisas_Fields_UserDefaults"), 0);
+        // A list without a search is refused, and nothing of it is removed.
+        QCOMPARE(ResetUserLayout(b.c(), 3, QStringLiteral("rui")), QStringLiteral("A listagem 3 não tem uma pesquisa definida."));
+        QCOMPARE(count("tbMenu_Main_Items_Fields_UserDefaults"), 1);
     }
 };
 

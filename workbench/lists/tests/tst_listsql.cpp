@@ -114,14 +114,21 @@ private slots:
         QVERIFY(QuickFindQuery(1, "v", "n", "abc", false, b).matchesNothing);
         for (const char* notNumber : {"inf", "nan", "-Infinity"})
             QVERIFY2(QuickFindQuery(1, "v", "n", notNumber, false, b).matchesNothing, notNumber);
-        QCOMPARE(QuickFindQuery(0, "v", "t", QString("an") + QChar(0) + "a", false, b).sql, QString("SELECT * FROM v WHERE t = 'ana'"));
+        const FindQuery withNul = QuickFindQuery(0, "v", "t", QString("an") + QChar(0) + "a", false, b);
+        QCOMPARE(withNul.sql, QString("SELECT * FROM v WHERE t = ?"));
         QVERIFY(QuickFindQuery(2, "v", "d", "01-01-1900", false, b).matchesNothing);
         QVERIFY(QuickFindQuery(2, "v", "d", "32-13-2024", true, b).matchesNothing);
-        QCOMPARE(QuickFindQuery(1, "v", "n", "12,5", false, b).sql, QString("SELECT * FROM v WHERE n = 12.5"));
+        const FindQuery number = QuickFindQuery(1, "v", "n", "12,5", false, b);
+        QCOMPARE(number.sql, QString("SELECT * FROM v WHERE n = ?"));
+        QCOMPARE(number.params, QVariantList{12.5});
         const FindQuery exact = QuickFindQuery(0, "v", "t", " D'Almeida ", false, b);
-        QCOMPARE(exact.sql, QString("SELECT * FROM v WHERE t = 'D''Almeida'"));
+        QCOMPARE(exact.sql, QString("SELECT * FROM v WHERE t = ?"));
+        QCOMPARE(exact.params, QVariantList{QString("D'Almeida")});
         QCOMPARE(ContainsPattern(" ana  silva "), QString("%ana%%silva%"));
-        QVERIFY(QuickFindQuery(0, "v", "t", "ana silva", true, b).sql.contains("%ana%silva%"));
+        QCOMPARE(QuickFindQuery(0, "v", "t", "ana silva", true, b).params, QVariantList{QString("%ana%silva%")});
+        const auto pg = qv::db::Backend::PostgreSQL;
+        QCOMPARE(QuickFindQuery(0, "v", "t", "a%", true, pg).sql, QString("SELECT * FROM v WHERE (t)::text ILIKE ? ESCAPE ''"));
+        QVERIFY(QuickFindQuery(0, "v", "t", "[z-a]", true, pg).matchesNothing);
         // The condition handed to the search window, in the T-SQL rendering.
         QCOMPARE(QuickFindSearchCondition(0, "nome", "D'Almeida", qv::db::Backend::TSql),
                  QString("nome LIKE '%D' + CHAR(39) + 'Almeida%'"));

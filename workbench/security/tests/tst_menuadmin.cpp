@@ -312,6 +312,16 @@ void TstMenuAdmin::menuRows()
     QCOMPARE(sub, 1);
     QCOMPARE(scalar(c, QStringLiteral("SELECT descrit FROM tbMenu_Main_Sub WHERE sub_id = 1")).toString(), QStringLiteral("Mensais"));
     QCOMPARE(scalar(c, QStringLiteral("SELECT menu_id FROM tbMenu_Main_Sub WHERE sub_id = 1")).toInt(), 2);
+    // the pickers' statements: the menus in order, the sub-menus of the menu bound
+    auto menus = c.OpenRecordset(PickerSql::MainMenus());
+    QVERIFY(menus && !menus->EOF_());
+    QCOMPARE(menus->Value(QStringLiteral("menu_id")).toInt(), 1); // ordem 0 before ordem 3
+    auto subs = c.OpenRecordset(PickerSql::SubMenus(), {2});
+    QVERIFY(subs && !subs->EOF_());
+    QCOMPARE(subs->Value(QStringLiteral("descrit")).toString(), QStringLiteral("Mensais"));
+    QVERIFY(c.OpenRecordset(PickerSql::SubMenus(), {1})->EOF_());
+    QVERIFY(c.OpenRecordset(PickerSql::Searches()));
+    QVERIFY(c.OpenRecordset(PickerSql::SearchTables(), {1}));
 }
 
 void TstMenuAdmin::itemSave()

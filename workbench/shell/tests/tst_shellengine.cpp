@@ -1,8 +1,12 @@
 // The desktop's rights condition, notice texts and module grid, without a window or a database.
+#include "connection.h"
 #include "dialect.h"
+#include "menustore.h"
+#include "testsupport.h"
 #include "modulegrid.h"
 #include "modrights.h"
 #include "qvvariant.h"
+#include "vbruntime.h"
 #include <QtTest>
 
 using namespace qv::workbench;
@@ -18,6 +22,8 @@ private slots:
     void gridReusesIdleCells();
     void gridFailedCreationKeepsEmptyCell();
     void gridLimits();
+    void startupItemsAndCommunication_data() { qv::test::AddBackendRows(); }
+    void startupItemsAndCommunication();
 };
 
 void TstShellEngine::rightsCondition_data()
@@ -179,6 +185,27 @@ void TstShellEngine::gridLimits()
     QCOMPARE(grid.Load(QStringLiteral("One.Too.Many"), create, {}, &idx, &inst), ModuleGrid::Result::NoRow);
     QCOMPARE(grid.ClassNames().size(), 257);
     QCOMPARE(grid.SetBusy(0, 1, 1), false);
+}
+
+void TstShellEngine::startupItemsAndCommunication()
+{
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    qv::db::Connection& c = db.connection();
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbMenu_Main_Items SET startup = 0")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbMenu_Main_Items SET startup = 1 WHERE list_id = "
+                                     "(SELECT MIN(list_id) FROM tbMenu_Main_Items)")) == 1);
+    auto items = qv::workbench::MenuStore::OpenStartupItems(c);
+    QVERIFY2(items, qPrintable(c.LastErrorText()));
+    QCOMPARE(items->RecordCount(), 1);
+    const QVariant id = c.Scalar(QStringLiteral("SELECT MIN(comunicacao_id) FROM tbContactos_Comunicacoes"));
+    if (!qv::IsEmptyOrNull(id)) {
+        auto row = qv::workbench::MenuStore::OpenCommunication(c, id.toDouble());
+        QVERIFY2(row && row->RecordCount() == 1, qPrintable(c.LastErrorText()));
+    }
+    auto none = qv::workbench::MenuStore::OpenCommunication(c, qv::ToDouble(QStringLiteral("999999"))); // as the notice gives it
+    QVERIFY(none && none->RecordCount() == 0);
 }
 
 QTEST_GUILESS_MAIN(TstShellEngine)

@@ -164,4 +164,10 @@ DocumentImportResult RunDocumentImport(Connection& c, qv::db::Recordset& rs, con
     return run.go();
 }
 
+QString DocumentTypesSql(bool creditingOnly)
+{
+    return creditingOnly ? QStringLiteral("SELECT * FROM tbDocumentos_Tipos WHERE peso > 0 AND is_recibo = 0 ORDER BY descrit")
+                         : QStringLiteral("SELECT * FROM tbDocumentos_Tipos ORDER BY descrit");
+}
+
 } // namespace qv::dues

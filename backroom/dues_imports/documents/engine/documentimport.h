@@ -53,4 +53,8 @@ struct DocumentImportResult {
 /** Runs the import over rs from its first record. Drives the progress window. */
 DocumentImportResult RunDocumentImport(qv::db::Connection& c, qv::db::Recordset& rs, const DocumentImportOptions& o);
 
+/** The document types the import windows offer, by descrit: every type, or (creditingOnly) the types that
+ *  credit the account and are no receipt, as the payments import takes them. */
+QString DocumentTypesSql(bool creditingOnly);
+
 } // namespace qv::dues

@@ -63,6 +63,8 @@ class TstDuesDocumentImport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { CaptureReporter::install(); }
+    void typeLists_data() { qv::test::AddBackendRows(); }
+    void typeLists();
     void file_data();
     void file();
     void refusals_data();
@@ -79,6 +81,22 @@ void TstDuesDocumentImport::file_data()
         QTest::addRow("%s protected", b) << QString::fromLatin1(b) << true;
         QTest::addRow("%s line by line", b) << QString::fromLatin1(b) << false;
     }
+}
+
+// The document types the windows offer: all of them, or the crediting ones that are no receipt.
+void TstDuesDocumentImport::typeLists()
+{
+    QFETCH(QString, backend);
+    Fixture f(backend);
+    QV_REQUIRE_DATABASE(f.db);
+    auto all = f.c().OpenRecordset(DocumentTypesSql(false));
+    auto crediting = f.c().OpenRecordset(DocumentTypesSql(true));
+    QVERIFY(all && crediting);
+    QCOMPARE(qint64(all->RecordCount()), f.count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Tipos")));
+    QCOMPARE(qint64(crediting->RecordCount()),
+             f.count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Tipos WHERE peso > 0 AND is_recibo = 0")));
+    for (; !crediting->EOF_(); crediting->MoveNext())
+        QVERIFY(crediting->Value(QStringLiteral("peso")).toInt() > 0);
 }
 
 void TstDuesDocumentImport::file()

@@ -28,7 +28,7 @@ frmImportacaoDocumentos::frmImportacaoDocumentos(QWidget* parent)
     AddOptionRow(this, QStringLiteral("Tipo de Documento:"), FXTipo_ID);
     AddOptionRow(this, QStringLiteral("Data de Importação:"), FXData);
     FXTransactions->setChecked(true);
-    modControlFill::ControlFill(FXTipo_ID, QStringLiteral("SELECT * FROM tbDocumentos_Tipos ORDER BY descrit"),
+    modControlFill::ControlFill(FXTipo_ID, DocumentTypesSql(false),
                                 QStringLiteral("descrit"), QStringLiteral("tipo_doc_id"));
     FXTipo_ID->setCurrentIndex(-1);
     const QVariant now = modCode::GetServerDate();

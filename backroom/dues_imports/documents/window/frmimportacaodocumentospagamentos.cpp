@@ -10,6 +10,7 @@
 #include "moddata.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "documentimport.h"
 #include <QHeaderView>
 #include <memory>
 
@@ -47,7 +48,7 @@ frmImportacaoDocumentosPagamentos::frmImportacaoDocumentosPagamentos(QWidget* pa
     FXData->setDateTime(QDateTime(QDate(server.date().year(), 1, 1), QTime(0, 0)));
     FXDataFim->setDateTime(server);
     auto rs = Data::SqlServer().OpenRecordset(
-        QStringLiteral("SELECT * FROM tbDocumentos_Tipos WHERE peso > 0 AND is_recibo = 0 ORDER BY descrit"));
+        DocumentTypesSql(true));
     for (; rs && !rs->EOF_(); rs->MoveNext()) {
         if (qv::IsEmptyOrNull(rs->Value(QStringLiteral("descrit"))))
             continue;

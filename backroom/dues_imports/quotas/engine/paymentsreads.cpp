@@ -149,4 +149,23 @@ bool PaymentsReads::readPaid(int ano, int mes, qint32 tipoDoc, qint32 armazem, q
     return m_paidRead;
 }
 
+QString PickerSql(DuesPick pick)
+{
+    switch (pick) {
+    case DuesPick::QuotaTypes:
+        return QStringLiteral("SELECT * FROM tbAssociados_Quotas_Tipos ORDER BY descrit");
+    case DuesPick::AutomaticQuotaTypes:
+        return QStringLiteral("SELECT * FROM tbAssociados_Quotas_Tipos WHERE automatic <> 0 ORDER BY descrit");
+    case DuesPick::Companies:
+        return QStringLiteral("SELECT * FROM tbAssociados_Empresas ORDER BY descrit");
+    }
+    return QString();
+}
+
+qv::db::RecordsetPtr OpenMasterReceipt(qv::db::Connection& c, qint64 masterId)
+{
+    return c.OpenRecordset(QStringLiteral("SELECT recibo_id, armazem_id FROM vwDocumentos_Recibos WHERE recibo_master_id = ?"),
+                           {masterId});
+}
+
 } // namespace qv::duesimports

@@ -54,4 +54,11 @@ private:
     int m_paidAno = 0, m_paidMes = 0;
 };
 
+/** The lists the dues import windows' pickers fill from (whole rows, by descrit). */
+enum class DuesPick { QuotaTypes, AutomaticQuotaTypes, Companies };
+QString PickerSql(DuesPick pick);
+
+/** The first receipt of a master receipt (recibo_id, armazem_id); null when the read fails. */
+qv::db::RecordsetPtr OpenMasterReceipt(qv::db::Connection& c, qint64 masterId);
+
 } // namespace qv::duesimports

@@ -2,6 +2,7 @@
 // the run's connection: checks and refusals before any write, pricing, every log line, the file's vectors, and a
 // failure in the middle of a run (protected: nothing stays, the engine's quotas included; unprotected: the rows
 // before it).
+#include "paymentsreads.h"
 #include "components.h"
 #include "connection.h"
 #include "duesfixture.h"
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void cleanup();
     void batchChecks_data();
     void batchChecks();
+    void pickersAndMasterReceipt_data() { qv::test::AddBackendRows(); }
+    void pickersAndMasterReceipt();
     void batchRun_data() { qv::test::AddBackendRows(); }
     void batchRun();
     void batchStops_data() { qv::test::AddBackendRows(); }
@@ -198,6 +201,27 @@ void TstDuesQuotas::batchChecks()
     QCOMPARE(r.message, message);
     QCOMPARE(r.focus, focus);
     QVERIFY(m_progress->runs().isEmpty());
+}
+
+// The windows' lists and the master receipt's read, through the engine.
+void TstDuesQuotas::pickersAndMasterReceipt()
+{
+    QFETCH(QString, backend);
+    if (!open(backend))
+        QV_REQUIRE_DATABASE(*m_db);
+    QVERIFY(c().Execute(QStringLiteral("UPDATE tbAssociados_Quotas_Tipos SET automatic = 0")) >= 0);
+    const qint64 all = count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas_Tipos"));
+    QVERIFY(c().Execute(QStringLiteral("UPDATE tbAssociados_Quotas_Tipos SET automatic = 1 WHERE tipo_id = "
+                                       "(SELECT MIN(tipo_id) FROM tbAssociados_Quotas_Tipos)")) == 1);
+    auto rows = [this](DuesPick p) {
+        auto rs = c().OpenRecordset(PickerSql(p));
+        return rs ? rs->RecordCount() : -1;
+    };
+    QCOMPARE(qint64(rows(DuesPick::QuotaTypes)), all);
+    QCOMPARE(rows(DuesPick::AutomaticQuotaTypes), 1);
+    QCOMPARE(qint64(rows(DuesPick::Companies)), count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Empresas")));
+    auto none = OpenMasterReceipt(c(), -5);
+    QVERIFY2(none && none->EOF_(), qPrintable(c().LastErrorText()));
 }
 
 void TstDuesQuotas::batchRun()

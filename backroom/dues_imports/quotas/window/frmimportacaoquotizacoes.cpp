@@ -7,6 +7,7 @@
 #include "modcontrolfill.h"
 #include "prompter.h"
 #include "quotaimport.h"
+#include "paymentsreads.h"
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +35,7 @@ frmImportacaoQuotizacoes::frmImportacaoQuotizacoes(QWidget* parent)
 void frmImportacaoQuotizacoes::Form_Load()
 {
     modControlFill::ControlFill(Data::SqlServer(), FXTipo_ID,
-                                QStringLiteral("SELECT * FROM tbAssociados_Quotas_Tipos WHERE automatic <> 0 ORDER BY descrit"),
+                                PickerSql(DuesPick::AutomaticQuotaTypes),
                                 QStringLiteral("descrit"), QStringLiteral("tipo_id"));
     FXTipo_ID->setCurrentIndex(-1);
 }

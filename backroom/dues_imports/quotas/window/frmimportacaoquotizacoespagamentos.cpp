@@ -11,6 +11,7 @@
 #include "paymentsimport.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "paymentsreads.h"
 #include <QApplication>
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -104,10 +105,10 @@ frmImportacaoQuotizacoesPagamentos::frmImportacaoQuotizacoesPagamentos(QWidget* 
 void frmImportacaoQuotizacoesPagamentos::Form_Load()
 {
     qv::db::Connection& c = Data::SqlServer();
-    const QString types = QStringLiteral("SELECT * FROM tbAssociados_Quotas_Tipos ORDER BY descrit");
+    const QString types = PickerSql(DuesPick::QuotaTypes);
     modControlFill::ControlFill(c, FXTipo_ID, types, QStringLiteral("descrit"), QStringLiteral("tipo_id"));
     FXTipo_ID->setCurrentIndex(-1);
-    modControlFill::ControlFill(c, FXEmpresa_ID, QStringLiteral("SELECT * FROM tbAssociados_Empresas ORDER BY descrit"),
+    modControlFill::ControlFill(c, FXEmpresa_ID, PickerSql(DuesPick::Companies),
                                 QStringLiteral("descrit"), QStringLiteral("empresa_id"));
     FXEmpresa_ID->setCurrentIndex(-1);
     const QVariant now = modCode::GetServerDate(c);
@@ -191,8 +192,7 @@ bool frmImportacaoQuotizacoesPagamentos::pickReceipt(qint32* recibo, qint32* arm
     }
     bool whole = false;
     const qint64 master = qv::IsEmptyOrNull(key) ? 0 : key.toString().trimmed().toLongLong(&whole);
-    auto rs = Data::SqlServer().OpenRecordset(QStringLiteral("SELECT recibo_id, armazem_id FROM vwDocumentos_Recibos WHERE recibo_master_id = ?"),
-                                              {master});
+    auto rs = OpenMasterReceipt(Data::SqlServer(), master);
     if (!rs || rs->EOF_())
         return false;
     *recibo = rs->Value(0).toInt();

@@ -8,6 +8,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "quotabatch.h"
+#include "paymentsreads.h"
 #include <QApplication>
 #include <QFormLayout>
 #include <QLabel>
@@ -96,7 +97,7 @@ void frmProcessarQuotas::Form_Load()
         FXMes->setText(QString::number(d.month()));
     }
     modControlFill::ControlFill(Data::SqlServer(), FXTipo_ID,
-                                QStringLiteral("SELECT * FROM tbAssociados_Quotas_Tipos WHERE automatic <> 0 ORDER BY descrit"),
+                                PickerSql(DuesPick::AutomaticQuotaTypes),
                                 QStringLiteral("descrit"), QStringLiteral("tipo_id"));
     FXTipo_ID->setCurrentIndex(-1);
 }

@@ -1,0 +1,87 @@
+// The launcher's own reads and writes on both backends: whether a user is registered, the administrator's
+// user row of a new database (made once, in the administrators' group, its code from the counter) and the
+// database's version.
+#include "connection.h"
+#include "launcherstore.h"
+#include "testsupport.h"
+#include <QtTest>
+
+class TstLauncherStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void administrator_data() { qv::test::AddBackendRows(); }
+    void administrator();
+    void version_data();
+    void version();
+};
+
+// The first call makes the row and its primary link; a second finds it and writes nothing; a counter past
+// four digits, or a database without the tables, writes nothing and says so.
+void TstLauncherStore::administrator()
+{
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    qv::db::Connection& c = db.connection();
+    QCOMPARE(launcher::UserRegistered(c, QStringLiteral("maria")), std::optional<bool>(false));
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbContadores SET contador = 42 WHERE nome = 'user_id'")) >= 0);
+    QVERIFY2(launcher::EnsureAdministratorUser(c, QStringLiteral("maria")), qPrintable(c.LastErrorText()));
+    QCOMPARE(launcher::UserRegistered(c, QStringLiteral("maria")), std::optional<bool>(true));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT code FROM tbUsers WHERE descrit = 'maria'")).toString(), QStringLiteral("&0042"));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT g.code FROM tbGroups_Users_Links l JOIN tbGroups g ON g.group_id = l.group_id "
+                                     "JOIN tbUsers u ON u.user_id = l.user_id WHERE u.descrit = 'maria' AND l.predef = 1"))
+                 .toString(),
+             QStringLiteral("$0001"));
+    QVERIFY(launcher::EnsureAdministratorUser(c, QStringLiteral("maria")));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbUsers WHERE descrit = 'maria'")).toInt(), 1);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'user_id'")).toInt(), 43);
+
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbContadores SET contador = 10000 WHERE nome = 'user_id'")) >= 0);
+    QVERIFY(!launcher::EnsureAdministratorUser(c, QStringLiteral("rui")));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbUsers WHERE descrit = 'rui'")).toInt(), 0);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'user_id'")).toInt(), 10000); // given back
+
+    qv::test::TestDatabase bare(backend, false);
+    QV_REQUIRE_DATABASE(bare);
+    QVERIFY(!launcher::UserRegistered(bare.connection(), QStringLiteral("maria")));
+    QVERIFY(!launcher::EnsureAdministratorUser(bare.connection(), QStringLiteral("maria")));
+}
+
+void TstLauncherStore::version_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("rows"); // statements after emptying tbVersao
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("ok");
+    for (const char* b : {"sqlite", "postgres"}) {
+        const QString be = QString::fromLatin1(b);
+        QTest::addRow("%s: the schema's own", b) << be << "INSERT INTO tbVersao (versao) VALUES (1)" << 1 << true;
+        QTest::addRow("%s: a later one", b) << be << "INSERT INTO tbVersao (versao) VALUES (37)" << 37 << true;
+        QTest::addRow("%s: no row", b) << be << "" << 0 << false;
+    }
+}
+
+void TstLauncherStore::version()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, rows);
+    QFETCH(int, version);
+    QFETCH(bool, ok);
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    qv::db::Connection& c = db.connection();
+    QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbVersao")) >= 0);
+    if (!rows.isEmpty())
+        QVERIFY(c.Execute(rows) >= 0);
+    bool got = !ok;
+    QCOMPARE(launcher::DatabaseVersion(c, &got), version);
+    QCOMPARE(got, ok);
+    qv::test::TestDatabase bare(backend, false);
+    QV_REQUIRE_DATABASE(bare);
+    got = true;
+    QCOMPARE(launcher::DatabaseVersion(bare.connection(), &got), 0);
+    QVERIFY(!got);
+}
+
+QTEST_MAIN(TstLauncherStore)
+#include "tst_launcherstore.moc"
