@@ -59,12 +59,12 @@ check_links "$map"
 #   C++ name: an identifier chain that holds "::" or ends in "()" (an argument list is allowed after it); its
 #     last identifier must appear in some source file.
 #   path: holds "/" or ends in one of the extensions below; it must exist relative to the note's folder or the
-#     root, or end some path of the tree ("road/roadkit.h" as tests/road/roadkit.h, "modfiles.h" anywhere;
-#     a test named by its target, "tests/tst_x", as its tst_x.cpp); a bare file name the code itself
-#     writes passes when a source file holds it as a string ("ca.pem").
+#     root (a test named by its target, "tests/tst_x", as its tst_x.cpp). A bare file name ("modfiles.h") may
+#     be anywhere in the tree, or, a file the code itself writes, held as a string by a source file ("ca.pem").
 # Not names, skipped: anything with a space (commands, phrases), URLs ("x://"), placeholders and globs (any of
-# < > * [ { $), an extension alone (.json), escapes (\), absolute or home paths (/..., ~/...), a capitalised placeholder first segment
-# (DIR/bin), D-Bus names (org.…/1), and the build output (bin/..., build/...), which a clean tree does not hold.
+# < > * [ { $), an extension alone (.json), escapes (\), absolute or home paths (/..., ~/...), a capitalised
+# placeholder first segment (DIR/bin), D-Bus names (org.…/1), and the build output (bin/..., build/...), which a
+# clean tree does not hold.
 exts='cpp|h|c|sql|md|py|txt|ini|sh|cmake|json|csv|xml|ui|qrc|eml|doc|pem|in'
 tree=$(cd "$root" && find . \( "${prune[@]/#$root/.}" \) -prune -o -print | sed 's#^\./##')
 words=$(cd "$root" && find . \( "${prune[@]/#$root/.}" \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \
@@ -87,10 +87,12 @@ check_names() {
     [[ $name =~ ^[A-Z_]+/ || $name =~ ^(org|com|net)\. || $name =~ ^\.[a-z]+$ ]] && continue
     [[ $name == */* || $name =~ \.(${exts})$ ]] || continue
     local p=${name#./}; p=${p%/}
-    [ -e "$dir/$p" ] || [ -e "$root/$p" ] && continue
-    if grep -qE "(^|/)$(sed 's/[.[\^$*+?(){}|]/\\&/g' <<<"$p")(\.cpp)?\$" <<<"$tree"; then continue; fi
-    if [[ $p != */* ]] && (cd "$root" && find . \( "${prune[@]/#$root/.}" \) -prune -o -type f \
-         \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 grep -qF -- "\"$p\""); then continue; fi
+    [ -e "$dir/$p" ] || [ -e "$root/$p" ] || [ -e "$dir/$p.cpp" ] || [ -e "$root/$p.cpp" ] && continue
+    if [[ $p != */* ]]; then
+      grep -qE "(^|/)$(sed 's/[.[\^$*+?(){}|]/\\&/g' <<<"$p")(\.cpp)?\$" <<<"$tree" && continue
+      (cd "$root" && find . \( "${prune[@]/#$root/.}" \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0 |
+         xargs -0 grep -qF -- "\"$p\"") && continue
+    fi
     echo "$rel: caminho \`$name\` não existe na árvore"; status=1
   done < <(prose "$file" | grep -o '`[^`]*`' | tr -d '`' | sort -u)
 }
