@@ -13,9 +13,14 @@
  *  - sums.h          column sums.
  *  - userdefaults.h  per-user options, placement, column widths, and the reset.
  *  - classpool.h     the record-class pool.
- *  - lista.h         the list class over a Qt view.
+ *  - lista.h         the list class over a Qt view; it includes the two below.
+ *  - itemkeys.h      the rows' item keys ("17#") and their index.
+ *  - listaview.h     what the list class needs of its view, and the plain view that keeps it in memory.
+ *  - listread.h      the list filled while its read-only statement is read.
+ *  - reportquery.h   what the printed list reads: its statement and its columns.
  *  - recordopen.h    opening, creating and re-finding rows through the record class; program files.
- *  - windowregion.h  the rounded window outline and the click sound. */
+ *  - windowregion.h  the rounded window outline and the click sound.
+ *  The includes below gather all but listread.h and reportquery.h, which their users include. */
 #include "classpool.h"
 #include "criteria.h"
 #include "definition.h"
