@@ -187,6 +187,18 @@ std::shared_ptr<const RecordsetColumns> readColumns(const QSqlQuery& query, sqli
     return c;
 }
 
+/** Gives a record set the columns of its statement; answers their count. */
+int takeColumns(RecordsetData& data, const RecordsetColumns& known)
+{
+    data.columns = int(known.names.size());
+    data.names = known.names;
+    data.types = known.types;
+    data.index = known.index;
+    data.kinds = known.kinds;
+    data.convert = known.convert;
+    return data.columns;
+}
+
 /** True when known still describes st's columns (SQLite may prepare a kept statement again after another
  *  connection changed a table). */
 bool sameColumns(const RecordsetColumns& known, sqlite3_stmt* st)
@@ -300,13 +312,7 @@ RecordsetPtr Recordset::FromQuery(QSqlQuery& query, const RowsRead& rowsRead, st
         if (columns)
             *columns = known;
     }
-    const int nc = int(known->names.size());
-    data->columns = nc;
-    data->names = known->names;
-    data->types = known->types;
-    data->index = known->index;
-    data->kinds = known->kinds;
-    data->convert = known->convert;
+    const int nc = takeColumns(*data, *known);
     int rows = 0;
     rs->d = data;
     if (nc > 0) {
@@ -347,13 +353,7 @@ struct SqliteRows {
             if (columns)
                 *columns = known;
         }
-        const int nc = int(known->names.size());
-        data->columns = nc;
-        data->names = known->names;
-        data->types = known->types;
-        data->index = known->index;
-        data->kinds = known->kinds;
-        data->convert = known->convert;
+        const int nc = takeColumns(*data, *known);
         int rows = 0;
         QElapsedTimer sinceTold;
         sinceTold.start();
