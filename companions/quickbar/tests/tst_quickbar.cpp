@@ -138,7 +138,8 @@ void TstQuickBar::dwellOnTheStrip()
     QTRY_VERIFY(t.bar->Label1->text().size() == 8); // activated
     t.bar->SetLeft(80 - t.width());
     t.at = QPoint(t.over(), 10);
-    QTimer::singleShot(restMs, this, [&t] { t.at = QPoint(t.right(), 10); });
+    // Tied to the bar: a later test must not find this timer writing into a finished one's frame.
+    QTimer::singleShot(restMs, t.bar, [&t] { t.at = QPoint(t.right(), 10); });
     t.bar->Form_MouseMove();
     if (comesIn) {
         QCOMPARE(t.bar->Left(), 0);
