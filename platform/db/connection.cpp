@@ -534,9 +534,11 @@ QSqlQuery* Connection::run(const QString& text, const QVariantList& params, std:
     for (int attempt = 0;; ++attempt) {
         detail::StatementCache::Kept* k = d->kept.find(sql, n, d->schema);
         const bool fresh = !k;
-        if (fresh || k->replanning.due()) {
-            if (!fresh)
+        if (fresh || k->replanning.due(d->pgWritten)) {
+            if (!fresh) {
                 k->query.reset(); // freed on the server before its text is prepared again
+                ConnectionInternals::FreshenBeforeReplan(*this);
+            }
             auto made = std::make_unique<QSqlQuery>(d->db);
             made->setForwardOnly(true);
             if (!made->prepare(sql)) {
@@ -545,8 +547,10 @@ QSqlQuery* Connection::run(const QString& text, const QVariantList& params, std:
                 *err = made->lastError();
                 return nullptr;
             }
-            if (fresh)
+            if (fresh) {
                 k = d->kept.keep(sql, n, d->schema);
+                k->replanning.writtenAt = d->pgWritten;
+            }
             k->query = std::move(made);
         }
         d->columns = &k->columns;
@@ -599,6 +603,7 @@ qint64 Connection::Execute(const QString& sql, const QVariantList& params)
     q->finish();
     if (params.isEmpty() && changesSchema(sql))
         ++d->schema;
+    d->pgWritten += quint64(std::max<qint64>(n, 0));
     return n < 0 ? 0 : n;
 }
 
@@ -739,6 +744,7 @@ bool Connection::BeginTrans(TransactionMode mode)
         }
         d->mode = mode;
         ++d->transactions;
+        d->pgWritten = d->statisticsAt = 0;
     }
     ++d->depth;
     return true;

@@ -137,6 +137,13 @@ public:
      *  (preparedstatement.h); runs the before-command hook. nullopt with an Error when it cannot be prepared. */
     std::optional<PreparedStatement> Prepare(const QString& sql);
 
+    /** PostgreSQL: analyses every table of the schema the planner holds no numbers for or that has more than
+     *  doubled since it was last analysed (past 8 pages), as autovacuum would in time, so a long run that
+     *  begins now plans on the tables' real sizes and spread (a key list searched set-wise on a table with
+     *  no statistics is read whole). A table another session is analysing is passed over. Outside a
+     *  transaction; nothing on SQLite. False on failure. */
+    bool FreshenStatistics();
+
     /** Begins a transaction; nested calls only raise the depth (no savepoints) and keep the mode the
      *  outermost call chose. SQLite begins IMMEDIATE (the writer takes the write lock at once). With
      *  StatementUndo a failed statement inside the transaction undoes only itself and the transaction goes

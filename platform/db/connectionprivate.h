@@ -51,9 +51,11 @@ struct Connection::Private {
     std::shared_ptr<const RecordsetColumns>* columns = nullptr; // of the kept statement the last command ran
     std::unordered_map<QString, detail::PgStatement> pgKept;
     quint64 pgUses = 0, pgNames = 0;
+    quint64 pgWritten = 0; // rows written on PostgreSQL in the open transaction (kept statements prepare again as it grows)
     quint64 transactions = 0; // raised when a transaction begins (or the session ends)
     /** PostgreSQL: where the open transaction left each counter's row it raised (its ctid), by name. */
     std::unordered_map<QString, std::pair<quint64, QString>> counterPlaces;
+    quint64 statisticsAt = 0; // pgWritten when the tables' numbers were last looked at inside a run
 };
 
 /** What the data layer's files do with a connection's state. */
@@ -73,6 +75,11 @@ struct ConnectionInternals {
     /** Where this connection's open transaction last left a counter's row ("" when it has not raised it). */
     static QString CounterPlace(const Connection& c, const QString& name);
     static void SetCounterPlace(Connection& c, const QString& name, const QString& place);
+    /** PostgreSQL, before a kept statement is prepared again inside a transaction: once the connection has
+     *  written at least as many rows again as at the last look (a thousand at least), the tables that have
+     *  outgrown their planner numbers are analysed first, so the new plan sees what they hold now. Anything
+     *  that fails here is undone and passed over. */
+    static void FreshenBeforeReplan(Connection& c);
 };
 
 } // namespace qv::db

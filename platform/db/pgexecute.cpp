@@ -185,10 +185,12 @@ std::optional<qint64> ConnectionInternals::PipelinedExecute(Connection& c, const
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto it = d.pgKept.find(sql);
         detail::Replanning replanning;
-        if (it != d.pgKept.end() && (it->second.schema != d.schema || it->second.replanning.due())) {
+        replanning.writtenAt = d.pgWritten;
+        if (it != d.pgKept.end() && (it->second.schema != d.schema || it->second.replanning.due(d.pgWritten))) {
             if (it->second.schema == d.schema)
                 replanning = it->second.replanning; // prepared again as the run grows, its count goes on
             simple(pg, ("DEALLOCATE " + it->second.name).constData());
+            FreshenBeforeReplan(c);
             d.pgKept.erase(it);
             it = d.pgKept.end();
         }
@@ -264,8 +266,10 @@ std::optional<qint64> ConnectionInternals::PipelinedExecute(Connection& c, const
                 }
             },
             &err);
-        if (linked && ok)
+        if (linked && ok) {
+            d.pgWritten += quint64(rows);
             return rows;
+        }
         if (linked)
             undo();
         if (linked && attempt == 0 && stale(err)) {

@@ -1,6 +1,7 @@
 #pragma once
 /** @file The prepared statements a connection keeps, by their text (inside the data layer only). */
 #include "recordset.h"
+#include <algorithm>
 #include <QSqlQuery>
 #include <QString>
 #include <memory>
@@ -10,18 +11,27 @@ struct sqlite3_stmt;
 
 namespace qv::db::detail {
 
-/** Whether a kept PostgreSQL statement is prepared again before this run: after 100, 200, 400... runs. The
- *  server makes a statement's generic plan once, with the table sizes of that moment; inside one long
- *  transaction the statistics never change, so a run that grows its tables would keep a plan made for a
- *  fraction of their size. Prepared again, the plan is made with the sizes the server sees now. */
+/** Whether a kept PostgreSQL statement is prepared again before this run: after 100, 200, 400... runs of its
+ *  own, or once the open transaction has written at least as many rows again as it had when this one was
+ *  prepared (a thousand at least: a statement run once per batch of lines sees its tables grow a batch
+ *  between two runs). The server makes a statement's generic plan with the table sizes of that moment;
+ *  inside one long transaction the statistics never change, so a run that grows its tables would keep a
+ *  plan made for a fraction of their size. Prepared again, the plan is made with the sizes the server sees
+ *  now (and the tables that outgrew their numbers are analysed first). */
 struct Replanning {
     quint64 runs = 0;
     quint64 at = 100;
-    bool due()
+    quint64 writtenAt = 0; // the rows its transaction had written when it was prepared
+    bool due(quint64 written)
     {
-        if (++runs < at)
+        if (written < writtenAt) // another transaction
+            writtenAt = 0;
+        const bool own = ++runs >= at;
+        if (!own && written - writtenAt < std::max<quint64>(1000, writtenAt))
             return false;
-        at *= 2;
+        if (own)
+            at *= 2;
+        writtenAt = written;
         return true;
     }
 };

@@ -106,6 +106,11 @@ bool ContactIds::giveBack(QString* error)
 bool RunFrame::Start(qv::db::Recordset& rs, const QString& user, const QString& title, ImportRunResult* r)
 {
     r->kind = ImportRunResult::Kind::Failed;
+    // the lines' keys are searched set-wise: on the tables' real numbers, not the planner's defaults
+    if (!m_c.FreshenStatistics()) {
+        r->error = m_c.LastErrorText();
+        return false;
+    }
     if (!m_log.Open(ImportKind::Contacts, user)) {
         r->error = m_log.error();
         return false;

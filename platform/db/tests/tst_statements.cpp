@@ -275,6 +275,92 @@ private Q_SLOTS:
         QCOMPARE(c.Scalar(QStringLiteral("SELECT g FROM e WHERE id = 1")).toInt(), 3);
     }
 
+    // A run that begins on a table filled and never analysed plans on its real numbers: FreshenStatistics
+    // analyses it (not inside a transaction, and nothing on SQLite).
+    void freshenedBeforeARun_data() { qv::test::AddBackendRows(); }
+    void freshenedBeforeARun()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend, false);
+        QV_REQUIRE_DATABASE(db);
+        Connection& c = db.connection();
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE f (id INTEGER PRIMARY KEY, k TEXT)")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE s (id INTEGER PRIMARY KEY)")) >= 0);
+        QVERIFY(c.BeginTrans());
+        for (int i = 0; i < 5000; i += 500) {
+            QStringList rows;
+            for (int j = i; j < i + 500; ++j)
+                rows << QStringLiteral("(%1, 'k%1')").arg(j);
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO f VALUES ") + rows.join(u',')), qint64(500));
+        }
+        QVERIFY(c.FreshenStatistics()); // inside a transaction: left for later
+        QVERIFY(c.CommitTrans());
+        const bool pg = backend == QLatin1String("postgres");
+        const QString tuples = QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = to_regclass(?)");
+        if (pg)
+            QVERIFY(c.Scalar(tuples, {QStringLiteral("f")}).toDouble() < 0);
+        QVERIFY(c.FreshenStatistics());
+        if (!pg)
+            return;
+        QCOMPARE(c.Scalar(tuples, {QStringLiteral("f")}).toInt(), 5000);
+        QVERIFY(c.Scalar(tuples, {QStringLiteral("s")}).toDouble() < 0); // empty: nothing to learn
+    }
+
+    // A kept search on a table the run grows from a few rows to thousands, never analysed: once the run
+    // has written enough, the table is analysed and the search prepared again, so it reads the index and
+    // not the whole table. Both transaction modes (the driver's statement and the libpq road keep alike).
+    void planFollowsTheRun_data()
+    {
+        QTest::addColumn<bool>("allOrNothing");
+        QTest::newRow("all or nothing") << true;
+        QTest::newRow("statement undo") << false;
+    }
+    void planFollowsTheRun()
+    {
+        if (!qv::test::PostgresAvailable())
+            QSKIP("PostgreSQL not available");
+        QFETCH(bool, allOrNothing);
+        qv::test::TestDatabase db(QStringLiteral("postgres"), false);
+        QV_REQUIRE_DATABASE(db);
+        Connection& c = db.connection();
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE g (id INTEGER PRIMARY KEY, k TEXT)")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("CREATE INDEX ix_g_k ON g (k)")) >= 0);
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO g SELECT i, 'k' || i FROM generate_series(1, 20) i")), qint64(20));
+        QStringList marks, literals;
+        QVariantList keys;
+        for (int i = 0; i < 64; ++i) {
+            marks << QStringLiteral("?");
+            literals << QStringLiteral("'k%1'").arg(i * 97);
+            keys << QStringLiteral("k%1").arg(i * 97);
+        }
+        const QString find = QStringLiteral("SELECT id FROM g WHERE k IN (") + marks.join(QStringLiteral(", ")) + u')';
+        QVERIFY(c.BeginTrans(allOrNothing ? TransactionMode::AllOrNothing : TransactionMode::StatementUndo));
+        QVERIFY(c.OpenRecordset(find, keys));
+        for (int b = 0; b < 100; ++b) {
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO g SELECT i, 'k' || i FROM generate_series(CAST(? AS INTEGER), CAST(? AS INTEGER)) i"),
+                                {100 + b * 200, 299 + b * 200}),
+                     qint64(200));
+            RecordsetPtr found = c.OpenRecordset(find, keys);
+            QVERIFY(found);
+            int expected = 0;
+            for (int i = 1; i < 64; ++i)
+                expected += i * 97 >= 100 && i * 97 <= 299 + b * 200;
+            QCOMPARE(found->RecordCount(), expected);
+        }
+        // the plan the kept statement runs with now
+        const QString name = c.Scalar(QStringLiteral("SELECT name FROM pg_prepared_statements WHERE statement LIKE ? AND statement NOT LIKE ?"),
+                                      {QStringLiteral("%FROM g WHERE k IN%"), QStringLiteral("%pg_prepared%")})
+                                 .toString();
+        QVERIFY(!name.isEmpty());
+        RecordsetPtr plan = c.OpenRecordset(QStringLiteral("EXPLAIN EXECUTE ") + name + u'(' + literals.join(QStringLiteral(", ")) + u')');
+        QVERIFY(plan);
+        QString text;
+        for (plan->MoveFirst(); !plan->EOF_(); plan->MoveNext())
+            text += plan->Value(0).toString() + u'\n';
+        QVERIFY2(text.contains(QLatin1String("Index")) && !text.contains(QLatin1String("Seq Scan")), qPrintable(text));
+        QVERIFY(c.CommitTrans());
+    }
+
     // What reaches the server: one round trip per statement in an all-or-nothing transaction, the
     // per-command savepoint otherwise, and each text prepared once.
     void roundTrips()

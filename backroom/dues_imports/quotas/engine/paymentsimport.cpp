@@ -382,6 +382,8 @@ RunOutcome PaymentsImport::run()
     RunLock lock(m_c);
     if (!lock.take())
         return refused(PaymentsText::OutraImportacao(), QString());
+    if (!m_c.FreshenStatistics())
+        return failed(m_c.LastErrorText(), -1);
     qv::db::Transaction whole(m_c, qv::db::TransactionMode::AllOrNothing, qv::db::BeginLater{});
     if (m_o.transactions && !whole.Begin())
         return failed(m_c.LastErrorText(), -1);
