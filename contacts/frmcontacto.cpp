@@ -1,4 +1,5 @@
 #include "frmcontacto.h"
+#include "settingskey.h"
 #include "components.h"
 #include "deletecontact.h"
 #include "frmnovo.h"
@@ -52,7 +53,7 @@ frmContacto::frmContacto(qv::db::Connection& c, const Opener& opener, QWidget* p
     m_boxes.kind->LoadTypes();
     const ContactsLibrary& lib = ContactsLibrary::instance();
     m_boxes.tie->setUserName(lib.CurrentUser);
-    m_boxes.picture->setSettingsSection(QStringLiteral("Contabilidade"));
+    m_boxes.picture->setSettingsSection(QString(qv::MainSettingsSection));
     buildLayout();
     wire();
     resize(900, 680);

@@ -224,7 +224,7 @@ void FrmLogin::formLoad()
         Text1->setText(ReadText(kMainKey, QStringLiteral("LastLogon")));
     }
 
-    WriteSetting(kSharedKey + QStringLiteral("\\Upgrade"), QStringLiteral("DataServer"), QStringLiteral("Contabilidade"));
+    WriteSetting(qv::SettingsKey({qv::SharedSettingsSection, QStringLiteral("Upgrade")}), QStringLiteral("DataServer"), QString(qv::MainSettingsSection));
     FillServidores();
 
     const QString desktop = qv::DesktopDir();
@@ -337,7 +337,7 @@ void FrmLogin::Command9_Click()
         return;
     }
     DoEvents();
-    const QVariant dialer = ReadDword(kMainKey + QStringLiteral("\\MEN"), QStringLiteral("LoadQvDialer"));
+    const QVariant dialer = ReadDword(qv::SettingsKey({qv::MainSettingsSection, QStringLiteral("MEN")}), QStringLiteral("LoadQvDialer"));
     if (!qv::IsEmptyOrNull(dialer) && dialer.toString().trimmed() == QLatin1String("1")) {
         // the telephony client: the result is not used and the object goes at once
         if (std::unique_ptr<QObject> client{qv::Components::CreateObject(qv::outside::DialClientClass)}) {

@@ -126,16 +126,16 @@ bool LoginFlow::Record(QString* error)
 
 void WriteSharedReferences()
 {
-    const QString contab = QStringLiteral("Contabilidade");
+    const QString contab = qv::MainSettingsSection;
     for (const char* code : {"EMP", "OUT", "OSR", "CLB", "ucQvLinkline"})
-        WriteSetting(kSharedKey + QLatin1Char('\\') + QString::fromLatin1(code), QStringLiteral("DataServer"), contab);
+        WriteSetting(qv::SettingsKey({qv::SharedSettingsSection, QString::fromLatin1(code)}), QStringLiteral("DataServer"), contab);
     const QString ref = QStringLiteral("SREF=") + kMainKey;
     for (const char* key : kSearchKeys) {
-        const QString path = kSharedKey + QStringLiteral("\\FND\\") + QString::fromLatin1(key);
+        const QString path = qv::SettingsKey({qv::SharedSettingsSection, QStringLiteral("FND"), QString::fromLatin1(key)});
         for (const char* name : {"dtDataSource", "dtInitialCatalog", "dtPassword", "dtSecurityInfo", "dtUser"})
             WriteSetting(path, QString::fromLatin1(name), ref);
     }
-    WriteSetting(kSharedKey + QStringLiteral("\\FND"), QStringLiteral("DataServer"), contab);
+    WriteSetting(qv::SettingsKey({qv::SharedSettingsSection, QStringLiteral("FND")}), QStringLiteral("DataServer"), contab);
 }
 
 } // namespace launcher

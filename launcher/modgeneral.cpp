@@ -1,5 +1,6 @@
 // The launcher's start-up module.
 #include "modgeneral.h"
+#include "settingskey.h"
 #include "frminstalldemo.h"
 #include "frmlogin.h"
 #include "frmstartup.h"
@@ -19,7 +20,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTimer>
 #include <optional>
 
@@ -129,19 +129,14 @@ const Deployment& Deploy()
 {
     if (!g_deploy) {
         Deployment d;
-        QString path = qEnvironmentVariable("QV_DEPLOY_FILE");
-        if (path.isEmpty())
-            path = qv::ProgramDir() + QStringLiteral("/Deploy/launcher.ini");
-        QSettings s(path, QSettings::IniFormat);
-        s.beginGroup(QStringLiteral("Deployment"));
-        d.defaultAdminPassword = s.value(QStringLiteral("DefaultAdminPassword")).toString();
-        d.demoPassword = s.value(QStringLiteral("DemoPassword")).toString();
-        d.demoUpgradesPassword = s.value(QStringLiteral("DemoUpgradesPassword")).toString();
-        d.dataReaderPassword = s.value(QStringLiteral("DataReaderPassword")).toString();
-        d.definirCamposPassword = s.value(QStringLiteral("DefinirCamposPassword")).toString();
-        d.formerDownloadLocation = s.value(QStringLiteral("FormerDownloadLocation")).toString();
-        d.currentDownloadHost = s.value(QStringLiteral("CurrentDownloadHost")).toString();
-        d.supportLine = s.value(QStringLiteral("SupportLine")).toString();
+        d.defaultAdminPassword = qv::DeploymentValue(QStringLiteral("DefaultAdminPassword"));
+        d.demoPassword = qv::DeploymentValue(QStringLiteral("DemoPassword"));
+        d.demoUpgradesPassword = qv::DeploymentValue(QStringLiteral("DemoUpgradesPassword"));
+        d.dataReaderPassword = qv::DeploymentValue(QStringLiteral("DataReaderPassword"));
+        d.definirCamposPassword = qv::DeploymentValue(QStringLiteral("DefinirCamposPassword"));
+        d.formerDownloadLocation = qv::DeploymentValue(QStringLiteral("FormerDownloadLocation"));
+        d.currentDownloadHost = qv::DeploymentValue(QStringLiteral("CurrentDownloadHost"));
+        d.supportLine = qv::DeploymentValue(QStringLiteral("SupportLine"));
         g_deploy = d;
     }
     return *g_deploy;

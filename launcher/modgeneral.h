@@ -2,6 +2,7 @@
 /** @file The launcher's start-up module: session connection values, the session settings file,
  *  deployment settings, connection strings, the wait routine and the end of the process. */
 #include "connection.h"
+#include "settingskey.h"
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -12,10 +13,10 @@ class QWidget;
 namespace launcher {
 
 /** Settings keys of the launcher. */
-inline const QString kMainKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
-inline const QString kUpgradeKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade\\Upgrade");
-inline const QString kTalaoKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade\\Talao");
-inline const QString kSharedKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared");
+inline const QString kMainKey = qv::SettingsKey({qv::MainSettingsSection});
+inline const QString kUpgradeKey = qv::SettingsKey({qv::MainSettingsSection, QStringLiteral("Upgrade")});
+inline const QString kTalaoKey = qv::SettingsKey({qv::MainSettingsSection, QStringLiteral("Talao")});
+inline const QString kSharedKey = qv::SettingsKey({qv::SharedSettingsSection});
 /** Title of the application in captions and error reports. */
 inline const QString kAppTitle = QStringLiteral("QV Gestão Software");
 /** The use-current-settings entry of the profile list. */

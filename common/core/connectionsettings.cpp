@@ -1,4 +1,5 @@
 #include "connectionsettings.h"
+#include "settingskey.h"
 #include "modregistry.h"
 #include "qvvariant.h"
 
@@ -43,7 +44,7 @@ bool Reconnect(qv::db::Connection& c, const QString& section, QString& connStrin
 {
     if (connString.isEmpty()) {
         SectionValues v;
-        if (!ReadSectionValues(SectionKey(section), &v))
+        if (!ReadSectionValues(qv::SettingsKey({section}), &v))
             return false; // the connection is not touched
         if (c.State() != 0)
             c.Close();

@@ -13,10 +13,6 @@
 
 namespace modTestConnection {
 
-/** The root of every settings section. */
-inline QString SectionKey(const QString& section)
-{ return QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\") + section; }
-
 /** The five values of a section, the password unscrambled. */
 using SectionValues = modLogin::LoginValues;
 

@@ -1,4 +1,5 @@
 #include "modlibrarylogin.h"
+#include "settingskey.h"
 #include "dataenv.h"
 #include "modlogin.h"
 #include "connectionsettings.h"
@@ -9,7 +10,7 @@ namespace modLibraryLogin {
 bool Login(State& state, const QVariant& user, const QVariant& password, const QString& guardKey,
            std::function<bool()> retry)
 {
-    const QString mainKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
+    const QString mainKey = qv::SettingsKey({qv::MainSettingsSection});
     qv::db::Connection& data = Data::SqlServer();
     modLogin::LoginValues values;
     const bool complete = modLogin::ReadLoginValues(mainKey, &values);

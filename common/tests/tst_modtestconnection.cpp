@@ -33,7 +33,7 @@ int dialogCount()
 
 void writeSection(const QString& section, const qv::db::ConnectionValues& v)
 {
-    const QString key = SectionKey(section);
+    const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\") + section;
     modRegistry::DefinirValorString(key, QStringLiteral("dtSecurityInfo"), v.securityInfo);
     modRegistry::DefinirValorString(key, QStringLiteral("dtUser"), v.user);
     modRegistry::DefinirValorString(key, QStringLiteral("dtPassword"), modEncriptSerial::EncriptSerial(v.password));
@@ -89,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(dialogCount(), 0);
 
         // A missing value: nothing is touched.
-        modRegistry::DefinirValorString(SectionKey(QStringLiteral("Outra")), QStringLiteral("dtUser"), QStringLiteral("sa"));
+        modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Outra"), QStringLiteral("dtUser"), QStringLiteral("sa"));
         QString empty;
         QVERIFY(!Reconnect(c, QStringLiteral("Outra"), empty));
         QCOMPARE(c.State(), 1);
@@ -103,7 +103,7 @@ private Q_SLOTS:
         values.user = QStringLiteral("sa");
         writeSection(QStringLiteral("Contabilidade"), values);
         // A password scrambled elsewhere that does not unscramble here.
-        modRegistry::DefinirValorString(SectionKey(QStringLiteral("Contabilidade")), QStringLiteral("dtPassword"), QStringLiteral("a b"));
+        modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"), QStringLiteral("dtPassword"), QStringLiteral("a b"));
         qv::db::Connection c;
         QString conn;
         QVERIFY(!Reconnect(c, QStringLiteral("Contabilidade"), conn));
@@ -170,7 +170,7 @@ private Q_SLOTS:
         qv::test::PrivateCluster cluster;
         if (!cluster.start())
             QSKIP("A private PostgreSQL cluster cannot be started here.");
-        const QString key = SectionKey(QStringLiteral("Contabilidade"));
+        const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
         writeSection(QStringLiteral("Contabilidade"), cluster.admin());
         qv::db::Connection c;
         QStringList seen;
@@ -222,7 +222,7 @@ private Q_SLOTS:
         writeSection(QStringLiteral("Contabilidade"), values);
         qv::db::Connection c;
         int asked = 0;
-        InstallReconnectGuard(c, SectionKey(QStringLiteral("Contabilidade")), {}, [&] { ++asked; return false; });
+        InstallReconnectGuard(c, QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"), {}, [&] { ++asked; return false; });
         auto count = [&] { return admin.Scalar(QStringLiteral("SELECT COUNT(*) FROM g")).toInt(); };
 
         // A failed statement is not a dead link: the transaction goes on and rolls back whole.

@@ -1,6 +1,7 @@
 #pragma once
 /** @file The shortcut bar's shared state (one set per process) and its log-in test. */
 #include "connection.h"
+#include "settingskey.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,7 +18,7 @@ struct BarState {
 BarState& State();
 
 /** The main settings section the five connection values are read from. */
-inline const QString kMainKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
+inline const QString kMainKey = qv::SettingsKey({qv::MainSettingsSection});
 
 /** Login: records Current_User, reads the five values (as the common library reads settings: the shadow
  *  file, then the registry, "SREF=" followed; nothing written), stores each as read, and opens a test

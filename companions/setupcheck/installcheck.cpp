@@ -1,4 +1,5 @@
 #include "installcheck.h"
+#include "settingskey.h"
 #include "modregistry.h"
 #include "shell.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 const QString kFramework = QStringLiteral("QV Framework (Quorvel)");
 const QString kDemoDatabase = QStringLiteral("Base de dados de demonstração (SQLite)");
-const QString kMainKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
+const QString kMainKey = qv::SettingsKey({qv::MainSettingsSection});
 
 QStringList packageList()
 {

@@ -1,4 +1,5 @@
 #include "archivestore.h"
+#include "settingskey.h"
 #include "safefile.h"
 
 #include "modregistry.h"
@@ -57,16 +58,11 @@ std::optional<QStringList> entries(const QString& folder, QDir::Filters filters,
 
 } // namespace
 
-QString SectionKey(const QString& section)
-{
-    return QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\") + section;
-}
-
 QString StorageRoot(const QString& section)
 {
     if (section.isEmpty())
         return QString();
-    const QVariant v = modRegistry::ObterValorString(SectionKey(section), QStringLiteral("ArquivoDocumental"));
+    const QVariant v = modRegistry::ObterValorString(qv::SettingsKey({section}), QStringLiteral("ArquivoDocumental"));
     return qv::IsEmptyOrNull(v) ? QString() : v.toString();
 }
 

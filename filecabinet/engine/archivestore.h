@@ -12,8 +12,6 @@
 
 namespace qv::archive {
 
-/** The settings key of a section: "HKEY_LOCAL_MACHINE\SOFTWARE\Quorvel\" followed by the section. */
-QString SectionKey(const QString& section);
 /** The storage root of a section: its "ArquivoDocumental" value as stored; "" (no root) when the section is
  *  empty, or the value is missing or empty. Reads the shadow file first; writes nothing. */
 QString StorageRoot(const QString& section);

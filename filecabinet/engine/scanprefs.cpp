@@ -1,4 +1,5 @@
 #include "scanprefs.h"
+#include "settingskey.h"
 
 #include "qvvariant.h"
 #include "vbruntime.h"
@@ -9,7 +10,7 @@ namespace qv::archive {
 
 QString ScannerKey()
 {
-    return QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\Scanner");
+    return qv::SettingsKey({qv::SharedSettingsSection, QStringLiteral("Scanner")});
 }
 
 StoredNumber ReadStoredNumber(const QVariant& stored)

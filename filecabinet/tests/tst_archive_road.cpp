@@ -258,7 +258,7 @@ private Q_SLOTS:
         qv::Components::RegisterClass("QvFaultLog.General", [] { return new Reports; });
         m_root = m_sandbox->dataRoot() + "/ArquivoDocumental";
         QVERIFY(QDir().mkdir(m_root));
-        QVERIFY(modRegistry::DefinirValorString(SectionKey(kSection), "ArquivoDocumental", m_root));
+        QVERIFY(modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\") + kSection, "ArquivoDocumental", m_root));
         m_docs = m_sandbox->dataRoot() + "/../Documentos";
         QVERIFY(QDir().mkpath(m_docs));
         m_docs = QDir(m_docs).canonicalPath();
@@ -534,20 +534,20 @@ private Q_SLOTS:
         }
 
         // No root, then a root whose folder is missing: the import says so and copies nothing.
-        QVERIFY(modRegistry::DefinirValorString(SectionKey(kSection), "ArquivoDocumental", QString()));
+        QVERIFY(modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\") + kSection, "ArquivoDocumental", QString()));
         m_open << m_docs + "/Fora.txt";
         rightClick();
         choose("mnImportarFicheiro");
         QCOMPARE(p().messages().last(),
                  QStringLiteral("Não pode importar ficheiros porque não foi possível determinar o directório de armazenamento."));
-        QVERIFY(modRegistry::DefinirValorString(SectionKey(kSection), "ArquivoDocumental", m_root + "-em-falta"));
+        QVERIFY(modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\") + kSection, "ArquivoDocumental", m_root + "-em-falta"));
         m_open << m_docs + "/Fora.txt";
         rightClick();
         choose("mnImportarFicheiro");
         QVERIFY(p().messages().last().startsWith("Ocorreu um erro na abertura da pasta de armazenamento.\n\r\n\r"));
         QCOMPARE(p().shown.last().title, QStringLiteral("Importar Ficheiro"));
         QVERIFY(!QFileInfo::exists(m_root + "-em-falta"));
-        QVERIFY(modRegistry::DefinirValorString(SectionKey(kSection), "ArquivoDocumental", m_root));
+        QVERIFY(modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\") + kSection, "ArquivoDocumental", m_root));
 
         // An older database without the subfolder column, a subfolder selected: told, nothing copied.
         QVERIFY(c.Execute("ALTER TABLE tbArquivo_Documental DROP COLUMN subfolder") >= 0);

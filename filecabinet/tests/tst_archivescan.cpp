@@ -64,7 +64,7 @@ private:
     {
         const QString root = m_sandbox->dataRoot() + "/arq";
         const bool ok = QDir().mkdir(root)
-            && modRegistry::DefinirValorString(SectionKey("Contabilidade"), "ArquivoDocumental", root);
+            && modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"), "ArquivoDocumental", root);
         return ok ? root : QString();
     }
 

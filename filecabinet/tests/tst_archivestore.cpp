@@ -185,8 +185,8 @@ private Q_SLOTS:
         qv::test::SandboxDirs sandbox;
         QCOMPARE(StorageRoot(QString()), QString());
         QCOMPARE(StorageRoot("Contabilidade"), QString()); // nothing stored, nothing written back
-        QCOMPARE(modRegistry::ObterValorShadow(SectionKey("Contabilidade"), "ArquivoDocumental"), QString());
-        QVERIFY(modRegistry::DefinirValorString(SectionKey("Contabilidade"), "ArquivoDocumental", sandbox.dataRoot() + "/arq/"));
+        QCOMPARE(modRegistry::ObterValorShadow(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"), "ArquivoDocumental"), QString());
+        QVERIFY(modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"), "ArquivoDocumental", sandbox.dataRoot() + "/arq/"));
         QCOMPARE(StorageRoot("Contabilidade"), sandbox.dataRoot() + "/arq/"); // as stored
         QCOMPARE(ContactFolder(StorageRoot("Contabilidade"), 1234), sandbox.dataRoot() + "/arq//1234");
         QCOMPARE(DefaultStorageRoot(), sandbox.dataRoot() + "/ArquivoDocumental");

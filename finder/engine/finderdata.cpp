@@ -1,4 +1,5 @@
 #include "finderdata.h"
+#include "settingskey.h"
 #include "dataenv.h"
 #include "faultlog.h"
 #include "isearchwindow.h"
@@ -9,8 +10,6 @@
 namespace qv::finder {
 
 namespace {
-const QString kFnd = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\FND");
-
 QString adoValue(const QString& v)
 {
     if (!v.contains(QLatin1Char(';')) && !v.startsWith(QLatin1Char('"')) && !v.startsWith(QLatin1Char('\'')))
@@ -117,7 +116,7 @@ void FinderData::guard(qv::db::Connection& c)
         if (c.State() != 0)
             c.Close();
         const QString key = m_keySource ? m_keySource() : QString();
-        if (!key.isEmpty() && !ReadConnectionSettings(kFnd + QLatin1Char('\\') + key, &values))
+        if (!key.isEmpty() && !ReadConnectionSettings(qv::SettingsKey({qv::SharedSettingsSection, QStringLiteral("FND"), key}), &values))
             return; // a missing setting: the command meets a closed connection (3709)
         qv::db::ConnectionValues v;
         v.securityInfo = values.securityInfo;

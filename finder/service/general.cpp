@@ -1,4 +1,5 @@
 #include "general.h"
+#include "settingskey.h"
 #include "components.h"
 #include "faultlog.h"
 #include "finderdata.h"
@@ -26,8 +27,13 @@
 namespace qv::finder {
 
 namespace {
-const QString kQuorvel = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\");
-const QString kFnd = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\FND");
+const QString kFnd = qv::SettingsKey({qv::SharedSettingsSection, QStringLiteral("FND")});
+
+/** The key of one search entry below Shared\FND. */
+QString fndEntryKey(const QString& entry)
+{
+    return qv::SettingsKey({qv::SharedSettingsSection, QStringLiteral("FND"), entry});
+}
 
 bool given(const QVariant& v) { return !qv::IsEmpty(v); }
 
@@ -237,7 +243,7 @@ QVariant General::OpenSearch(QVariant& RegistryEntry, QVariant& overRegisto, QVa
         modRegistry::ObterValorString(kFnd, QStringLiteral("DataServer"), qv::Null());
     if (qv::IsEmptyOrNull(dataServer))
         return QVariant();
-    if (given(RegistryEntry) && !readCache(kQuorvel + dataServer.toString(), false))
+    if (given(RegistryEntry) && !readCache(qv::SettingsKey({dataServer.toString()}), false))
         return QVariant();
     if (!credentialsChecked() && !trialConnection())
         return QVariant();
@@ -330,7 +336,7 @@ QVariant General::AppShow(QVariant& RegistryEntry, QVariant& overRegisto, QVaria
 {
     if (!m_loggedIn)
         return QVariant();
-    if (given(RegistryEntry) && !readCache(kFnd + QLatin1Char('\\') + RegistryEntry.toString(), false))
+    if (given(RegistryEntry) && !readCache(fndEntryKey(RegistryEntry.toString()), false))
         return QVariant();
     if (!credentialsChecked() && !trialConnection())
         return QVariant();
@@ -371,7 +377,7 @@ QVariant General::AppLoad(QString& RegistryEntry, qint32& overRegisto, QString& 
 {
     if (!m_loggedIn)
         return QVariant();
-    if (!readCache(kFnd + QLatin1Char('\\') + RegistryEntry, true))
+    if (!readCache(fndEntryKey(RegistryEntry), true))
         return QVariant();
     if (!trialConnection())
         return QVariant();
@@ -397,13 +403,13 @@ QVariant General::GetRecordset(QVariant& RegistryEntry, QVariant& oTable, QVaria
         return QVariant();
     const QString entry = given(RegistryEntry) ? RegistryEntry.toString() : QString();
     if (given(RegistryEntry)) {
-        const QVariant status = modRegistry::ObterValorString(kFnd + QLatin1Char('\\') + entry,
+        const QVariant status = modRegistry::ObterValorString(fndEntryKey(entry),
                                                               QStringLiteral("Status"), qv::Null());
         if (!qv::IsEmptyOrNull(status) && status.toString() != QLatin1String("0") && !ReporValoresIniciais(entry))
             qv::MsgBox(QStringLiteral("Ocorreu um erro enquanto tentava carregar as definições iniciais do Registo:")
                            + entry,
                        qv::Mb::Critical);
-        if (!readCache(kFnd + QLatin1Char('\\') + entry, false))
+        if (!readCache(fndEntryKey(entry), false))
             return QVariant();
     }
     if (!credentialsChecked() && !trialConnection())
@@ -435,7 +441,7 @@ QVariant General::GetRecordset(QVariant& RegistryEntry, QVariant& oTable, QVaria
     if (!s.PInicialTable.isEmpty())
         w->SetTableText(s.PInicialTable);
 
-    const QString key = kFnd + QLatin1Char('\\') + s.prpRegEntry;
+    const QString key = fndEntryKey(s.prpRegEntry);
     const QVariant useDefaults = modRegistry::ObterValorDWORD(key, QStringLiteral("Use Defaults"), qv::Null());
     if (!qv::IsEmptyOrNull(useDefaults)) {
         if (useDefaults.toLongLong() == 0) {
@@ -504,18 +510,18 @@ bool ReporValoresIniciais(const QString& entry)
         report("ReporValoresIniciais", QStringLiteral("Path/File access error"));
         return false;
     }
-    const QString k = kFnd + QLatin1Char('\\') + entry;
+    const QString k = fndEntryKey(entry);
     for (const char* sub : {"Print Order", "Print", "Parametros", "List Order", "List", "Images"})
         modRegistry::EliminarChave(k + QStringLiteral("\\DEFAULTS\\") + QLatin1String(sub));
-    const QString below = QStringLiteral("SOFTWARE\\Quorvel\\Shared\\FND\\") + entry;
-    if (auto names = modRegistry::Enumerar_Chaves(QStringLiteral("HKEY_LOCAL_MACHINE"), below + QStringLiteral("\\Conditions")))
+    const QString below = qv::SettingsSubKey({qv::SharedSettingsSection, QStringLiteral("FND"), entry});
+    if (auto names = modRegistry::Enumerar_Chaves(qv::SettingsHiveName(), below + QStringLiteral("\\Conditions")))
         for (const QString& n : *names)
             modRegistry::EliminarChave(k + QStringLiteral("\\Conditions\\") + n);
     modRegistry::EliminarChave(k + QStringLiteral("\\DEFAULTS\\Conditions"));
     modRegistry::EliminarChave(k + QStringLiteral("\\DEFAULTS"));
     for (const char* group : {"FIELDS", "TABLES"}) {
         const QString g = QLatin1Char('\\') + QLatin1String(group);
-        if (auto names = modRegistry::Enumerar_Chaves(QStringLiteral("HKEY_LOCAL_MACHINE"), below + g))
+        if (auto names = modRegistry::Enumerar_Chaves(qv::SettingsHiveName(), below + g))
             for (const QString& n : *names)
                 modRegistry::EliminarChave(k + g + QLatin1Char('\\') + n);
         modRegistry::EliminarChave(k + g);

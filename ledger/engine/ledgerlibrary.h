@@ -3,6 +3,7 @@
  *  and the one library connection (Data::SqlServer of the library's copy of the common library), on which
  *  every window of the library works. */
 #include "connection.h"
+#include "settingskey.h"
 #include "modlogin.h"
 #include <QString>
 #include <functional>
@@ -10,8 +11,7 @@
 namespace qv::ledger {
 
 /** Settings keys the library reads. */
-inline const QString kQuorvelKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\");
-inline const QString kSharedOutKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\OUT");
+inline const QString kSharedOutKey = qv::SettingsKey({qv::SharedSettingsSection, QStringLiteral("OUT")});
 
 /** The five connection values of the settings section, read in their order; the password in clear text
  *  (memory only). */
@@ -35,8 +35,8 @@ public:
     QString password() const { return m_password; }
     /** The settings section named by Shared\OUT DataServer. */
     QString section() const { return m_section; }
-    /** "HKEY_LOCAL_MACHINE\SOFTWARE\Quorvel\" + section. */
-    QString settingsKey() const { return kQuorvelKey + m_section; }
+    /** The settings key of the section. */
+    QString settingsKey() const { return qv::SettingsKey({m_section}); }
     /** The library connection. */
     qv::db::Connection& connection() const;
 

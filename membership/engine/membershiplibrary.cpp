@@ -31,7 +31,7 @@ QString guardKey()
     const QVariant section = modRegistry::ObterValorString(SharedOutKey(), QStringLiteral("DataServer"), qv::Null());
     if (qv::IsEmptyOrNull(section) || section.toString().trimmed().isEmpty())
         return MainKey();
-    return modTestConnection::SectionKey(section.toString().trimmed());
+    return qv::SettingsKey({section.toString().trimmed()});
 }
 
 std::function<bool()>& retryPrompt()

@@ -4,6 +4,7 @@
  *  classes run: modLibraryLogin::Login on the library's connection (Data::SqlServer), with the reconnect
  *  guard rebuilding from the section the DataServer value under "...\Shared\OUT" names. */
 #include "modlibrarylogin.h"
+#include "settingskey.h"
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -15,9 +16,9 @@ class Connection;
 namespace qv::membership {
 
 /** The main settings section the library's connection values live in. */
-inline QString MainKey() { return QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"); }
+inline QString MainKey() { return qv::SettingsKey({qv::MainSettingsSection}); }
 /** The key whose DataServer value names the library's settings section. */
-inline QString SharedOutKey() { return QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\OUT"); }
+inline QString SharedOutKey() { return qv::SettingsKey({qv::SharedSettingsSection, QStringLiteral("OUT")}); }
 
 struct MembershipLibrary : modLibraryLogin::State {
     /** The Tabela / Table argument of the latest open or new call, as passed ("Inactivos": the inactive list). */

@@ -1,5 +1,6 @@
 // frmInicial: moves, the new record, the tool strip and menus, the field and box events, removal and closing.
 #include "frminicial.h"
+#include "settingskey.h"
 #include "components.h"
 #include "contactlinks.h"
 #include "deletecontact.h"
@@ -457,7 +458,7 @@ void frmInicial::openRelated(qint32 id)
     const QVariant section = modRegistry::ObterValorString(SharedOutKey(), QStringLiteral("DataServer"), qv::Null());
     if (qv::IsEmptyOrNull(section))
         return report(QStringLiteral("RequestOpen"), 94, QStringLiteral("Utilização inválida de Null (DataServer)."));
-    const QVariant cls = modRegistry::ObterValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\") + section.toString(),
+    const QVariant cls = modRegistry::ObterValorString(qv::SettingsKey({section.toString()}),
                                                        QStringLiteral("RootClass"), qv::Null());
     if (qv::IsEmptyOrNull(cls))
         return report(QStringLiteral("RequestOpen"), 94, QStringLiteral("Utilização inválida de Null (RootClass)."));
@@ -617,7 +618,7 @@ void frmInicial::closeEvent(QCloseEvent* e)
         return;
     }
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-        const QString key = SharedOutKey() + QStringLiteral("\\frm001");
+        const QString key = qv::SettingsKey({qv::SharedSettingsSection, QStringLiteral("OUT"), QStringLiteral("frm001")});
         modRegistry::DefinirValorDWORD(key, QStringLiteral("Left"), qv::PixelsToTwips(x()));
         modRegistry::DefinirValorDWORD(key, QStringLiteral("Top"), qv::PixelsToTwips(y()));
         modRegistry::DefinirValorDWORD(key, QStringLiteral("Width"), m_layout.Width);

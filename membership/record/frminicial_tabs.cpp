@@ -1,5 +1,6 @@
 // frmInicial: the load step, the tab switch, the loading of each tab, the member's data and the header.
 #include "frminicial.h"
+#include "settingskey.h"
 #include "components.h"
 #include "contactlinks.h"
 #include "membershiplibrary.h"
@@ -80,7 +81,7 @@ void frmInicial::Form_Load()
         m_boxes.kind->LoadTypes();
         m_boxes.tie->setUserName(MembershipLibrary::instance().CurrentUser);
         m_boxes.picture->setConnection(&m_c);
-        m_boxes.picture->setSettingsSection(QStringLiteral("Contabilidade"));
+        m_boxes.picture->setSettingsSection(QString(qv::MainSettingsSection));
     }
     if (inPro)
         return;
@@ -229,7 +230,7 @@ void frmInicial::PreencherCampos(qint32 index)
             setCabinet("DataServer", QVariant::fromValue<QObject*>(&m_c));
             setCabinet("HasRoot", false);
             setCabinet("Username", lib.CurrentUser);
-            setCabinet("FND_KEY", QStringLiteral("Contabilidade"));
+            setCabinet("FND_KEY", QString(qv::MainSettingsSection));
             QVariantList args{Contacto_ID};
             qv::CallByName(m_cabinet, QStringLiteral("Fill"), args); // the control reports its own failures
             Frame_Selected = 4;

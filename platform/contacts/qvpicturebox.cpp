@@ -1,4 +1,5 @@
 #include "qvpicturebox.h"
+#include "settingskey.h"
 #include "boxwidgets.h"
 #include "contactlinks.h"
 #include "prompter.h"
@@ -14,7 +15,7 @@ namespace qv::contacts {
 namespace {
 QString settingsKey(const QString& section)
 {
-    return QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Quorvel\\") + section + QStringLiteral("\\Contactos");
+    return qv::SettingsKey({section, QStringLiteral("Contactos")}, qv::SettingsHive::User);
 }
 } // namespace
 
@@ -127,7 +128,7 @@ bool QvPictureBox::SetPictureFile(const QString& Path)
 
 bool QvPictureBox::LoadPicture()
 {
-    const QString key = settingsKey(m_section.isEmpty() ? QStringLiteral("Contabilidade") : m_section);
+    const QString key = settingsKey(m_section.isEmpty() ? QString(qv::MainSettingsSection) : m_section);
     const auto last = qv::RegistryStore::Query(key, QStringLiteral("PictureFolder"));
     const QString folder = last && last->kind == qv::RegKind::Text ? last->text : QString();
     const QString path = qv::prompter().OpenFile(QStringLiteral("Imagem do contacto"), folder,

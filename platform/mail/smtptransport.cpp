@@ -1,4 +1,5 @@
 #include "smtptransport.h"
+#include "settingskey.h"
 #include "mime.h"
 #include "protectedpassword.h"
 #include "registrystore.h"
@@ -46,7 +47,7 @@ QByteArray fileParam(const QByteArray& param, const QString& name)
 
 QString EmailKeyPath()
 {
-    return QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\Email");
+    return qv::SettingsKey({qv::SharedSettingsSection, QStringLiteral("Email")});
 }
 
 SettingsReader RegistrySettingsReader()

@@ -1,5 +1,6 @@
 // The counter's login state and start-up data side.
 #include "modcode.h"
+#include "settingskey.h"
 #include "dataenv.h"
 #include "logins.h"
 #include "modencriptserial.h"
@@ -93,7 +94,7 @@ std::optional<qv::db::ConnectionValues> ProfileValues()
     const QVariant section = commonValue(kSharedOutKey, QStringLiteral("DataServer"));
     if (qv::IsNull(section))
         return std::nullopt;
-    const QString key = modTestConnection::SectionKey(section.toString());
+    const QString key = qv::SettingsKey({section.toString()});
     QString values[5];
     const char* const names[5] = {"dtSecurityInfo", "dtUser", "dtPassword", "dtInitialCatalog", "dtDataSource"};
     for (int i = 0; i < 5; ++i) {

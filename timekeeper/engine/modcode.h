@@ -5,18 +5,19 @@
  *  Settings. The connection settings (DataServer under Shared\OUT and the profile section it names) are
  *  written by the launcher into the shadow file, so they are read through the common settings store
  *  (shadow first, then the registry, "SREF=" followed, nothing written back). The remembered login
- *  (Remember, Username, Password under HKEY_CURRENT_USER\Software\Quorvel) is the counter's own and lives
+ *  (Remember, Username, Password under HKEY_CURRENT_USER\SOFTWARE\Quorvel) is the counter's own and lives
  *  in the registry alone: the per-user file, readable by its owner only; a write goes only into an
  *  existing key and never creates one. */
 #include "connection.h"
+#include "settingskey.h"
 #include <QString>
 #include <QVariant>
 #include <optional>
 
 namespace timekeeper {
 
-inline const QString kUserKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Quorvel");
-inline const QString kSharedOutKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\OUT");
+inline const QString kUserKey = qv::SettingsKey({}, qv::SettingsHive::User);
+inline const QString kSharedOutKey = qv::SettingsKey({qv::SharedSettingsSection, QStringLiteral("OUT")});
 /** The title of the counter's messages and error reports. */
 inline const QString kAppTitle = QStringLiteral("Contador de Tarefas");
 inline const QString kAppLabel = QStringLiteral("QvTimeKeeper");

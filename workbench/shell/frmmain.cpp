@@ -1,4 +1,5 @@
 #include "frmmain.h"
+#include "settingskey.h"
 #include "frmmain_p.h"
 #include "artwork.h"
 #include "components.h"
@@ -202,7 +203,7 @@ void FrmMain::Fill()
 
     auto* ver = static_cast<QLabel*>(m_controls.value(QStringLiteral("FXVersao")));
     const QVariant version = modRegistry::ObterValorString(
-        QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\") + modSession::strREGKEY() + QStringLiteral("\\Upgrade"),
+        qv::SettingsKey({modSession::strREGKEY(), QStringLiteral("Upgrade")}),
         QStringLiteral("Version"));
     ver->setText(QStringLiteral("Versão: 7.0.") + (qv::IsEmptyOrNull(version) || version.toString().isEmpty()
                                                        ? QStringLiteral("x")

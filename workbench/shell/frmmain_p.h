@@ -1,6 +1,7 @@
 #pragma once
 // What the main window's source files share.
 #include "vbruntime.h"
+#include "settingskey.h"
 #include "qvvariant.h"
 #include <QApplication>
 #include <QString>
@@ -8,7 +9,7 @@
 namespace qv::workbench::frmmain {
 
 inline const QString Module = QStringLiteral("FrmMain");
-inline const QString NotificationsKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\Notifications");
+inline const QString NotificationsKey = qv::SettingsKey({qv::SharedSettingsSection, QStringLiteral("Notifications")});
 constexpr int DesignWidth = 17460;
 constexpr int DesignHeight = 12270;
 

@@ -1,4 +1,5 @@
 #include "frmadmin.h"
+#include "settingskey.h"
 #include "columnfit.h"
 #include "backroomforms.h"
 #include "consolelayout.h"
@@ -309,7 +310,7 @@ QString frmAdmin::SelectedTreeKey() const { return m_console->tree().KeyAt(m_tre
 void frmAdmin::TestConnection()
 {
     QString connString;
-    modTestConnection::TestConnection(m_console->connection(), QStringLiteral("Contabilidade"), this, connString, true);
+    modTestConnection::TestConnection(m_console->connection(), QString(qv::MainSettingsSection), this, connString, true);
 }
 
 void frmAdmin::SetBusy(bool busy)

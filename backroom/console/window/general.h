@@ -4,6 +4,7 @@
  *  runs the two windows for one contact. Late binding through the Q_INVOKABLE members; early binding
  *  through qv::IBackroomGeneral (members in their fixed order). */
 #include "ibackroomgeneral.h"
+#include "settingskey.h"
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -13,7 +14,7 @@ namespace qv::backroom {
 class frmAdmin;
 
 /** The fixed main section every Login reads. */
-inline const QString MainSectionKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
+inline const QString MainSectionKey = qv::SettingsKey({qv::MainSettingsSection});
 
 class General : public QObject, public qv::IBackroomGeneral {
     Q_OBJECT

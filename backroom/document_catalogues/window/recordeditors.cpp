@@ -1,4 +1,5 @@
 #include "recordeditors.h"
+#include "settingskey.h"
 #include "backroomforms.h"
 #include "console.h"
 #include "dataenv.h"
@@ -136,7 +137,7 @@ void frmTemplatesClientes::Form_Load()
 
 void frmTemplatesClientes::Command3_Click()
 {
-    const QVariant start = modRegistry::ObterValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Curanda"), QStringLiteral("Templates"));
+    const QVariant start = modRegistry::ObterValorString(qv::SettingsKey({QStringLiteral("Curanda")}), QStringLiteral("Templates"));
     const QString dir = qv::IsEmptyOrNull(start) ? QString() : start.toString();
     const QString file = qv::prompter().OpenFile(QStringLiteral("Template para Aviso de Recibos"), dir,
                                                  QStringLiteral("Template de Impressão|*.doc"));

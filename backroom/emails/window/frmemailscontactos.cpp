@@ -1,4 +1,5 @@
 #include "frmemailscontactos.h"
+#include "settingskey.h"
 #include "safefile.h"
 #include "components.h"
 #include "dataenv.h"
@@ -40,7 +41,7 @@ namespace emails {
 namespace {
 
 const QString kModule = QStringLiteral("frmEmailsContactos");
-const QString kAppKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
+const QString kAppKey = qv::SettingsKey({qv::MainSettingsSection});
 enum Page { SettingsPage, TemplatePage, RecipientsPage, SendingPage };
 
 QString stored(const QString& name)

@@ -1,11 +1,12 @@
 #pragma once
 /** @file Settings the fiscal tools read: the main settings section, this installation's warehouse. */
+#include "settingskey.h"
 #include <QString>
 #include <optional>
 
 namespace qv::fiscal {
 
-inline const QString kMainKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
+inline const QString kMainKey = qv::SettingsKey({qv::MainSettingsSection});
 /** The application's title, for the fiscal windows' messages. */
 inline const QString kAppTitle = QStringLiteral("QV Gestão Software");
 inline const QString kNoWarehouse = QStringLiteral("Não foi possivel determinar o Armazem_ID.");

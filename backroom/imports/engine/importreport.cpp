@@ -1,4 +1,5 @@
 #include "importreport.h"
+#include "settingskey.h"
 #include "safefile.h"
 #include "documentwriter.h"
 #include "modfiles.h"
@@ -158,7 +159,7 @@ bool OpenImportReport(qv::db::Connection& c, qint64 importId, QString* error)
     const QVariant run = c.Scalar(QStringLiteral("SELECT import_id FROM tbImportacao_Dados WHERE import_id = ?"), {importId});
     if (qv::IsEmptyOrNull(run))
         return true;
-    const QVariant setting = modRegistry::ObterValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"),
+    const QVariant setting = modRegistry::ObterValorString(qv::SettingsKey({qv::MainSettingsSection}),
                                                           QStringLiteral("Templates"));
     const QString templates = qv::IsEmptyOrNull(setting) ? QString() : setting.toString().trimmed();
     if (templates.isEmpty()) {

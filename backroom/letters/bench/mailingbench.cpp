@@ -2,6 +2,7 @@
 // from the receipts template (timed), the two sizes in turn until each has run a second; R = publish time /
 // writing the same bytes through the same writer (medians) for each size.
 #include "mailingbench.h"
+#include "settingskey.h"
 #include "benchreport.h"
 #include "currency.h"
 #include "documentwriter.h"
@@ -160,7 +161,7 @@ bool RunMailingBench(const QString& backend, int small, int large, QTextStream& 
 {
     qv::test::ScopedPrompter quiet;
     QTemporaryDir templates;
-    modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"), QStringLiteral("Templates"),
+    modRegistry::DefinirValorString(qv::SettingsKey({qv::MainSettingsSection}), QStringLiteral("Templates"),
                                     templates.path());
     BenchMeasure s, l;
     const bool ok = measure(backend, templates.path(), small, large, &s, &l, err);

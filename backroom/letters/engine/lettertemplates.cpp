@@ -1,4 +1,5 @@
 #include "lettertemplates.h"
+#include "settingskey.h"
 #include "safefile.h"
 #include "modregistry.h"
 #include "shell.h"
@@ -21,7 +22,7 @@ QString setting(const QString& name)
 
 QString SettingsKey()
 {
-    return QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
+    return qv::SettingsKey({qv::MainSettingsSection});
 }
 
 bool UserTemplateFolder(QString* folder, QString* error)

@@ -1,4 +1,5 @@
 #include "frmuser.h"
+#include "settingskey.h"
 #include "components.h"
 #include "dataenv.h"
 #include "editorlist.h"
@@ -32,7 +33,7 @@ namespace {
 const QString Module = QStringLiteral("frmUser");
 const QString RightsRefusal = QStringLiteral("Não tem permissões para alterar as contas de utilizadores, contacte o administrador do "
                                              "sistema para que este lhe estabeleça as permissões necessárias.");
-const QString MainKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
+const QString MainKey = qv::SettingsKey({qv::MainSettingsSection});
 
 /** The contact's name, "(nome não definido)" when Null; nullopt when there is no such contact. */
 std::optional<QString> contactName(qint64 id, bool* ok)

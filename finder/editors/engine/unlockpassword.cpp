@@ -1,4 +1,5 @@
 #include "unlockpassword.h"
+#include "settingskey.h"
 #include "modencriptserial.h"
 #include "modregistry.h"
 #include "qvvariant.h"
@@ -8,11 +9,11 @@ namespace qv::finder::editors {
 QString PasswordSection()
 {
     const QVariant server =
-        modRegistry::ObterValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\FND"),
+        modRegistry::ObterValorString(qv::SettingsKey({qv::SharedSettingsSection, QStringLiteral("FND")}),
                                       QStringLiteral("DataServer"), qv::Null());
     if (qv::IsEmptyOrNull(server) || server.toString().trimmed().isEmpty())
         return QString();
-    return QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\") + server.toString();
+    return qv::SettingsKey({server.toString()});
 }
 
 bool PasswordUnlocks(const QString& typed)

@@ -1,4 +1,5 @@
 #include "printoutputs.h"
+#include "settingskey.h"
 #include "archivefiling.h"
 #include "archivestore.h"
 #include "connection.h"
@@ -8,7 +9,6 @@
 #include "shell.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace qv::membership::fund {
 
@@ -47,12 +47,7 @@ QString UserSignature(qv::db::Connection& c, const QString& user, QString* error
 
 QString WebAddress()
 {
-    QString path = qEnvironmentVariable("QV_DEPLOY_FILE");
-    if (path.isEmpty())
-        path = qv::ProgramDir() + QStringLiteral("/Deploy/launcher.ini");
-    if (!QFileInfo::exists(path))
-        return QString();
-    return QSettings(path, QSettings::IniFormat).value(QStringLiteral("Deployment/WebAddress")).toString();
+    return qv::DeploymentValue(QStringLiteral("WebAddress"));
 }
 
 QString EmailBody(const QString& signature, const QString& webAddress)

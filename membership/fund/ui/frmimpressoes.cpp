@@ -1,4 +1,5 @@
 #include "frmimpressoes.h"
+#include "settingskey.h"
 #include "components.h"
 #include "compose.h"
 #include "connection.h"
@@ -151,7 +152,7 @@ void frmImpressoes::refreshArchive()
     cabinet->setProperty("DataServer", QVariant::fromValue<QObject*>(&Db()));
     cabinet->setProperty("HasRoot", false);
     cabinet->setProperty("Username", MembershipLibrary::instance().CurrentUser);
-    cabinet->setProperty("FND_KEY", QStringLiteral("Contabilidade"));
+    cabinet->setProperty("FND_KEY", QString(qv::MainSettingsSection));
     QVariantList fill{ObjMain->property("Contacto_ID")};
     qv::CallByName(cabinet, QStringLiteral("Fill"), fill);
 }
@@ -208,7 +209,7 @@ void frmImpressoes::Imprimir_Mailings(qint32 index)
     }
     case 6: {
         const QString stored =
-            ImportarFicheiro(Db(), doc, Related_ID, MembershipLibrary::instance().CurrentUser, QStringLiteral("Contabilidade"));
+            ImportarFicheiro(Db(), doc, Related_ID, MembershipLibrary::instance().CurrentUser, QString(qv::MainSettingsSection));
         if (!stored.isEmpty()) {
             qv::MsgBox(QStringLiteral("O documento foi guardado com sucesso no arquivo documental.\n\r\n\rPara ver os documentos deste "
                                       "contacto abra o separador 'Arquivo Documental'."),

@@ -1,4 +1,5 @@
 #include "importoptions.h"
+#include "settingskey.h"
 #include "importwindow.h"
 #include "modregistry.h"
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ void SetPrompt(qv::imports::ImportWindow* w, const QString& text)
 
 QVariant ArmazemSetting()
 {
-    return modRegistry::ObterValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"),
+    return modRegistry::ObterValorString(qv::SettingsKey({qv::MainSettingsSection}),
                                          QStringLiteral("Armazem"));
 }
 

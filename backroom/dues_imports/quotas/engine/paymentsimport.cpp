@@ -1,4 +1,5 @@
 #include "paymentsimport.h"
+#include "settingskey.h"
 #include "paymentsreads.h"
 #include "importfields.h"
 #include "importlog.h"
@@ -17,7 +18,7 @@ namespace {
 using Kind = RunOutcome::Kind;
 using qv::imports::CheckField;
 
-const QString kSettingsKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
+const QString kSettingsKey = qv::SettingsKey({qv::MainSettingsSection});
 const QString kStop = QStringLiteral("Não é possivel continuar a operação.");
 
 QVariant cell(const qv::db::Recordset& rs, const QString& column)
