@@ -92,7 +92,8 @@ struct QuotaRequest {
 };
 
 /** What the call answers. outcome: Done (id: the quota), Refused (message: the engine's message), or Failed
- *  (message: the fault, reported already through the error convention; months committed before it stay). */
+ *  (message: the fault, reported already through the error convention; months committed before it stay, and
+ *  so does a month whose incomes' update failed after it was written). */
 struct QuotaResult {
     qv::Outcome outcome;
     QString text;            ///< "" or the engine's message for the user, also when a fault came after it
