@@ -116,6 +116,17 @@ SearchState& startSearch(ISearchWindow* w, const QVariant& RegistryEntry, const 
     return s;
 }
 
+/** The published calls' shape: the picked value, with the statement and table written back once the window
+ *  was waited for. */
+QVariant handBack(const SearchResult& r, QVariant& oTable, QVariant& oStrWhere)
+{
+    if (r.waited) {
+        oTable = r.table;
+        oStrWhere = r.where;
+    }
+    return r.picked;
+}
+
 } // namespace
 
 General::General(QObject* parent) : QObject(parent)
@@ -200,7 +211,7 @@ ISearchWindow* General::window()
     return m_window;
 }
 
-QVariant General::waitForPick(ISearchWindow* w, QVariant& oTable, QVariant& oStrWhere, bool wantRecordset)
+SearchResult General::waitForPick(ISearchWindow* w, bool wantRecordset)
 {
     QPointer<QWidget> alive = w->widget();
     if (w->state().Working && alive) {
@@ -214,18 +225,19 @@ QVariant General::waitForPick(ISearchWindow* w, QVariant& oTable, QVariant& oStr
         tick.start();
         loop.exec();
     }
+    SearchResult result;
     if (!m_window) // the window went away during the wait (ShutDown from another caller)
-        return QVariant();
+        return result;
     SearchState& s = m_window->state();
     // The statement, table and pick of this window only.
-    oStrWhere = s.LastSQL;
-    oTable = s.LastTable;
-    QVariant result;
+    result.waited = true;
+    result.where = s.LastSQL;
+    result.table = s.LastTable;
     if (wantRecordset) {
         if (!qv::IsEmpty(s.PickedKey) && s.PickedRecordset)
-            result = QVariant::fromValue(s.PickedRecordset);
+            result.picked = QVariant::fromValue(s.PickedRecordset);
     } else {
-        result = s.PickedKey;
+        result.picked = s.PickedKey;
     }
     s.PickedKey = QVariant();
     s.PickedRecordset.reset();
@@ -237,34 +249,41 @@ QVariant General::OpenSearch(QVariant& RegistryEntry, QVariant& overRegisto, QVa
                              QVariant& oStrWhere, QVariant& oHideMenus, QVariant& oExpandir, QObject* Caller,
                              qint32 clCurrentIndex, qint32 clCurrentObject, qint32 clLast_Related_ID)
 {
+    return handBack(Search({RegistryEntry, overRegisto, oClass, oTable, oStrWhere, oHideMenus, oExpandir, Caller,
+                            clCurrentIndex, clCurrentObject, clLast_Related_ID}),
+                    oTable, oStrWhere);
+}
+
+SearchResult General::Search(const SearchRequest& r)
+{
     if (!m_loggedIn)
-        return QVariant();
+        return {};
     const QVariant dataServer =
         modRegistry::ObterValorString(kFnd, QStringLiteral("DataServer"), qv::Null());
     if (qv::IsEmptyOrNull(dataServer))
-        return QVariant();
-    if (given(RegistryEntry) && !readCache(qv::SettingsKey({dataServer.toString()}), false))
-        return QVariant();
+        return {};
+    if (given(r.key) && !readCache(qv::SettingsKey({dataServer.toString()}), false))
+        return {};
     if (!credentialsChecked() && !trialConnection())
-        return QVariant();
+        return {};
     openLibraryConnections();
 
     ISearchWindow* w = window();
     if (!w) {
         report("OpenSearch", QStringLiteral("A janela de pesquisa não está disponível."));
-        return QVariant();
+        return {};
     }
-    SearchState& s = startSearch(w, RegistryEntry, overRegisto, oClass, oHideMenus, oTable, oStrWhere);
+    SearchState& s = startSearch(w, r.key, r.open, r.className, r.hideMenus, r.table, r.where);
 
     w->EnsureLoaded();
     w->FillOptionCombos(false);
     w->PRegistryEntry_FillOptions(true);
-    if (given(oExpandir) && toBool(oExpandir))
+    if (given(r.expand) && toBool(r.expand))
         s.PViewType = -1;
-    s.CallbackClass = Caller;
-    s.clCurrentIndex = clCurrentIndex;
-    s.clCurrentObject = clCurrentObject;
-    s.clLast_Related_ID = clLast_Related_ID;
+    s.CallbackClass = r.caller;
+    s.clCurrentIndex = r.currentIndex;
+    s.clCurrentObject = r.currentObject;
+    s.clLast_Related_ID = r.lastRelatedId;
     if (!w->OptionsMenuChecked())
         w->OpcoesPesquisa(false);
     if (!s.PInicialTable.isEmpty()) {
@@ -307,11 +326,11 @@ QVariant General::OpenSearch(QVariant& RegistryEntry, QVariant& overRegisto, QVa
             }
         }
     }
-    if (given(oExpandir) && isTrue(oExpandir) && given(oStrWhere) && !oStrWhere.toString().isEmpty())
+    if (given(r.expand) && isTrue(r.expand) && given(r.where) && !r.where.toString().isEmpty())
         w->Listar(false, QString());
 
     auto& lib = FinderLibrary::instance();
-    if (QWidget* cw = callerWindow(Caller)) {
+    if (QWidget* cw = callerWindow(r.caller)) {
         lib.CallerWindow = qint64(cw->winId());
         auto* parentForm = qobject_cast<QWidget*>(lib.ParentForm());
         if (parentForm && parentForm->parentWidget() != cw)
@@ -327,8 +346,8 @@ QVariant General::OpenSearch(QVariant& RegistryEntry, QVariant& overRegisto, QVa
     w->RestoreIfMinimized();
 
     if (s.pickMode())
-        return waitForPick(w, oTable, oStrWhere, false);
-    return QVariant();
+        return waitForPick(w, false);
+    return {};
 }
 
 QVariant General::AppShow(QVariant& RegistryEntry, QVariant& overRegisto, QVariant& oClass, QVariant& oTable,
@@ -368,7 +387,7 @@ QVariant General::AppShow(QVariant& RegistryEntry, QVariant& overRegisto, QVaria
     w->ShowWindow(nullptr);
     w->RestoreIfMinimized();
     if (s.pickMode())
-        return waitForPick(w, oTable, oStrWhere, false);
+        return handBack(waitForPick(w, false), oTable, oStrWhere);
     return QVariant();
 }
 
@@ -478,7 +497,7 @@ QVariant General::GetRecordset(QVariant& RegistryEntry, QVariant& oTable, QVaria
         w->ExpandirListagem(true);
     w->SetPHideMenus(s.prpHideMenus);
     w->ShowWindow(nullptr);
-    return waitForPick(w, oTable, oStrWhere, true);
+    return handBack(waitForPick(w, true), oTable, oStrWhere);
 }
 
 void General::ShutDown()

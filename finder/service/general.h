@@ -13,6 +13,25 @@ namespace qv::finder {
 
 class ISearchWindow;
 
+/** A search to open, as a caller gives it: an argument left out is an Empty QVariant. */
+struct SearchRequest {
+    QVariant key;       ///< the search's key (its registry entry)
+    QVariant open;      ///< True opens the row a double-click picks; False (or left out on a new window) picks
+    QVariant className; ///< the record class that opens a row
+    QVariant table, where; ///< the table and restriction the list starts from
+    QVariant hideMenus, expand;
+    QObject* caller = nullptr; ///< called back when a row opens; its window owns the search window
+    qint32 currentIndex = 0, currentObject = 0, lastRelatedId = 0; ///< the caller's desktop cell
+};
+
+/** What a search answers. In pick mode, once the window was waited for: the picked key (Empty when none) and
+ *  the window's last list statement and table. */
+struct SearchResult {
+    bool waited = false;
+    QVariant picked;
+    QVariant table, where;
+};
+
 class General : public QObject, public qv::IFinderGeneral {
     Q_OBJECT
     Q_INTERFACES(qv::IFinderGeneral)
@@ -33,6 +52,9 @@ public:
                                     QVariant& oExpandir, QObject* Caller = nullptr, qint32 clCurrentIndex = 0,
                                     qint32 clCurrentObject = 0, qint32 clLast_Related_ID = 0) override;
 
+    /** Opens a search; in pick mode waits for the window. Nothing before a Login or without the search settings. */
+    SearchResult Search(const SearchRequest& request);
+
     /** The instance's window (nullptr before the first call that needs one). */
     ISearchWindow* searchWindow() const { return m_window; }
 
@@ -43,7 +65,7 @@ private:
     bool credentialsChecked() const;
     void openLibraryConnections();
     ISearchWindow* window();
-    QVariant waitForPick(ISearchWindow* w, QVariant& oTable, QVariant& oStrWhere, bool wantRecordset);
+    SearchResult waitForPick(ISearchWindow* w, bool wantRecordset);
 
     bool m_loggedIn = false;
     QString m_checkedUser, m_checkedPassword; ///< the credentials a trial proved on this instance

@@ -69,15 +69,17 @@ public:
         }
         go->acquire();
         for (int i = 0; i < months; ++i) {
-            qint32 contacto = members.value(i % members.size()), quota = 0, tipo = kType, ano = 2024, mes = i % 12 + 1, repetir = 0;
-            qv::Currency valor = qv::Currency::fromUnits(10), taxa, r1, r2;
-            QDateTime until;
-            bool silent = true, zero = false, override_ = true, ignore = false, force = true, importing = false;
-            const QString r = qv::membership::modCode::ProcessarQuotaOn(c, QStringLiteral("ana"), contacto, quota, tipo, valor, ano, mes,
-                                                                       nullptr, taxa, r1, r2, repetir, until, silent, zero, override_,
-                                                                       ignore, force, importing);
-            if (!r.isEmpty())
-                errors << r;
+            qv::membership::modCode::QuotaRequest q;
+            q.contactId = members.value(i % members.size());
+            q.tipoId = kType;
+            q.value = qv::Currency::fromUnits(10);
+            q.ano = 2024;
+            q.mes = i % 12 + 1;
+            q.silent = true;
+            q.forceCreation = true;
+            const auto r = qv::membership::modCode::ProcessarQuotaOn(c, QStringLiteral("ana"), q);
+            if (!r.outcome.done())
+                errors << r.outcome.message;
         }
     }
 };

@@ -61,7 +61,6 @@ namespace {
 
 const QString kModule = QStringLiteral("modCode");
 StepClock* g_clock = nullptr;
-QString g_fault;
 
 /** Adds the time since the previous step (of any caller) to a step of the clock, when one is set. */
 class Laps {
@@ -87,26 +86,47 @@ struct Fault {
     QString description;
 };
 
-[[noreturn]] void raise(qv::db::Connection& c, const QString& what = QString())
-{
-    const auto errs = c.Errors();
-    const int n = errs.isEmpty() ? qv::db::ErrCommand : errs.last().number;
-    const QString d = what.isEmpty() ? c.LastErrorText() : what;
-    throw Fault{n == 0 ? qv::db::ErrCommand : n, d.isEmpty() ? QStringLiteral("Erro na base de dados.") : d};
-}
+/** Statements on one connection that keep the first failure: after one, the caller stops and returns. */
+class Statements {
+public:
+    explicit Statements(qv::db::Connection& connection) : c(connection) {}
+    /** The connection's last error (or what, with its number) is the fault; false. */
+    bool failSql(const QString& what = QString())
+    {
+        const auto errs = c.Errors();
+        const int n = errs.isEmpty() ? qv::db::ErrCommand : errs.last().number;
+        const QString d = what.isEmpty() ? c.LastErrorText() : what;
+        return keep({n == 0 ? qv::db::ErrCommand : n, d.isEmpty() ? QStringLiteral("Erro na base de dados.") : d});
+    }
+    /** A fault of the engine's own, not the database's; false. */
+    bool failWith(const QString& what) { return keep({qv::db::ErrCommand, what}); }
+    bool exec(const QString& sql, const QVariantList& p = {}) { return c.Execute(sql, p) >= 0 || failSql(); }
+    /** nullptr after a failure. */
+    qv::db::RecordsetPtr open(const QString& sql, const QVariantList& p = {})
+    {
+        auto rs = c.OpenRecordset(sql, p);
+        if (!rs)
+            failSql();
+        return rs;
+    }
+    bool failed() const { return fault.has_value(); }
 
-void exec(qv::db::Connection& c, const QString& sql, const QVariantList& p = {})
-{
-    if (c.Execute(sql, p) < 0)
-        raise(c);
-}
+    qv::db::Connection& c;
+    std::optional<Fault> fault;
 
-qv::db::RecordsetPtr open(qv::db::Connection& c, const QString& sql, const QVariantList& p = {})
+private:
+    bool keep(Fault f)
+    {
+        if (!fault)
+            fault = std::move(f);
+        return false;
+    }
+};
+
+void report(const QString& procedure, const Fault& f)
 {
-    auto rs = c.OpenRecordset(sql, p);
-    if (!rs)
-        raise(c);
-    return rs;
+    modErrors::ReportDescription(QStringLiteral("Associados"), QStringLiteral("Associados"), kModule, procedure,
+                                 {f.number, f.description});
 }
 
 bool flag(const QVariant& v)
@@ -176,16 +196,16 @@ RunCache::Data* RunCache::For(qv::db::Connection& c)
 
 namespace {
 
-class Engine {
+class Engine : public Statements {
 public:
     Engine(qv::db::Connection& connection, const QString& userName, RunCache::Data* shared)
-        : c(connection), user(userName), k(shared ? *shared : local)
+        : Statements(connection), user(userName), k(shared ? *shared : local)
     {
     }
-    QString run(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID, qv::Currency& QuotaValor, qint32& QuotaAno,
-                qint32& QuotaMes, QObject* Frm, qv::Currency& QuotaTaxa, qv::Currency& Rend1, qv::Currency& Rend2,
-                qint32& Repetir, QDateTime& RepetirData, bool& Silent, bool& AllowZero, bool& IgnorePagamentos,
-                bool& ForceCreation, bool& Importing);
+    /** The engine's message ("" when none); out holds the values written back. */
+    QString run(const QuotaRequest& r, QuotaResult& out);
+    /** A failed income update after its month was written: the month stays, the call still fails. */
+    QString incomeFault;
 
 private:
     enum class Month { Written, Skipped, Stop };
@@ -207,7 +227,6 @@ private:
                      const qv::Currency& taxa, qv::Currency& r1, qv::Currency& r2, bool allowZero, bool importing,
                      QString& result);
 
-    qv::db::Connection& c;
     QString user;
     RunCache::Data local;
     RunCache::Data& k;
@@ -225,8 +244,8 @@ bool Engine::readType(qint32 tipoId, QuotaType& t)
         t = *it;
         return true;
     }
-    auto rs = open(c, QStringLiteral("SELECT * FROM tbAssociados_Quotas_Tipos WHERE tipo_id = ?"), {tipoId});
-    if (rs->EOF_() || qv::IsEmptyOrNull(rs->Value(QStringLiteral("tipo_doc_id"))))
+    auto rs = open(QStringLiteral("SELECT * FROM tbAssociados_Quotas_Tipos WHERE tipo_id = ?"), {tipoId});
+    if (!rs || rs->EOF_() || qv::IsEmptyOrNull(rs->Value(QStringLiteral("tipo_doc_id"))))
         return false;
     t.tipoDoc = rs->Value(QStringLiteral("tipo_doc_id")).toInt();
     t.descrit = rs->Value(QStringLiteral("descrit")).toString();
@@ -246,8 +265,8 @@ bool Engine::readDocType(qint32 tipoDoc)
 {
     auto it = k.docTypes.constFind(tipoDoc);
     if (it == k.docTypes.constEnd()) {
-        auto dt = open(c, QStringLiteral("SELECT doc_name, centro_id FROM tbDocumentos_Tipos WHERE tipo_doc_id = ?"), {tipoDoc});
-        if (dt->EOF_() || qv::IsEmptyOrNull(dt->Value(0)) || dt->Value(0).toString().trimmed().isEmpty())
+        auto dt = open(QStringLiteral("SELECT doc_name, centro_id FROM tbDocumentos_Tipos WHERE tipo_doc_id = ?"), {tipoDoc});
+        if (!dt || dt->EOF_() || qv::IsEmptyOrNull(dt->Value(0)) || dt->Value(0).toString().trimmed().isEmpty())
             return false;
         it = k.docTypes.insert(tipoDoc, DocType{dt->Value(0).toString().trimmed(), dt->Value(1).toInt()});
     }
@@ -260,8 +279,10 @@ qint32 Engine::readEvent(qint32 tipoId)
 {
     auto it = k.events.constFind(tipoId);
     if (it == k.events.constEnd()) {
-        auto ev = open(c, QStringLiteral("SELECT evento_id FROM tbContactos_Eventos_Tipos WHERE tipo_quota_id = ? ORDER BY evento_id"),
+        auto ev = open(QStringLiteral("SELECT evento_id FROM tbContactos_Eventos_Tipos WHERE tipo_quota_id = ? ORDER BY evento_id"),
                        {tipoId});
+        if (!ev)
+            return 0;
         it = k.events.insert(tipoId, ev->EOF_() ? 0 : ev->Value(0).toInt());
     }
     return *it;
@@ -298,10 +319,14 @@ QVariant Engine::paymentCondition()
 {
     if (k.condPag)
         return *k.condPag;
-    auto cond = open(c, QStringLiteral("SELECT cond_pag_id FROM tbCondicoes_Pagamento WHERE predef <> 0 ORDER BY cond_pag_id"));
+    auto cond = open(QStringLiteral("SELECT cond_pag_id FROM tbCondicoes_Pagamento WHERE predef <> 0 ORDER BY cond_pag_id"));
+    if (!cond)
+        return QVariant();
     QVariant condPag = cond->EOF_() ? QVariant() : cond->Value(0);
     if (qv::IsEmptyOrNull(condPag)) {
-        auto first = open(c, QStringLiteral("SELECT cond_pag_id FROM tbCondicoes_Pagamento ORDER BY cond_pag_id"));
+        auto first = open(QStringLiteral("SELECT cond_pag_id FROM tbCondicoes_Pagamento ORDER BY cond_pag_id"));
+        if (!first)
+            return QVariant();
         condPag = first->EOF_() || qv::IsEmptyOrNull(first->Value(0)) ? QVariant(0) : first->Value(0);
     }
     k.condPag = condPag;
@@ -335,17 +360,21 @@ void Engine::ownPrice(qint32 contactId, qv::Currency& value)
 {
     if (!type.unica || !flag(type.quotaFixa) || qv::IsEmptyOrNull(type.campoTipo) || type.campoTipo.toInt() == 3)
         return;
-    auto m = open(c, QStringLiteral("SELECT no_diverso2 FROM tbAssociados WHERE contacto_id = ?"), {contactId});
-    if (m->EOF_())
+    auto m = open(QStringLiteral("SELECT no_diverso2 FROM tbAssociados WHERE contacto_id = ?"), {contactId});
+    if (!m || m->EOF_())
         return;
     const QVariant d2 = m->Value(QStringLiteral("no_diverso2"));
     const auto own = qv::IsEmptyOrNull(d2) ? std::nullopt : qv::ToCurrency(d2);
     if (!own)
         return;
     if (!k.defs) {
-        auto defs = open(c, QStringLiteral("SELECT mutualidade, no_diverso2_base_for_quotas FROM tbAssociados_Defs ORDER BY defs_id"));
-        if (defs->EOF_())
-            throw Fault{qv::db::ErrCommand, QStringLiteral("A tabela tbAssociados_Defs não tem registos.")};
+        auto defs = open(QStringLiteral("SELECT mutualidade, no_diverso2_base_for_quotas FROM tbAssociados_Defs ORDER BY defs_id"));
+        if (!defs)
+            return;
+        if (defs->EOF_()) {
+            failWith(QStringLiteral("A tabela tbAssociados_Defs não tem registos."));
+            return;
+        }
         k.defs = std::make_pair(defs->Value(0), defs->Value(1));
     }
     const QVariant mut = k.defs->first;
@@ -359,10 +388,15 @@ QString Engine::update(qint32 quotaId, qint32 tipoId, const qv::Currency& value,
                        bool ignorePaid, bool importing)
 {
     qv::db::Transaction t(c);
-    if (type.unica && lockAndCheckDuplicate(0, tipoId, ano, mes, quotaId))
+    const bool duplicate = type.unica && lockAndCheckDuplicate(0, tipoId, ano, mes, quotaId);
+    if (failed())
+        return QString();
+    if (duplicate)
         return silent ? QString() : Msg::Existe(mes, ano);
-    auto q = open(c, QStringLiteral("SELECT armazem_id, documento_main_id, valor, divida, hash FROM vwAssociados_Quotas "
+    auto q = open(QStringLiteral("SELECT armazem_id, documento_main_id, valor, divida, hash FROM vwAssociados_Quotas "
                                     "WHERE quota_id = ?"), {quotaId});
+    if (!q)
+        return QString();
     qint32 armazem = 0, doc = 0;
     qv::Currency paid;
     bool signedDoc = false;
@@ -378,17 +412,17 @@ QString Engine::update(qint32 quotaId, qint32 tipoId, const qv::Currency& value,
         return QString();
     if (signedDoc)
         return Msg::Assinado();
-    exec(c, QStringLiteral("UPDATE tbAssociados_Quotas SET ano = ?, mes = ?, tipo_id = ?, rend1 = ?, rend2 = ?, taxa = ?, "
-                           "valor = ? WHERE quota_id = ?"),
-         {ano, mes, tipoId, money(r1), money(r2), money(taxa), money(value), quotaId});
-    exec(c, QStringLiteral("UPDATE tbDocumentos SET valor = ?, total = ? WHERE documento_main_id = ? AND armazem_id = ?"),
-         {money(value), money(value), doc, armazem});
-    exec(c, QStringLiteral("UPDATE tbDocumentos_Details SET preco = ?, nome = ? WHERE documento_main_id = ? AND armazem_id = ?"),
-         {money(value), QStringLiteral("Quotização: %1, Ano %2, Mês %3").arg(type.descrit).arg(ano).arg(mes), doc, armazem});
-    if (importing)
-        exec(c, QStringLiteral("UPDATE tbAssociados_Quotas SET inprogress = 1 WHERE quota_id = ?"), {quotaId});
-    if (!t.commit())
-        raise(c);
+    const bool written =
+        exec(QStringLiteral("UPDATE tbAssociados_Quotas SET ano = ?, mes = ?, tipo_id = ?, rend1 = ?, rend2 = ?, taxa = ?, "
+                            "valor = ? WHERE quota_id = ?"),
+             {ano, mes, tipoId, money(r1), money(r2), money(taxa), money(value), quotaId})
+        && exec(QStringLiteral("UPDATE tbDocumentos SET valor = ?, total = ? WHERE documento_main_id = ? AND armazem_id = ?"),
+                {money(value), money(value), doc, armazem})
+        && exec(QStringLiteral("UPDATE tbDocumentos_Details SET preco = ?, nome = ? WHERE documento_main_id = ? AND armazem_id = ?"),
+                {money(value), QStringLiteral("Quotização: %1, Ano %2, Mês %3").arg(type.descrit).arg(ano).arg(mes), doc, armazem})
+        && (!importing || exec(QStringLiteral("UPDATE tbAssociados_Quotas SET inprogress = 1 WHERE quota_id = ?"), {quotaId}));
+    if (written && !t.commit())
+        failSql();
     return QString();
 }
 
@@ -397,8 +431,8 @@ QString Engine::update(qint32 quotaId, qint32 tipoId, const qv::Currency& value,
 bool Engine::lockAndCheckDuplicate(qint32 contactId, qint32 tipoId, int y, int m, qint32 excludeId)
 {
     if (contactId == 0) {
-        auto q = open(c, QStringLiteral("SELECT contacto_id FROM tbAssociados_Quotas WHERE quota_id = ?"), {excludeId});
-        if (q->EOF_())
+        auto q = open(QStringLiteral("SELECT contacto_id FROM tbAssociados_Quotas WHERE quota_id = ?"), {excludeId});
+        if (!q || q->EOF_())
             return false;
         contactId = q->Value(0).toInt();
     }
@@ -409,20 +443,23 @@ bool Engine::lockAndCheckDuplicate(qint32 contactId, qint32 tipoId, int y, int m
         const QString out = type.campoIntervaloOut.trimmed().toLower();
         const QString q = rule == 1 && !out.isEmpty() ? k.columns.value(out) : QString();
         const bool withRule = !p.isEmpty() && (out.isEmpty() || rule != 1 || !q.isEmpty()) && excludeId == 0;
-        auto row = open(c, QStringLiteral("SELECT contacto_id%1%2 FROM tbAssociados WHERE contacto_id = ? FOR UPDATE")
+        auto row = open(QStringLiteral("SELECT contacto_id%1%2 FROM tbAssociados WHERE contacto_id = ? FOR UPDATE")
                                .arg(withRule ? QStringLiteral(", %1 AS p").arg(p) : QString(),
                                     withRule && !q.isEmpty() ? QStringLiteral(", %1 AS q").arg(q) : QString()),
                         {contactId});
+        if (!row)
+            return false;
         if (withRule)
             locked = row;
     }
-    auto d = open(c, QStringLiteral("SELECT quota_id FROM tbAssociados_Quotas WHERE contacto_id = ? AND ano = ? AND mes = ? "
+    auto d = open(QStringLiteral("SELECT quota_id FROM tbAssociados_Quotas WHERE contacto_id = ? AND ano = ? AND mes = ? "
                                     "AND tipo_id = ? AND quota_id <> ?"),
                   {contactId, y, m, tipoId, excludeId});
-    return !d->EOF_();
+    return d && !d->EOF_();
 }
 
-/** A column of tbAssociados named by the type, as a quoted identifier; a name that is no column is a fault. */
+/** A column of tbAssociados named by the type, as a quoted identifier; a name that is no column is a fault
+ *  ("" after a fault). */
 QString Engine::checkedColumn(const QString& name)
 {
     const QString n = name.trimmed().toLower();
@@ -430,10 +467,14 @@ QString Engine::checkedColumn(const QString& name)
         return *it;
     bool ok = false;
     const QVariant found = c.Scalar(c.dialect().ColumnExistsSql(), {QStringLiteral("tbAssociados"), n}, &ok);
-    if (!ok)
-        raise(c);
-    if (qv::IsEmptyOrNull(found) || n.contains(QLatin1Char('"')))
-        throw Fault{qv::db::ErrCommand, QStringLiteral("A coluna \"%1\" não existe na tabela tbAssociados.").arg(name)};
+    if (!ok) {
+        failSql();
+        return QString();
+    }
+    if (qv::IsEmptyOrNull(found) || n.contains(QLatin1Char('"'))) {
+        failWith(QStringLiteral("A coluna \"%1\" não existe na tabela tbAssociados.").arg(name));
+        return QString();
+    }
     const QString quoted = QLatin1Char('"') + n + QLatin1Char('"');
     k.columns.insert(n, quoted);
     return quoted;
@@ -444,12 +485,14 @@ bool Engine::rulePasses(qint32 contactId, int y, int m, QString& message)
     const qv::db::RecordsetPtr kept = std::exchange(locked, nullptr);
     if (rule == 1) {
         const QString p = checkedColumn(type.campoIntervalo);
-        const QString q = type.campoIntervaloOut.trimmed().isEmpty() ? QString() : checkedColumn(type.campoIntervaloOut);
+        const QString q = type.campoIntervaloOut.trimmed().isEmpty() || failed() ? QString() : checkedColumn(type.campoIntervaloOut);
+        if (failed())
+            return false;
         auto rs = kept ? kept
-                       : open(c, QStringLiteral("SELECT %1 AS p%2 FROM tbAssociados WHERE contacto_id = ?")
+                       : open(QStringLiteral("SELECT %1 AS p%2 FROM tbAssociados WHERE contacto_id = ?")
                                      .arg(p, q.isEmpty() ? QString() : QStringLiteral(", %1 AS q").arg(q)),
                               {contactId});
-        if (rs->EOF_())
+        if (!rs || rs->EOF_())
             return false;
         const QVariant pv = rs->Value(QStringLiteral("p"));
         if (!qv::IsEmptyOrNull(pv) && !(pv.toDateTime() > MonthStart(y, m)))
@@ -463,7 +506,11 @@ bool Engine::rulePasses(qint32 contactId, int y, int m, QString& message)
     }
     if (rule == 2) {
         const QString p = checkedColumn(type.campoIntervalo);
-        auto rs = kept ? kept : open(c, QStringLiteral("SELECT %1 AS p FROM tbAssociados WHERE contacto_id = ?").arg(p), {contactId});
+        if (failed())
+            return false;
+        auto rs = kept ? kept : open(QStringLiteral("SELECT %1 AS p FROM tbAssociados WHERE contacto_id = ?").arg(p), {contactId});
+        if (!rs)
+            return false;
         if (!rs->EOF_() && flag(rs->Value(QStringLiteral("p"))))
             return true;
         message = type.campoIntervalo == QLatin1String("seguro") ? Msg::PlanoSaude() : Msg::Grupo();
@@ -472,8 +519,10 @@ bool Engine::rulePasses(qint32 contactId, int y, int m, QString& message)
     if (rule == 3) {
         if (evento == 0)
             return true;
-        auto rs = open(c, QStringLiteral("SELECT data_inicio FROM tbContactos_Eventos WHERE evento_id = ? AND contacto_id = ?"),
+        auto rs = open(QStringLiteral("SELECT data_inicio FROM tbContactos_Eventos WHERE evento_id = ? AND contacto_id = ?"),
                        {evento, contactId});
+        if (!rs)
+            return false;
         if (rs->EOF_() || qv::IsEmptyOrNull(rs->Value(0)))
             return true;
         const QDate start = rs->Value(0).toDateTime().date();
@@ -497,250 +546,278 @@ Engine::Month Engine::writeMonth(qint32 contactId, qint32& quotaId, qint32 tipoI
     lap("counters checked");
     // The member's fields of vwAssociados_Completos the header takes (its default address as the contacts' view
     // picks it), without the rest of the view's joins.
-    auto member = open(c, QStringLiteral("SELECT c.nome_union, m.morada, CASE WHEN m.cpostal_id IS NULL THEN m.cpostal ELSE cp.codigo "
-                                         "END AS cod_postal, CASE WHEN m.cpostal_id IS NULL THEN m.localidade_descrit ELSE "
-                                         "cp.localidade END AS localidade, c.no_contribuinte FROM tbAssociados a JOIN tbContactos c "
-                                         "ON c.contacto_id = a.contacto_id LEFT JOIN tbContactos_Moradas m ON m.morada_id = (SELECT "
-                                         "MIN(m2.morada_id) FROM tbContactos_Moradas m2 WHERE m2.contacto_id = c.contacto_id AND "
-                                         "m2.morada_default <> 0) LEFT JOIN tbContactos_Moradas_Cpostais cp ON cp.cpostal_id = "
-                                         "m.cpostal_id WHERE a.contacto_id = ?"),
+    auto member = open(QStringLiteral("SELECT c.nome_union, m.morada, CASE WHEN m.cpostal_id IS NULL THEN m.cpostal ELSE cp.codigo "
+                                      "END AS cod_postal, CASE WHEN m.cpostal_id IS NULL THEN m.localidade_descrit ELSE "
+                                      "cp.localidade END AS localidade, c.no_contribuinte FROM tbAssociados a JOIN tbContactos c "
+                                      "ON c.contacto_id = a.contacto_id LEFT JOIN tbContactos_Moradas m ON m.morada_id = (SELECT "
+                                      "MIN(m2.morada_id) FROM tbContactos_Moradas m2 WHERE m2.contacto_id = c.contacto_id AND "
+                                      "m2.morada_default <> 0) LEFT JOIN tbContactos_Moradas_Cpostais cp ON cp.cpostal_id = "
+                                      "m.cpostal_id WHERE a.contacto_id = ?"),
                        {contactId});
-    if (member->EOF_())
+    if (!member || member->EOF_())
         return Month::Stop;
     lap("member data");
     const std::optional<qint32> armazem = warehouse();
-    if (!armazem)
-        throw Fault{qv::db::ErrCommand, QStringLiteral("O armazém desta instalação (Armazem) não está definido.")};
+    if (!armazem) {
+        failWith(QStringLiteral("O armazém desta instalação (Armazem) não está definido."));
+        return Month::Stop;
+    }
     const QVariant condPag = paymentCondition();
+    if (failed())
+        return Month::Stop;
 
     lap("warehouse and condition");
     const auto docId = qv::db::Counters::Take(c, QStringLiteral("documento_main_id"));
-    if (!docId)
-        raise(c, Msg::Contador(QStringLiteral("documento_main_id")));
+    if (!docId) {
+        failSql(Msg::Contador(QStringLiteral("documento_main_id")));
+        return Month::Stop;
+    }
     lap("document id");
     const QDateTime day = MonthStart(y, m);
     const QString now = c.dialect().Now();
-    if (!keepParents(*armazem, condPag))
-        raise(c);
+    if (!keepParents(*armazem, condPag)) {
+        failSql();
+        return Month::Stop;
+    }
     // Written open; the finalisation below numbers it in its warehouse's series and signs a signed type.
-    exec(c, QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, contacto_id, data, finalizado, "
-                           "imprimido, anulado, utilizador_id, cond_pag_id, data_created, data_modified, created_by, nome, "
-                           "genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, desconto, desconto_perc, total, "
-                           "centro_id) VALUES (?, ?, ?, ?, ?, 0, 0, 0, NULL, ?, %1, %1, ?, ?, 1, ?, ?, ?, ?, ?, 0, 0, 0, ?, ?)")
-                .arg(now),
-         {*armazem, *docId, type.tipoDoc, contactId, day, condPag, user.isEmpty() ? QVariant() : QVariant(user),
-          member->Value(QStringLiteral("nome_union")), member->Value(QStringLiteral("morada")),
-          member->Value(QStringLiteral("cod_postal")), member->Value(QStringLiteral("localidade")),
-          member->Value(QStringLiteral("no_contribuinte")), money(value), money(value), centro});
+    if (!exec(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, contacto_id, data, finalizado, "
+                             "imprimido, anulado, utilizador_id, cond_pag_id, data_created, data_modified, created_by, nome, "
+                             "genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, desconto, desconto_perc, total, "
+                             "centro_id) VALUES (?, ?, ?, ?, ?, 0, 0, 0, NULL, ?, %1, %1, ?, ?, 1, ?, ?, ?, ?, ?, 0, 0, 0, ?, ?)")
+                  .arg(now),
+              {*armazem, *docId, type.tipoDoc, contactId, day, condPag, user.isEmpty() ? QVariant() : QVariant(user),
+               member->Value(QStringLiteral("nome_union")), member->Value(QStringLiteral("morada")),
+               member->Value(QStringLiteral("cod_postal")), member->Value(QStringLiteral("localidade")),
+               member->Value(QStringLiteral("no_contribuinte")), money(value), money(value), centro}))
+        return Month::Stop;
     lap("header");
     const auto itemId = qv::db::Counters::Take(c, QStringLiteral("documento_item_id"));
-    if (!itemId)
-        raise(c, Msg::Contador(QStringLiteral("documento_item_id")));
+    if (!itemId) {
+        failSql(Msg::Contador(QStringLiteral("documento_item_id")));
+        return Month::Stop;
+    }
     lap("line id");
-    exec(c, QStringLiteral("INSERT INTO tbDocumentos_Details (armazem_id, documento_main_id, documento_item_id, produto_id, "
-                           "codigo, nome, preco, taxa_iva, iva_id, desconto, quantidade, tipo_detail_id, centro_id) "
-                           "VALUES (?, ?, ?, NULL, NULL, ?, ?, 0, 0, 0, 1, 2, ?)"),
-         {*armazem, *docId, *itemId,
-          QStringLiteral("Quotização: %1, Ano %2, Mês %3").arg(type.descrit).arg(y).arg(m, 2, 10, QLatin1Char('0')),
-          money(value), centro});
+    if (!exec(QStringLiteral("INSERT INTO tbDocumentos_Details (armazem_id, documento_main_id, documento_item_id, produto_id, "
+                             "codigo, nome, preco, taxa_iva, iva_id, desconto, quantidade, tipo_detail_id, centro_id) "
+                             "VALUES (?, ?, ?, NULL, NULL, ?, ?, 0, 0, 0, 1, 2, ?)"),
+              {*armazem, *docId, *itemId,
+               QStringLiteral("Quotização: %1, Ano %2, Mês %3").arg(type.descrit).arg(y).arg(m, 2, 10, QLatin1Char('0')),
+               money(value), centro}))
+        return Month::Stop;
     lap("line");
     const qv::fiscal::FinaliseResult finalised = qv::fiscal::FinaliseDocument(c, *armazem, *docId);
-    if (!finalised.ok)
-        raise(c, finalised.error);
+    if (!finalised.ok) {
+        failSql(finalised.error);
+        return Month::Stop;
+    }
     lap("number");
-    auto quota = open(c, QStringLiteral("INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, rend1, rend2, taxa, "
-                                        "valor, documento_main_id, armazem_id, inprogress) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                        "RETURNING quota_id"),
+    auto quota = open(QStringLiteral("INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, rend1, rend2, taxa, "
+                                     "valor, documento_main_id, armazem_id, inprogress) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                     "RETURNING quota_id"),
                       {contactId, day, y, m, tipoId, money(r1), money(r2), money(taxa), money(value), *docId, *armazem,
                        importing ? 1 : 0});
+    if (!quota)
+        return Month::Stop;
     if (!quota->EOF_() && !qv::IsEmptyOrNull(quota->Value(0)))
         quotaId = quota->Value(0).toInt();
     lap("quota and identity");
-    qint32 cid = contactId, yy = y, mm = m, flags = 0;
-    bool importingIncome = false;
     {
         // a failed income write undoes only itself, as before: the month stays
         qv::db::StatementUndoScope undo(c);
-        UpdateRendimentosOn(c, cid, yy, mm, r1, r2, flags, importingIncome);
+        const IncomeResult income = UpdateRendimentosOn(c, {contactId, y, m, r1, r2, 0, false});
+        r1 = income.rend1;
+        r2 = income.rend2;
+        if (income.outcome.failed())
+            incomeFault = income.outcome.message;
     }
     lap("incomes");
     return Month::Written;
 }
 
-QString Engine::run(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID, qv::Currency& QuotaValor,
-                    qint32& QuotaAno, qint32& QuotaMes, QObject* Frm, qv::Currency& QuotaTaxa, qv::Currency& Rend1,
-                    qv::Currency& Rend2, qint32& Repetir, QDateTime& RepetirData, bool& Silent, bool& AllowZero,
-                    bool& IgnorePagamentos, bool& ForceCreation, bool& Importing)
+QString Engine::run(const QuotaRequest& r, QuotaResult& out)
 {
     QString result;
     std::optional<qv::db::Transaction> month;
     Laps lap;
     lap.start();
-    try {
-        if (!AllowZero && QuotaValor <= qv::Currency())
-            return Msg::ValorZero();
-        QuotaValor = QuotaValor.rounded(2);
-        if (!readType(QuotaTipo_ID, type))
-            return Msg::TipoDoc();
-        ownPrice(Contacto_ID, QuotaValor);
-        if (!readDocType(type.tipoDoc))
-            return Msg::TipoDoc();
-        evento = readEvent(QuotaTipo_ID);
-        if (!ForceCreation && evento != 0) {
-            auto s = open(c, QStringLiteral("SELECT activado FROM tbContactos_Eventos WHERE evento_id = ? AND contacto_id = ?"),
-                          {evento, Contacto_ID});
-            if (s->EOF_() || !flag(s->Value(0)))
-                return Msg::Modalidade();
-        }
-        lap("type, document type and modality");
-        if (Frm)
-            Frm->setProperty("MousePointer", 11);
-        if (Quota_ID != 0)
-            return update(Quota_ID, QuotaTipo_ID, QuotaValor, QuotaAno, QuotaMes, QuotaTaxa, Rend1, Rend2, Silent,
-                          IgnorePagamentos, Importing);
+    // after a fault the call answers the message it had so far
+    const auto stop = [&](const QString& message) { return failed() ? result : message; };
+    if (!r.allowZero && out.value <= qv::Currency())
+        return Msg::ValorZero();
+    out.value = out.value.rounded(2);
+    if (!readType(r.tipoId, type))
+        return stop(Msg::TipoDoc());
+    ownPrice(r.contactId, out.value);
+    if (failed())
+        return result;
+    if (!readDocType(type.tipoDoc))
+        return stop(Msg::TipoDoc());
+    evento = readEvent(r.tipoId);
+    if (failed())
+        return result;
+    if (!r.forceCreation && evento != 0) {
+        auto s = open(QStringLiteral("SELECT activado FROM tbContactos_Eventos WHERE evento_id = ? AND contacto_id = ?"),
+                      {evento, r.contactId});
+        if (!s)
+            return result;
+        if (s->EOF_() || !flag(s->Value(0)))
+            return Msg::Modalidade();
+    }
+    lap("type, document type and modality");
+    if (r.busy)
+        r.busy();
+    if (out.quotaId != 0)
+        return update(out.quotaId, r.tipoId, out.value, r.ano, r.mes, r.taxa, out.rend1, out.rend2, out.silent,
+                      r.ignorePagamentos, r.importing);
 
-        if (Repetir != 0)
-            Silent = true;
-        if (type.campoIntervalo.isEmpty() || qv::IsEmptyOrNull(type.campoTipo)) {
-            qv::MsgBox(Msg::SemIntervalo(), qv::Mb::OkOnly | qv::Mb::Information);
+    if (r.repetir != 0)
+        out.silent = true;
+    if (type.campoIntervalo.isEmpty() || qv::IsEmptyOrNull(type.campoTipo)) {
+        qv::MsgBox(Msg::SemIntervalo(), qv::Mb::OkOnly | qv::Mb::Information);
+        return result;
+    }
+    rule = type.campoTipo.toInt(); // 1 dates, 2 flag, 3 modality; any other value lets every month pass
+    int y = r.ano, m = r.mes;
+    const QDateTime last(r.repetirData.date(), QTime(23, 59, 59));
+    do {
+        if (m < 1 || m > 12 || y < 1) {
+            failWith(QStringLiteral("O mês ou o ano da quota não é válido."));
             return result;
         }
-        rule = type.campoTipo.toInt(); // 1 dates, 2 flag, 3 modality; any other value lets every month pass
-        int y = QuotaAno, m = QuotaMes;
-        const QDateTime last(RepetirData.date(), QTime(23, 59, 59));
-        do {
-            if (m < 1 || m > 12 || y < 1)
-                throw Fault{qv::db::ErrCommand, QStringLiteral("O mês ou o ano da quota não é válido.")};
-            // any failure of the month rolls it back whole: no savepoint per statement
-            month.emplace(c, qv::db::TransactionMode::AllOrNothing);
-            lap("begin");
-            bool write = true;
-            if (type.unica && lockAndCheckDuplicate(Contacto_ID, QuotaTipo_ID, y, m, 0)) {
-                write = false;
-                if (!Silent)
-                    result = Msg::Existe(m, y);
-            }
-            lap("lock and duplicate");
-            QString ruleMsg;
-            if (write && !rulePasses(Contacto_ID, y, m, ruleMsg) && !ForceCreation) {
-                write = false;
-                if (!ruleMsg.isEmpty())
-                    result = ruleMsg;
-            }
-            lap("rule");
-            if (write) {
-                const Month r = writeMonth(Contacto_ID, Quota_ID, QuotaTipo_ID, QuotaValor, y, m, QuotaTaxa, Rend1, Rend2,
-                                           AllowZero, Importing, result);
-                if (r == Month::Stop)
-                    return result; // the guard gives back what the month took
-                if (r == Month::Written) {
-                    if (!month->commit())
-                        raise(c);
-                    month.reset();
-                    lap("commit");
-                    if (!Silent && Frm) {
-                        QVariantList args{Quota_ID};
-                        qv::CallByName(Frm, QStringLiteral("Fill_Quotas"), args);
-                    }
+        // any failure of the month rolls it back whole: no savepoint per statement
+        month.emplace(c, qv::db::TransactionMode::AllOrNothing);
+        lap("begin");
+        bool write = true;
+        const bool duplicate = type.unica && lockAndCheckDuplicate(r.contactId, r.tipoId, y, m, 0);
+        if (failed())
+            return result; // the guard gives back what the month took
+        if (duplicate) {
+            write = false;
+            if (!out.silent)
+                result = Msg::Existe(m, y);
+        }
+        lap("lock and duplicate");
+        QString ruleMsg;
+        if (write && !rulePasses(r.contactId, y, m, ruleMsg) && !r.forceCreation) {
+            write = false;
+            if (!ruleMsg.isEmpty())
+                result = ruleMsg;
+        }
+        if (failed())
+            return result;
+        lap("rule");
+        if (write) {
+            const Month w = writeMonth(r.contactId, out.quotaId, r.tipoId, out.value, y, m, r.taxa, out.rend1, out.rend2,
+                                       r.allowZero, r.importing, result);
+            if (w == Month::Stop)
+                return result; // the guard gives back what the month took
+            if (w == Month::Written) {
+                if (!month->commit()) {
+                    failSql();
+                    return result;
                 }
+                month.reset();
+                lap("commit");
+                if (!out.silent && r.written)
+                    r.written(out.quotaId);
             }
-            month.reset();
-            if (Repetir == 0)
-                break;
-            if (++m > 12) {
-                m = 1;
-                ++y;
-            }
-        } while (MonthStart(y, m) <= last);
-    } catch (const Fault& f) {
+        }
         month.reset();
-        g_fault = f.description;
-        modErrors::ReportDescription(QStringLiteral("Associados"), QStringLiteral("Associados"), kModule,
-                                     QStringLiteral("ProcessarQuota"), {f.number, f.description});
-    }
+        if (r.repetir == 0)
+            break;
+        if (++m > 12) {
+            m = 1;
+            ++y;
+        }
+    } while (MonthStart(y, m) <= last);
     return result;
 }
 
 } // namespace
 
-QString ProcessarQuotaOn(qv::db::Connection& c, const QString& user, qint32& Contacto_ID, qint32& Quota_ID,
-                         qint32& QuotaTipo_ID, qv::Currency& QuotaValor, qint32& QuotaAno, qint32& QuotaMes, QObject* Frm,
-                         qv::Currency& QuotaTaxa, qv::Currency& Rend1, qv::Currency& Rend2, qint32& Repetir,
-                         QDateTime& RepetirData, bool& Silent, bool& AllowZero, bool& /*OverrideValor*/,
-                         bool& IgnorePagamentos, bool& ForceCreation, bool& Importing, RunCache* run)
+QuotaResult ProcessarQuotaOn(qv::db::Connection& c, const QString& user, const QuotaRequest& request, RunCache* run)
 {
+    QuotaResult out;
+    out.quotaId = request.quotaId;
+    out.value = request.value;
+    out.silent = request.silent;
+    out.rend1 = request.rend1;
+    out.rend2 = request.rend2;
     Engine e(c, user, run ? run->For(c) : nullptr);
-    return e.run(Contacto_ID, Quota_ID, QuotaTipo_ID, QuotaValor, QuotaAno, QuotaMes, Frm, QuotaTaxa, Rend1, Rend2, Repetir,
-                 RepetirData, Silent, AllowZero, IgnorePagamentos, ForceCreation, Importing);
-}
-
-QString ProcessarQuota(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID, qv::Currency& QuotaValor,
-                       qint32& QuotaAno, qint32& QuotaMes, QObject* Frm, qv::Currency& QuotaTaxa, qv::Currency& Rend1,
-                       qv::Currency& Rend2, qint32& Repetir, QDateTime& RepetirData, bool& Silent, bool& AllowZero,
-                       bool& OverrideValor, bool& IgnorePagamentos, bool& ForceCreation, bool& Importing)
-{
-    return ProcessarQuotaOn(LibraryConnection(), MembershipLibrary::instance().CurrentUser, Contacto_ID, Quota_ID,
-                            QuotaTipo_ID, QuotaValor, QuotaAno, QuotaMes, Frm, QuotaTaxa, Rend1, Rend2, Repetir, RepetirData,
-                            Silent, AllowZero, OverrideValor, IgnorePagamentos, ForceCreation, Importing);
-}
-
-bool UpdateRendimentosOn(qv::db::Connection& c, qint32& pContacto_ID, qint32& pAno, qint32& pMes, qv::Currency& pRend1,
-                         qv::Currency& pRend2, qint32& Flags, bool& Importing)
-{
-    if (pRend1 == qv::Currency())
-        return true;
-    if (c.State() == 0)
-        return false;
-    try {
-        auto row = open(c, QStringLiteral("SELECT rend_id, rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id = ? "
-                                          "AND data >= ? AND data <= ? ORDER BY data"),
-                        {pContacto_ID, MonthStart(pAno, pMes), MonthEnd(pAno, pMes)});
-        if (row->EOF_()) {
-            const qint64 s = Flags == -1 ? -1 : 1;
-            exec(c, QStringLiteral("INSERT INTO tbAssociados_Rendimentos (contacto_id, data, rend1, rend2%1) VALUES (?, ?, ?, ?%2)")
-                        .arg(Importing ? QStringLiteral(", inprogress") : QString(), Importing ? QStringLiteral(", 1") : QString()),
-                 {pContacto_ID, MonthStart(pAno, pMes), money(pRend1 * s), money(pRend2 * s)});
-        } else {
-            const QVariant id = row->Value(0);
-            const qv::Currency old1 = moneyOf(row->Value(1)), old2 = moneyOf(row->Value(2));
-            if (pRend1 < qv::Currency())
-                pRend1 = -pRend1;
-            if (pRend2 < qv::Currency())
-                pRend2 = -pRend2;
-            if (Importing)
-                exec(c, QStringLiteral("UPDATE tbAssociados_Rendimentos SET inprogress = 1 WHERE rend_id = ?"), {id});
-            qv::Currency n1 = pRend1, n2 = pRend2;
-            if (Flags == -1) {
-                n1 = old1 - pRend1;
-                n2 = old2 - pRend2;
-            } else if (Flags == 1) {
-                n1 = old1 + pRend1;
-                n2 = old2 + pRend2;
-            }
-            exec(c, QStringLiteral("UPDATE tbAssociados_Rendimentos SET rend1 = ?, rend2 = ? WHERE rend_id = ?"),
-                 {money(n1), money(n2), id});
-        }
-        QString mirrorError;
-        if (!MirrorNewestIncome(c, pContacto_ID, &mirrorError))
-            throw Fault{qv::db::ErrCommand, mirrorError};
-        return true;
-    } catch (const Fault& f) {
-        g_fault = f.description;
-        modErrors::ReportDescription(QStringLiteral("Associados"), QStringLiteral("Associados"), kModule,
-                                     QStringLiteral("UpdateRendimentos"), {f.number, f.description});
-        return false;
+    out.text = e.run(request, out);
+    if (e.fault) {
+        report(QStringLiteral("ProcessarQuota"), *e.fault);
+        out.outcome = qv::Outcome::Fail(e.fault->description);
+    } else if (!e.incomeFault.isEmpty()) {
+        out.outcome = qv::Outcome::Fail(e.incomeFault); // reported by the incomes' update
+    } else if (!out.text.isEmpty()) {
+        out.outcome = qv::Outcome::Refuse(out.text);
+    } else {
+        out.outcome = qv::Outcome::Done(out.quotaId);
     }
+    return out;
 }
 
-bool UpdateRendimentos(qint32& pContacto_ID, qint32& pAno, qint32& pMes, qv::Currency& pRend1, qv::Currency& pRend2,
-                       qint32& Flags, bool& Importing)
+QuotaResult ProcessarQuota(const QuotaRequest& request)
 {
-    return UpdateRendimentosOn(LibraryConnection(), pContacto_ID, pAno, pMes, pRend1, pRend2, Flags, Importing);
+    return ProcessarQuotaOn(LibraryConnection(), MembershipLibrary::instance().CurrentUser, request);
 }
 
-QString TakeFault()
+IncomeResult UpdateRendimentosOn(qv::db::Connection& c, const IncomeRequest& r)
 {
-    return std::exchange(g_fault, QString());
+    IncomeResult out{qv::Outcome::Done(), r.rend1, r.rend2};
+    if (r.rend1 == qv::Currency())
+        return out;
+    if (c.State() == 0) {
+        out.outcome = qv::Outcome::Fail(QStringLiteral("A ligação à base de dados está fechada."));
+        return out;
+    }
+    Statements st(c);
+    const auto done = [&] {
+        QString mirrorError;
+        if (!MirrorNewestIncome(c, r.contactId, &mirrorError))
+            return st.failWith(mirrorError);
+        return true;
+    };
+    auto row = st.open(QStringLiteral("SELECT rend_id, rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id = ? "
+                                      "AND data >= ? AND data <= ? ORDER BY data"),
+                       {r.contactId, MonthStart(r.ano, r.mes), MonthEnd(r.ano, r.mes)});
+    if (row && row->EOF_()) {
+        const qint64 s = r.flags == -1 ? -1 : 1;
+        if (st.exec(QStringLiteral("INSERT INTO tbAssociados_Rendimentos (contacto_id, data, rend1, rend2%1) VALUES (?, ?, ?, ?%2)")
+                        .arg(r.importing ? QStringLiteral(", inprogress") : QString(), r.importing ? QStringLiteral(", 1") : QString()),
+                    {r.contactId, MonthStart(r.ano, r.mes), money(r.rend1 * s), money(r.rend2 * s)}))
+            done();
+    } else if (row) {
+        const QVariant id = row->Value(0);
+        const qv::Currency old1 = moneyOf(row->Value(1)), old2 = moneyOf(row->Value(2));
+        if (out.rend1 < qv::Currency())
+            out.rend1 = -out.rend1;
+        if (out.rend2 < qv::Currency())
+            out.rend2 = -out.rend2;
+        qv::Currency n1 = out.rend1, n2 = out.rend2;
+        if (r.flags == -1) {
+            n1 = old1 - out.rend1;
+            n2 = old2 - out.rend2;
+        } else if (r.flags == 1) {
+            n1 = old1 + out.rend1;
+            n2 = old2 + out.rend2;
+        }
+        if ((!r.importing || st.exec(QStringLiteral("UPDATE tbAssociados_Rendimentos SET inprogress = 1 WHERE rend_id = ?"), {id}))
+            && st.exec(QStringLiteral("UPDATE tbAssociados_Rendimentos SET rend1 = ?, rend2 = ? WHERE rend_id = ?"),
+                       {money(n1), money(n2), id}))
+            done();
+    }
+    if (st.fault) {
+        report(QStringLiteral("UpdateRendimentos"), *st.fault);
+        out.outcome = qv::Outcome::Fail(st.fault->description);
+    }
+    return out;
+}
+
+IncomeResult UpdateRendimentos(const IncomeRequest& request)
+{
+    return UpdateRendimentosOn(LibraryConnection(), request);
 }
 
 void SetStepClock(StepClock* clock)

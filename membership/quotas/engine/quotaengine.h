@@ -2,19 +2,21 @@
 /** @file The dues engine's writer: modCode::ProcessarQuota (a member's quota for one month or a run of months,
  *  each billed by a final one-line document) and modCode::UpdateRendimentos (the month's incomes).
  *
- *  ProcessarQuota keeps its eighteen arguments in order; Quota_ID, QuotaValor and Silent are written back.
- *  Money is qv::Currency (values round half to even at two decimals). It joins a transaction the caller
- *  holds on the connection and ends only one it began; each created month is its own transaction, so months
- *  committed before a failure stay. Every refusal is checked before the month's first write: a refused month
+ *  Each takes one request value and returns one result value; faults are returned, never thrown. Money is
+ *  qv::Currency (values round half to even at two decimals). It joins a transaction the caller holds on the
+ *  connection and ends only one it began; each created month is its own transaction, so months committed
+ *  before a failure stay. Every refusal is checked before the month's first write: a refused month
  *  writes nothing and raises no counter, even inside the caller's transaction. Ids and numbers come from
  *  qv::db::Counters::Take in the month's transaction. For a single type the member's row is locked before the
- *  duplicate check. Frm (may be null) gets MousePointer = 11 and Fill_Quotas(Quota_ID) by name. */
+ *  duplicate check. */
 #include "currency.h"
+#include "outcome.h"
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -71,33 +73,65 @@ inline QString Assinado()
 }
 } // namespace Msg
 
+/** One call of the quota engine: a member's quota for one month, or for a run of months. */
+struct QuotaRequest {
+    qint32 contactId = 0;
+    qint32 quotaId = 0;     ///< 0 creates; else the quota to change
+    qint32 tipoId = 0;
+    qv::Currency value;
+    qint32 ano = 0, mes = 0; ///< the month, or the first month of a run
+    qv::Currency taxa, rend1, rend2;
+    qint32 repetir = 0;      ///< non-zero: every month from the first one up to repetirData's month
+    QDateTime repetirData;
+    bool silent = false;     ///< no "already exists" message and no window refresh
+    bool allowZero = false, ignorePagamentos = false, forceCreation = false, importing = false;
+    /** Called once the type is checked, before the first write (the caller's busy pointer). */
+    std::function<void()> busy;
+    /** Called after each month committed, unless silent, with the new quota's id (the caller's list refresh). */
+    std::function<void(qint32 quotaId)> written;
+};
+
+/** What the call answers. outcome: Done (id: the quota), Refused (message: the engine's message), or Failed
+ *  (message: the fault, reported already through the error convention; months committed before it stay, and
+ *  so does a month whose incomes' update failed after it was written). */
+struct QuotaResult {
+    qv::Outcome outcome;
+    QString text;            ///< "" or the engine's message for the user, also when a fault came after it
+    qint32 quotaId = 0;      ///< the quota changed, or the last one created
+    qv::Currency value;      ///< as written: rounded, or the member's own price
+    bool silent = false;     ///< as the run left it (a run of months is always silent)
+    qv::Currency rend1, rend2; ///< as the incomes' update left them
+};
+
 /** On the library's connection, with the library's user as created_by. */
-QString ProcessarQuota(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID, qv::Currency& QuotaValor,
-                       qint32& QuotaAno, qint32& QuotaMes, QObject* Frm, qv::Currency& QuotaTaxa, qv::Currency& Rend1,
-                       qv::Currency& Rend2, qint32& Repetir, QDateTime& RepetirData, bool& Silent, bool& AllowZero,
-                       bool& OverrideValor, bool& IgnorePagamentos, bool& ForceCreation, bool& Importing);
+QuotaResult ProcessarQuota(const QuotaRequest& request);
 
 /** The same on a given connection and user (batch callers, tests, the benchmark). */
-QString ProcessarQuotaOn(qv::db::Connection& c, const QString& user, qint32& Contacto_ID, qint32& Quota_ID,
-                         qint32& QuotaTipo_ID, qv::Currency& QuotaValor, qint32& QuotaAno, qint32& QuotaMes, QObject* Frm,
-                         qv::Currency& QuotaTaxa, qv::Currency& Rend1, qv::Currency& Rend2, qint32& Repetir,
-                         QDateTime& RepetirData, bool& Silent, bool& AllowZero, bool& OverrideValor,
-                         bool& IgnorePagamentos, bool& ForceCreation, bool& Importing, RunCache* run = nullptr);
+QuotaResult ProcessarQuotaOn(qv::db::Connection& c, const QString& user, const QuotaRequest& request,
+                             RunCache* run = nullptr);
 
-/** Records a member's month's incomes: Flags -1 subtracts, 1 adds, other values replace; pRend1 = 0 does
- *  nothing. Then mirrors the newest row into tbAssociados. Begins no transaction. False after an error. */
-bool UpdateRendimentos(qint32& pContacto_ID, qint32& pAno, qint32& pMes, qv::Currency& pRend1, qv::Currency& pRend2,
-                       qint32& Flags, bool& Importing);
-bool UpdateRendimentosOn(qv::db::Connection& c, qint32& pContacto_ID, qint32& pAno, qint32& pMes, qv::Currency& pRend1,
-                         qv::Currency& pRend2, qint32& Flags, bool& Importing);
+/** A month's incomes: flags -1 subtracts, 1 adds, other values replace; rend1 = 0 does nothing. */
+struct IncomeRequest {
+    qint32 contactId = 0, ano = 0, mes = 0;
+    qv::Currency rend1, rend2;
+    qint32 flags = 0;
+    bool importing = false;
+};
+
+/** Done, or Failed with the fault (reported already). rend1 and rend2 as the update left them: made positive
+ *  when the month had a row. */
+struct IncomeResult {
+    qv::Outcome outcome;
+    qv::Currency rend1, rend2;
+};
+
+/** Records a member's month's incomes, then mirrors the newest row into tbAssociados. Begins no transaction. */
+IncomeResult UpdateRendimentos(const IncomeRequest& request);
+IncomeResult UpdateRendimentosOn(qv::db::Connection& c, const IncomeRequest& request);
 
 /** First and last moment of a month (23:59:59 of its last day). */
 QDateTime MonthStart(int year, int month);
 QDateTime MonthEnd(int year, int month);
-
-/** The description of the last fault ProcessarQuota or UpdateRendimentos reported since the previous call, and
- *  forgets it ("" when none). */
-QString TakeFault();
 
 /** Time per step of the created months, summed in nanoseconds (the benchmark); none measured by default. */
 struct StepClock {

@@ -3,6 +3,7 @@
 // the member's own price, the update below what was paid, the rules' boundaries, the caller's transaction, the
 // signed document, the incomes' cases, removal and clearing with payments on open and finalised receipts,
 // settlement into a new and a given receipt, and PostgreSQL clients writing at once.
+#include "components.h"
 #include "connection.h"
 #include "counters.h"
 #include "duesfixture.h"
@@ -30,7 +31,7 @@ Currency money(const char* text)
     return *Currency::parse(QLatin1String(text));
 }
 
-/** The engine's eighteen arguments with the dialog's defaults. */
+/** The engine's request with the dialog's defaults; a run writes back what the engine answers. */
 struct Call {
     qint32 contacto = 501, quota = 0, tipo = duesfixture::Fixa;
     Currency valor = money("25");
@@ -39,15 +40,44 @@ struct Call {
     Currency taxa, rend1, rend2;
     qint32 repetir = 0;
     QDateTime repetirData;
-    bool silent = false, allowZero = false, overrideValor = true, ignorePagamentos = false, forceCreation = false,
-         importing = false;
+    bool silent = false, allowZero = false, ignorePagamentos = false, forceCreation = false, importing = false;
     modCode::RunCache* cache = nullptr;
+
+    modCode::QuotaResult result;
 
     QString run(qv::db::Connection& c)
     {
-        return modCode::ProcessarQuotaOn(c, QStringLiteral("ana"), contacto, quota, tipo, valor, ano, mes, frm, taxa, rend1,
-                                         rend2, repetir, repetirData, silent, allowZero, overrideValor, ignorePagamentos,
-                                         forceCreation, importing, cache);
+        modCode::QuotaRequest r;
+        r.contactId = contacto;
+        r.quotaId = quota;
+        r.tipoId = tipo;
+        r.value = valor;
+        r.ano = ano;
+        r.mes = mes;
+        r.taxa = taxa;
+        r.rend1 = rend1;
+        r.rend2 = rend2;
+        r.repetir = repetir;
+        r.repetirData = repetirData;
+        r.silent = silent;
+        r.allowZero = allowZero;
+        r.ignorePagamentos = ignorePagamentos;
+        r.forceCreation = forceCreation;
+        r.importing = importing;
+        if (QObject* f = frm) {
+            r.busy = [f] { f->setProperty("MousePointer", 11); };
+            r.written = [f](qint32 id) {
+                QVariantList args{id};
+                qv::CallByName(f, QStringLiteral("Fill_Quotas"), args);
+            };
+        }
+        result = modCode::ProcessarQuotaOn(c, QStringLiteral("ana"), r, cache);
+        quota = result.quotaId;
+        valor = result.value;
+        silent = result.silent;
+        rend1 = result.rend1;
+        rend2 = result.rend2;
+        return result.text;
     }
 };
 
@@ -70,6 +100,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void messages_data();
     void messages();
+    void faults_data();
+    void faults();
     void createdMonth_data() { qv::test::AddBackendRows(); }
     void createdMonth();
     void runOfMonths_data() { qv::test::AddBackendRows(); }
@@ -232,6 +264,66 @@ void TstQuotaEngine::messages()
         QCOMPARE(again.run(*m_c), QString());
         QCOMPARE(this->written(), written);
     }
+}
+
+// A fault comes back in the call's result, with nothing of its month written: a type naming no column, no
+// warehouse, a month out of range, a statement the database refuses (a document number taken already).
+void TstQuotaEngine::faults_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<int>("mes");
+    QTest::addColumn<QString>("fault"); // "" for the database's own text
+    QTest::addColumn<QString>("written");
+    for (const QString& b : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+        QTest::addRow("%s rule column is no column", qPrintable(b))
+            << b << "" << int(duesfixture::ColunaErrada) << 3
+            << QStringLiteral("A coluna \"nao_existe\" não existe na tabela tbAssociados.") << "0/0/0/100/500";
+        QTest::addRow("%s no warehouse", qPrintable(b))
+            << b << "warehouse" << int(duesfixture::Fixa) << 3
+            << QStringLiteral("O armazém desta instalação (Armazem) não está definido.") << "0/0/0/100/500";
+        QTest::addRow("%s month out of range", qPrintable(b))
+            << b << "" << int(duesfixture::Fixa) << 13 << QStringLiteral("O mês ou o ano da quota não é válido.")
+            << "0/0/0/100/500";
+        QTest::addRow("%s document number taken", qPrintable(b))
+            << b << "number" << int(duesfixture::Fixa) << 4 << "" << "1/1/1/100/501";
+    }
+}
+
+void TstQuotaEngine::faults()
+{
+    FRESH();
+    QFETCH(QString, setup);
+    QFETCH(int, tipo);
+    QFETCH(int, mes);
+    QFETCH(QString, fault);
+    QFETCH(QString, written);
+    if (setup == QLatin1String("warehouse"))
+        modRegistry::DefinirValorString(MainKey(), QStringLiteral("Armazem"), QStringLiteral("x"));
+    if (setup == QLatin1String("number")) {
+        Call first;
+        QCOMPARE(first.run(*m_c), QString());
+        QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbContadores SET contador = 100 WHERE nome = 'documento_main_id'")) >= 0);
+    }
+    Call call;
+    call.tipo = tipo;
+    call.mes = mes;
+    QCOMPARE(call.run(*m_c), QString());
+    QVERIFY(call.result.outcome.failed());
+    if (fault.isEmpty())
+        QVERIFY(!call.result.outcome.message.isEmpty());
+    else
+        QCOMPARE(call.result.outcome.message, fault);
+    QCOMPARE(this->written(), written);
+
+    // The next call answers for itself: no fault of an earlier one comes with it.
+    modRegistry::DefinirValorString(MainKey(), QStringLiteral("Armazem"), QStringLiteral("1"));
+    QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbContadores SET contador = 200 WHERE nome = 'documento_main_id'")) >= 0);
+    Call next;
+    next.mes = 5;
+    QCOMPARE(next.run(*m_c), QString());
+    QVERIFY2(next.result.outcome.done(), qPrintable(next.result.outcome.message));
 }
 
 // A created month: quota, final document of one line, the number of its type, the income row, the callbacks;
@@ -615,11 +707,10 @@ void TstQuotaEngine::incomes()
     if (!before.isEmpty())
         QVERIFY(m_c->Execute(QStringLiteral("INSERT INTO tbAssociados_Rendimentos (contacto_id, data, rend1, rend2) VALUES "
                                             "(501, '2024-12-31 23:00:00', 2, 2)")) >= 0);
-    qint32 id = 501, ano = 2024, mes = 12;
-    Currency a = *Currency::parse(r1), b = *Currency::parse(r2);
-    bool importing = true;
-    QVERIFY(modCode::UpdateRendimentosOn(*m_c, id, ano, mes, a, b, flags, importing));
-    QCOMPARE(b, *Currency::parse(r2back));
+    const modCode::IncomeResult done =
+        modCode::UpdateRendimentosOn(*m_c, {501, 2024, 12, *Currency::parse(r1), *Currency::parse(r2), flags, true});
+    QVERIFY(done.outcome.done());
+    QCOMPARE(done.rend2, *Currency::parse(r2back));
     auto rs = m_c->OpenRecordset(QStringLiteral("SELECT rend1, rend2, inprogress FROM tbAssociados_Rendimentos WHERE contacto_id = 501 "
                                                 "AND data < '2024-12-31 00:00:00'"));
     if (after.isEmpty()) {

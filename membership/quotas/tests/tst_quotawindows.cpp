@@ -355,6 +355,15 @@ void TstQuotaWindows::quotasClass()
     QCOMPARE(q.ProcessarQuota(contacto, again, tipo, valor, ano, mes, nullptr, taxa, r1, r2, repetir, until, silent, allowZero,
                               override_, ignore, force, importing),
              QString()); // the duplicate is skipped silently
+    // a fault belongs to the object that met it: its LendConnection hands it over once, another object's has none
+    dues::Quotas other;
+    qint32 fresh = 0, badMonth = 13;
+    QCOMPARE(q.ProcessarQuota(contacto, fresh, tipo, valor, ano, badMonth, nullptr, taxa, r1, r2, repetir, until, silent,
+                              allowZero, override_, ignore, force, importing),
+             QString());
+    QCOMPARE(other.LendConnection(nullptr), QString());
+    QCOMPARE(q.LendConnection(nullptr), QStringLiteral("O mês ou o ano da quota não é válido."));
+    QCOMPARE(q.LendConnection(nullptr), QString());
     QVERIFY(c().Execute(QStringLiteral("INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, valor) "
                                        "VALUES (504, '2011-03-01 00:00:00', 2011, 3, 12, 8)")) >= 0);
     const qint32 restricted = c().Scalar(QStringLiteral("SELECT quota_id FROM tbAssociados_Quotas WHERE contacto_id = 504")).toInt();

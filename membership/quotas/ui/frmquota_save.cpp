@@ -42,17 +42,36 @@ bool frmQuota::Gravar()
         report(QStringLiteral("Gravar"), 13, QStringLiteral("Tipos incompatíveis."));
         return false;
     }
-    qint32 contacto = Contacto_ID, tipoId = tipo->currentData(modControls::ItemDataRole).toInt();
-    qv::Currency value = *valor, taxa = rawOrZero(box("FXTaxa")), r1 = rawOrZero(box("FXRend1")), r2 = rawOrZero(box("FXRend2"));
-    qint32 repetir = static_cast<QCheckBox*>(control(QStringLiteral("FXRepetir")))->isChecked() ? 1 : 0;
-    QDateTime until(static_cast<QDateEdit*>(control(QStringLiteral("FXRepetir_Data")))->date(), QTime(0, 0));
-    bool silent = false, allowZero = true, overrideValor = true, ignorePaid = false, force = false, importing = false;
-    const QString msg = modCode::ProcessarQuota(contacto, Quota_ID, tipoId, value, ano, mes, Main.data(), taxa, r1, r2, repetir,
-                                                until, silent, allowZero, overrideValor, ignorePaid, force, importing);
-    qint32 flags = 0;
-    ano = box("FXAno")->text().trimmed().toInt();
-    mes = box("FXMes")->text().trimmed().toInt();
-    modCode::UpdateRendimentos(contacto, ano, mes, r1, r2, flags, importing);
+    modCode::QuotaRequest r;
+    r.contactId = Contacto_ID;
+    r.quotaId = Quota_ID;
+    r.tipoId = tipo->currentData(modControls::ItemDataRole).toInt();
+    r.value = *valor;
+    r.ano = ano;
+    r.mes = mes;
+    r.taxa = rawOrZero(box("FXTaxa"));
+    r.rend1 = rawOrZero(box("FXRend1"));
+    r.rend2 = rawOrZero(box("FXRend2"));
+    r.repetir = static_cast<QCheckBox*>(control(QStringLiteral("FXRepetir")))->isChecked() ? 1 : 0;
+    r.repetirData = QDateTime(static_cast<QDateEdit*>(control(QStringLiteral("FXRepetir_Data")))->date(), QTime(0, 0));
+    r.allowZero = true;
+    if (Main) {
+        r.busy = [main = Main] {
+            if (main)
+                main->setProperty("MousePointer", 11);
+        };
+        r.written = [main = Main](qint32 quotaId) {
+            if (main) {
+                QVariantList args{quotaId};
+                qv::CallByName(main.data(), QStringLiteral("Fill_Quotas"), args);
+            }
+        };
+    }
+    const modCode::QuotaResult saved = modCode::ProcessarQuota(r);
+    Quota_ID = saved.quotaId;
+    const QString msg = saved.text;
+    modCode::UpdateRendimentos({Contacto_ID, box("FXAno")->text().trimmed().toInt(), box("FXMes")->text().trimmed().toInt(),
+                                saved.rend1, saved.rend2, 0, false});
     if (Main) {
         QVariantList args{Quota_ID};
         qv::CallByName(Main.data(), QStringLiteral("Fill_Quotas"), args);

@@ -10,6 +10,7 @@
 #include "qvvariant.h"
 #include "recordrights.h"
 #include "quotareads.h"
+#include <utility>
 
 namespace qv::membership::dues {
 
@@ -56,13 +57,37 @@ QString Quotas::ProcessarQuota(qint32& Contacto_ID, qint32& Quota_ID, qint32& Qu
                                qv::Currency& Rend2, qint32& Repetir, QDateTime& RepetirData, bool& Silent, bool& AllowZero,
                                bool& OverrideValor, bool& IgnorePagamentos, bool& ForceCreation, bool& Importing)
 {
-    Q_UNUSED(Silent);
+    Q_UNUSED(Silent); // the caller's own flag is neither read nor changed: this call always runs silent
+    Q_UNUSED(OverrideValor);
     if (!ready(m_lent))
         return QString();
-    bool silent = true; // the caller's own flag is neither read nor changed
-    return modCode::ProcessarQuotaOn(working(m_lent), MembershipLibrary::instance().CurrentUser, Contacto_ID, Quota_ID, QuotaTipo_ID, QuotaValor, QuotaAno, QuotaMes, Frm, QuotaTaxa, Rend1,
-                                   Rend2, Repetir, RepetirData, silent, AllowZero, OverrideValor, IgnorePagamentos,
-                                   ForceCreation, Importing, &m_run);
+    modCode::QuotaRequest r;
+    r.contactId = Contacto_ID;
+    r.quotaId = Quota_ID;
+    r.tipoId = QuotaTipo_ID;
+    r.value = QuotaValor;
+    r.ano = QuotaAno;
+    r.mes = QuotaMes;
+    r.taxa = QuotaTaxa;
+    r.rend1 = Rend1;
+    r.rend2 = Rend2;
+    r.repetir = Repetir;
+    r.repetirData = RepetirData;
+    r.silent = true;
+    r.allowZero = AllowZero;
+    r.ignorePagamentos = IgnorePagamentos;
+    r.forceCreation = ForceCreation;
+    r.importing = Importing;
+    if (Frm)
+        r.busy = [Frm] { Frm->setProperty("MousePointer", 11); };
+    const modCode::QuotaResult out = modCode::ProcessarQuotaOn(working(m_lent), MembershipLibrary::instance().CurrentUser, r, &m_run);
+    Quota_ID = out.quotaId;
+    QuotaValor = out.value;
+    Rend1 = out.rend1;
+    Rend2 = out.rend2;
+    if (out.outcome.failed())
+        m_fault = out.outcome.message;
+    return out.text;
 }
 
 bool Quotas::ProcessarRendimento(qint32& pContacto_ID, qint32& pAno, qint32& pMes, qv::Currency& pRend1, qv::Currency& pRend2,
@@ -70,7 +95,13 @@ bool Quotas::ProcessarRendimento(qint32& pContacto_ID, qint32& pAno, qint32& pMe
 {
     if (!ready(m_lent))
         return false;
-    return modCode::UpdateRendimentosOn(working(m_lent), pContacto_ID, pAno, pMes, pRend1, pRend2, Flags, Importing);
+    const modCode::IncomeResult out =
+        modCode::UpdateRendimentosOn(working(m_lent), {pContacto_ID, pAno, pMes, pRend1, pRend2, Flags, Importing});
+    pRend1 = out.rend1;
+    pRend2 = out.rend2;
+    if (out.outcome.failed())
+        m_fault = out.outcome.message;
+    return !out.outcome.failed();
 }
 
 void Quotas::open(const QVariant& rsValue, const QVariant& key, QObject* caller, qint32 index, qint32 instance, qint32 listId,
@@ -145,7 +176,7 @@ QString Quotas::ShowRemoverQuotas(QObject* Caller)
 QString Quotas::LendConnection(qv::db::Connection* Connection)
 {
     m_lent = Connection;
-    return modCode::TakeFault();
+    return std::exchange(m_fault, QString());
 }
 
 } // namespace qv::membership::dues

@@ -45,6 +45,7 @@ private:
     QPointer<QWidget> m_clearing;
     QPointer<qv::db::Connection> m_lent;
     modCode::RunCache m_run; ///< what the calls of one transaction read once
+    QString m_fault;         ///< the last fault of ProcessarQuota or ProcessarRendimento, until LendConnection
 };
 
 } // namespace qv::membership::dues
