@@ -259,7 +259,7 @@ void TestFinderDb::sums()
     rs->MoveLast();
     rs->MoveFirst();
     SumsResult r = GetTotais(*rs, specs);
-    QVERIFY(r.ok);
+    QVERIFY(r.done());
     QVERIFY(r.sums[0].visible && !r.sums[1].visible && r.sums[2].visible);
     const qlonglong total = f.c().Scalar("SELECT SUM(user_id) FROM tbUsers").toLongLong();
     QCOMPARE(r.sums[0].caption, QString("Total:  %1,00").arg(total));
@@ -273,7 +273,7 @@ void TestFinderDb::sums()
     auto empty = f.c().OpenRecordset("SELECT user_id FROM tbUsers WHERE user_id < 0");
     QVERIFY(GetTotais(*empty, specs).emptyResult);
     rs->MoveFirst();
-    QVERIFY(!GetTotais(*rs, {SumSpec{"X", "missing", ""}, SumSpec{}, SumSpec{}}).ok);
+    QVERIFY(GetTotais(*rs, {SumSpec{"X", "missing", ""}, SumSpec{}, SumSpec{}}).failed());
     QCOMPARE(ZeroSumCaption("Total", "#,##0.00"), QString("Total 0,00"));
 }
 

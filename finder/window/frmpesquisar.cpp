@@ -607,8 +607,8 @@ void frmPesquisar::Listar(bool refresh, const QString& orderByCommand)
 
 void frmPesquisar::applySums(const SumsResult& sums)
 {
-    if (!sums.ok) {
-        report(QStringLiteral("GetTotais"), 5, sums.error);
+    if (sums.failed()) {
+        report(QStringLiteral("GetTotais"), 5, sums.message);
         return;
     }
     for (int n = 0; n < 3; ++n) {
@@ -731,7 +731,7 @@ void frmPesquisar::RemoteKey(QVariant& ID, const QVariant& /*Flag*/)
                 const SumsResult sums = GetTotais(*rs, {SumSpec{m_sumTags[0], m_st.Sum1_Field, m_st.Sum1_Format},
                                                         SumSpec{m_sumTags[1], m_st.Sum2_Field, m_st.Sum2_Format},
                                                         SumSpec{m_sumTags[2], m_st.Sum3_Field, m_st.Sum3_Format}});
-                if (sums.ok)
+                if (sums.done())
                     applySums(sums);
             }
         }
