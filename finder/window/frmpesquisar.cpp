@@ -430,8 +430,8 @@ void frmPesquisar::PRegistryEntry_FillOptions(bool smallWindow)
         Parametros->scrollToItem(chosen);
     }
     TParametros();
-    if (!d.ok)
-        report(QStringLiteral("PRegistryEntry_FillOptions"), 5, d.error);
+    if (d.failed())
+        report(QStringLiteral("PRegistryEntry_FillOptions"), 5, d.message);
 }
 
 void frmPesquisar::OpcoesPesquisa(bool visible)
@@ -515,8 +515,8 @@ void frmPesquisar::Listar(bool refresh, const QString& orderByCommand)
     req.forcedWhere = m_st.PForcedWhere;
     req.orderByCommand = orderByCommand;
     const ListStatement ls = AssembleListStatement(db(), req);
-    if (!ls.ok) {
-        report(proc, 5, ls.error);
+    if (ls.failed()) {
+        report(proc, 5, ls.message);
         return;
     }
     // The statement carries where texts from outside (the caller's, the stored defaults): it runs read-only,
