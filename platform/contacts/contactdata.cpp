@@ -52,7 +52,8 @@ qv::db::RecordsetPtr contactRow(Connection& c, qint32 id, QString* error, const 
 SaveResult failure(int number, const QString& text)
 {
     SaveResult r;
-    static_cast<qv::Outcome&>(r) = qv::Outcome::Fail(text);
+    r.kind = qv::Outcome::Kind::Failed;
+    r.message = text;
     r.errorNumber = number;
     return r;
 }

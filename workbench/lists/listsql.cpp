@@ -361,7 +361,8 @@ QuickFindResult QuickFind(qv::db::Connection& c, long listId, const QString& typ
                        "tbMenu_Main_Items.pesquisa_id = tbPesquisas.pesquisa_id WHERE list_id = ?"),
         {qlonglong(listId)});
     if (!def) {
-        static_cast<qv::Outcome&>(r) = qv::Outcome::Fail(c.LastErrorText());
+        r.kind = qv::Outcome::Kind::Failed;
+        r.message = c.LastErrorText();
         return r;
     }
     QString view;
@@ -415,7 +416,8 @@ QuickFindResult QuickFind(qv::db::Connection& c, long listId, const QString& typ
         return true;
     };
     if (!pass(false) || ((!r.found || r.found->RecordCount() == 0) && !pass(true))) {
-        static_cast<qv::Outcome&>(r) = qv::Outcome::Fail(error);
+        r.kind = qv::Outcome::Kind::Failed;
+        r.message = error;
         r.found.reset();
         return r;
     }

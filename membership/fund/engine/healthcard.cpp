@@ -94,7 +94,8 @@ CardResult cardRefused(const QString& message, bool templateMissing)
 CardResult cardFailed(const QString& error)
 {
     CardResult r;
-    static_cast<qv::Outcome&>(r) = qv::Outcome::Fail(error);
+    r.kind = qv::Outcome::Kind::Failed;
+    r.message = error; // as it stands: a blank one is passed over by the report
     return r;
 }
 
