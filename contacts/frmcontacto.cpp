@@ -264,11 +264,11 @@ bool frmContacto::Gravar()
 {
     const ContactsLibrary& lib = ContactsLibrary::instance();
     const SaveOutcome out = SaveContactRecord(m_c, m_boxes, m_singular, m_id, lib.CurrentUser, windowTitle());
-    if (out.status != SaveOutcome::Saved) {
+    if (!out.done()) {
         qv::MsgBox(out.message, out.style, out.title);
         return false;
     }
-    m_id = out.contactId;
+    m_id = qint32(out.id);
     m_isNew = false;
     fillModified();
     setChanged(false);
@@ -319,10 +319,9 @@ bool frmContacto::Apagar()
         return false;
     qv::db::Transaction t(m_c);
     const DeleteOutcome d = DeleteContact(m_c, m_id);
-    if (!d.ok || d.errorNumber != 0) {
+    if (!d.done()) {
         t.rollback();
-        qv::MsgBox(QStringLiteral("Erro: não é possível eliminar o registo porque ")
-                       + (d.ok ? d.errorDescrit : m_c.LastErrorText()),
+        qv::MsgBox(QStringLiteral("Erro: não é possível eliminar o registo porque ") + d.message,
                    qv::Mb::OkOnly | qv::Mb::Critical, QStringLiteral("Remover Ficha"));
         return false;
     }

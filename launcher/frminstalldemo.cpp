@@ -272,13 +272,13 @@ bool FrmInstallDemo::DoInstallDB()
         DoEvents();
         const qv::db::SchemaResult r = qv::db::SchemaRunner::CreateDatabase(t, admin());
         m_building = false;
-        if (!r.ok) {
+        if (r.failed()) {
             int failed = qv::db::SchemaRunner::ScriptNames().indexOf(r.script);
             for (int i = 0; i < 4; ++i)
                 Pic[i]->setText(failed < 0 || i < failed ? QStringLiteral("✓") : (i == failed ? QStringLiteral("▸") : QString()));
             qv::MsgBox(QStringLiteral("Ocorreu um erro durante o processo de instalação da base de dados de "
                                       "demonstração.\n\n")
-                           + r.error + QStringLiteral("\n\n") + BatchText(r),
+                           + r.message + QStringLiteral("\n\n") + BatchText(r),
                        qv::Mb::Critical, windowTitle());
             return false;
         }

@@ -54,6 +54,18 @@ void LoginFlow::LoadSession()
     load("dtDataSource", s.server, false);
 }
 
+namespace {
+
+LoginRefusal refused(const QString& message, bool clearPassword)
+{
+    LoginRefusal r;
+    static_cast<qv::Outcome&>(r) = qv::Outcome::Refuse(message);
+    r.clearPassword = clearPassword;
+    return r;
+}
+
+} // namespace
+
 LoginRefusal LoginFlow::ProveCredentials()
 {
     qv::db::Connection test;
@@ -63,7 +75,7 @@ LoginRefusal LoginFlow::ProveCredentials()
         const QString cause = test.LastErrorText();
         qv::ReportError(QStringLiteral("modGeneral"), QStringLiteral("ProveCredentials"), qv::db::ErrCannotConnect, cause);
         test.Close();
-        return {cause.isEmpty() ? kAccessError : cause, false};
+        return refused(cause.isEmpty() ? kAccessError : cause, false);
     }
     if (outcome == OpenOutcome::Unreachable) {
         // The server may still be starting: one more try after a pause.
@@ -73,12 +85,12 @@ LoginRefusal LoginFlow::ProveCredentials()
     }
     test.Close();
     if (outcome == OpenOutcome::Refused)
-        return {QStringLiteral("O nome do utilizador ou a palavra passe são inválidos, tem de indicar um utilizador "
-                               "registado."),
-                true};
+        return refused(QStringLiteral("O nome do utilizador ou a palavra passe são inválidos, tem de indicar um "
+                                      "utilizador registado."),
+                       true);
     if (outcome != OpenOutcome::Opened)
-        return {kAccessError, true};
-    return {};
+        return refused(kAccessError, true);
+    return LoginRefusal();
 }
 
 LoginRefusal LoginFlow::OpenSession()
@@ -86,7 +98,7 @@ LoginRefusal LoginFlow::OpenSession()
     {
         qv::db::Connection app;
         if (!app.Open(AppConnString(15)))
-            return {kSettingsError, false};
+            return refused(kSettingsError, false);
         app.Close();
     }
     qv::db::Connection& shared = DataSqlServer();
@@ -95,15 +107,15 @@ LoginRefusal LoginFlow::OpenSession()
     // Errors of an earlier attempt would make the reconnect guard rebuild this connection.
     shared.ClearErrors();
     if (!shared.Open(AppConnString(15)))
-        return {kSettingsError, false};
+        return refused(kSettingsError, false);
     const std::optional<bool> registered = launcher::UserRegistered(shared, m_user);
     if (!registered) {
         shared.ClearErrors();
-        return {kAccessError, true};
+        return refused(kAccessError, true);
     }
     if (!*registered)
-        return {QStringLiteral("O nome do utilizador não está registado no sistema."), true};
-    return {};
+        return refused(QStringLiteral("O nome do utilizador não está registado no sistema."), true);
+    return LoginRefusal();
 }
 
 bool LoginFlow::Record(QString* error)

@@ -3,15 +3,14 @@
  *  user and password proved as a database login, the application's own login opening the launcher's
  *  connection, the user found in tbUsers, and the settings a successful login writes. frmLogin's OK button
  *  runs these steps and shows what they refuse. */
+#include "outcome.h"
 #include <QString>
 
 namespace launcher {
 
-/** Why a step refuses the login: the message for the user, and whether the typed password is cleared. */
-struct LoginRefusal {
-    QString message;
+/** Done, or why a step refuses the login: the message for the user, and whether the typed password is cleared. */
+struct LoginRefusal : qv::Outcome {
     bool clearPassword = false;
-    bool refused() const { return !message.isEmpty(); }
 };
 
 class LoginFlow {

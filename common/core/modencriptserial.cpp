@@ -175,7 +175,7 @@ QString EncriptSerial(const QString& text)
         return out;
     report(QStringLiteral("EncriptSerial"), f);
     if (f.refused)
-        qv::prompter().MsgBox(RefusedCharactersMessage(), int(qv::Mb::OkOnly) | int(qv::Mb::Exclamation), kSecurityTitle);
+        qv::MsgBox(RefusedCharactersMessage(), int(qv::Mb::OkOnly) | int(qv::Mb::Exclamation), kSecurityTitle);
     return QString();
 }
 

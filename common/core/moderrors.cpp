@@ -26,14 +26,7 @@ QString NumberedMessage(int number, const QString& description)
 void Report(const QString& title, const QString& label, const QString& module, const QString& procedure,
             const QString& message)
 {
-    qv::ComponentError err;
-    std::unique_ptr<QObject> reporter(qv::Components::CreateObject(QStringLiteral("QvFaultLog.General"), &err));
-    if (reporter) {
-        QVariantList args{title, label, module, procedure, message};
-        if (!qv::CallByName(reporter.get(), QStringLiteral("Report"), args))
-            return;
-    }
-    qv::ReportErrorText(module, procedure, message);
+    qv::ReportTexts(title, label, module, procedure, message);
 }
 
 void ReportNumbered(const QString& title, const QString& label, const QString& module, const QString& procedure,

@@ -106,8 +106,8 @@ qint64 ObterHandleChavePrincipal(const QString& rootName)
 bool FormatarChave(const QString& keyPath, qint64* root, QString* subKey)
 {
     if (!keyPath.startsWith(QStringLiteral("HKEY_")) || keyPath.endsWith(QLatin1Char('\\'))) {
-        qv::prompter().MsgBox(QStringLiteral("Formato Incorrecto:") + QStringLiteral("\n\n") + keyPath,
-                              qv::Mb::OkOnly, applicationTitle());
+        qv::MsgBox(QStringLiteral("Formato Incorrecto:") + QStringLiteral("\n\n") + keyPath, qv::Mb::OkOnly,
+                   applicationTitle());
         return false;
     }
     const int slash = keyPath.indexOf(QLatin1Char('\\'));

@@ -136,10 +136,10 @@ void ucQvFileCabinet::mnRename_Click()
     case RenameOutcome::NoRow:
         return;
     case RenameOutcome::BadName:
-        qv::MsgBox(r.error.isEmpty() ? InvalidNameMessage() : r.error, qv::Mb::Information, QStringLiteral("Mudar o nome"));
+        qv::MsgBox(r.message.isEmpty() ? InvalidNameMessage() : r.message, qv::Mb::Information, QStringLiteral("Mudar o nome"));
         return;
     case RenameOutcome::DiskFailed:
-        qv::MsgBox(QStringLiteral("Erro: Não foi possível mudar o nome do ficheiro. ") + Br() + Br() + r.error,
+        qv::MsgBox(QStringLiteral("Erro: Não foi possível mudar o nome do ficheiro. ") + Br() + Br() + r.message,
                    qv::Mb::Critical, QStringLiteral("Mudar o nome"));
         return;
     case RenameOutcome::RowFailed:
@@ -175,7 +175,7 @@ void ucQvFileCabinet::mnRemover_Click()
     const RemoveResult r = RemoveDocument(connection(), docId, withFile, StorageRoot(m_fndKey));
     switch (r.outcome) {
     case RemoveOutcome::DeleteFailed:
-        qv::MsgBox(QStringLiteral("Erro: Não foi possível eliminar o ficheiro. ") + Br() + Br() + r.error, qv::Mb::Critical,
+        qv::MsgBox(QStringLiteral("Erro: Não foi possível eliminar o ficheiro. ") + Br() + Br() + r.message, qv::Mb::Critical,
                    QStringLiteral("Remover Ficheiro"));
         break;
     case RemoveOutcome::FileKept:
@@ -185,7 +185,7 @@ void ucQvFileCabinet::mnRemover_Click()
                    qv::Mb::Information, QStringLiteral("Remover Ficheiro"));
         break;
     case RemoveOutcome::BadName:
-        qv::MsgBox(r.error.isEmpty() ? InvalidNameMessage() : r.error, qv::Mb::Information, QStringLiteral("Remover Ficheiro"));
+        qv::MsgBox(r.message.isEmpty() ? InvalidNameMessage() : r.message, qv::Mb::Information, QStringLiteral("Remover Ficheiro"));
         break;
     case RemoveOutcome::DbFailed:
         ReportControlError(procedure, r.db.number, r.db.description);

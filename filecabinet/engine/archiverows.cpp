@@ -284,7 +284,9 @@ std::optional<QVector<qint64>> OtherRowsNamingFile(Connection& c, const Document
     return RowsNamingFile(c, row.fullPath(), row.docId, error);
 }
 
-RemoveResult RemoveDocument(Connection& c, qint64 docId, bool withFile, const QString& root)
+namespace {
+
+RemoveResult removeDocument(Connection& c, qint64 docId, bool withFile, const QString& root)
 {
     RemoveResult r;
     qv::db::Transaction tx(c);
@@ -308,7 +310,7 @@ RemoveResult RemoveDocument(Connection& c, qint64 docId, bool withFile, const QS
             // The archive's own file is deleted only through real folders of the archive.
             if (UnderRoot(root, row->fullPath()) && !InsideRoot(root, row->fullPath())) {
                 r.outcome = RemoveOutcome::BadName;
-                r.error = LinkedFolderMessage();
+                r.message = LinkedFolderMessage();
                 return r;
             }
             if (!execute(c, del, {docId}, &r.db)) {
@@ -316,7 +318,7 @@ RemoveResult RemoveDocument(Connection& c, qint64 docId, bool withFile, const QS
                 return r;
             }
             // The row goes only once its file is gone: a refused deletion undoes the statement.
-            if (!DeleteFile(row->fullPath(), &r.error)) {
+            if (!DeleteFile(row->fullPath(), &r.message)) {
                 tx.rollback();
                 r.outcome = RemoveOutcome::DeleteFailed;
                 return r;
@@ -340,7 +342,7 @@ RemoveResult RemoveDocument(Connection& c, qint64 docId, bool withFile, const QS
     return r;
 }
 
-RenameResult RenameDocument(Connection& c, qint64 docId, const QString& newName, const QString& root)
+RenameResult renameDocument(Connection& c, qint64 docId, const QString& newName, const QString& root)
 {
     RenameResult r;
     const std::optional<DocumentRow> row = ReadDocument(c, docId, &r.db);
@@ -356,10 +358,10 @@ RenameResult RenameDocument(Connection& c, qint64 docId, const QString& newName,
     const QString to = row->path.toString() + newName;
     if ((UnderRoot(root, from) && !InsideRoot(root, from)) || (UnderRoot(root, to) && !InsideRoot(root, to))) {
         r.outcome = RenameOutcome::BadName;
-        r.error = LinkedFolderMessage();
+        r.message = LinkedFolderMessage();
         return r;
     }
-    if (!RenameNoReplace(from, to, &r.error)) {
+    if (!RenameNoReplace(from, to, &r.message)) {
         r.outcome = RenameOutcome::DiskFailed;
         return r;
     }
@@ -370,6 +372,32 @@ RenameResult RenameDocument(Connection& c, qint64 docId, const QString& newName,
         return r;
     }
     r.outcome = RenameOutcome::Renamed;
+    return r;
+}
+
+} // namespace
+
+RemoveResult RemoveDocument(Connection& c, qint64 docId, bool withFile, const QString& root)
+{
+    RemoveResult r = removeDocument(c, docId, withFile, root);
+    if (r.outcome == RemoveOutcome::BadName)
+        r.kind = qv::Outcome::Kind::Refused;
+    else if (r.outcome == RemoveOutcome::DeleteFailed || r.outcome == RemoveOutcome::DbFailed)
+        r.kind = qv::Outcome::Kind::Failed;
+    if (r.outcome == RemoveOutcome::DbFailed)
+        r.message = r.db.description;
+    return r;
+}
+
+RenameResult RenameDocument(Connection& c, qint64 docId, const QString& newName, const QString& root)
+{
+    RenameResult r = renameDocument(c, docId, newName, root);
+    if (r.outcome == RenameOutcome::BadName)
+        r.kind = qv::Outcome::Kind::Refused;
+    else if (r.outcome == RenameOutcome::DiskFailed || r.outcome == RenameOutcome::RowFailed)
+        r.kind = qv::Outcome::Kind::Failed;
+    if (r.outcome == RenameOutcome::RowFailed)
+        r.message = r.db.description;
     return r;
 }
 

@@ -4,6 +4,7 @@
  *  library's own); values travel as parameters. A failure gives a DbFailure with the number and the
  *  description of the connection's error. */
 #include "connection.h"
+#include "outcome.h"
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -103,14 +104,15 @@ enum class RemoveOutcome {
     LinkRemoved,    ///< the row only (asked for)
     FileRemoved,    ///< the file and then its row
     FileKept,       ///< file and link asked, but other rows name the file: the row only
-    DeleteFailed,   ///< the file could not be deleted: nothing changed (error: the system's text)
-    BadName,        ///< the row's file name is no plain name, or its folder in the archive is a link (error says so):
+    DeleteFailed,   ///< the file could not be deleted: nothing changed (message: the system's text)
+    BadName,        ///< the row's file name is no plain name, or its folder in the archive is a link (message says so):
                     ///< nothing changed
     DbFailed        ///< a statement failed: nothing changed
 };
-struct RemoveResult {
+/** Done (NoRow, LinkRemoved, FileRemoved, FileKept), refused (BadName: message says why, "" for the plain
+ *  name message) or failed (DeleteFailed: message is the system's text; DbFailed: db, its text in message). */
+struct RemoveResult : qv::Outcome {
     RemoveOutcome outcome = RemoveOutcome::NoRow;
-    QString error;
     DbFailure db;
 };
 /** Removes a row; withFile also deletes its file from disk, unless another row names that file. The row's
@@ -122,14 +124,15 @@ RemoveResult RemoveDocument(qv::db::Connection& c, qint64 docId, bool withFile, 
 enum class RenameOutcome {
     NoRow,       ///< the row was gone: nothing done
     BadName,     ///< the new name (or the stored one) is no plain name, or the file's folder in the archive is a
-                 ///< link (error says so): nothing done
-    DiskFailed,  ///< the disk refused (error: the system's text)
+                 ///< link (message says so): nothing done
+    DiskFailed,  ///< the disk refused (message: the system's text)
     RowFailed,   ///< the row update failed; the file was renamed back (db: the failure)
     Renamed
 };
-struct RenameResult {
+/** Done (NoRow, Renamed), refused (BadName: message says why, "" for the plain name message) or failed
+ *  (DiskFailed: message is the system's text; RowFailed: db, its text in message). */
+struct RenameResult : qv::Outcome {
     RenameOutcome outcome = RenameOutcome::NoRow;
-    QString error;
     DbFailure db;
 };
 /** Renames a row's file inside its folder; a file of the archive under root only when no folder between the

@@ -239,13 +239,14 @@ private Q_SLOTS:
             const RemoveResult r = RemoveDocument(c, only, true, dir.path());
             QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
             QCOMPARE(r.outcome, RemoveOutcome::DeleteFailed);
-            QVERIFY(!r.error.isEmpty());
+            QVERIFY(!r.message.isEmpty());
             QVERIFY(ReadDocument(c, only));
         }
         // A file already gone cannot be deleted: the row is kept (the link alone can still go).
         const qint64 gone = insert(c, {7, 0, 0, "sumido.pdf", folder, "ana", ""});
         const RemoveResult r = RemoveDocument(c, gone, true, dir.path());
         QCOMPARE(r.outcome, RemoveOutcome::DeleteFailed);
+        QVERIFY(r.failed());
         QVERIFY(ReadDocument(c, gone));
         QCOMPARE(RemoveDocument(c, gone, false, dir.path()).outcome, RemoveOutcome::LinkRemoved);
         QCOMPARE(RemoveDocument(c, 999999, true, dir.path()).outcome, RemoveOutcome::NoRow);
@@ -273,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(dir.path() + "/x.pdf"));
         RenameResult r = RenameDocument(c, id, "ocupado.pdf", dir.path());
         QCOMPARE(r.outcome, RenameOutcome::DiskFailed);
-        QVERIFY(!r.error.isEmpty());
+        QVERIFY(!r.message.isEmpty());
         QCOMPARE(ReadDocument(c, id)->filename.toString(), QStringLiteral("a.pdf"));
 
         QCOMPARE(RenameDocument(c, id, "Sem extensão", dir.path()).outcome, RenameOutcome::Renamed);
@@ -349,14 +350,16 @@ private Q_SLOTS:
         } else if (operation == QLatin1String("remove")) {
             const RemoveResult r = RemoveDocument(c, id, true, root);
             QCOMPARE(r.outcome, refused ? RemoveOutcome::BadName : RemoveOutcome::FileRemoved);
+            QCOMPARE(r.refused(), refused);
             QCOMPARE(QFile::exists(contact + "/guardado.pdf"), refused);
             QCOMPARE(bool(ReadDocument(c, id)), refused);
             if (refused)
-                QCOMPARE(r.error, LinkedFolderMessage());
+                QCOMPARE(r.message, LinkedFolderMessage());
         } else {
             const RenameResult r = RenameDocument(c, id, "novo.pdf", root);
             QCOMPARE(r.outcome, RenameOutcome::BadName);
-            QCOMPARE(r.error, LinkedFolderMessage());
+            QVERIFY(r.refused());
+            QCOMPARE(r.message, LinkedFolderMessage());
             QVERIFY(QFile::exists(out.path() + "/guardado.pdf"));
             QCOMPARE(ReadDocument(c, id)->filename.toString(), QStringLiteral("guardado.pdf"));
         }

@@ -27,8 +27,8 @@ int intOr(const QVariant& v, int builtIn)
 
 bool stop(LoadedDefinition& d, qv::db::Connection& c, const QString& what = QString())
 {
-    d.ok = false;
-    d.error = what.isEmpty() ? c.LastErrorText() : what;
+    d.kind = qv::Outcome::Kind::Failed;
+    d.message = what.isEmpty() ? c.LastErrorText() : what;
     return false;
 }
 /** The definition's own row: id, key field, titles, sums. */

@@ -2,6 +2,7 @@
 /** @file Loading a search definition: the definition row, the user's or the definition's search fields,
  *  the tables, the row pictures and the defaults row, read into values the window applies to its controls. */
 #include "connection.h"
+#include "outcome.h"
 #include "listquery.h"
 #include <QRect>
 #include <QString>
@@ -42,9 +43,8 @@ struct SumDefinition {
     QVariant format;      ///< dsumN_format (Null keeps the previous value)
 };
 
-struct LoadedDefinition {
-    bool ok = true;
-    QString error;             ///< description when a step failed (what was read before stays)
+/** Done, or failed with the description of the step that failed (what was read before stays). */
+struct LoadedDefinition : qv::Outcome {
     bool found = false;        ///< a tbPesquisas row matched the key
     int pesquisaId = 0;
     QVariant primaryKey, printCaption, helpFile; ///< Null: keep the previous value

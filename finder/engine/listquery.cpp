@@ -97,7 +97,8 @@ ListStatement AssembleListStatement(qv::db::Connection& c, const ListRequest& r)
     bool ok = false;
     const SearchTable table = ReadSearchTable(c, r.pesquisaId, r.tableName, &ok);
     if (!ok) {
-        out.error = errorOf(c);
+        out.kind = qv::Outcome::Kind::Failed;
+        out.message = errorOf(c);
         return out;
     }
     QString tableSql, tableName;
@@ -113,31 +114,34 @@ ListStatement AssembleListStatement(qv::db::Connection& c, const ListRequest& r)
             QStringLiteral("SELECT * FROM tbPesquisas_List_Order WHERE pesquisa_id = ? ORDER BY id"),
             {r.pesquisaId});
     if (!sort) {
-        out.error = errorOf(c);
+        out.kind = qv::Outcome::Kind::Failed;
+        out.message = errorOf(c);
         return out;
     }
     QStringList terms;
     for (; !sort->EOF_(); sort->MoveNext()) {
         const QVariant d = sort->Value(QStringLiteral("descrit"));
         if (qv::IsEmptyOrNull(d)) {
-            out.error = QStringLiteral("Invalid use of Null");
+            out.kind = qv::Outcome::Kind::Failed;
+            out.message = QStringLiteral("Invalid use of Null");
             return out;
         }
         if (tableSql.isEmpty()) {
             GetCalcField(d.toString(), tableSql); // tells the user no statement is defined
-            out.error = QStringLiteral("Não foi definido um command SQL para a determinação da string de retorno.");
+            out.kind = qv::Outcome::Kind::Failed;
+            out.message = QStringLiteral("Não foi definido um command SQL para a determinação da string de retorno.");
             return out;
         }
         terms << GetCalcField(d.toString(), tableSql);
     }
     if (tableSql.isEmpty()) {
-        out.error = QStringLiteral("Não foi definido um command SQL para a pesquisa.");
+        out.kind = qv::Outcome::Kind::Failed;
+        out.message = QStringLiteral("Não foi definido um command SQL para a pesquisa.");
         return out;
     }
     out.sql = BuildListStatement(tableSql, BuildWhere(r.strWhere, r.forcedWhere),
                                  BuildOrderBy(terms, r.orderByCommand));
     out.tableName = tableName;
-    out.ok = true;
     return out;
 }
 

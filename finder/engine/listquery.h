@@ -2,6 +2,7 @@
 /** @file The list query: the chosen table's statement, the criteria and forced restriction, and the order,
  *  joined into one statement; plus the definition rows a listing reads (columns, conditions). */
 #include "connection.h"
+#include "outcome.h"
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -43,9 +44,8 @@ struct ListRequest {
     QString forcedWhere;
     QString orderByCommand;  ///< clicked column field, or ""
 };
-struct ListStatement {
-    bool ok = false;
-    QString error;           ///< description when !ok
+/** Done with the statement, or failed with the error's description. */
+struct ListStatement : qv::Outcome {
     QString sql;             ///< the complete statement (LastSQL)
     QString tableName;       ///< the table row's name (LastTable); "" when none
     bool useDefaults = false;///< tbPesquisas.use_defaults neither Null nor 0

@@ -55,7 +55,8 @@ ReportColumns ReadReportColumns(qv::db::Connection& c, int pesquisaId, const QSt
         cols = c.OpenRecordset(columns.arg(QStringLiteral("tbPesquisas_Print"), QString()), {user, pesquisaId});
     if (!cols || !cols->IsOpen()) {
         r.failure = ReportColumns::Failure::Read;
-        r.error = c.LastErrorText();
+        r.kind = qv::Outcome::Kind::Failed;
+        r.message = c.LastErrorText();
         return r;
     }
     const PolicyCheck holds = DatabasePolicyCheck(c);
@@ -67,6 +68,7 @@ ReportColumns ReadReportColumns(qv::db::Connection& c, int pesquisaId, const QSt
             continue;
         if (++k > ReportMaxColumns) {
             r.failure = ReportColumns::Failure::TooMany;
+            r.kind = qv::Outcome::Kind::Failed;
             return r;
         }
         const QVariant caption = cols->Value(QStringLiteral("caption"));
@@ -75,6 +77,7 @@ ReportColumns ReadReportColumns(qv::db::Connection& c, int pesquisaId, const QSt
             width = cols->Value(QStringLiteral("width_print"));
         if (qv::IsEmptyOrNull(caption) || qv::IsEmptyOrNull(width)) {
             r.failure = ReportColumns::Failure::NullValue;
+            r.kind = qv::Outcome::Kind::Failed;
             return r;
         }
         ReportColumn col;

@@ -3,6 +3,7 @@
  *  list's condition and the user's print order, else the definition's) and its columns (the user's print
  *  layout, else the definition's, with print widths; columns the user's rights withhold are left out). */
 #include "connection.h"
+#include "outcome.h"
 #include <QString>
 #include <QVector>
 
@@ -26,7 +27,8 @@ struct ReportColumn {
 bool BuildReportStatement(qv::db::Connection& c, int pesquisaId, const QString& tableName, const QString& user,
                           const QString& strWhere, const QString& forcedWhere, QString* command, QString* error);
 
-struct ReportColumns {
+/** Done with the columns, or failed (failure says where; message holds the database's text for Read). */
+struct ReportColumns : qv::Outcome {
     enum class Failure {
         None,
         Read,     ///< the layout could not be read (error)
@@ -34,7 +36,6 @@ struct ReportColumns {
         NullValue ///< a column without caption or print width
     };
     Failure failure = Failure::None;
-    QString error;
     QVector<ReportColumn> columns;
 };
 ReportColumns ReadReportColumns(qv::db::Connection& c, int pesquisaId, const QString& user);

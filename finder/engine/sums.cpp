@@ -59,8 +59,8 @@ SumsResult GetTotais(qv::db::Recordset& rs, const std::array<SumSpec, 3>& specs)
             continue;
         index[size_t(n)] = rs.FieldIndex(specs[size_t(n)].field);
         if (index[size_t(n)] < 0) {
-            r.ok = false;
-            r.error = QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal.");
+            static_cast<qv::Outcome&>(r) = qv::Outcome::Fail(
+                QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
             return r;
         }
     }
@@ -72,8 +72,7 @@ SumsResult GetTotais(qv::db::Recordset& rs, const std::array<SumSpec, 3>& specs)
             if (qv::IsEmptyOrNull(v))
                 continue;
             if (!addTo(totals[size_t(n)], v)) {
-                r.ok = false;
-                r.error = QStringLiteral("Type mismatch");
+                static_cast<qv::Outcome&>(r) = qv::Outcome::Fail(QStringLiteral("Type mismatch"));
                 return r;
             }
         }

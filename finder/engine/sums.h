@@ -1,5 +1,6 @@
 #pragma once
 /** @file Column sums of a result: up to three columns totalled and shown under their labels. */
+#include "outcome.h"
 #include "recordset.h"
 #include <QString>
 #include <array>
@@ -15,9 +16,8 @@ struct SumDisplay {
     bool visible = false;
     QString caption; ///< tag + ":  " + formatted total; "" when hidden
 };
-struct SumsResult {
-    bool ok = true;
-    QString error;
+/** Done with the sums, or failed with the error's text. */
+struct SumsResult : qv::Outcome {
     bool emptyResult = false;             ///< the record set was at its end: empty the DSUM boxes
     std::array<SumDisplay, 3> sums;       ///< index 0 = sum 1
 };

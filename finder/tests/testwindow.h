@@ -53,7 +53,7 @@ public:
         auto& c = qv::finder::FinderData::instance().SqlServer();
         qv::finder::ListRequest r{s.Pesquisa_ID, table, "ana", s.strWhere, s.PForcedWhere, orderBy};
         const auto st = qv::finder::AssembleListStatement(c, r);
-        if (!st.ok)
+        if (st.failed())
             return;
         auto rs = c.OpenRecordset(st.sql);
         if (!rs)

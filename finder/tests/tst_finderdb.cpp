@@ -162,7 +162,7 @@ void TestFinderDb::listStatement()
     r.strWhere = " (descrit Like ('%a%'))";
     r.forcedWhere = "disabled = 0";
     ListStatement s = AssembleListStatement(c, r);
-    QVERIFY2(s.ok, qPrintable(s.error));
+    QVERIFY2(s.done(), qPrintable(s.message));
     QCOMPARE(s.tableName, QString("Utilizadores"));
     QCOMPARE(s.sql, QString("SELECT user_id, code, descrit, disabled, CASE WHEN disabled <> 0 THEN 'Não' ELSE 'Sim' END "
                             "as activo FROM tbUsers  WHERE ( (descrit Like ('%a%'))) AND (disabled = 0) ORDER BY descrit"));
@@ -175,7 +175,7 @@ void TestFinderDb::listStatement()
     r.forcedWhere.clear();
     r.orderByCommand = "code";
     s = AssembleListStatement(c, r);
-    QVERIFY(s.ok);
+    QVERIFY(s.done());
     QVERIFY2(s.sql.endsWith(" ORDER BY  code,  CASE WHEN disabled <> 0 THEN 'Não' ELSE 'Sim' END"), qPrintable(s.sql));
     QCOMPARE(f.codes(s.sql), (QStringList{"ana", "avila", "rui", "ze"}));
 
@@ -183,7 +183,7 @@ void TestFinderDb::listStatement()
     qv::test::ScopedPrompter sp;
     r.tableName = "Inexistente";
     s = AssembleListStatement(c, r);
-    QVERIFY(!s.ok);
+    QVERIFY(s.failed());
 }
 
 void TestFinderDb::listColumns()
@@ -259,7 +259,7 @@ void TestFinderDb::sums()
     rs->MoveLast();
     rs->MoveFirst();
     SumsResult r = GetTotais(*rs, specs);
-    QVERIFY(r.ok);
+    QVERIFY(r.done());
     QVERIFY(r.sums[0].visible && !r.sums[1].visible && r.sums[2].visible);
     const qlonglong total = f.c().Scalar("SELECT SUM(user_id) FROM tbUsers").toLongLong();
     QCOMPARE(r.sums[0].caption, QString("Total:  %1,00").arg(total));
@@ -273,7 +273,7 @@ void TestFinderDb::sums()
     auto empty = f.c().OpenRecordset("SELECT user_id FROM tbUsers WHERE user_id < 0");
     QVERIFY(GetTotais(*empty, specs).emptyResult);
     rs->MoveFirst();
-    QVERIFY(!GetTotais(*rs, {SumSpec{"X", "missing", ""}, SumSpec{}, SumSpec{}}).ok);
+    QVERIFY(GetTotais(*rs, {SumSpec{"X", "missing", ""}, SumSpec{}, SumSpec{}}).failed());
     QCOMPARE(ZeroSumCaption("Total", "#,##0.00"), QString("Total 0,00"));
 }
 
@@ -389,7 +389,7 @@ void TestFinderDb::loadDefinition()
     auto& c = f.c();
     const PolicyCheck none = [](const QString&, const QString&) { return false; };
     LoadedDefinition d = LoadDefinition(c, "USERS01", "tester", 0, none);
-    QVERIFY2(d.ok, qPrintable(d.error));
+    QVERIFY2(d.done(), qPrintable(d.message));
     QVERIFY(d.found);
     QCOMPARE(d.pesquisaId, 1);
     QCOMPARE(d.title, QString("Pesquisar Utilizadores"));
@@ -429,7 +429,7 @@ void TestFinderDb::loadDefinition()
     // A picture named outside the program's Media folder is refused.
     c.Execute("INSERT INTO tbPesquisas_Images (pesquisa_id, id, descrit) VALUES (1, 1, '../../etc/passwd')");
     d = LoadDefinition(c, "USERS01", "tester", 0, none);
-    QVERIFY(!d.ok);
+    QVERIFY(d.failed());
     QVERIFY(d.imageFiles.isEmpty());
 
     // Placement rules.

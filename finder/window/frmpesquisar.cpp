@@ -430,8 +430,8 @@ void frmPesquisar::PRegistryEntry_FillOptions(bool smallWindow)
         Parametros->scrollToItem(chosen);
     }
     TParametros();
-    if (!d.ok)
-        report(QStringLiteral("PRegistryEntry_FillOptions"), 5, d.error);
+    if (d.failed())
+        report(QStringLiteral("PRegistryEntry_FillOptions"), 5, d.message);
 }
 
 void frmPesquisar::OpcoesPesquisa(bool visible)
@@ -515,8 +515,8 @@ void frmPesquisar::Listar(bool refresh, const QString& orderByCommand)
     req.forcedWhere = m_st.PForcedWhere;
     req.orderByCommand = orderByCommand;
     const ListStatement ls = AssembleListStatement(db(), req);
-    if (!ls.ok) {
-        report(proc, 5, ls.error);
+    if (ls.failed()) {
+        report(proc, 5, ls.message);
         return;
     }
     // The statement carries where texts from outside (the caller's, the stored defaults): it runs read-only,
@@ -607,8 +607,8 @@ void frmPesquisar::Listar(bool refresh, const QString& orderByCommand)
 
 void frmPesquisar::applySums(const SumsResult& sums)
 {
-    if (!sums.ok) {
-        report(QStringLiteral("GetTotais"), 5, sums.error);
+    if (sums.failed()) {
+        report(QStringLiteral("GetTotais"), 5, sums.message);
         return;
     }
     for (int n = 0; n < 3; ++n) {
@@ -731,7 +731,7 @@ void frmPesquisar::RemoteKey(QVariant& ID, const QVariant& /*Flag*/)
                 const SumsResult sums = GetTotais(*rs, {SumSpec{m_sumTags[0], m_st.Sum1_Field, m_st.Sum1_Format},
                                                         SumSpec{m_sumTags[1], m_st.Sum2_Field, m_st.Sum2_Format},
                                                         SumSpec{m_sumTags[2], m_st.Sum3_Field, m_st.Sum3_Format}});
-                if (sums.ok)
+                if (sums.done())
                     applySums(sums);
             }
         }

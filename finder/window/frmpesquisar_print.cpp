@@ -90,7 +90,7 @@ bool frmPesquisar::BuildListReport(const QString& procedure, const QString& rest
     case ReportColumns::Failure::None:
         break;
     case ReportColumns::Failure::Read:
-        return fail(5, cols.error);
+        return fail(5, cols.message);
     case ReportColumns::Failure::TooMany:
         // The page header has room for 14 captions: say why nothing is printed.
         qv::MsgBox(QStringLiteral("A impressão tem mais de 14 colunas e não pode ser feita. "

@@ -65,9 +65,9 @@ bool BuildDatabase(const QString& catalog = kCatalog)
     v.user = QStringLiteral("sa");
     v.password = kPassword;
     const qv::db::SchemaResult r = qv::db::SchemaRunner::CreateDatabase(v, v);
-    if (!r.ok)
-        qWarning("%s", qPrintable(r.error));
-    return r.ok;
+    if (r.failed())
+        qWarning("%s", qPrintable(r.message));
+    return r.done();
 }
 
 void StoreSettings(const QString& user, const QString& password, const QString& catalog = kCatalog)

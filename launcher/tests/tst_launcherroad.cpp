@@ -355,9 +355,9 @@ bool TstLauncherRoad::schemaOnly(bool pg, const qv::db::ConnectionValues& demo)
     if (pg)
         admin.initialCatalog = QStringLiteral("postgres");
     const qv::db::SchemaResult r = qv::db::SchemaRunner::CreateDatabase(demo, admin);
-    if (!r.ok)
-        qWarning("%s", qPrintable(r.error));
-    return r.ok;
+    if (r.failed())
+        qWarning("%s", qPrintable(r.message));
+    return r.done();
 }
 
 namespace {

@@ -127,8 +127,8 @@ bool bench(const QString& backend, int n, QTextStream& out)
     const auto fill = [&] {
         return qv::test::bench::TimeMs([&] {
             const auto r = model.Fill(c, {900, kStart, end, false}, QDate(2030, 1, 1));
-            filled = r.ok ? model.rowCount() - 1 : -1;
-            return r.ok;
+            filled = r.done() ? model.rowCount() - 1 : -1;
+            return r.done();
         });
     };
     double readMs = 0, fillMs = 0;

@@ -191,9 +191,9 @@ StatementModel::FillResult StatementModel::Fill(qv::db::Connection& c, const Sta
     const qv::db::Backend b = c.backend();
     const QString id = StatementSql::AccountId(q.accountId);
     auto fail = [&res](int number, const QString& text) {
-        res.ok = false;
+        res.kind = qv::Outcome::Kind::Failed;
         res.errorNumber = number ? number : qv::db::ErrCommand;
-        res.error = text;
+        res.message = text;
         return res;
     };
 

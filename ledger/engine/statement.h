@@ -10,6 +10,7 @@
  *  unrounded. Fill reads the database on every call and keeps nothing from the previous one. */
 #include "connection.h"
 #include "currency.h"
+#include "outcome.h"
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QVector>
@@ -74,10 +75,9 @@ public:
     /** Colours a cell may take, before the palette maps them. */
     enum class Tint { WindowText, Red, Green, Grey, Highlight };
 
-    struct FillResult {
-        bool ok = true;
+    /** Done, or failed with the error's text and number; the period as the guard left it either way. */
+    struct FillResult : qv::Outcome {
         int errorNumber = 0;
-        QString error;
         /** The pickers after the period guard (moved to the balance date when earlier). */
         QDateTime start, end;
         bool startMoved = false, endMoved = false;

@@ -175,44 +175,61 @@ std::optional<Currency> TransferAmount(const QString& raw)
     return c;
 }
 
+namespace {
+
+TransferCheck refused(int number, const QString& message, const QString& focus)
+{
+    TransferCheck r;
+    static_cast<qv::Outcome&>(r) = qv::Outcome::Refuse(message, focus);
+    r.number = number;
+    return r;
+}
+
+} // namespace
+
 TransferCheck CheckTransfer(const TransferInput& in, const std::function<AccountLimits(const QVariant&)>& limits)
 {
     if (qv::IsEmptyOrNull(in.origemId))
-        return {1, QStringLiteral("Tem de indicar qual a conta de origem para a transferência."), QStringLiteral("FXOrigem_ID")};
+        return refused(1, QStringLiteral("Tem de indicar qual a conta de origem para a transferência."),
+                       QStringLiteral("FXOrigem_ID"));
     if (qv::IsEmptyOrNull(in.destinoId))
-        return {2, QStringLiteral("Tem de indicar qual a conta de destino para a transferência."), QStringLiteral("FXDestino_ID")};
+        return refused(2, QStringLiteral("Tem de indicar qual a conta de destino para a transferência."),
+                       QStringLiteral("FXDestino_ID"));
     if (in.origemText == in.destinoText)
-        return {3, QStringLiteral("A conta de destino tem de ser diferente à conta de origem."), QStringLiteral("FXDestino_ID")};
+        return refused(3, QStringLiteral("A conta de destino tem de ser diferente à conta de origem."),
+                       QStringLiteral("FXDestino_ID"));
     if (!TransferAmount(in.amountRaw))
-        return {4, QStringLiteral("Tem de indicar o valor para a transferência."), QStringLiteral("FXValor")};
+        return refused(4, QStringLiteral("Tem de indicar o valor para a transferência."), QStringLiteral("FXValor"));
     const QDateTime lowOrigin = limits(in.origemId).lower();
     const QDateTime lowDestination = limits(in.destinoId).lower();
     if (in.dataEnabled && IsEmptyDate(in.data))
-        return {5, QStringLiteral("A data não foi definida."), QStringLiteral("FXData")};
+        return refused(5, QStringLiteral("A data não foi definida."), QStringLiteral("FXData"));
     if (in.dataEnabled && in.data < lowOrigin)
-        return {6, QStringLiteral("A data tem de ser superior a ") + day(lowOrigin) + kLimitOrigin, QStringLiteral("FXData")};
+        return refused(6, QStringLiteral("A data tem de ser superior a ") + day(lowOrigin) + kLimitOrigin,
+                       QStringLiteral("FXData"));
     if (in.dataDebitoEnabled && !IsEmptyDate(in.dataDebito) && in.dataDebito < lowOrigin)
-        return {7, QStringLiteral("A data de débito tem de ser superior a ") + day(lowOrigin) + kLimitOrigin,
-                QStringLiteral("FXData_Debito")};
+        return refused(7, QStringLiteral("A data de débito tem de ser superior a ") + day(lowOrigin) + kLimitOrigin,
+                       QStringLiteral("FXData_Debito"));
     if (in.dataDestinoEnabled && IsEmptyDate(in.dataDestino))
-        return {8, QStringLiteral("A data de destino não foi definida."), QStringLiteral("FXData_Destino")};
+        return refused(8, QStringLiteral("A data de destino não foi definida."), QStringLiteral("FXData_Destino"));
     if (in.dataDestinoEnabled && in.dataDestino < lowDestination)
-        return {9, QStringLiteral("A data tem de ser superior a ") + day(lowDestination) + kLimitDestination,
-                QStringLiteral("FXData_Destino")};
+        return refused(9, QStringLiteral("A data tem de ser superior a ") + day(lowDestination) + kLimitDestination,
+                       QStringLiteral("FXData_Destino"));
     if (in.dataDebitoDestinoEnabled && !IsEmptyDate(in.dataDebitoDestino) && in.dataDebitoDestino < lowDestination)
-        return {10, QStringLiteral("A data de débito tem de ser superior a ") + day(lowDestination) + kLimitDestination,
-                QStringLiteral("FXData_Debito_Destino")};
-    return {};
+        return refused(10,
+                       QStringLiteral("A data de débito tem de ser superior a ") + day(lowDestination) + kLimitDestination,
+                       QStringLiteral("FXData_Debito_Destino"));
+    return TransferCheck();
 }
 
 TransferWrite SaveTransfer(qv::db::Connection& c, qint64 trfId, const TransferInput& in, const Currency& amount)
 {
     TransferWrite w;
-    w.trfId = trfId;
+    w.id = trfId;
     const QVariant obs = in.obs.isEmpty() ? qv::Null() : QVariant(in.obs);
     auto failed = [&]() {
-        w.ok = false;
-        w.trfId = trfId;
+        w.kind = qv::Outcome::Kind::Failed;
+        w.id = trfId;
         w.message = QStringLiteral("Erro no registo da transferência. Contacto o administrador.");
         if (w.error.isEmpty())
             w.error = c.LastErrorText();
@@ -233,6 +250,7 @@ TransferWrite SaveTransfer(qv::db::Connection& c, qint64 trfId, const TransferIn
             w.message = QStringLiteral("Não pode gravar esta transferência porque a conta de %1 está fechada até %2.")
                             .arg(origin ? QStringLiteral("origem") : QStringLiteral("destino"),
                                  day(origin ? now.originClosed : now.destinationClosed));
+            w.kind = qv::Outcome::Kind::Refused;
             return w;
         }
     }
@@ -273,29 +291,29 @@ TransferWrite SaveTransfer(qv::db::Connection& c, qint64 trfId, const TransferIn
         return failed();
     if (!tr.commit())
         return failed();
-    w.ok = true;
-    w.trfId = id;
+    w.id = id;
     return w;
 }
 
 TransferWrite DeleteTransfer(qv::db::Connection& c, qint64 trfId, const TransferLocks& locks)
 {
     TransferWrite w;
-    w.trfId = trfId;
+    w.id = trfId;
     if (locks.origin || locks.destination) {
         const QDateTime closed = locks.origin ? locks.originClosed : locks.destinationClosed;
         w.message = QStringLiteral("Não pode apagar esta transferência porque a conta está fechada até ") + day(closed)
             + QStringLiteral(".");
+        w.kind = qv::Outcome::Kind::Refused;
         return w;
     }
     qv::db::Transaction tr(c);
     if (c.Execute(QStringLiteral("DELETE FROM tbContas_Bancarias_Transferencias WHERE trf_id = ?"), {trfId}) < 0
         || !tr.commit()) {
+        w.kind = qv::Outcome::Kind::Failed;
         w.error = c.LastErrorText();
         w.message = QStringLiteral("Não foi possível apagar a transferência.");
         return w;
     }
-    w.ok = true;
     return w;
 }
 

@@ -3,6 +3,7 @@
  *  closing dates, the locks of a closed side, the checks before a save, and the save and removal, each one
  *  transaction. Empty dates are the date 01-01-1900 (stored as null). */
 #include "connection.h"
+#include "outcome.h"
 #include "currency.h"
 #include <QDateTime>
 #include <QString>
@@ -62,12 +63,10 @@ struct TransferInput {
     QString obs;
 };
 
-/** A refused save: its number in the order of the checks, message and the control that takes the focus. */
-struct TransferCheck {
+/** A refused save (message and the control that takes the focus) with its number in the order of the checks;
+ *  done when every check passes. */
+struct TransferCheck : qv::Outcome {
     int number = 0;
-    QString message;
-    QString focus;
-    explicit operator bool() const { return number != 0; }
 };
 
 /** The amount of a raw value; nullopt for an empty, non-numeric or zero amount. */
@@ -77,12 +76,10 @@ std::optional<Currency> TransferAmount(const QString& raw);
  *  destination) after the amount check. */
 TransferCheck CheckTransfer(const TransferInput& in, const std::function<AccountLimits(const QVariant&)>& limits);
 
-/** The result of a save or removal. */
-struct TransferWrite {
-    bool ok = false;
-    qint64 trfId = 0;
-    QString message; ///< Portuguese, for the user, when not ok
-    QString error;   ///< the driver's text, for the report
+/** The result of a save or removal: done (id: the transfer), refused, or failed. Refused and failed both
+ *  carry the Portuguese message the user is shown; a failure also the driver's text for the report. */
+struct TransferWrite : qv::Outcome {
+    QString error; ///< the driver's text, for the report
 };
 
 /** Writes the transfer in one transaction: a new one (trfId 0) is inserted whole and takes its identity;

@@ -80,7 +80,7 @@ void TestLedgerStatement::carriedIn()
     f.supplierReceipt(1, 1, a, at(2025, 2, 15, 9), "2000");
     f.costReceipt(1, 1, a, at(2025, 3, 5, 9), "10");
     StatementModel m;
-    QVERIFY(m.Fill(f.c(), period(a, start, QDate(2025, 3, 31), unreconciled), QDate(2025, 6, 1)).ok);
+    QVERIFY(m.Fill(f.c(), period(a, start, QDate(2025, 3, 31), unreconciled), QDate(2025, 6, 1)).done());
     QCOMPARE(m.Key(0), QStringLiteral("#0"));
     QCOMPARE(m.Tag(0), QStringLiteral("0"));
     QTEST(m.Text(0, StatementModel::ColData), "dateText");
@@ -141,7 +141,7 @@ void TestLedgerStatement::signRules()
     else
         f.supplierReceipt(1, 7, a, at(2025, 3, 2, 10), v.constData());
     StatementModel m;
-    QVERIFY(m.Fill(f.c(), period(a, QDate(2025, 3, 1), QDate(2025, 3, 31)), QDate(2025, 6, 1)).ok);
+    QVERIFY(m.Fill(f.c(), period(a, QDate(2025, 3, 1), QDate(2025, 3, 31)), QDate(2025, 6, 1)).done());
     QCOMPARE(m.rowCount(), 2);
     QTEST(m.Text(1, StatementModel::ColDebito), "debit");
     QTEST(m.Text(1, StatementModel::ColCredito), "credit");
@@ -178,7 +178,7 @@ void TestLedgerStatement::movementsOncePerOrigin()
     f.clientReceipt(1, 14, a, at(2025, 3, 1, 9), "6", at(2025, 3, 20));
 
     StatementModel m;
-    QVERIFY(m.Fill(f.c(), period(a, QDate(2025, 3, 1), QDate(2025, 3, 31)), QDate(2025, 6, 1)).ok);
+    QVERIFY(m.Fill(f.c(), period(a, QDate(2025, 3, 1), QDate(2025, 3, 31)), QDate(2025, 6, 1)).done());
     QStringList keys;
     for (int r = 1; r < m.rowCount(); ++r)
         keys << m.Key(r) + QLatin1Char('@') + m.Text(r, StatementModel::ColDataHora);
@@ -199,7 +199,7 @@ void TestLedgerStatement::movementsOncePerOrigin()
     QCOMPARE(m.Text(4, StatementModel::ColDoc), QStringLiteral("11"));
 
     // The other side of the transfer: a debit of account B, reconciled through data_debito_destino.
-    QVERIFY(m.Fill(f.c(), period(b, QDate(2025, 3, 1), QDate(2025, 3, 31)), QDate(2025, 6, 1)).ok);
+    QVERIFY(m.Fill(f.c(), period(b, QDate(2025, 3, 1), QDate(2025, 3, 31)), QDate(2025, 6, 1)).done());
     QCOMPARE(m.rowCount(), 2);
     QCOMPARE(m.Key(1), QStringLiteral("#400") + tk);
     QCOMPARE(m.Text(1, StatementModel::ColDataHora), QStringLiteral("09-03-2025 00:00"));
@@ -226,7 +226,7 @@ void TestLedgerStatement::boundsOrderAndColours()
 
     StatementModel m;
     const auto r = m.Fill(f.c(), period(a, QDate(2025, 3, 1), QDate(2025, 3, 31)), QDate(2025, 3, 15));
-    QVERIFY(r.ok);
+    QVERIFY(r.done());
     QStringList keys;
     for (int i = 0; i < m.rowCount(); ++i)
         keys << m.Key(i);
@@ -250,7 +250,7 @@ void TestLedgerStatement::boundsOrderAndColours()
     // Everything in the future: nothing selected.
     QCOMPARE(m.Fill(f.c(), period(a, QDate(2025, 3, 1), QDate(2025, 3, 31)), QDate(2025, 2, 1)).selectedRow, -1);
     // An end before the start: only the carried-in row, totals 0.
-    QVERIFY(m.Fill(f.c(), period(a, QDate(2025, 3, 20), QDate(2025, 3, 2)), QDate(2025, 6, 1)).ok);
+    QVERIFY(m.Fill(f.c(), period(a, QDate(2025, 3, 20), QDate(2025, 3, 2)), QDate(2025, 6, 1)).done());
     QCOMPARE(m.rowCount(), 1);
     QCOMPARE(m.DebitTotal(), qv::Currency());
 }
@@ -265,19 +265,19 @@ void TestLedgerStatement::guardAndNoAccount()
     f.supplierReceipt(1, 1, empty, at(2024, 5, 1), "5");
     StatementModel m;
     auto r = m.Fill(f.c(), period(a, QDate(2025, 1, 1), QDate(2025, 1, 31)), QDate(2025, 6, 1));
-    QVERIFY(r.ok);
+    QVERIFY(r.done());
     QVERIFY(r.startMoved && r.endMoved);
     QCOMPARE(r.start, at(2025, 2, 10, 8, 30));
     QCOMPARE(r.end, at(2025, 2, 10, 8, 30));
     QCOMPARE(m.Text(0, StatementModel::ColData), QStringLiteral("10-02-2025"));
 
     // The empty balance date sums nothing earlier: the opening balance stands.
-    QVERIFY(m.Fill(f.c(), period(empty, QDate(2025, 1, 1), QDate(2025, 1, 31)), QDate(2025, 6, 1)).ok);
+    QVERIFY(m.Fill(f.c(), period(empty, QDate(2025, 1, 1), QDate(2025, 1, 31)), QDate(2025, 6, 1)).done());
     QCOMPARE(m.Text(0, StatementModel::ColData), QStringLiteral("01-01-1900"));
     QCOMPARE(m.Text(0, StatementModel::ColSaldo), QStringLiteral("70,00"));
 
     StatementQuery none{qv::Null(), at(2025, 1, 1), at(2025, 1, 31), false};
-    QVERIFY(m.Fill(f.c(), none, QDate(2025, 6, 1)).ok);
+    QVERIFY(m.Fill(f.c(), none, QDate(2025, 6, 1)).done());
     QCOMPARE(m.rowCount(), 1);
     QCOMPARE(m.Text(0, StatementModel::ColData), QStringLiteral(" ")); // no zero date on show
     QCOMPARE(m.Text(0, StatementModel::ColSaldo), QStringLiteral("0,00"));

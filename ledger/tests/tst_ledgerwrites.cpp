@@ -140,7 +140,7 @@ void TestLedgerWrites::tick()
     QVERIFY(TickMovement(f.c(), origin, armazem, doc, false, QDate(2025, 3, 20)));
     StatementModel m;
     const int conta = origin == 40 ? b : a;
-    QVERIFY(m.Fill(f.c(), {conta, at(2025, 3, 1), at(2025, 3, 31), false}, QDate(2025, 6, 1)).ok);
+    QVERIFY(m.Fill(f.c(), {conta, at(2025, 3, 1), at(2025, 3, 31), false}, QDate(2025, 6, 1)).done());
     QCOMPARE(m.rowCount(), 2);
     QVERIFY(m.Checked(1));
     QCOMPARE(m.Text(1, StatementModel::ColDataHora), QStringLiteral("20-03-2025 00:00"));
@@ -335,14 +335,14 @@ void TestLedgerWrites::saveRespectsLocks()
     TransferInput in = validInput(a, b);
     in.obs = QString();
     TransferWrite w = SaveTransfer(f.c(), 0, in, money("250.5"));
-    QVERIFY2(w.ok, qPrintable(w.error));
-    QVERIFY(w.trfId > 0);
-    std::optional<TransferRecord> t = LoadTransfer(f.c(), w.trfId);
+    QVERIFY2(w.done(), qPrintable(w.error));
+    QVERIFY(w.id > 0);
+    std::optional<TransferRecord> t = LoadTransfer(f.c(), w.id);
     QVERIFY(t);
     QCOMPARE(t->data, at(2025, 3, 10, 9, 30)); // seconds dropped
     QVERIFY(!t->dataDebito.isValid());          // the empty date is stored as null
     QCOMPARE(t->valor.value<qv::Currency>(), money("250.5"));
-    QVERIFY(qv::IsNull(f.c().Scalar(QStringLiteral("SELECT obs FROM tbContas_Bancarias_Transferencias WHERE trf_id = ?"), {w.trfId})));
+    QVERIFY(qv::IsNull(f.c().Scalar(QStringLiteral("SELECT obs FROM tbContas_Bancarias_Transferencias WHERE trf_id = ?"), {w.id})));
 
     // Reopened: the origin side lies inside A's closed period. A save changes the destination side and
     // the observations only; the origin's columns and the amount keep what is stored.
@@ -354,8 +354,8 @@ void TestLedgerWrites::saveRespectsLocks()
     edit.dataDestino = at(2025, 3, 12, 8);
     edit.obs = QStringLiteral("acerto");
     w = SaveTransfer(f.c(), t->trfId, edit, money("999"));
-    QVERIFY(w.ok);
-    t = LoadTransfer(f.c(), w.trfId);
+    QVERIFY(w.done());
+    t = LoadTransfer(f.c(), w.id);
     QCOMPARE(t->data, at(2025, 3, 10, 9, 30));
     QCOMPARE(t->dataDestino, at(2025, 3, 12, 8));
     QCOMPARE(t->valor.value<qv::Currency>(), money("250.5"));
@@ -397,7 +397,7 @@ void TestLedgerWrites::saveJudgesLocksAtWriting()
     first.data = at(2025, 3, 3, 9);
     first.dataDestino = at(2025, 3, 4, 9);
     first.obs = QStringLiteral("primeiro");
-    QVERIFY(SaveTransfer(f.c(), id, first, money("80")).ok);
+    QVERIFY(SaveTransfer(f.c(), id, first, money("80")).done());
     // Another workstation closes an account's period before the second editor saves.
     const std::optional<TransferRecord> before = LoadTransfer(f.c(), id);
     if (closedSide != 0)
@@ -411,7 +411,7 @@ void TestLedgerWrites::saveJudgesLocksAtWriting()
     const std::optional<TransferRecord> after = LoadTransfer(f.c(), id);
     QVERIFY(after);
     if (message.isEmpty()) {
-        QVERIFY2(w.ok, qPrintable(w.error));
+        QVERIFY2(w.done(), qPrintable(w.error));
         QCOMPARE(after->data, at(2025, 4, 1, 9));
         QCOMPARE(after->dataDestino, at(2025, 4, 2, 9));
         QCOMPARE(after->valor.value<qv::Currency>(), money("90"));
@@ -419,7 +419,7 @@ void TestLedgerWrites::saveJudgesLocksAtWriting()
         return;
     }
     // Refused: the editor stays open and nothing of the second save is written.
-    QVERIFY(!w.ok);
+    QVERIFY(w.refused());
     QCOMPARE(w.message, message);
     QVERIFY(w.error.isEmpty());
     QCOMPARE(after->data, before->data);
@@ -449,7 +449,7 @@ void TestLedgerWrites::failedSaveWritesNothing()
     TransferInput in = validInput(a, b);
     in.obs = QStringLiteral("falha");
     TransferWrite w = SaveTransfer(f.c(), 0, in, money("10"));
-    QVERIFY(!w.ok);
+    QVERIFY(w.failed());
     QCOMPARE(w.message, QStringLiteral("Erro no registo da transferência. Contacto o administrador."));
     QVERIFY(!w.error.isEmpty());
     QCOMPARE(f.c().Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContas_Bancarias_Transferencias")).toInt(), 0);
@@ -457,7 +457,7 @@ void TestLedgerWrites::failedSaveWritesNothing()
     const int id = f.transfer(a, b, at(2025, 3, 1, 10), "75");
     in.amountRaw = QStringLiteral("80");
     w = SaveTransfer(f.c(), id, in, money("80"));
-    QVERIFY(!w.ok);
+    QVERIFY(!w.done());
     const std::optional<TransferRecord> t = LoadTransfer(f.c(), id);
     QCOMPARE(t->data, at(2025, 3, 1, 10));
     QCOMPARE(t->valor.value<qv::Currency>(), money("75"));
@@ -475,11 +475,11 @@ void TestLedgerWrites::removal()
     const TransferLocks l = ComputeLocks(ReadAccountLimits(f.c(), a), ReadAccountLimits(f.c(), b), *t);
     QVERIFY(!l.origin && l.destination);
     TransferWrite w = DeleteTransfer(f.c(), id, l);
-    QVERIFY(!w.ok);
+    QVERIFY(w.refused());
     QCOMPARE(w.message, QStringLiteral("Não pode apagar esta transferência porque a conta está fechada até 31-03-2025."));
     QVERIFY(LoadTransfer(f.c(), id));
     w = DeleteTransfer(f.c(), id, TransferLocks{});
-    QVERIFY(w.ok);
+    QVERIFY(w.done());
     bool ok = false;
     QVERIFY(!LoadTransfer(f.c(), id, &ok));
     QVERIFY(ok);

@@ -372,8 +372,8 @@ void FrmMain::Fill()
         if (r.endMoved)
             modControls::LoadControl(FXData_Fim, r.end, 0);
     }
-    if (!r.ok) {
-        report(QStringLiteral("Fill"), r.errorNumber, r.error);
+    if (r.failed()) {
+        report(QStringLiteral("Fill"), r.errorNumber, r.message);
         return;
     }
     modControls::LoadControl(FXDebitos, QVariant::fromValue(m_model->DebitTotal()), 4);

@@ -11,6 +11,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "stringrtf.h"
+#include "telloutcome.h"
 #include "vbruntime.h"
 #include <QApplication>
 #include <QCloseEvent>
@@ -269,20 +270,16 @@ void FrmTransferencia::Command1_Click()
     qv::db::Connection& c = LedgerLibrary::instance().connection();
     const TransferInput in = input();
     const TransferCheck check = CheckTransfer(in, [&c](const QVariant& id) { return ReadAccountLimits(c, id); });
-    if (check) {
-        qv::MsgBox(check.message, qv::Mb::Information, kCaption);
-        if (QWidget* w = control(check.focus))
-            w->setFocus();
+    if (!qv::TellOutcome(check, objectName(), QStringLiteral("Command1_Click"), kCaption, this))
         return;
-    }
     const TransferWrite w = SaveTransfer(c, m_trfId, in, *TransferAmount(in.amountRaw));
-    if (!w.ok) {
+    if (!w.done()) {
         if (!w.error.isEmpty())
             report(QStringLiteral("Command1_Click"), qv::db::ErrCommand, w.error);
         qv::MsgBox(w.message, qv::Mb::Information, kCaption);
         return;
     }
-    m_trfId = qint32(w.trfId);
+    m_trfId = qint32(w.id);
     close();
 }
 
@@ -299,7 +296,7 @@ void FrmTransferencia::Command3_Click()
         != qv::Mb::Yes)
         return;
     const TransferWrite w = DeleteTransfer(LedgerLibrary::instance().connection(), m_trfId, m_locks);
-    if (!w.ok) {
+    if (!w.done()) {
         if (!w.error.isEmpty())
             report(QStringLiteral("Command3_Click"), qv::db::ErrCommand, w.error);
         qv::MsgBox(w.message, qv::Mb::Information, kCaption);

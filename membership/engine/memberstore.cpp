@@ -68,32 +68,32 @@ QVariant ListValue(const QVariant& itemData)
     return qv::IsEmptyOrNull(itemData) ? QVariant() : itemData;
 }
 
-std::optional<Refusal> CheckMemberSave(Connection& c, const SaveCheck& s)
+std::optional<qv::Outcome> CheckMemberSave(Connection& c, const SaveCheck& s)
 {
     const int stop = qv::Mb::OkOnly | qv::Mb::Critical;
     const QString security = QStringLiteral("Sistema de Segurança");
     if (s.isNew ? !CheckObjectSecurity(c, s.user, 0, ObjectMembers, int(Operation::Create))
                 : !CheckObjectSecurity(c, s.user, s.contactId, ObjectMembers, int(Operation::Change)))
-        return Refusal{s.isNew ? QStringLiteral("Não tem permissões para criar este registo, contacte o administrador do "
-                                                "sistema para que este lhe estabeleça as permissões necessárias.")
-                               : QStringLiteral("Não tem permissões para alterar (ou gravar) este registo, contacte o "
-                                                "administrador do sistema para que este lhe estabeleça as permissões "
-                                                "necessárias."),
-                       security, stop};
+        return qv::Outcome::Refuse(s.isNew ? QStringLiteral("Não tem permissões para criar este registo, contacte o administrador "
+                                                            "do sistema para que este lhe estabeleça as permissões necessárias.")
+                                           : QStringLiteral("Não tem permissões para alterar (ou gravar) este registo, contacte o "
+                                                            "administrador do sistema para que este lhe estabeleça as permissões "
+                                                            "necessárias."),
+                                   QString(), stop, security);
     if (!s.companyChosen)
-        return Refusal{QStringLiteral("Tem de indicar a empresa deste associado!"), s.caption,
-                       qv::Mb::OkOnly | qv::Mb::Information};
+        return qv::Outcome::Refuse(QStringLiteral("Tem de indicar a empresa deste associado!"), QString(),
+                                   qv::Mb::OkOnly | qv::Mb::Information, s.caption);
     const QString number = s.memberNumber.trimmed();
     if (number.isEmpty())
         return std::nullopt; // compared as Null: never a duplicate
     auto rs = c.OpenRecordset(QStringLiteral("SELECT contacto_id FROM tbAssociados WHERE contacto_id <> ? AND no_socio = ?"),
                               {s.contactId, number});
     if (!rs)
-        return Refusal{c.LastErrorText(), s.caption, qv::Mb::OkOnly | qv::Mb::Information};
+        return qv::Outcome::Refuse(c.LastErrorText(), QString(), qv::Mb::OkOnly | qv::Mb::Information, s.caption);
     if (!rs->EOF_())
-        return Refusal{QStringLiteral("Não é possível gravar esta ficha.\n\r\n\rJá existe na base de dados um associado com o "
-                                      "mesmo número."),
-                       QStringLiteral("Gravar"), stop};
+        return qv::Outcome::Refuse(QStringLiteral("Não é possível gravar esta ficha.\n\r\n\rJá existe na base de dados um "
+                                                  "associado com o mesmo número."),
+                                   QString(), stop, QStringLiteral("Gravar"));
     return std::nullopt;
 }
 

@@ -19,7 +19,6 @@ class Connection;
 
 namespace qv::membership {
 
-using qv::contacts::Refusal;
 
 // ---- value kinds of the save ------------------------------------------------------------------------
 
@@ -42,7 +41,7 @@ struct SaveCheck {
 };
 /** M1 (create refused) or M2 (change refused), M3 (no company), M4 (a member number another member has), in
  *  that order; nullopt when the save may go on. A failing query refuses with its text. */
-std::optional<Refusal> CheckMemberSave(qv::db::Connection& c, const SaveCheck& s);
+std::optional<qv::Outcome> CheckMemberSave(qv::db::Connection& c, const SaveCheck& s);
 
 // ---- the member row ---------------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "qvvariant.h"
 #include "reportpreview.h"
 #include "shell.h"
+#include "telloutcome.h"
 #include <QDir>
 
 namespace qv::membership {
@@ -38,23 +39,13 @@ QString frmInicial::DoReport(QString& path)
                                                                                                 : stored.toString();
     const fund::CardResult r = fund::MakeHealthCard(m_c, Contacto_ID, folder + QStringLiteral("/Seguros/CartaoSaude.doc"), path);
     setMousePointer(0);
-    switch (r.status) {
-    case fund::CardStatus::Done:
-        return path;
-    case fund::CardStatus::OutputBusy:
-        qv::MsgBox(QStringLiteral("Tem uma impressão aberta. Feche esse ficheiro antes de iniciar uma nova impressão."),
-                   qv::Mb::OkOnly | qv::Mb::Information, QStringLiteral("Impressões"));
-        return QString();
-    case fund::CardStatus::TemplateMissing:
-        reportCard(QStringLiteral("DoReport"), QStringLiteral("Não foi possível ler o modelo '%1'.").arg(r.message));
-        qv::MsgBox(QStringLiteral("Não foi possível ler o modelo '%1'.").arg(r.message), qv::Mb::OkOnly | qv::Mb::Information,
-                   QStringLiteral("Impressões"));
-        return QString();
-    case fund::CardStatus::Failed:
+    if (r.failed() || r.templateMissing)
         reportCard(QStringLiteral("DoReport"), r.message);
+    if (r.failed())
         return QString();
-    }
-    return QString();
+    // a refusal names the template that cannot be read, or the print still open
+    return qv::TellOutcome(r, objectName(), QStringLiteral("DoReport"), QStringLiteral("Impressões")) ? path
+                                                                                                   : QString();
 }
 
 void frmInicial::mnImprimirCartaoPlanoSaude_Click()

@@ -564,15 +564,15 @@ bool frmInicial::Apagar_Contacto(qint32 contactId, bool ficInactivos, int respon
     qv::db::Transaction t(m_c);
     if (answer == qv::Mb::Yes) {
         const qv::contacts::DeleteOutcome d = qv::contacts::DeleteContact(m_c, contactId);
-        if (!d.ok) {
+        if (d.failed()) {
             t.rollback();
             modErrors::ReportDescription(QStringLiteral("Associados"), QStringLiteral("Associados"), QStringLiteral("modCode"),
-                                         QStringLiteral("Apagar_Contacto"), {-2147217900, m_c.LastErrorText()});
+                                         QStringLiteral("Apagar_Contacto"), {-2147217900, d.message});
             return false;
         }
-        if (d.errorNumber != 0) {
+        if (d.refused()) {
             t.rollback(); // a refusal keeps everything
-            qv::MsgBox(QStringLiteral("Erro: não é possível eliminar o registo porque ") + d.errorDescrit,
+            qv::MsgBox(QStringLiteral("Erro: não é possível eliminar o registo porque ") + d.message,
                        qv::Mb::OkOnly | qv::Mb::Critical, QStringLiteral("Remover Ficha"));
             return false;
         }

@@ -88,7 +88,7 @@ bool frmInicial::GravarCampos(qint32 index)
     s.companyChosen = static_cast<QComboBox*>(control(QStringLiteral("FXEmpresa_ID")))->currentIndex() >= 0;
     s.memberNumber = textOf(control(QStringLiteral("FXNo_Socio")));
     s.caption = windowTitle();
-    if (const std::optional<Refusal> r = CheckMemberSave(m_c, s)) {
+    if (const std::optional<qv::Outcome> r = CheckMemberSave(m_c, s)) {
         qv::MsgBox(r->message, r->style, r->title);
         return false;
     }
@@ -180,13 +180,13 @@ bool frmInicial::saveTab1()
         m_boxes.linkline->setConnection(&m_c);
     const qv::contacts::SaveOutcome out =
         qv::contacts::SaveContactRecord(m_c, m_boxes, isSingular, Contacto_ID, lib.CurrentUser, windowTitle(), extra, false);
-    if (out.status != qv::contacts::SaveOutcome::Saved) {
+    if (!out.done()) {
         setBusy(false);
         if (!told)
             qv::MsgBox(out.message, out.style, out.title);
         return false;
     }
-    Contacto_ID = out.contactId;
+    Contacto_ID = qint32(out.id);
     if (out.created) {
         if (drawn.number)
             withFill([&] { modControls::LoadControl(control(QStringLiteral("FXNo_Socio")), *drawn.number, 0); });

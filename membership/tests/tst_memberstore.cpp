@@ -145,7 +145,7 @@ void TstMemberStore::saveChecks()
     s.companyChosen = company;
     s.memberNumber = number;
     s.caption = QStringLiteral("Associado");
-    const std::optional<Refusal> r = CheckMemberSave(*c, s);
+    const std::optional<qv::Outcome> r = CheckMemberSave(*c, s);
     QCOMPARE(r ? r->message : QString(), message);
     QCOMPARE(r ? r->title : QString(), title);
 }

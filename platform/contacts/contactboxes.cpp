@@ -77,7 +77,7 @@ namespace {
 SaveOutcome failure(const QString& what, const QString& why, const QString& caption)
 {
     SaveOutcome o;
-    o.status = SaveOutcome::Failed;
+    o.kind = qv::Outcome::Kind::Failed;
     o.message = why.isEmpty() || why == what ? what : what + QStringLiteral("\n\n") + why;
     o.title = caption;
     o.style = qv::Mb::OkOnly;
@@ -96,10 +96,7 @@ SaveOutcome SaveContactRecord(Connection& c, const ContactBoxes& b, bool singula
     const QString key = singular ? b.person->ContactKey() : b.org->ContactKey();
     if (const auto refusal = CheckIdentity(c, singular, tax, name, key, contactId, caption)) {
         SaveOutcome o;
-        o.status = SaveOutcome::Refused;
-        o.message = refusal->message;
-        o.title = refusal->title;
-        o.style = refusal->style;
+        static_cast<qv::Outcome&>(o) = *refusal;
         return o;
     }
 
@@ -163,8 +160,7 @@ SaveOutcome SaveContactRecord(Connection& c, const ContactBoxes& b, bool singula
         b.tie->LoadContact(id, false, nullptr, found);
     }
     SaveOutcome o;
-    o.status = SaveOutcome::Saved;
-    o.contactId = id;
+    o.id = id;
     o.created = r > 0;
     return o;
 }

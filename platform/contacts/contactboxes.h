@@ -55,15 +55,10 @@ struct QV_CONTACTS_EXPORT ContactBoxes {
     void ResetForNew(bool singular) const;
 };
 
-/** What SaveContactRecord did. */
-struct SaveOutcome {
-    enum Status { Saved, Refused, Failed };
-    Status status = Failed;
-    qint32 contactId = 0; ///< the contact saved (a new one's id)
+/** What SaveContactRecord did: done with the contact saved (id; a new one's id), or refused or failed with
+ *  the message to show, its title ("" = the application's) and its qv::Mb style. A failure is shown too. */
+struct SaveOutcome : qv::Outcome {
     bool created = false; ///< a new contact was made
-    QString message;      ///< for Refused and Failed: what to show
-    QString title;        ///< its title ("" = the application's)
-    int style = 0;        ///< its qv::Mb style
 };
 
 /** Host writes that belong to the same transaction (the member record's own rows); false with *error to

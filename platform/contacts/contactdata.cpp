@@ -49,13 +49,20 @@ qv::db::RecordsetPtr contactRow(Connection& c, qint32 id, QString* error, const 
     return rs && !rs->EOF_() ? rs : nullptr;
 }
 
+SaveResult failure(int number, const QString& text)
+{
+    SaveResult r;
+    r.kind = qv::Outcome::Kind::Failed;
+    r.message = text;
+    r.errorNumber = number;
+    return r;
+}
+
 SaveResult failed(Connection& c, const QString& fallback)
 {
     const QList<qv::db::Error> errors = c.Errors();
-    SaveResult r;
-    r.errorNumber = errors.isEmpty() ? 1 : errors.last().number;
-    r.error = c.LastErrorText().isEmpty() ? fallback : c.LastErrorText();
-    return r;
+    return failure(errors.isEmpty() ? 1 : errors.last().number,
+                   c.LastErrorText().isEmpty() ? fallback : c.LastErrorText());
 }
 
 /** Inserts or updates tbContactos; on insert *id receives the new id. */
@@ -68,7 +75,7 @@ bool writeContact(Connection& c, qint32* id, int genero, const QString& nomeUnio
         QString why;
         const auto taken = TakeContactId(c, &why);
         if (!taken) {
-            *r = {0, 1, why};
+            *r = failure(1, why);
             return false;
         }
         if (c.Execute(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, chave, no_contribuinte, "
@@ -90,7 +97,7 @@ bool writeContact(Connection& c, qint32* id, int genero, const QString& nomeUnio
         return false;
     }
     if (n == 0) {
-        *r = {0, 1, QStringLiteral("O contacto já não existe na base de dados.")};
+        *r = failure(1, QStringLiteral("O contacto já não existe na base de dados."));
         return false;
     }
     return true;
@@ -127,10 +134,8 @@ SaveResult save(Connection& c, qint32 id, int genero, const QString& nomeUnion, 
                 const QList<qv::db::ParentRow>& parents)
 {
     SaveResult r;
-    if (c.State() != 1) {
-        r = {0, qv::db::ErrClosed, QStringLiteral("A ligação à base de dados está fechada.")};
-        return r;
-    }
+    if (c.State() != 1)
+        return failure(qv::db::ErrClosed, QStringLiteral("A ligação à base de dados está fechada."));
     Transaction t(c);
     qint32 saved = id;
     if (!writeContact(c, &saved, genero, nomeUnion, chave, tax, user, &r))
@@ -141,7 +146,8 @@ SaveResult save(Connection& c, qint32 id, int genero, const QString& nomeUnion, 
         return r;
     if (!t.commit())
         return failed(c, QStringLiteral("Não foi possível gravar o contacto."));
-    r.code = id == 0 ? saved : -1;
+    r.id = saved;
+    r.created = id == 0;
     return r;
 }
 
@@ -269,18 +275,20 @@ std::optional<qint32> TakeContactId(Connection& c, QString* error)
     return qint32(*v);
 }
 
-std::optional<Refusal> CheckIdentity(Connection& c, bool singular, const QString& taxNumber, const QString& name,
+std::optional<qv::Outcome> CheckIdentity(Connection& c, bool singular, const QString& taxNumber, const QString& name,
                                      const QString& key, qint32 contactId, const QString& caption)
 {
     const int info = qv::Mb::OkOnly | qv::Mb::Information;
     if (taxNumber.trimmed().isEmpty())
-        return Refusal{QStringLiteral("Não é possivel gravar este registo sem indicar o número de contribuinte."), QString(), info};
+        return qv::Outcome::Refuse(QStringLiteral("Não é possivel gravar este registo sem indicar o número de contribuinte."),
+                                   QString(), info);
     if (name.trimmed().isEmpty())
-        return Refusal{singular ? QStringLiteral("Não é possivel gravar este registo sem indicar o nome do cliente.")
-                                : QStringLiteral("Não é possivel gravar este registo sem indicar o nome da empresa."),
-                       QString(), info};
+        return qv::Outcome::Refuse(singular ? QStringLiteral("Não é possivel gravar este registo sem indicar o nome do cliente.")
+                                            : QStringLiteral("Não é possivel gravar este registo sem indicar o nome da empresa."),
+                                   QString(), info);
     if (key.trimmed().isEmpty())
-        return Refusal{QStringLiteral("Não é possivel gravar este registo sem indicar o campo 'Chave'."), QString(), info};
+        return qv::Outcome::Refuse(QStringLiteral("Não é possivel gravar este registo sem indicar o campo 'Chave'."), QString(),
+                                   info);
 
     QString t = taxNumber.trimmed();
     t.remove(QLatin1Char(' '));
@@ -288,14 +296,14 @@ std::optional<Refusal> CheckIdentity(Connection& c, bool singular, const QString
                                                 "AND REPLACE(no_contribuinte, ' ', '') = ? ORDER BY contacto_id"),
                                  {contactId, t});
     if (!other)
-        return Refusal{c.LastErrorText(), caption, info};
+        return qv::Outcome::Refuse(c.LastErrorText(), QString(), info, caption);
     if (other->EOF_())
         return std::nullopt;
     auto files = c.OpenRecordset(QStringLiteral("SELECT t.descrit FROM tbContactos_Tipos_Links l LEFT JOIN tbContactos_Tipos t "
                                                 "ON t.contacto_tipo_id = l.contacto_tipo_id WHERE l.contacto_id = ?"),
                                  {other->Value(0)});
     if (!files)
-        return Refusal{c.LastErrorText(), caption, info};
+        return qv::Outcome::Refuse(c.LastErrorText(), QString(), info, caption);
     QStringList names;
     for (; !files->EOF_(); files->MoveNext())
         if (!files->Value(0).isNull())
@@ -303,10 +311,10 @@ std::optional<Refusal> CheckIdentity(Connection& c, bool singular, const QString
     if (names.isEmpty())
         return std::nullopt;
     const QString lf = QStringLiteral("\n\r");
-    return Refusal{QStringLiteral("Não é possivel gravar este contacto porque já existe na base de dados no(s) "
-                                  "seguinte(s) ficheiro(s):")
-                       + lf + lf + names.join(QStringLiteral(", ")) + lf,
-                   caption, info};
+    return qv::Outcome::Refuse(QStringLiteral("Não é possivel gravar este contacto porque já existe na base de dados no(s) "
+                                              "seguinte(s) ficheiro(s):")
+                                   + lf + lf + names.join(QStringLiteral(", ")) + lf,
+                               QString(), info, caption);
 }
 
 } // namespace qv::contacts

@@ -10,6 +10,7 @@
 #include "connection.h"
 #include "contactsexport.h"
 #include "currency.h"
+#include "outcome.h"
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -40,12 +41,13 @@ struct QV_CONTACTS_EXPORT InstitutionFields {
     std::optional<qv::Currency> capital, volumeNegocios;
 };
 
-/** SaveContact's answer: > 0 the id of a contact just created, -1 an existing contact saved, 0 a failure
- *  (number and Portuguese text in errorNumber, error). */
-struct SaveResult {
-    qint32 code = 0;
+/** SaveContact's answer: done with the contact's id (created: a new contact), or failed with the Portuguese
+ *  text and the error's number. */
+struct SaveResult : qv::Outcome {
     int errorNumber = 0;
-    QString error;
+    bool created = false;
+    /** The box's answer: > 0 the id of a contact just created, -1 an existing contact saved, 0 a failure. */
+    qint32 code() const { return !done() ? 0 : created ? qint32(id) : -1; }
 };
 
 /** The contact's genero_id; nullopt when there is no such contact or the read fails (*error set then). */
@@ -64,17 +66,10 @@ QV_CONTACTS_EXPORT SaveResult SaveInstitution(Connection& c, qint32 id, const In
  *  Portuguese *error when there is no counter or the statement fails. */
 QV_CONTACTS_EXPORT std::optional<qint32> TakeContactId(Connection& c, QString* error = nullptr);
 
-/** A message the save shows instead of writing. */
-struct Refusal {
-    QString message;
-    QString title;
-    int style = 0; ///< qv::Mb icon and buttons
-};
-
 /** The identity checks before a save: tax number, name, key (each trimmed, not empty), then the tax number
  *  (blanks removed) of another contact that belongs to a contact file. nullopt: the save may go on.
  *  caption: the window's caption (the title of the file message); a failing query refuses with its text. */
-QV_CONTACTS_EXPORT std::optional<Refusal> CheckIdentity(Connection& c, bool singular, const QString& taxNumber,
+QV_CONTACTS_EXPORT std::optional<qv::Outcome> CheckIdentity(Connection& c, bool singular, const QString& taxNumber,
                                                         const QString& name, const QString& key, qint32 contactId,
                                                         const QString& caption);
 

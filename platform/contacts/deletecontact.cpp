@@ -95,11 +95,15 @@ DeleteOutcome DeleteContact(Connection& c, qint32 id)
     DeleteOutcome out;
     bool ok = false;
     auto rs = c.CallProcedure(ProcName, {id, 0}, &ok);
-    if (!ok || !rs || rs->EOF_())
+    if (!ok || !rs || rs->EOF_()) {
+        out.kind = qv::Outcome::Kind::Failed;
+        out.message = c.LastErrorText(); // as the connection has it, even when nothing was answered
         return out;
-    out.ok = true;
+    }
     out.errorNumber = rs->Value(QStringLiteral("error_number")).toInt();
-    out.errorDescrit = rs->Value(QStringLiteral("error_descrit")).toString();
+    out.message = rs->Value(QStringLiteral("error_descrit")).toString();
+    if (out.errorNumber != 0)
+        out.kind = qv::Outcome::Kind::Refused;
     return out;
 }
 

@@ -11,16 +11,17 @@
  *  accepted and not used. */
 #include "connection.h"
 #include "contactsexport.h"
+#include "outcome.h"
 
 namespace qv::contacts {
 
 /** Registers spDELETE_CONTACTO (again: harmless). */
 QV_CONTACTS_EXPORT void RegisterContactProcedures();
 
-struct DeleteOutcome {
-    bool ok = false;     ///< false when a statement failed (nothing answered)
+/** Failed (with the connection's text) when a statement failed or nothing answered; refused when the
+ *  procedure answered a number other than 0 (message: its description). */
+struct DeleteOutcome : qv::Outcome {
     int errorNumber = 0; ///< the procedure's answer
-    QString errorDescrit;
 };
 /** Calls spDELETE_CONTACTO(id, 0) on c and reads its answer. */
 QV_CONTACTS_EXPORT DeleteOutcome DeleteContact(qv::db::Connection& c, qint32 id);

@@ -139,9 +139,9 @@ qint32 QvOrgBox::SaveContact(const QString& User)
         return 0;
     }
     const SaveResult r = SaveInstitution(*db(), ContactId(), f, User);
-    if (r.code == 0)
-        fail(r.errorNumber, r.error);
-    return r.code;
+    if (r.failed())
+        fail(r.errorNumber, r.message);
+    return r.code();
 }
 
 } // namespace qv::contacts

@@ -191,11 +191,11 @@ qint32 QvPersonBox::SaveContact(const QString& User)
         return 0;
     }
     const SaveResult r = SavePerson(*db(), ContactId(), fields(), User);
-    if (r.code == 0) {
-        m_error = r.error;
-        report(QStringLiteral("SaveContact"), r.error);
+    if (r.failed()) {
+        m_error = r.message;
+        report(QStringLiteral("SaveContact"), r.message);
     }
-    return r.code;
+    return r.code();
 }
 
 void QvPersonBox::AfterLoad()

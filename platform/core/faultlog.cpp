@@ -109,19 +109,7 @@ void report(const QString& module, const QString& procedure, const QString& mess
     }
     if (title.isEmpty() && QCoreApplication::instance())
         title = QCoreApplication::applicationName();
-    try {
-        // Late bound, a fresh instance per report, as every call site does.
-        QObject* reporter = Components::CreateObject(QStringLiteral("QvFaultLog.General"));
-        if (!reporter)
-            reporter = new FaultLogGeneral;
-        QVariantList args{title, label, module, procedure, message};
-        if (CallByName(reporter, QStringLiteral("Report"), args)) {
-            FaultLogGeneral direct;
-            direct.Report(title, label, module, procedure, message);
-        }
-        delete reporter;
-    } catch (...) {
-    }
+    ReportTexts(title, label, module, procedure, message);
 }
 
 } // namespace
@@ -198,6 +186,24 @@ void ReportError(const QString& module, const QString& procedure, int number, co
 void ReportErrorText(const QString& module, const QString& procedure, const QString& description)
 {
     report(module, procedure, description);
+}
+
+void ReportTexts(const QString& title, const QString& label, const QString& module, const QString& procedure,
+                 const QString& message)
+{
+    try {
+        // Late bound, a fresh instance per report, as every call site does.
+        QObject* reporter = Components::CreateObject(QStringLiteral("QvFaultLog.General"));
+        if (!reporter)
+            reporter = new FaultLogGeneral;
+        QVariantList args{title, label, module, procedure, message};
+        if (CallByName(reporter, QStringLiteral("Report"), args)) {
+            FaultLogGeneral direct;
+            direct.Report(title, label, module, procedure, message);
+        }
+        delete reporter;
+    } catch (...) {
+    }
 }
 
 void SetApplicationTitle(const QString& title, const QString& label)

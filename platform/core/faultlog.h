@@ -26,6 +26,11 @@ void ShowFailureNotice(int number, const QString& description);
 /** The same with the description alone as the fifth text (the variant some procedures use). */
 void ReportErrorText(const QString& module, const QString& procedure, const QString& description);
 
+/** The one reporter under both: hands the five texts to a fresh "QvFaultLog.General" (the log's own writer
+ *  when the registry cannot make one or the call fails). Never throws. */
+void ReportTexts(const QString& title, const QString& label, const QString& module, const QString& procedure,
+                 const QString& message);
+
 /** The application title and label reported with every error (set once by each program or plugin). */
 void SetApplicationTitle(const QString& title, const QString& label);
 

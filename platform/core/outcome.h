@@ -48,4 +48,10 @@ struct Outcome {
     }
 };
 
+/** The refusal of a save whose row another user removed meanwhile. */
+inline QString RemovedMeanwhile()
+{
+    return QStringLiteral("Não foi possível gravar: este registo foi removido por outro utilizador.");
+}
+
 } // namespace qv

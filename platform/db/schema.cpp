@@ -268,7 +268,8 @@ SchemaResult SchemaRunner::Run(Connection& c, const QString& scriptsDir)
     SchemaResult res;
     const QString dir = scriptsDir.isEmpty() ? ScriptsDir() : scriptsDir;
     if (!c.State()) {
-        res.error = QStringLiteral("A ligação à base de dados está fechada.");
+        res.kind = qv::Outcome::Kind::Failed;
+        res.message = QStringLiteral("A ligação à base de dados está fechada.");
         return res;
     }
     // read everything first: a missing script builds nothing
@@ -277,21 +278,23 @@ SchemaResult SchemaRunner::Run(Connection& c, const QString& scriptsDir)
         QFile f(dir + QLatin1Char('/') + name);
         if (!f.open(QIODevice::ReadOnly)) {
             res.script = name;
-            res.error = QStringLiteral("O ficheiro \"%1\" não foi encontrado em \"%2\".").arg(name, dir);
+            res.kind = qv::Outcome::Kind::Failed;
+            res.message = QStringLiteral("O ficheiro \"%1\" não foi encontrado em \"%2\".").arg(name, dir);
             return res;
         }
         all.append(Batches(Expand(QString::fromUtf8(f.readAll()), c.backend())));
     }
     const bool began = !c.InTransaction();
     if (began && !c.BeginTrans()) {
-        res.error = c.LastErrorText();
+        res.kind = qv::Outcome::Kind::Failed;
+        res.message = c.LastErrorText();
         return res;
     }
     auto fail = [&](const QString& script, int batch, const QString& error) {
-        res.ok = false;
+        res.kind = qv::Outcome::Kind::Failed;
         res.script = script;
         res.batch = batch;
-        res.error = error;
+        res.message = error;
         if (c.InTransaction())
             c.RollbackTrans();
         return res;
@@ -328,10 +331,10 @@ SchemaResult SchemaRunner::Run(Connection& c, const QString& scriptsDir)
             return fail(names.last(), 0, error);
     }
     if (began && !c.CommitTrans()) {
-        res.error = c.LastErrorText();
+        res.kind = qv::Outcome::Kind::Failed;
+        res.message = c.LastErrorText();
         return res;
     }
-    res.ok = true;
     return res;
 }
 
@@ -394,13 +397,16 @@ SchemaResult buildExisting(Connection& c, const QString& catalog, const QString&
     case SchemaState::Empty:
         return SchemaRunner::Run(c, scriptsDir);
     case SchemaState::Ready:
-        res.error = QStringLiteral("A base de dados \"%1\" já existe.").arg(catalog);
+        res.kind = qv::Outcome::Kind::Failed;
+        res.message = QStringLiteral("A base de dados \"%1\" já existe.").arg(catalog);
         break;
     case SchemaState::Partial:
-        res.error = SchemaRunner::PartialMessage(catalog);
+        res.kind = qv::Outcome::Kind::Failed;
+        res.message = SchemaRunner::PartialMessage(catalog);
         break;
     case SchemaState::Failed:
-        res.error = why;
+        res.kind = qv::Outcome::Kind::Failed;
+        res.message = why;
         break;
     }
     return res;
@@ -415,20 +421,23 @@ SchemaResult SchemaRunner::CreateDatabase(const ConnectionValues& target, const 
     if (target.backend() == Backend::SQLite) {
         const QString file = target.sqliteFile();
         if (file.isEmpty()) {
-            res.error = QStringLiteral("O nome da base de dados não é válido.");
+            res.kind = qv::Outcome::Kind::Failed;
+            res.message = QStringLiteral("O nome da base de dados não é válido.");
             return res;
         }
         const QFileInfo fi(file);
         // The file holds the data and the login hashes: owner-only, in folders made owner-only.
         if (!qv::MakeOwnerOnlyPath(fi.absolutePath())) {
-            res.error = QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(fi.absolutePath());
+            res.kind = qv::Outcome::Kind::Failed;
+            res.message = QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(fi.absolutePath());
             return res;
         }
         // One build of this file at a time; what an interrupted one left beside it goes first.
         QLockFile lock(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".lock"));
         lock.setStaleLockTime(0); // stale only when its process is gone, however long a build takes
         if (!lock.tryLock(1000)) {
-            res.error = QStringLiteral("A base de dados \"%1\" está a ser construída por outro programa.").arg(target.initialCatalog);
+            res.kind = qv::Outcome::Kind::Failed;
+            res.message = QStringLiteral("A base de dados \"%1\" está a ser construída por outro programa.").arg(target.initialCatalog);
             return res;
         }
         const QDir folder = fi.absoluteDir();
@@ -439,14 +448,15 @@ SchemaResult SchemaRunner::CreateDatabase(const ConnectionValues& target, const 
         if (QFileInfo::exists(file)) {
             Connection c;
             if (!c.Open(target)) {
-                res.error = c.LastErrorText();
+                res.kind = qv::Outcome::Kind::Failed;
+                res.message = c.LastErrorText();
                 return res;
             }
             res = buildExisting(c, target.initialCatalog, scriptsDir);
-            if (res.ok && !target.user.trimmed().isEmpty() && !Logins::Exists(c, target.user.trimmed())
+            if (res.done() && !target.user.trimmed().isEmpty() && !Logins::Exists(c, target.user.trimmed())
                 && !Logins::Create(c, target.user.trimmed(), target.password)) {
-                res.ok = false;
-                res.error = c.LastErrorText();
+                res.kind = qv::Outcome::Kind::Failed;
+                res.message = c.LastErrorText();
             }
             return res;
         }
@@ -455,7 +465,8 @@ SchemaResult SchemaRunner::CreateDatabase(const ConnectionValues& target, const 
         {
             QFile f(temp);
             if (!f.open(QIODevice::NewOnly | QIODevice::WriteOnly, QFile::ReadOwner | QFile::WriteOwner)) {
-                res.error = QStringLiteral("Não foi possível criar o ficheiro da base de dados.");
+                res.kind = qv::Outcome::Kind::Failed;
+                res.message = QStringLiteral("Não foi possível criar o ficheiro da base de dados.");
                 return res;
             }
         }
@@ -466,29 +477,30 @@ SchemaResult SchemaRunner::CreateDatabase(const ConnectionValues& target, const 
             tv.password.clear();
             Connection c;
             if (!c.Open(tv)) {
-                res.error = c.LastErrorText();
+                res.kind = qv::Outcome::Kind::Failed;
+                res.message = c.LastErrorText();
                 QFile::remove(temp);
                 return res;
             }
             res = Run(c, scriptsDir);
             if (res.interrupted)
                 return res; // a killed build cleans nothing: the next one removes the file
-            if (res.ok && !target.user.trimmed().isEmpty()) {
+            if (res.done() && !target.user.trimmed().isEmpty()) {
                 if (!Logins::Create(c, target.user.trimmed(), target.password)) {
-                    res.ok = false;
-                    res.error = c.LastErrorText();
+                    res.kind = qv::Outcome::Kind::Failed;
+                    res.message = c.LastErrorText();
                 }
             }
             c.Close();
         }
-        if (!res.ok) {
+        if (res.failed()) {
             QFile::remove(temp);
             return res;
         }
         if (!QFile::rename(temp, file)) {
             QFile::remove(temp);
-            res.ok = false;
-            res.error = QStringLiteral("A base de dados \"%1\" já existe ou não pode ser gravada.").arg(target.initialCatalog);
+            res.kind = qv::Outcome::Kind::Failed;
+            res.message = QStringLiteral("A base de dados \"%1\" já existe ou não pode ser gravada.").arg(target.initialCatalog);
         }
         return res;
     }
@@ -497,7 +509,8 @@ SchemaResult SchemaRunner::CreateDatabase(const ConnectionValues& target, const 
     const QString catalog = target.initialCatalog.trimmed().toLower();
     const QString quoted = detail::QuoteIdentifier(catalog);
     if (quoted.isEmpty()) {
-        res.error = QStringLiteral("O nome da base de dados não é válido.");
+        res.kind = qv::Outcome::Kind::Failed;
+        res.message = QStringLiteral("O nome da base de dados não é válido.");
         return res;
     }
     ConnectionValues av = admin;
@@ -505,13 +518,15 @@ SchemaResult SchemaRunner::CreateDatabase(const ConnectionValues& target, const 
         av.initialCatalog = QStringLiteral("postgres");
     Connection a;
     if (!a.Open(av)) {
-        res.error = a.LastErrorText();
+        res.kind = qv::Outcome::Kind::Failed;
+        res.message = a.LastErrorText();
         return res;
     }
     bool ok = false;
     const bool exists = a.Scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {catalog}, &ok).isValid();
     if (!ok) {
-        res.error = a.LastErrorText();
+        res.kind = qv::Outcome::Kind::Failed;
+        res.message = a.LastErrorText();
         return res;
     }
     ConnectionValues bv = admin;
@@ -520,25 +535,28 @@ SchemaResult SchemaRunner::CreateDatabase(const ConnectionValues& target, const 
         // Never dropped: built into when it holds none of the suite's tables, refused otherwise.
         Connection c;
         if (!c.Open(bv)) {
-            res.error = c.LastErrorText();
+            res.kind = qv::Outcome::Kind::Failed;
+            res.message = c.LastErrorText();
             return res;
         }
         return buildExisting(c, target.initialCatalog, scriptsDir);
     }
     if (a.Execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(quoted)) < 0) {
-        res.error = a.LastErrorText();
+        res.kind = qv::Outcome::Kind::Failed;
+        res.message = a.LastErrorText();
         return res;
     }
     {
         Connection c;
         if (!c.Open(bv)) {
-            res.error = c.LastErrorText();
+            res.kind = qv::Outcome::Kind::Failed;
+            res.message = c.LastErrorText();
         } else {
             res = Run(c, scriptsDir);
             c.Close();
         }
     }
-    if (!res.ok && !res.interrupted)
+    if (res.failed() && !res.interrupted)
         a.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted));
     return res;
 }

@@ -22,16 +22,16 @@
  *  success. A database counts as ready only with the mark, so a build stopped part-way (a failed batch,
  *  a killed process) never passes for a finished one. */
 #include "connection.h"
+#include "outcome.h"
 #include <QString>
 #include <QStringList>
 
 namespace qv::db {
 
-struct SchemaResult {
-    bool ok = false;
+/** Done, or failed with the driver's text (never a password) and, for a failing batch, where it stopped. */
+struct SchemaResult : qv::Outcome {
     QString script;    ///< file name of the failing script
     int batch = 0;     ///< 1-based batch number within it
-    QString error;     ///< driver text (never a password)
     bool interrupted = false; ///< stopped by the test seam, as a killed process stops: nothing cleaned up
 };
 

@@ -85,8 +85,8 @@ TestDatabase::TestDatabase(const QString& backend, bool withSchema) : m_backend(
         m_values.securityInfo = QStringLiteral("True");
         if (withSchema) {
             const auto r = qv::db::SchemaRunner::CreateDatabase(m_values, m_values);
-            if (!r.ok) {
-                m_error = QStringLiteral("%1 (lote %2): %3").arg(r.script).arg(r.batch).arg(r.error);
+            if (r.failed()) {
+                m_error = QStringLiteral("%1 (lote %2): %3").arg(r.script).arg(r.batch).arg(r.message);
                 return;
             }
         } else {
@@ -107,8 +107,8 @@ TestDatabase::TestDatabase(const QString& backend, bool withSchema) : m_backend(
         m_values.initialCatalog = m_name;
         if (withSchema) {
             const auto r = qv::db::SchemaRunner::CreateDatabase(m_values, admin);
-            if (!r.ok) {
-                m_error = QStringLiteral("%1 (lote %2): %3").arg(r.script).arg(r.batch).arg(r.error);
+            if (r.failed()) {
+                m_error = QStringLiteral("%1 (lote %2): %3").arg(r.script).arg(r.batch).arg(r.message);
                 m_name.clear();
                 return;
             }

@@ -108,7 +108,7 @@ Writer writerFor(const QString& name, const QString& dir, qv::db::Connection* db
                     put(dir + QStringLiteral("/modelo.doc"), "{\\rtf1 " + text.toUtf8() + " <nome>\\par}");
                     const auto r = qv::membership::fund::MakeHealthCard(*db, 1, dir + QStringLiteral("/modelo.doc"),
                                                                         dir + QStringLiteral("/CartaoSaude.doc"));
-                    return r.status == qv::membership::fund::CardStatus::Done ? QString() : r.message;
+                    return r.done() ? QString() : r.message;
                 }};
     if (name == QLatin1String("archive copy"))
         return {dir + QStringLiteral("/arquivo/7/Carta.doc"), [dir](const QString& text) {

@@ -221,13 +221,9 @@ QString LookupMessage(int step)
 StartOutcome StartTimer(Connection& c, qint32 tarefaId, qint32 lawyer, const CounterClock& clock)
 {
     StartOutcome out;
-    auto failed = [&](const DbError& e) {
-        out.kind = StartOutcome::Failed;
-        out.error = e;
-        return out;
-    };
+    auto failed = [&](const DbError& e) { return FailWith(out, e); };
     auto lookupFailed = [&](int step) {
-        out.kind = StartOutcome::LookupFailed;
+        out.result = StartOutcome::LookupFailed;
         out.failedStep = step;
         return out;
     };
@@ -263,14 +259,14 @@ StartOutcome StartTimer(Connection& c, qint32 tarefaId, qint32 lawyer, const Cou
     if (e)
         return failed(e);
     if (owner != lawyer) {
-        out.kind = StartOutcome::Stale;
+        out.result = StartOutcome::Stale;
         return out;
     }
-    out.lancamentoId = runningEntry(c, tarefaId, lawyer, &e);
+    out.id = runningEntry(c, tarefaId, lawyer, &e);
     if (e)
         return failed(e);
-    if (out.lancamentoId != 0) {
-        out.kind = StartOutcome::Adopted;
+    if (out.id != 0) {
+        out.result = StartOutcome::Adopted;
         return out;
     }
     const QDateTime now = clock.Server(c);
@@ -288,22 +284,22 @@ StartOutcome StartTimer(Connection& c, qint32 tarefaId, qint32 lawyer, const Cou
     if (n < 0) {
         const DbError insertError = lastError(c);
         // Another counter got there first: its entry is the task's running entry.
-        out.lancamentoId = runningEntry(c, tarefaId, lawyer, &e);
-        if (!e && out.lancamentoId != 0) {
-            out.kind = StartOutcome::Adopted;
+        out.id = runningEntry(c, tarefaId, lawyer, &e);
+        if (!e && out.id != 0) {
+            out.result = StartOutcome::Adopted;
             return out;
         }
         return failed(insertError);
     }
     bool read = false;
-    out.lancamentoId = idOf(c.LastIdentity(&read));
+    out.id = idOf(c.LastIdentity(&read));
     if (!read)
         e = lastError(c);
-    if (e || out.lancamentoId == 0)
+    if (e || out.id == 0)
         return failed(e ? e : lastError(c));
     if (!tx.commit())
         return failed(lastError(c));
-    out.kind = StartOutcome::Started;
+    out.result = StartOutcome::Started;
     return out;
 }
 
@@ -313,26 +309,23 @@ StopOutcome StopTimer(Connection& c, qint32 lancamentoId, const CounterClock& cl
     RecordsetPtr rs = c.OpenRecordset(
         QStringLiteral("SELECT data, inprogress, data_fim FROM tbProcessos_Trabalhos_Tarefas_Lancamentos WHERE lancamento_id = ?"),
         {lancamentoId});
-    if (!rs) {
-        out.error = lastError(c);
-        return out;
-    }
+    if (!rs)
+        return FailWith(out, lastError(c));
     if (rs->EOF_()) {
-        out.kind = StopOutcome::NoEntry;
+        out.result = StopOutcome::NoEntry;
         return out;
     }
     const bool running = isSet(rs->Value(1)) && qv::IsEmptyOrNull(rs->Value(2));
     const QDateTime start = qv::ToDate(rs->Value(0));
     rs->Close();
     if (!running) {
-        out.kind = StopOutcome::Stale;
+        out.result = StopOutcome::Stale;
         return out;
     }
     const QDateTime now = clock.Server(c);
-    if (!now.isValid() || !start.isValid()) {
-        out.error = now.isValid() ? DbError{13, QStringLiteral("Tipo incompatível (data do lançamento).")} : lastError(c);
-        return out;
-    }
+    if (!now.isValid() || !start.isValid())
+        return FailWith(out, now.isValid() ? DbError{13, QStringLiteral("Tipo incompatível (data do lançamento).")}
+                                           : lastError(c));
     out.minutes = RunMinutes(start, now);
     const QString stillRunning = QStringLiteral(" WHERE lancamento_id = ? AND inprogress <> 0 AND data_fim IS NULL");
     qint64 n = 0;
@@ -342,11 +335,9 @@ StopOutcome StopTimer(Connection& c, qint32 lancamentoId, const CounterClock& cl
         n = c.Execute(QStringLiteral("UPDATE tbProcessos_Trabalhos_Tarefas_Lancamentos SET data_fim = ?, inprogress = 0, unidades = ?")
                           + stillRunning,
                       {now, out.minutes, lancamentoId});
-    if (n < 0) {
-        out.error = lastError(c);
-        return out;
-    }
-    out.kind = n == 0 ? StopOutcome::Stale : out.minutes < 2 ? StopOutcome::Deleted : StopOutcome::Closed;
+    if (n < 0)
+        return FailWith(out, lastError(c));
+    out.result = n == 0 ? StopOutcome::Stale : out.minutes < 2 ? StopOutcome::Deleted : StopOutcome::Closed;
     return out;
 }
 

@@ -12,6 +12,7 @@
  *    meanwhile nothing is stored;
  *  - lengths are taken from the server's clock, between instants. */
 #include "connection.h"
+#include "outcome.h"
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
@@ -30,6 +31,16 @@ struct DbError {
     QString description;
     explicit operator bool() const { return number != 0; }
 };
+
+/** Marks out failed with e (its text as it stands, its number). */
+template <typename Out>
+Out& FailWith(Out& out, const DbError& e)
+{
+    out.kind = qv::Outcome::Kind::Failed;
+    out.message = e.description;
+    out.errorNumber = e.number;
+    return out;
+}
 
 /** The row colours of the pending-task list. */
 namespace Colours {
@@ -76,11 +87,12 @@ TaskChain ReadTaskChain(qv::db::Connection& c, qint32 tarefaId, DbError* error);
 /** The failure texts of the chain and of the timed base and price (steps 2 to 6). */
 QString LookupMessage(int step);
 
-struct StartOutcome {
-    enum Kind { Started, Adopted, Stale, LookupFailed, Failed } kind = Failed;
-    int failedStep = 0;      ///< LookupFailed: 2 work, 3 dossier, 4 client, 5 base, 6 price
-    qint32 lancamentoId = 0; ///< Started
-    DbError error;           ///< Failed
+/** Done with what the start did (id: the running entry, Started or Adopted), or failed with the database's
+ *  error (message, errorNumber). */
+struct StartOutcome : qv::Outcome {
+    enum Result { Started, Adopted, Stale, LookupFailed } result = Started;
+    int failedStep = 0;  ///< LookupFailed: 2 work, 3 dossier, 4 client, 5 base, 6 price
+    int errorNumber = 0; ///< failed: the database error's number
 };
 /** Starts the task's timer for the lawyer: looks up the work, dossier, client, timed base and price and
  *  the lawyer's price (0 when he has none), then, in one transaction with the work's row locked, inserts
@@ -88,10 +100,11 @@ struct StartOutcome {
  *  entry on the task (nothing inserted). Stale: the work is no longer the lawyer's (nothing inserted). */
 StartOutcome StartTimer(qv::db::Connection& c, qint32 tarefaId, qint32 lawyer, const CounterClock& clock);
 
-struct StopOutcome {
-    enum Kind { NoEntry, Stale, Deleted, Closed, Failed } kind = Failed;
+/** Done with what the stop did, or failed with the database's error (message, errorNumber). */
+struct StopOutcome : qv::Outcome {
+    enum Result { NoEntry, Stale, Deleted, Closed } result = Closed;
     qint64 minutes = 0;
-    DbError error;
+    int errorNumber = 0; ///< failed: the database error's number
 };
 /** Stops a running entry: its length in whole minutes from its start to the server's time now; under two
  *  minutes the entry is deleted, else closed with that length. Stale: the entry had stopped already (another

@@ -159,23 +159,23 @@ void TstCounterEngine::timing()
 
     // A start books the lawyer's price on the timed base and price, running from the server's time.
     StartOutcome s = StartTimer(*c, f.A1, f.Lawyer, f.clock);
-    QCOMPARE(s.kind, StartOutcome::Started);
-    QCOMPARE(entryValue(*c, s.lancamentoId, QStringLiteral("inprogress")).toInt(), 1);
-    QCOMPARE(qv::Currency::fromVariant(entryValue(*c, s.lancamentoId, QStringLiteral("preco"))), qv::Currency::fromRaw(7500));
-    QCOMPARE(entryValue(*c, s.lancamentoId, QStringLiteral("contacto_id")).toInt(), 511);
-    QCOMPARE(entryValue(*c, s.lancamentoId, QStringLiteral("data")).toDateTime(), f.clock.server);
+    QCOMPARE(s.result, StartOutcome::Started);
+    QCOMPARE(entryValue(*c, s.id, QStringLiteral("inprogress")).toInt(), 1);
+    QCOMPARE(qv::Currency::fromVariant(entryValue(*c, s.id, QStringLiteral("preco"))), qv::Currency::fromRaw(7500));
+    QCOMPARE(entryValue(*c, s.id, QStringLiteral("contacto_id")).toInt(), 511);
+    QCOMPARE(entryValue(*c, s.id, QStringLiteral("data")).toDateTime(), f.clock.server);
     QVector<TaskRow> rows;
     QVERIFY(!ReadTasks(*c, f.Lawyer, &rows));
     QVERIFY(listed(rows, f.A1).ticked);
-    QCOMPARE(listed(rows, f.A1).entryId, QString::number(s.lancamentoId));
+    QCOMPARE(listed(rows, f.A1).entryId, QString::number(s.id));
     QCOMPARE(listed(rows, f.A1).start, f.clock.server);
 
     // 10 minutes later: stored as 10, and the task's accumulated time follows.
     f.clock.advance(600);
-    StopOutcome o = StopTimer(*c, s.lancamentoId, f.clock);
-    QCOMPARE(o.kind, StopOutcome::Closed);
-    QCOMPARE(entryValue(*c, s.lancamentoId, QStringLiteral("unidades")).toInt(), 10);
-    QCOMPARE(entryValue(*c, s.lancamentoId, QStringLiteral("inprogress")).toInt(), 0);
+    StopOutcome o = StopTimer(*c, s.id, f.clock);
+    QCOMPARE(o.result, StopOutcome::Closed);
+    QCOMPARE(entryValue(*c, s.id, QStringLiteral("unidades")).toInt(), 10);
+    QCOMPARE(entryValue(*c, s.id, QStringLiteral("inprogress")).toInt(), 0);
     QVERIFY(!ReadTasks(*c, f.Lawyer, &rows));
     QCOMPARE(listed(rows, f.A1).acumulado, QStringLiteral("10,00"));
     QCOMPARE(listed(rows, f.A2).acumulado, QStringLiteral(" "));
@@ -184,25 +184,25 @@ void TstCounterEngine::timing()
     // 80 seconds: thrown away.
     s = StartTimer(*c, f.A1, f.Lawyer, f.clock);
     f.clock.advance(80);
-    QCOMPARE(StopTimer(*c, s.lancamentoId, f.clock).kind, StopOutcome::Deleted);
+    QCOMPARE(StopTimer(*c, s.id, f.clock).result, StopOutcome::Deleted);
     QCOMPARE(count(*c, QStringLiteral("tarefa_id = ?"), {f.A1}), 1);
 
     // A run started 3 days ago stores 4,320 minutes.
     s = StartTimer(*c, f.A1, f.Lawyer, f.clock);
     QVERIFY(c->Execute(QStringLiteral("UPDATE tbProcessos_Trabalhos_Tarefas_Lancamentos SET data = ? WHERE lancamento_id = ?"),
-                       {f.clock.server.addDays(-3), s.lancamentoId}) == 1);
-    QCOMPARE(StopTimer(*c, s.lancamentoId, f.clock).minutes, qint64(4320));
-    QCOMPARE(entryValue(*c, s.lancamentoId, QStringLiteral("unidades")).toInt(), 4320);
+                       {f.clock.server.addDays(-3), s.id}) == 1);
+    QCOMPARE(StopTimer(*c, s.id, f.clock).minutes, qint64(4320));
+    QCOMPARE(entryValue(*c, s.id, QStringLiteral("unidades")).toInt(), 4320);
 
     // The days the clocks change: stored and measured between instants.
     const struct { QDate day; int minutes; } dst[] = {{QDate(2024, 10, 27), 180}, {QDate(2024, 3, 31), 60}};
     for (const auto& d : dst) {
         f.clock.server = QDateTime(d.day, QTime(0, 30));
         s = StartTimer(*c, f.B1, f.Lawyer, f.clock);
-        QCOMPARE(s.kind, StartOutcome::Started);
+        QCOMPARE(s.result, StartOutcome::Started);
         f.clock.server = QDateTime(d.day, QTime(2, 30));
-        QCOMPARE(StopTimer(*c, s.lancamentoId, f.clock).kind, StopOutcome::Closed);
-        QCOMPARE(entryValue(*c, s.lancamentoId, QStringLiteral("unidades")).toInt(), d.minutes);
+        QCOMPARE(StopTimer(*c, s.id, f.clock).result, StopOutcome::Closed);
+        QCOMPARE(entryValue(*c, s.id, QStringLiteral("unidades")).toInt(), d.minutes);
     }
 }
 
@@ -217,10 +217,10 @@ void TstCounterEngine::oneRunningEntry()
 
     // Two counters tick the same task: the second adopts the first one's entry.
     const StartOutcome first = StartTimer(*one, f.A1, f.Lawyer, f.clock);
-    QCOMPARE(first.kind, StartOutcome::Started);
+    QCOMPARE(first.result, StartOutcome::Started);
     const StartOutcome second = StartTimer(*two, f.A1, f.Lawyer, f.clock);
-    QCOMPARE(second.kind, StartOutcome::Adopted);
-    QCOMPARE(second.lancamentoId, first.lancamentoId);
+    QCOMPARE(second.result, StartOutcome::Adopted);
+    QCOMPARE(second.id, first.id);
     QCOMPARE(count(*one, QStringLiteral("inprogress <> 0")), 1);
 
     // The index refuses a second running entry whoever writes it; a stopped one is fine.
@@ -232,18 +232,18 @@ void TstCounterEngine::oneRunningEntry()
 
     // Both clear it: stored once, by the first; the second stores nothing.
     f.clock.advance(5 * 60);
-    QCOMPARE(StopTimer(*one, first.lancamentoId, f.clock).kind, StopOutcome::Closed);
+    QCOMPARE(StopTimer(*one, first.id, f.clock).result, StopOutcome::Closed);
     f.clock.advance(5 * 60);
-    QCOMPARE(StopTimer(*two, first.lancamentoId, f.clock).kind, StopOutcome::Stale);
-    QCOMPARE(entryValue(*one, first.lancamentoId, QStringLiteral("unidades")).toInt(), 5);
+    QCOMPARE(StopTimer(*two, first.id, f.clock).result, StopOutcome::Stale);
+    QCOMPARE(entryValue(*one, first.id, QStringLiteral("unidades")).toInt(), 5);
     QCOMPARE(count(*one, QStringLiteral("tarefa_id = ? AND advogado_id = ? AND unidades > 0"), {f.A1, f.Lawyer}), 1);
     // A deleted entry is no entry at all.
-    QCOMPARE(StopTimer(*two, 999999, f.clock).kind, StopOutcome::NoEntry);
+    QCOMPARE(StopTimer(*two, 999999, f.clock).result, StopOutcome::NoEntry);
 
     // A start on a work that moved to another lawyer meanwhile stores nothing.
     QVERIFY(f.admin().Execute(QStringLiteral("UPDATE tbProcessos_Trabalhos SET advogado_id = ? WHERE trabalho_id = ?"),
                               {f.Colleague, f.WorkB}) == 1);
-    QCOMPARE(StartTimer(*one, f.B1, f.Lawyer, f.clock).kind, StartOutcome::Stale);
+    QCOMPARE(StartTimer(*one, f.B1, f.Lawyer, f.clock).result, StartOutcome::Stale);
     QCOMPARE(count(*one, QStringLiteral("tarefa_id = ?"), {f.B1}), 0);
 }
 
@@ -273,7 +273,7 @@ void TstCounterEngine::lookups()
     for (const auto& k : cases) {
         QVERIFY(c.Execute(QString::fromLatin1(k.breakIt)) >= 0);
         const StartOutcome s = StartTimer(c, f.B1, f.Lawyer, f.clock);
-        QCOMPARE(s.kind, StartOutcome::LookupFailed);
+        QCOMPARE(s.result, StartOutcome::LookupFailed);
         QCOMPARE(s.failedStep, k.step);
         QVERIFY(c.Execute(QString::fromLatin1(k.restore)) >= 0);
     }
@@ -283,8 +283,8 @@ void TstCounterEngine::lookups()
     // A lawyer without a price books 0.
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbAdvogados SET preco = NULL")) == 2);
     const StartOutcome s = StartTimer(c, f.B1, f.Lawyer, f.clock);
-    QCOMPARE(s.kind, StartOutcome::Started);
-    QCOMPARE(qv::Currency::fromVariant(entryValue(c, s.lancamentoId, QStringLiteral("preco"))), qv::Currency());
+    QCOMPARE(s.result, StartOutcome::Started);
+    QCOMPARE(qv::Currency::fromVariant(entryValue(c, s.id, QStringLiteral("preco"))), qv::Currency());
 }
 
 void TstCounterEngine::works()
@@ -325,7 +325,7 @@ void TstCounterEngine::works()
 
     // A running task keeps its work with its lawyer: neither assignment nor removal moves it.
     const StartOutcome s = StartTimer(c, f.A1, f.Lawyer, f.clock);
-    QCOMPARE(s.kind, StartOutcome::Started);
+    QCOMPARE(s.result, StartOutcome::Started);
     QCOMPARE(AssignWork(c, f.WorkA, f.Colleague, &e), AssignOutcome::Running);
     QCOMPARE(RemoveWork(c, f.A2, &e), RemoveOutcome::Running);
     QCOMPARE(lawyerOf(f.WorkA).toInt(), f.Lawyer);
@@ -334,7 +334,7 @@ void TstCounterEngine::works()
     QCOMPARE(AssignWork(c, f.WorkA, f.Colleague, &e), AssignOutcome::Running);
     QCOMPARE(RemoveWork(c, f.A2, &e), RemoveOutcome::Removed);
     QVERIFY(qv::IsNull(lawyerOf(f.WorkA)));
-    QCOMPARE(entryValue(c, s.lancamentoId, QStringLiteral("advogado_id")).toInt(), f.Lawyer);
+    QCOMPARE(entryValue(c, s.id, QStringLiteral("advogado_id")).toInt(), f.Lawyer);
     QCOMPARE(RemoveWork(c, 999, &e), RemoveOutcome::NoTask);
 }
 

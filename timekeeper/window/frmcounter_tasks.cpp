@@ -104,7 +104,11 @@ void FrmCounter::startTask(const QString& key)
     }
     const qint32 id = taskIdOf(key);
     const StartOutcome o = StartTimer(conn(), id, State().CurrentAdvogado_ID, Clock());
-    switch (o.kind) {
+    if (o.failed()) {
+        report(procedure, {o.errorNumber, o.message});
+        return;
+    }
+    switch (o.result) {
     case StartOutcome::LookupFailed: {
         qv::MsgBox(LookupMessage(o.failedStep), qv::Mb::OkOnly | qv::Mb::Critical, kAppTitle);
         const int r = Tasks->findKey(key);
@@ -112,9 +116,6 @@ void FrmCounter::startTask(const QString& key)
             Tasks->setTicked(r, false);
         return;
     }
-    case StartOutcome::Failed:
-        report(procedure, o.error);
-        return;
     case StartOutcome::Adopted:
     case StartOutcome::Stale:
         // Another counter started it, or the work left this lawyer: the list shows how things stand.
@@ -128,7 +129,7 @@ void FrmCounter::startTask(const QString& key)
         }
         const QDateTime now = Clock().Workstation();
         Tasks->setTicked(r, true);
-        Tasks->setRunning(r, now, qv::Format(now, QStringLiteral("dd-mm-yyyy Hh:Nn:Ss")), QString::number(o.lancamentoId));
+        Tasks->setRunning(r, now, qv::Format(now, QStringLiteral("dd-mm-yyyy Hh:Nn:Ss")), QString::number(o.id));
         break;
     }
     }
@@ -144,10 +145,11 @@ bool FrmCounter::stopRow(const QString& key, bool refill)
     if (entry.isEmpty())
         return true;
     const StopOutcome o = StopTimer(conn(), entry.toInt(), Clock());
-    switch (o.kind) {
-    case StopOutcome::Failed:
-        report(QStringLiteral("ListView1_ItemCheck"), o.error);
+    if (o.failed()) {
+        report(QStringLiteral("ListView1_ItemCheck"), {o.errorNumber, o.message});
         return false;
+    }
+    switch (o.result) {
     case StopOutcome::NoEntry:
     case StopOutcome::Deleted:
         return true;

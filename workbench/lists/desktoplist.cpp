@@ -8,6 +8,7 @@
 #include "modcheckpermissions.h"
 #include "modregistry.h"
 #include "prompter.h"
+#include "telloutcome.h"
 #include "qvvariant.h"
 #include "shell.h"
 #include "sqltext.h"
@@ -475,13 +476,13 @@ void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhe
     if (!Refresh && (r.stop == Stop::Columns || r.stop == Stop::Done))
         m_bar->ClearHeaders(); // drawn again once the rows are in
     if (r.stop == Stop::Definition)
-        return fail(r.error);
+        return fail(r.message);
     if (r.definition.found)
         applyCommandFlags(r.definition);
     if (!Refresh)
         ArmFind();
     if (r.stop == Stop::Search)
-        return fail(r.error);
+        return fail(r.message);
     showTotalCaptions(r);
     if (r.stop == Stop::NoList)
         return stop();
@@ -493,11 +494,11 @@ void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhe
     }
     showCaption(r.definition.obs, Xi);
     if (r.stop == Stop::Statement)
-        return fail(r.error);
+        return fail(r.message);
     showTotals(r);
     if (r.stop == Stop::Columns) {
-        if (!r.error.isEmpty())
-            return fail(r.error);
+        if (r.failed())
+            return fail(r.message);
         stop();
         qv::MsgBox(QStringLiteral("Erro: não foram defenidos campos para construir esta listagem."),
                    qv::Mb::Information, messageTitle());
@@ -590,16 +591,12 @@ void DesktopList::FindEvent()
     if (typed.trimmed().isEmpty() || item == 0 || !m_conn)
         return;
     listsql::QuickFindResult r = listsql::QuickFind(*m_conn, item, typed);
-    switch (r.outcome) {
-    case listsql::QuickFindResult::Failed:
+    if (!r.done()) {
         wait.restore();
-        qv::ReportErrorText(QStringLiteral("FrmMain"), QStringLiteral("FindEvent"), r.error);
+        qv::TellOutcome(r, QStringLiteral("FrmMain"), QStringLiteral("FindEvent"), messageTitle());
         return;
-    case listsql::QuickFindResult::Incomplete:
-        wait.restore();
-        qv::MsgBox(QStringLiteral("Erro: nao foi possivel carregar todos os objectos da pesquisa rápida."),
-                   qv::Mb::Information, messageTitle());
-        return;
+    }
+    switch (r.hits) {
     case listsql::QuickFindResult::None:
         wait.restore();
         qv::MsgBox(QStringLiteral("Não foram encontrados registos."), qv::Mb::Information, messageTitle());

@@ -27,15 +27,23 @@ ListFill::ListFill(qv::finder::Lista& list)
 
 ListFillResult ListFill::Fill(const ListFillRequest& q)
 {
+    ListFillResult r = fill(q);
+    if (!r.message.isEmpty())
+        r.kind = qv::Outcome::Kind::Failed;
+    return r;
+}
+
+ListFillResult ListFill::fill(const ListFillRequest& q)
+{
     using Stop = ListFillResult::Stop;
     ListFillResult r;
     if (!m_conn) {
-        r.error = QStringLiteral("Sem ligação à base de dados.");
+        r.message = QStringLiteral("Sem ligação à base de dados.");
         return r;
     }
     const long startPesquisaId = m_pesquisaId;
     bool ok = false;
-    r.definition = listsql::ReadListDefinition(*m_conn, q.listId, &ok, &r.error);
+    r.definition = listsql::ReadListDefinition(*m_conn, q.listId, &ok, &r.message);
     if (!ok)
         return r;
     const listsql::ListDefinition& def = r.definition;
@@ -48,7 +56,7 @@ ListFillResult ListFill::Fill(const ListFillRequest& q)
             const listsql::SettingReader read = [](const QString& key, const QString& name) {
                 return modRegistry::ObterValorString(key, name);
             };
-            if (!listsql::ResolveReg(where, read, &r.error))
+            if (!listsql::ResolveReg(where, read, &r.message))
                 return r;
         }
     }
@@ -93,7 +101,7 @@ ListFillResult ListFill::Fill(const ListFillRequest& q)
 ListFillResult ListFill::fillNew(const ListFillRequest& q, const QString& where, long startPesquisaId, ListFillResult& r)
 {
     using Stop = ListFillResult::Stop;
-    if (!loadIcons(&r.error))
+    if (!loadIcons(&r.message))
         return r;
     // Widths of the columns on screen are saved for the search they belong to before new columns come.
     if (m_list.model()->columnCount() > 0)
@@ -104,7 +112,7 @@ ListFillResult ListFill::fillNew(const ListFillRequest& q, const QString& where,
     m_list.Key_Field = r.keyField;
     r.stop = Stop::Columns;
     bool none = false;
-    if (!loadConditions(&r.error) || !setupColumns(q.listId, &none, &r.error))
+    if (!loadConditions(&r.message) || !setupColumns(q.listId, &none, &r.message))
         return r;
     const bool filling = !none && m_list.BeginFill();
     r.stop = Stop::Statement;
@@ -133,7 +141,7 @@ bool ListFill::readSearch(ListFillResult& r)
     auto search = m_conn->OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas WHERE pesquisa_id = ?"),
                                        {qlonglong(m_pesquisaId)});
     if (!search) {
-        r.error = m_conn->LastErrorText();
+        r.message = m_conn->LastErrorText();
         return false;
     }
     if (search->RecordCount() == 0)
@@ -157,7 +165,7 @@ bool ListFill::openStatement(const ListFillRequest& q, const QString& where, Lis
 {
     const listsql::ListDefinition& def = r.definition;
     bool ok = false;
-    const QStringList keys = listsql::ReadSortKeys(*m_conn, q.listId, m_user, def.sqlCommand, &ok, &r.error);
+    const QStringList keys = listsql::ReadSortKeys(*m_conn, q.listId, m_user, def.sqlCommand, &ok, &r.message);
     if (!ok)
         return false;
     const QString sort = listsql::BuildSortText(keys, def.sqlOrder, q.forcedOrder);
@@ -165,13 +173,13 @@ bool ListFill::openStatement(const ListFillRequest& q, const QString& where, Lis
         ? modCheckPermissions::ReadPermitionsDef(*m_conn, m_user, QString(), true, QString(), QString())
         : QString();
     QString condition = listsql::BuildCondition(where, q.forcedWhere, def.hasSecurity, rights);
-    if (!listsql::AddDateRange(condition, def.dataField, r.startText, r.endText, m_conn->backend(), &r.error))
+    if (!listsql::AddDateRange(condition, def.dataField, r.startText, r.endText, m_conn->backend(), &r.message))
         return false;
     condition = listsql::ResolveCurrentUser(condition, m_user);
     r.statement = qv::finder::GetValid(def.sqlCommand, QLatin1Char(' ') + condition) + sort;
     qv::db::RecordsetPtr fresh = m_conn->OpenRecordset(r.statement, {}, rowsRead);
     if (!fresh) {
-        r.error = m_conn->LastErrorText();
+        r.message = m_conn->LastErrorText();
         return false;
     }
     if (m_rsList->IsOpen())

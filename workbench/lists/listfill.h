@@ -8,6 +8,7 @@
  *
  *  A fill stops at the first failure; Stop says where, so the window shows what was reached before. */
 #include "currency.h"
+#include "outcome.h"
 #include "listsql.h"
 #include "recordset.h"
 #include <QIcon>
@@ -42,7 +43,8 @@ struct ListTotal {
     qv::Currency sum;
 };
 
-struct ListFillResult {
+/** Failed when a step's read failed (message: its text); done otherwise, stop saying how far the fill went. */
+struct ListFillResult : qv::Outcome {
     /** Where the fill stopped, in the order of the fill. */
     enum class Stop {
         Definition, ///< the list definition or its settings placeholders could not be read (error)
@@ -53,7 +55,6 @@ struct ListFillResult {
         Done
     };
     Stop stop = Stop::Definition;
-    QString error;
 
     listsql::ListDefinition definition;
     QString keyField;
@@ -96,6 +97,7 @@ private:
     qv::db::RecordsetPtr m_rsList;
     QList<QIcon> m_icons;
 
+    ListFillResult fill(const ListFillRequest& q);
     bool readSearch(ListFillResult& r);
     ListFillResult fillNew(const ListFillRequest& q, const QString& where, long startPesquisaId, ListFillResult& r);
     bool openStatement(const ListFillRequest& q, const QString& where, ListFillResult& r,

@@ -361,8 +361,8 @@ QuickFindResult QuickFind(qv::db::Connection& c, long listId, const QString& typ
                        "tbMenu_Main_Items.pesquisa_id = tbPesquisas.pesquisa_id WHERE list_id = ?"),
         {qlonglong(listId)});
     if (!def) {
-        r.outcome = QuickFindResult::Failed;
-        r.error = c.LastErrorText();
+        r.kind = qv::Outcome::Kind::Failed;
+        r.message = c.LastErrorText();
         return r;
     }
     QString view;
@@ -381,9 +381,11 @@ QuickFindResult QuickFind(qv::db::Connection& c, long listId, const QString& typ
         r.tabela = Text(def->Value(QStringLiteral("tabela")));
     }
     if (r.className.isEmpty() || view.isEmpty() || fields.value(0).isEmpty()) {
-        r.outcome = QuickFindResult::Incomplete;
+        static_cast<qv::Outcome&>(r) =
+            qv::Outcome::Refuse(QStringLiteral("Erro: nao foi possivel carregar todos os objectos da pesquisa rápida."));
         return r;
     }
+    QString error;
     QVector<int> kinds(4, -1);
     auto kindOf = [&](int i) {
         if (kinds[i] < 0)
@@ -405,7 +407,7 @@ QuickFindResult QuickFind(qv::db::Connection& c, long listId, const QString& typ
             }
             r.found = c.OpenRecordset(q.sql, q.params);
             if (!r.found) {
-                r.error = c.LastErrorText();
+                error = c.LastErrorText();
                 return false;
             }
             if (r.found->RecordCount() > 0)
@@ -414,20 +416,21 @@ QuickFindResult QuickFind(qv::db::Connection& c, long listId, const QString& typ
         return true;
     };
     if (!pass(false) || ((!r.found || r.found->RecordCount() == 0) && !pass(true))) {
-        r.outcome = QuickFindResult::Failed;
+        r.kind = qv::Outcome::Kind::Failed;
+        r.message = error;
         r.found.reset();
         return r;
     }
     const int hits = r.found ? r.found->RecordCount() : 0;
     if (hits == 0) {
-        r.outcome = QuickFindResult::None;
+        r.hits = QuickFindResult::None;
         r.found.reset();
     } else if (hits == 1) {
-        r.outcome = QuickFindResult::One;
+        r.hits = QuickFindResult::One;
         r.found->MoveFirst();
         r.key = r.found->Value(r.primaryKey);
     } else {
-        r.outcome = QuickFindResult::Several;
+        r.hits = QuickFindResult::Several;
         r.searchCondition = QuickFindSearchCondition(kindOf(hitField), fields.at(hitField), typed, c.backend());
     }
     return r;

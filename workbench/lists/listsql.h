@@ -4,6 +4,7 @@
  *  Values that come from outside the definition (Xi, settings, the user name, typed text) enter SQL only
  *  as escaped literals or "?" parameters. */
 #include "connection.h"
+#include "outcome.h"
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -82,10 +83,11 @@ FindQuery QuickFindQuery(int kind, const QString& view, const QString& field, co
 QString QuickFindSearchCondition(int kind, const QString& field, const QString& typed, qv::db::Backend backend);
 /** The quick find over a list item's find view: each find field in turn with the typed value exactly, then
  *  containing the typed words; the first field with hits answers. The typed value is bound. */
-struct QuickFindResult {
-    enum Outcome { Incomplete, Failed, None, One, Several };
-    Outcome outcome = Incomplete; ///< Incomplete: the item has no class, find view or first find field
-    QString error;                ///< Failed: the database's text
+/** Refused when the item has no class, find view or first find field; failed with the database's text; else
+ *  done with the hits. */
+struct QuickFindResult : qv::Outcome {
+    enum Hits { None, One, Several };
+    Hits hits = None;
     QString className, chave, tabela, primaryKey;
     qv::db::RecordsetPtr found; ///< One: the hit, on its row
     QVariant key;               ///< One: its primary key

@@ -31,8 +31,8 @@ BackofficeRoad::BackofficeRoad(const QString& backend, const QString& dataRoot, 
         m_app.securityInfo = QStringLiteral("True");
     }
     const qv::db::SchemaResult built = qv::db::SchemaRunner::CreateDatabase(m_app, m_pg ? PostgresAdmin() : m_app);
-    if (!built.ok) {
-        m_error = QStringLiteral("%1 (lote %2): %3").arg(built.script).arg(built.batch).arg(built.error);
+    if (built.failed()) {
+        m_error = QStringLiteral("%1 (lote %2): %3").arg(built.script).arg(built.batch).arg(built.message);
         if (m_pg)
             m_app.initialCatalog.clear();
         return;

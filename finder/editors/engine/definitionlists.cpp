@@ -72,8 +72,8 @@ DefinitionLists LoadDefinitionLists(qv::db::Connection& c, int pesquisaId, const
 {
     DefinitionLists d;
     auto stop = [&](const QString& what = QString()) {
-        d.ok = false;
-        d.error = what.isEmpty() ? c.LastErrorText() : what;
+        d.kind = qv::Outcome::Kind::Failed;
+        d.message = what.isEmpty() ? c.LastErrorText() : what;
         return d;
     };
     auto fields = c.OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas_Fields WHERE pesquisa_id = ? ORDER BY name"),

@@ -5,6 +5,7 @@
  *  (tbPesquisas_Fields_UserDefaults). Every value is held as display text (a Null as one blank); the saves
  *  turn them back into parameters. No widgets; the connection and the user are arguments. */
 #include "connection.h"
+#include "outcome.h"
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -30,11 +31,10 @@ struct TableEntry {
     QString sql;
 };
 
-struct DefinitionLists {
+/** Done, or failed with why the load stopped (what was read before stays). */
+struct DefinitionLists : qv::Outcome {
     QVector<FieldEntry> fields;
     QVector<TableEntry> tables;
-    bool ok = true;
-    QString error; ///< why the load stopped (what was read before stays)
 };
 
 /** The value as the lists hold it: its text, one blank for Null. */

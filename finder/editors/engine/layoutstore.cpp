@@ -139,13 +139,13 @@ LayoutLists LoadLayout(qv::db::Connection& c, const LayoutTables& t, int id, con
 {
     LayoutLists l;
     auto stop = [&]() {
-        l.ok = false;
-        l.error = c.LastErrorText();
+        l.kind = qv::Outcome::Kind::Failed;
+        l.message = c.LastErrorText();
         return l;
     };
     if (!known(t)) {
-        l.ok = false;
-        l.error = QStringLiteral("Tabelas de layout desconhecidas.");
+        l.kind = qv::Outcome::Kind::Failed;
+        l.message = QStringLiteral("Tabelas de layout desconhecidas.");
         return l;
     }
     const QString u = user.trimmed();

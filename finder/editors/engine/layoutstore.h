@@ -4,6 +4,7 @@
  *  three lists and how they store them. One set of functions for every editor: the tables, the key column
  *  and the id, the connection and the user are arguments; nothing is kept between calls. */
 #include "connection.h"
+#include "outcome.h"
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -38,11 +39,10 @@ struct LayoutEntry {
     QString name() const { return key.mid(1); }
 };
 
-struct LayoutLists {
+/** Done, or failed with why the load stopped (the lists hold what was read before). */
+struct LayoutLists : qv::Outcome {
     QVector<LayoutEntry> available, chosen, order;
     bool userRows = false; ///< the user has chosen rows of his own
-    bool ok = true;
-    QString error;         ///< why the load stopped (the lists hold what was read before)
 };
 
 /** The width a chosen print column counts: the user's, else the definition's, else 1000. */

@@ -145,7 +145,7 @@ void TestEditorsDb::loadDefinition()
 {
     FIXTURE();
     const DefinitionLists d = LoadDefinitionLists(f.c(), kSearch, QStringLiteral(" ana "));
-    QVERIFY2(d.ok, qPrintable(d.error));
+    QVERIFY2(d.done(), qPrintable(d.message));
     QCOMPARE(d.fields.size(), 3); // the field without a name is left out
     QCOMPARE(d.fields[0].name, QStringLiteral("alfa"));
     QCOMPARE(d.fields[0].key, QStringLiteral("#alfa"));
@@ -166,15 +166,15 @@ void TestEditorsDb::twoFieldsOfOneNameStopTheLoad()
     FIXTURE();
     QVERIFY(f.c().Execute("INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption) VALUES (900, 9, 'ALFA', 'Outra')") >= 0);
     const DefinitionLists d = LoadDefinitionLists(f.c(), kSearch, QStringLiteral("ana"));
-    QVERIFY(!d.ok);
-    QVERIFY(d.error.contains(QStringLiteral("dois campos")));
+    QVERIFY(d.failed());
+    QVERIFY(d.message.contains(QStringLiteral("dois campos")));
 }
 
 void TestEditorsDb::unlockedSave()
 {
     FIXTURE();
     DefinitionLists d = LoadDefinitionLists(f.c(), kSearch, QStringLiteral("ana"));
-    QVERIFY(d.ok);
+    QVERIFY(d.done());
     d.fields[1].at(FieldEntry::Caption) = QStringLiteral("  Meio campo ");
     d.fields[1].at(FieldEntry::Width) = QStringLiteral("abc");
     FieldEntry added;
@@ -202,7 +202,7 @@ void TestEditorsDb::lockedSave()
     QVERIFY(f.c().Execute("INSERT INTO tbPesquisas_Fields_UserDefaults (pesquisa_id, user_descrit, name, width) "
                           "VALUES (900, 'bea', 'zeta', 700)") >= 0);
     DefinitionLists d = LoadDefinitionLists(f.c(), kSearch, QStringLiteral("bea"));
-    QVERIFY(d.ok);
+    QVERIFY(d.done());
     d.fields[0].at(FieldEntry::PrintWidth) = QStringLiteral("1200"); // alfa: equal to the definition
     d.fields[1].at(FieldEntry::PrintWidth) = QStringLiteral("abc");  // meio: no definition width, skipped
     d.fields[2].at(FieldEntry::PrintWidth) = QStringLiteral("650");  // zeta: her row takes it
@@ -225,7 +225,7 @@ void TestEditorsDb::layoutFallbacks()
 {
     FIXTURE();
     LayoutLists l = LoadLayout(f.c(), ListColumnTables(), kSearch, QStringLiteral("ana"));
-    QVERIFY2(l.ok, qPrintable(l.error));
+    QVERIFY2(l.done(), qPrintable(l.message));
     QVERIFY(!l.userRows);
     QCOMPARE(keys(l.available), QStringList({"#alfa=Alfa", "#meio=Meio"}));
     QCOMPARE(keys(l.chosen), QStringList({"#zeta=Zeta", "#gone=gone"})); // a gone field shows its name
@@ -250,7 +250,7 @@ void TestEditorsDb::layoutFallbacks()
     QCOMPARE(keys(l.order), QStringList({"#zeta=Zeta"}));
     // The search-field layout has no order list.
     l = LoadLayout(f.c(), SearchFieldTables(), kSearch, QStringLiteral("ana"));
-    QVERIFY(l.ok);
+    QVERIFY(l.done());
     QCOMPARE(keys(l.available), QStringList({"#alfa=Alfa", "#meio=Meio", "#zeta=Zeta"}));
     QVERIFY(l.order.isEmpty());
 }
@@ -259,7 +259,7 @@ void TestEditorsDb::printLayout()
 {
     FIXTURE();
     const LayoutLists l = LoadLayout(f.c(), PrintColumnTables(), kSearch, QStringLiteral("ana"));
-    QVERIFY2(l.ok, qPrintable(l.error));
+    QVERIFY2(l.done(), qPrintable(l.message));
     // Her own width first; a field without any width counts 1000 when chosen, " " when available; a gone
     // field is left out of the chosen list.
     QCOMPARE(keys(l.chosen), QStringList({"#alfa=Alfa/2500", "#meio=Meio/1000"}));
@@ -284,7 +284,7 @@ void TestEditorsDb::desktopLayout()
     QVERIFY(c.Execute("INSERT INTO tbMenu_Main_Items_Fields_Order (list_id, id, descrit) VALUES (9001, 0, 'zeta')") >= 0);
     QVERIFY(c.Execute("UPDATE tbPesquisas_Fields SET caption = 'Bravo' WHERE pesquisa_id = 900 AND name = 'meio'") >= 0);
     LayoutLists l = LoadLayout(c, DesktopListTables(), 9001, QStringLiteral("ana"));
-    QVERIFY2(l.ok, qPrintable(l.error));
+    QVERIFY2(l.done(), qPrintable(l.message));
     QCOMPARE(keys(l.available), QStringList({"#alfa=Alfa", "#meio=Bravo"})); // by caption
     QCOMPARE(keys(l.chosen), QStringList({"#zeta=Zeta"}));
     QCOMPARE(keys(l.order), QStringList({"#zeta=Zeta"}));

@@ -170,10 +170,10 @@ void frmDefinirCampos::Form_Load()
         item->setIcon(0, EditorPicture(2));
         item->setData(0, KeyRole, t.key);
     }
-    if (!d.ok) {
+    if (d.failed()) {
         // Part-loaded lists must never replace the definition: locked, and no unlocked save.
         m_loadFailed = true;
-        report(QStringLiteral("Form_Load"), d.error);
+        report(QStringLiteral("Form_Load"), d.message);
     }
     FrmLock();
 }

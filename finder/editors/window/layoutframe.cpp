@@ -289,8 +289,8 @@ LayoutLists LayoutEditor::load()
 {
     const LayoutLists l = LoadLayout(m_c, m_tables, m_id, m_user);
     m_frame->fill(l);
-    if (!l.ok)
-        ReportEditorError(m_form, QStringLiteral("Form_Load"), 5, l.error);
+    if (l.failed())
+        ReportEditorError(m_form, QStringLiteral("Form_Load"), 5, l.message);
     return l;
 }
 

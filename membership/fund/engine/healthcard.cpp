@@ -75,17 +75,43 @@ QString MergeHealthCard(const QString& templ, const std::optional<CardMember>& m
     return text;
 }
 
+namespace {
+
+QString busy()
+{
+    return QStringLiteral("Tem uma impressão aberta. Feche esse ficheiro antes de iniciar uma nova impressão.");
+}
+
+CardResult cardRefused(const QString& message, bool templateMissing)
+{
+    CardResult r;
+    static_cast<qv::Outcome&>(r) = qv::Outcome::Refuse(message, QString(), qv::Mb::OkOnly | qv::Mb::Information,
+                                                       QStringLiteral("Impressões"));
+    r.templateMissing = templateMissing;
+    return r;
+}
+
+CardResult cardFailed(const QString& error)
+{
+    CardResult r;
+    r.kind = qv::Outcome::Kind::Failed;
+    r.message = error; // as it stands: a blank one is passed over by the report
+    return r;
+}
+
+} // namespace
+
 CardResult MakeHealthCard(qv::db::Connection& c, qint32 contactId, const QString& templatePath, const QString& outPath)
 {
     QString templ;
     if (qv::rtf::ReadTemplate(templatePath, &templ))
-        return {CardStatus::TemplateMissing, templatePath};
+        return cardRefused(QStringLiteral("Não foi possível ler o modelo '%1'.").arg(templatePath), true);
     auto rs = c.OpenRecordset(QStringLiteral("SELECT v.nome_union, v.chave, e.chave AS empresa_code, v.no_socio, v.no_empresa "
                                              "FROM vwAssociados_Completos v LEFT JOIN tbAssociados_Empresas e "
                                              "ON e.empresa_id = v.empresa_id WHERE v.contacto_id = ?"),
                               {contactId});
     if (!rs)
-        return {CardStatus::Failed, c.LastErrorText()};
+        return cardFailed(c.LastErrorText());
     std::optional<CardMember> member;
     if (!rs->EOF_())
         member = CardMember{rs->Value(0), rs->Value(1), rs->Value(2), rs->Value(3), rs->Value(4)};
@@ -93,22 +119,22 @@ CardResult MakeHealthCard(qv::db::Connection& c, qint32 contactId, const QString
                                               "ORDER BY codABC_id, socio_familia_id"),
                                {contactId});
     if (!fam)
-        return {CardStatus::Failed, c.LastErrorText()};
+        return cardFailed(c.LastErrorText());
     QVector<CardFamily> family;
     for (; !fam->EOF_(); fam->MoveNext())
         family.append({fam->Value(0), fam->Value(1)});
     const QString merged = MergeHealthCard(templ, member, family) + QStringLiteral("\r\n");
     if (QFileInfo(outPath).isDir())
-        return {CardStatus::OutputBusy, qv::FileErrorText(outPath, QString(), QStringLiteral("gravar"))};
+        return cardRefused(busy(), false);
     qv::SafeFile out(outPath);
     if (!out.open())
-        return {CardStatus::OutputBusy, out.errorText()};
+        return cardRefused(busy(), false);
     QStringEncoder enc("windows-1252");
     const QByteArray bytes = enc.encode(merged);
     // A failed write (a full disk) keeps the earlier card whole.
     if (out.write(bytes) != bytes.size() || !out.commit())
-        return {CardStatus::Failed, out.errorText()};
-    return {};
+        return cardFailed(out.errorText());
+    return CardResult();
 }
 
 } // namespace qv::membership::fund

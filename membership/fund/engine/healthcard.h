@@ -5,6 +5,7 @@
  *  replaced in one pass; a Null value is two blanks, any other is escaped with StringRTF and its "<" written
  *  \'3c, so no value is ever taken for a token. The table row around the first "<grau>" is repeated once per family member
  *  ("<grau>", "<familiar>"); without that row or without family the two tokens become one blank. */
+#include "outcome.h"
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -28,13 +29,13 @@ QString PadMemberNumber(const QString& number);
 /** The merge itself (no files); member nullopt leaves the member tokens in place. */
 QString MergeHealthCard(const QString& templ, const std::optional<CardMember>& member, const QVector<CardFamily>& family);
 
-enum class CardStatus { Done, TemplateMissing, OutputBusy, Failed };
-struct CardResult {
-    CardStatus status = CardStatus::Done;
-    QString message; ///< the template's path (TemplateMissing) or the error (Failed)
+/** Done; refused (title "Impressões") for a template that cannot be read or an output that is busy; failed
+ *  with the database's or the file's error. */
+struct CardResult : qv::Outcome {
+    bool templateMissing = false; ///< the refusal names the template (and is reported as well)
 };
 /** Reads the member and family, merges templatePath and writes outPath (replaced). An output that cannot
- *  be opened for writing (a folder there, no permission) is OutputBusy. */
+ *  be opened for writing (a folder there, no permission) is refused as an open print. */
 CardResult MakeHealthCard(qv::db::Connection& c, qint32 contactId, const QString& templatePath, const QString& outPath);
 
 } // namespace qv::membership::fund

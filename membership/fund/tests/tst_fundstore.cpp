@@ -424,14 +424,16 @@ void TstFundStore::cardFile()
     const QString templ = QFINDTESTDATA("../templates/Seguros/CartaoSaude.doc");
     QVERIFY(!templ.isEmpty());
     const CardResult r = MakeHealthCard(*c, 501, templ, dir.filePath(QStringLiteral("CartaoSaude.doc")));
-    QCOMPARE(int(r.status), int(CardStatus::Done));
+    QVERIFY(r.done());
     QFile out(dir.filePath(QStringLiteral("CartaoSaude.doc"))), expected(QFINDTESTDATA("cartaosaude_501.doc"));
     QVERIFY(out.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));
     QCOMPARE(out.readAll(), expected.readAll());
-    QCOMPARE(int(MakeHealthCard(*c, 501, dir.filePath(QStringLiteral("nenhum.doc")), dir.filePath(QStringLiteral("x.doc"))).status),
-             int(CardStatus::TemplateMissing));
+    const CardResult missing = MakeHealthCard(*c, 501, dir.filePath(QStringLiteral("nenhum.doc")), dir.filePath(QStringLiteral("x.doc")));
+    QVERIFY(missing.refused() && missing.templateMissing);
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pasta.doc")));
-    QCOMPARE(int(MakeHealthCard(*c, 501, templ, dir.filePath(QStringLiteral("pasta.doc"))).status), int(CardStatus::OutputBusy));
+    const CardResult busy = MakeHealthCard(*c, 501, templ, dir.filePath(QStringLiteral("pasta.doc")));
+    QVERIFY(busy.refused() && !busy.templateMissing);
+    QCOMPARE(busy.title, QStringLiteral("Impressões"));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "recordrights.h"
+#include "telloutcome.h"
 #include "vbruntime.h"
 #include <QAction>
 #include <QDateTimeEdit>
@@ -184,20 +185,12 @@ bool MayChangeMember(qint32 contactId)
 
 bool Tell(const Outcome& o, QWidget* window, const QString& procedure, const QString& title)
 {
-    switch (o.kind) {
-    case Outcome::Kind::Done:
-        return true;
-    case Outcome::Kind::Refused:
-        qv::MsgBox(o.message, qv::Mb::OkOnly | qv::Mb::Information, title.isEmpty() ? QStringLiteral("Associados") : title);
-        if (!o.focus.isEmpty() && window->isVisible())
-            if (QWidget* w = window->findChild<QWidget*>(o.focus))
-                w->setFocus();
-        return false;
-    case Outcome::Kind::Failed:
+    if (o.failed()) {
         Report(window->objectName(), procedure, o.message);
         return false;
     }
-    return false;
+    return qv::TellOutcome(o, window->objectName(), procedure, title.isEmpty() ? QStringLiteral("Associados") : title,
+                           window);
 }
 
 qv::db::Connection& Db()

@@ -152,7 +152,7 @@ void TstContactSave::refusals()
     }
     const qint64 before = count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos"));
     const SaveOutcome out = SaveContactRecord(c, b, singular, 0, QStringLiteral("ana"), QStringLiteral("Contacto"));
-    QCOMPARE(out.status, SaveOutcome::Refused);
+    QVERIFY(out.refused());
     QCOMPARE(out.message, message);
     QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos")), before);
     QCOMPARE(qv::db::Counters::PeekColumn(c, QStringLiteral("contacto_id")), std::optional<qint64>(200));
@@ -182,7 +182,7 @@ void TstContactSave::failuresRollBackEverything()
     // no counter
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbContadores SET contacto_id = NULL")) >= 0);
     SaveOutcome out = SaveContactRecord(c, b, true, 0, QStringLiteral("ana"), QStringLiteral("Contacto"));
-    QCOMPARE(out.status, SaveOutcome::Failed);
+    QVERIFY(out.failed());
     QVERIFY2(out.message.startsWith(QStringLiteral("Erro na gravação.\n\nNão é possível criar o contacto")), qPrintable(out.message));
     QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos")), contacts);
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbContadores SET contacto_id = 200 WHERE nome = 'user_id'")) == 1);
@@ -190,7 +190,7 @@ void TstContactSave::failuresRollBackEverything()
     // the e-mails' table is gone: everything before it is undone
     QVERIFY(c.Execute(QStringLiteral("ALTER TABLE tbContactos_Emails RENAME TO tbContactos_Emails_Fora")) >= 0);
     out = SaveContactRecord(c, b, true, 0, QStringLiteral("ana"), QStringLiteral("Contacto"));
-    QCOMPARE(out.status, SaveOutcome::Failed);
+    QVERIFY(out.failed());
     QVERIFY2(out.message.startsWith(QStringLiteral("Erro: gravação de emails")), qPrintable(out.message));
     QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos")), contacts);
     for (const char* t : {"tbContactos_Singulares", "tbContactos_Moradas", "tbContactos_Telefones", "tbContactos_Fotos"})
@@ -203,9 +203,9 @@ void TstContactSave::failuresRollBackEverything()
     // the same edits, saved
     QVERIFY(c.Execute(QStringLiteral("ALTER TABLE tbContactos_Emails_Fora RENAME TO tbContactos_Emails")) >= 0);
     out = SaveContactRecord(c, b, true, 0, QStringLiteral("ana"), QStringLiteral("Contacto"));
-    QVERIFY2(out.status == SaveOutcome::Saved, qPrintable(out.message));
+    QVERIFY2(out.done(), qPrintable(out.message));
     QVERIFY(out.created);
-    QCOMPARE(out.contactId, 200);
+    QCOMPARE(out.id, qint64(200));
     QCOMPARE(qv::db::Counters::PeekColumn(c, QStringLiteral("contacto_id")), std::optional<qint64>(201));
     auto rs = c.OpenRecordset(QStringLiteral("SELECT nome_union, chave, no_contribuinte, genero_id, created_by, modified_by, "
                                              "user_delete, created_date FROM tbContactos WHERE contacto_id = 200"));
@@ -234,7 +234,7 @@ void TstContactSave::failuresRollBackEverything()
     f.apelido = QStringLiteral("Nova Silva");
     b.person->setFields(f);
     out = SaveContactRecord(c, b, true, 200, QStringLiteral("rui"), QStringLiteral("Contacto"));
-    QVERIFY2(out.status == SaveOutcome::Saved, qPrintable(out.message));
+    QVERIFY2(out.done(), qPrintable(out.message));
     QVERIFY(!out.created);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT nome_union || '/' || modified_by || '/' || created_by FROM tbContactos WHERE contacto_id = 200")).toString(),
              QStringLiteral("Marta Nova Silva/rui/ana"));
@@ -266,10 +266,10 @@ void TstContactSave::concurrentIds()
                 f.nome = QStringLiteral("Cliente %1-%2").arg(t).arg(i);
                 const SaveResult r = SavePerson(c, 0, f, QStringLiteral("ana"));
                 QMutexLocker l(&lock);
-                if (r.code > 0)
-                    ids << r.code;
+                if (r.code() > 0)
+                    ids << r.code();
                 else
-                    failures << r.error;
+                    failures << r.message;
             }
         });
     for (QThread* t : threads)
@@ -348,9 +348,10 @@ void TstContactSave::deleteContact()
     QCOMPARE(rowsOf(id), before);
 
     d = DeleteContact(c, id);
-    QVERIFY(d.ok);
+    QVERIFY(!d.failed());
+    QCOMPARE(d.refused(), number != 0);
     QCOMPARE(d.errorNumber, number);
-    QCOMPARE(d.errorDescrit, descrit);
+    QCOMPARE(d.message, descrit);
     QCOMPARE(rowsOf(id), number == 0 ? 0 : before);
     if (number == 0) {
         QVERIFY(before > 10);

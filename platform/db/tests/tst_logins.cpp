@@ -198,9 +198,9 @@ private:
 bool TestLogins::SchemaRunner_CreateDatabase(const ConnectionValues& v)
 {
     const SchemaResult r = SchemaRunner::CreateDatabase(v, v);
-    if (!r.ok)
-        qWarning("%s", qPrintable(r.error));
-    return r.ok;
+    if (r.failed())
+        qWarning("%s", qPrintable(r.message));
+    return r.done();
 }
 
 QTEST_GUILESS_MAIN(TestLogins)

@@ -110,7 +110,7 @@ private Q_SLOTS:
             QVERIFY2(db.ok(), qPrintable(db.error()));
             Connection& c = db.connection();
             const SchemaResult r = SchemaRunner::Run(c, dir.path());
-            QVERIFY2(r.ok, qPrintable(r.error));
+            QVERIFY2(r.done(), qPrintable(r.message));
             QVERIFY(exists(c, "tbA") && exists(c, "vwA"));
             // explicit keys in the initial data do not collide with later identities
             QCOMPARE(c.Execute(QStringLiteral("INSERT INTO tbA (nome) VALUES ('seis')")), qint64(1));
@@ -124,10 +124,10 @@ private Q_SLOTS:
             QVERIFY2(db.ok(), qPrintable(db.error()));
             Connection& c = db.connection();
             const SchemaResult r = SchemaRunner::Run(c, dir.path());
-            QVERIFY(!r.ok);
+            QVERIFY(r.failed());
             QCOMPARE(r.script, QStringLiteral("02_views.sql"));
             QCOMPARE(r.batch, 2);
-            QVERIFY(!r.error.isEmpty());
+            QVERIFY(!r.message.isEmpty());
             QVERIFY(!exists(c, "tbA"));
             QVERIFY(!exists(c, "vwA"));
             QVERIFY(!c.InTransaction());
@@ -143,7 +143,7 @@ private Q_SLOTS:
             target.initialCatalog = qv::test::UniqueName(QStringLiteral("qvt_fail"));
         }
         const SchemaResult r = SchemaRunner::CreateDatabase(target, qv::test::PostgresAdmin(), dir.path());
-        QVERIFY(!r.ok);
+        QVERIFY(r.failed());
         QCOMPARE(r.script, QStringLiteral("02_views.sql"));
         if (backend == QLatin1String("sqlite")) {
             QCOMPARE(QDir(files.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
@@ -157,7 +157,7 @@ private Q_SLOTS:
         qv::test::TestDatabase db(backend, false);
         QVERIFY(db.ok());
         const SchemaResult missing = SchemaRunner::Run(db.connection(), dir.path());
-        QVERIFY(!missing.ok);
+        QVERIFY(missing.failed());
         QCOMPARE(missing.script, QStringLiteral("04_data.sql"));
         QVERIFY(!exists(db.connection(), "tbA"));
     }
@@ -175,7 +175,7 @@ private Q_SLOTS:
         // the catalog name is the database: a second build of the same one is refused, the first kept
         if (backend == QLatin1String("sqlite")) {
             const SchemaResult again = SchemaRunner::CreateDatabase(db.values(), db.values());
-            QVERIFY(!again.ok);
+            QVERIFY(again.failed());
             QVERIFY(exists(c, QStringLiteral("tbContadores")));
         }
     }
@@ -194,7 +194,7 @@ private Q_SLOTS:
         }
         v.initialCatalog = qv::test::UniqueName(QStringLiteral("qvt")) + QStringLiteral("\"'; x");
         const SchemaResult r = SchemaRunner::CreateDatabase(v, qv::test::PostgresAdmin());
-        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.done(), qPrintable(r.message));
         {
             Connection c;
             QVERIFY2(c.Open(BuildConnectionString(v)), qPrintable(c.LastErrorText()));
@@ -215,7 +215,7 @@ private Q_SLOTS:
         v.dataSource = QStringLiteral("(local)");
         v.initialCatalog = QStringLiteral("QVDEMO");
         const SchemaResult r = SchemaRunner::CreateDatabase(v, v);
-        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.done(), qPrintable(r.message));
         QVERIFY(QFile::exists(dirs.dataRoot() + QStringLiteral("/Zelt Software/Data/QVDEMO.qvdb")));
         Connection c;
         QVERIFY(c.Open(QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=QVDEMO;Data Source=(local)")));
@@ -263,7 +263,7 @@ private Q_SLOTS:
         SchemaRunner::SetStopAfterBatches(stopAfter);
         const SchemaResult stopped = SchemaRunner::CreateDatabase(target, qv::test::PostgresAdmin(), dir.path());
         SchemaRunner::SetStopAfterBatches(0);
-        QVERIFY(!stopped.ok);
+        QVERIFY(stopped.failed());
         QVERIFY(stopped.interrupted);
         const QDir folder(files.path());
         const QDir::Filters hidden = QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot;
@@ -278,7 +278,7 @@ private Q_SLOTS:
         }
 
         const SchemaResult again = SchemaRunner::CreateDatabase(target, qv::test::PostgresAdmin(), dir.path());
-        QVERIFY2(again.ok, qPrintable(again.error));
+        QVERIFY2(again.done(), qPrintable(again.message));
         {
             Connection c;
             QVERIFY2(c.Open(target), qPrintable(c.LastErrorText()));
@@ -302,7 +302,7 @@ private Q_SLOTS:
         writeScripts(dir.path());
         QTemporaryDir files;
         const ConnectionValues target = newTarget(backend, files.path());
-        QVERIFY(SchemaRunner::CreateDatabase(target, qv::test::PostgresAdmin(), dir.path()).ok);
+        QVERIFY(SchemaRunner::CreateDatabase(target, qv::test::PostgresAdmin(), dir.path()).done());
         {
             Connection c;
             QVERIFY(c.Open(target));
@@ -315,9 +315,9 @@ private Q_SLOTS:
             QCOMPARE(SchemaRunner::Inspect(c, nullptr, dir.path()), SchemaState::Partial);
         }
         const SchemaResult refused = SchemaRunner::CreateDatabase(target, qv::test::PostgresAdmin(), dir.path());
-        QVERIFY(!refused.ok);
-        QCOMPARE(refused.error, SchemaRunner::PartialMessage(target.initialCatalog));
-        QVERIFY(refused.error.contains(target.initialCatalog));
+        QVERIFY(refused.failed());
+        QCOMPARE(refused.message, SchemaRunner::PartialMessage(target.initialCatalog));
+        QVERIFY(refused.message.contains(target.initialCatalog));
         {
             Connection c;
             QVERIFY(c.Open(target));

@@ -76,7 +76,7 @@ private slots:
         BENCH(b);
         const ListFillResult r = b.run(1);
         QCOMPARE(int(r.stop), int(Stop::Done));
-        QVERIFY(r.error.isEmpty());
+        QVERIFY(r.done());
         QCOMPARE(r.keyField, QStringLiteral("contacto_id"));
         QVERIFY2(r.statement.startsWith(QStringLiteral("SELECT contacto_id, nome_union, chave, created_date FROM tbContactos")),
                  qPrintable(r.statement));
@@ -128,18 +128,18 @@ private slots:
         // No columns: the fill stops without an error (the window says so).
         r = b.run(8);
         QCOMPARE(int(r.stop), int(Stop::Columns));
-        QVERIFY(r.error.isEmpty());
+        QVERIFY(r.done());
         // A setting the definition names is missing.
         r = b.run(7);
         QCOMPARE(int(r.stop), int(Stop::Definition));
-        QVERIFY(!r.error.isEmpty());
+        QVERIFY(r.failed() && !r.message.isEmpty());
         // A statement the server refuses: the record set keeps its rows.
         QVERIFY(b.c().Execute(QStringLiteral("UPDATE tbMenu_Main_Items SET sql_command = 'SELECT nada FROM tbNada' "
                                              "WHERE list_id = 2")) == 1);
         b.run(1);
         r = b.run(2);
         QCOMPARE(int(r.stop), int(Stop::Statement));
-        QVERIFY(!r.error.isEmpty());
+        QVERIFY(r.failed() && !r.message.isEmpty());
         QCOMPARE(b.fill.rsList()->RecordCount(), 5);
         // Without a connection nothing is read.
         ListFill none(b.list);
@@ -175,7 +175,7 @@ private slots:
         const ListFillResult r = b.run(1);
         QVERIFY(faultLog().contains(QStringLiteral("SaveDefaults_ColumnsWidth")));
         QCOMPARE(int(r.stop), int(Stop::Columns)); // the columns read the user's widths from that table too
-        QVERIFY(!r.error.isEmpty());
+        QVERIFY(r.failed() && !r.message.isEmpty());
     }
 
     // The quick find binds what the user typed: quotes and LIKE wildcards reach the database as values.
@@ -207,8 +207,8 @@ private slots:
         BENCH(b);
         using namespace qv::workbench::listsql;
         const QuickFindResult r = QuickFind(b.c(), 1, typed);
-        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
-        QCOMPARE(int(r.outcome), outcome);
+        QVERIFY2(r.done(), qPrintable(r.message));
+        QCOMPARE(int(r.hits), outcome);
         if (outcome == QuickFindResult::One)
             QCOMPARE(r.key.toInt(), key);
         if (outcome == QuickFindResult::Several) {

@@ -723,7 +723,7 @@ void TstMenuSecurity::searchImport()
     // and so does the search window's definition: its title and the search field's caption
     const qv::finder::LoadedDefinition def =
         qv::finder::LoadDefinition(c, QStringLiteral("CONTACTOS01"), QStringLiteral("sa"), 0, qv::finder::DatabasePolicyCheck(c));
-    QVERIFY2(def.ok && def.found, qPrintable(def.error));
+    QVERIFY2(def.done() && def.found, qPrintable(def.message));
     QCOMPARE(def.title, QStringLiteral("Contactos de fora"));
     QCOMPARE(def.fields.value(0).caption, QStringLiteral("Nome importado"));
 
