@@ -11,6 +11,7 @@
 #include "registrystore.h"
 #include "searchstate.h"
 #include "shell.h"
+#include "values.h"
 #include "vbruntime.h"
 #include "definition.h"
 #include <QCoreApplication>
@@ -30,34 +31,6 @@ const QString kQuorvel = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\
 const QString kFnd = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\FND");
 
 bool given(const QVariant& v) { return !qv::IsEmpty(v); }
-
-/** VB "value = True": -1 or true. */
-bool isTrue(const QVariant& v)
-{
-    if (qv::IsEmptyOrNull(v))
-        return false;
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    bool ok = false;
-    const qlonglong n = v.toLongLong(&ok);
-    if (ok)
-        return n == -1;
-    return v.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-}
-
-/** VB CBool: any non-zero number or "True". */
-bool toBool(const QVariant& v)
-{
-    if (qv::IsEmptyOrNull(v))
-        return false;
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (ok)
-        return d != 0;
-    return v.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-}
 
 qlonglong flagValue(const QVariant& v)
 {
@@ -100,7 +73,7 @@ SearchState& startSearch(ISearchWindow* w, const QVariant& RegistryEntry, const 
         s.OnClick_Action = overRegisto;
     if (given(oClass) && !oClass.toString().isEmpty() && oClass.toString() != s.prpVerClass)
         w->SetPVerClass(oClass.toString());
-    s.prpHideMenus = given(oHideMenus) ? oHideMenus : QVariant(false);
+    s.prpHideMenus = qv::LeftOutAs(oHideMenus, false);
     if (given(oTable) && !oTable.toString().isEmpty())
         s.PInicialTable = oTable.toString();
     if (given(oStrWhere) && !oStrWhere.toString().isEmpty())
@@ -253,7 +226,7 @@ QVariant General::OpenSearch(QVariant& RegistryEntry, QVariant& overRegisto, QVa
     w->EnsureLoaded();
     w->FillOptionCombos(false);
     w->PRegistryEntry_FillOptions(true);
-    if (given(oExpandir) && toBool(oExpandir))
+    if (given(oExpandir) && qv::IsNonZero(oExpandir))
         s.PViewType = -1;
     s.CallbackClass = Caller;
     s.clCurrentIndex = clCurrentIndex;
@@ -285,7 +258,7 @@ QVariant General::OpenSearch(QVariant& RegistryEntry, QVariant& overRegisto, QVa
                 // nothing more
             } else if (!defaultWhere.toString().isEmpty() && !qv::IsNumeric(defaultWhere)) {
                 w->EnableClearRefresh(false);
-                if (isTrue(s.prpHideMenus) && !s.PForcedWhere.isEmpty())
+                if (qv::IsTrueMinusOne(s.prpHideMenus) && !s.PForcedWhere.isEmpty())
                     s.strWhere.clear();
                 else
                     s.strWhere = QLatin1Char(' ') + defaultWhere.toString();
@@ -301,7 +274,7 @@ QVariant General::OpenSearch(QVariant& RegistryEntry, QVariant& overRegisto, QVa
             }
         }
     }
-    if (given(oExpandir) && isTrue(oExpandir) && given(oStrWhere) && !oStrWhere.toString().isEmpty())
+    if (given(oExpandir) && qv::IsTrueMinusOne(oExpandir) && given(oStrWhere) && !oStrWhere.toString().isEmpty())
         w->Listar(false, QString());
 
     auto& lib = FinderLibrary::instance();
@@ -342,7 +315,7 @@ QVariant General::AppShow(QVariant& RegistryEntry, QVariant& overRegisto, QVaria
     w->EnsureLoaded();
     w->FillOptionCombos(false);
     w->PRegistryEntry_FillOptions(false);
-    if (given(oExpandir) && toBool(oExpandir)) {
+    if (given(oExpandir) && qv::IsNonZero(oExpandir)) {
         s.PViewType = -1;
         w->mnExpandirListagem_Click();
     }
@@ -420,7 +393,7 @@ QVariant General::GetRecordset(QVariant& RegistryEntry, QVariant& oTable, QVaria
         w->SetPRegistryEntry(entry);
     s.OnClick_Action = QVariant(false);
     w->SetPVerClass(QString());
-    s.prpHideMenus = given(oHideMenus) ? oHideMenus : QVariant(false);
+    s.prpHideMenus = qv::LeftOutAs(oHideMenus, false);
     if (given(oTable) && !oTable.toString().isEmpty())
         s.PInicialTable = oTable.toString();
     if (given(oStrWhere))
@@ -445,7 +418,7 @@ QVariant General::GetRecordset(QVariant& RegistryEntry, QVariant& oTable, QVaria
             const QVariant dw = modRegistry::ObterValorString(key, QStringLiteral("DefaultWhere"), qv::Null());
             if (!qv::IsEmptyOrNull(dw) && !dw.toString().isEmpty() && !qv::IsNumeric(dw)) {
                 w->EnableClearRefresh(false);
-                if (isTrue(s.prpHideMenus) && !s.PForcedWhere.isEmpty())
+                if (qv::IsTrueMinusOne(s.prpHideMenus) && !s.PForcedWhere.isEmpty())
                     s.strWhere.clear();
                 else if (s.PInicialTable.isEmpty())
                     s.strWhere = s.strWhere.isEmpty() ? QLatin1Char(' ') + dw.toString()

@@ -15,6 +15,7 @@
 #include "modsession.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QAction>
 #include <QApplication>
@@ -622,7 +623,7 @@ void FrmMain::mnPesquisaAvancada_Click()
         return;
     }
     const QVariant forced = secured ? QVariant(notices::Visible(RecordRightsCondition(c, modSession::CUser()))) : QVariant();
-    QVariantList args{text(chave), true, className, QVariant(), forced, QVariant(), QVariant(),
+    QVariantList args{qv::TextOrEmpty(chave), true, className, QVariant(), forced, QVariant(), QVariant(),
                       QVariant::fromValue<QObject*>(this), idx, inst, static_cast<qint32>(m_list->Last_List_ID())};
     const qv::ComponentError e = qv::CallByName(obj, QStringLiteral("OpenSearch"), args);
     if (e) {

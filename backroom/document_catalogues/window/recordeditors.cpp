@@ -42,8 +42,7 @@ void buttons(QDialog* d, QGridLayout* g, int row, const QString& ok, const QStri
 
 QString text(const qv::db::RecordsetPtr& rs, const QString& f)
 {
-    const QVariant v = rs->Value(f);
-    return qv::IsEmptyOrNull(v) ? QString() : modData::ValueText(v);
+    return modData::ValueText(rs->Value(f));
 }
 
 /** Reads one row by key; reports a failure; nullptr when none. */

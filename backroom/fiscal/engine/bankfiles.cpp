@@ -25,7 +25,7 @@ QString textForm(const QVariant& v)
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return qv::Format(QVariant::fromValue(Money(v)));
+        return qv::Format(QVariant::fromValue(qv::MoneyOrZero(v)));
     default:
         return v.toString();
     }
@@ -115,7 +115,7 @@ BankFileResult ExportAeps(Connection& c, const AepsRequest& r)
     QStringList details;
     for (docs->MoveFirst(); !docs->EOF_(); docs->MoveNext()) {
         const QString client = textForm(docs->Value(1)), number = docs->Value(0).toString();
-        const QString amount = FormatHashDot00(Money(docs->Value(3)));
+        const QString amount = FormatHashDot00(qv::MoneyOrZero(docs->Value(3)));
         // A value cut to its field would give another document's reference or amount.
         if (client.size() > 4 || number.size() > 5 || amount.size() > 10)
             return refused(QStringLiteral("O documento %1/%2 do cliente %3 não cabe no ficheiro de referências Multibanco "

@@ -67,7 +67,7 @@ std::optional<QList<Member>> members(Connection& c, ListingKind kind, bool file,
     for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
         if (out.isEmpty() || out.last().contacto != rs->Value(2) || out.last().noEmpresa != rs->Value(3))
             out.append({rs->Value(2), rs->Value(3), rs->Value(4), rs->Value(5), rs->Value(6), {}, {}});
-        out.last().total += Money(rs->Value(7));
+        out.last().total += qv::MoneyOrZero(rs->Value(7));
         out.last().documents.append({rs->Value(0).toLongLong(), rs->Value(1).toInt()});
     }
     return out;

@@ -3,6 +3,7 @@
 #include "components.h"
 #include "connection.h"
 #include "counters.h"
+#include "iquotas.h"
 #include "membershiplibrary.h"
 #include "moderrors.h"
 #include "modregistry.h"
@@ -10,6 +11,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "signingchain.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QElapsedTimer>
 #include <QHash>
@@ -34,17 +36,6 @@ QString Msg::Minimo(const qv::Currency& paid)
 QString Msg::Contador(const QString& name)
 {
     return QStringLiteral("Não é possivel gravar o registo. Não existe o contador \"%1\" na tabela de contadores.").arg(name);
-}
-
-QDateTime MonthStart(int year, int month)
-{
-    return QDateTime(QDate(year, month, 1), QTime(0, 0));
-}
-
-QDateTime MonthEnd(int year, int month)
-{
-    const QDate first(year, month, 1);
-    return QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59));
 }
 
 std::optional<qint32> Armazem()
@@ -109,19 +100,9 @@ qv::db::RecordsetPtr open(qv::db::Connection& c, const QString& sql, const QVari
     return rs;
 }
 
-bool flag(const QVariant& v)
-{
-    return !qv::IsEmptyOrNull(v) && v.toLongLong() != 0;
-}
-
 QVariant money(const qv::Currency& v)
 {
     return QVariant::fromValue(v);
-}
-
-qv::Currency moneyOf(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? qv::Currency() : qv::Currency::fromVariant(v).value_or(qv::Currency());
 }
 
 /** The quota type as the engine reads it. */
@@ -230,7 +211,7 @@ bool Engine::readType(qint32 tipoId, QuotaType& t)
         return false;
     t.tipoDoc = rs->Value(QStringLiteral("tipo_doc_id")).toInt();
     t.descrit = rs->Value(QStringLiteral("descrit")).toString();
-    t.unica = flag(rs->Value(QStringLiteral("unica")));
+    t.unica = qv::IsNonZero(rs->Value(QStringLiteral("unica")));
     t.quotaFixa = rs->Value(QStringLiteral("quota_fixa"));
     t.campoTipo = rs->Value(QStringLiteral("campo_tipo"));
     t.campoIntervalo = rs->Value(QStringLiteral("campo_intervalo")).toString();
@@ -333,7 +314,7 @@ bool Engine::keepParents(qint32 armazem, const QVariant& condPag)
 
 void Engine::ownPrice(qint32 contactId, qv::Currency& value)
 {
-    if (!type.unica || !flag(type.quotaFixa) || qv::IsEmptyOrNull(type.campoTipo) || type.campoTipo.toInt() == 3)
+    if (!type.unica || !qv::IsNonZero(type.quotaFixa) || qv::IsEmptyOrNull(type.campoTipo) || type.campoTipo.toInt() == 3)
         return;
     auto m = open(c, QStringLiteral("SELECT no_diverso2 FROM tbAssociados WHERE contacto_id = ?"), {contactId});
     if (m->EOF_())
@@ -349,7 +330,7 @@ void Engine::ownPrice(qint32 contactId, qv::Currency& value)
         k.defs = std::make_pair(defs->Value(0), defs->Value(1));
     }
     const QVariant mut = k.defs->first;
-    if (qv::IsEmptyOrNull(mut) || mut.toInt() > 1 || !flag(k.defs->second))
+    if (qv::IsEmptyOrNull(mut) || mut.toInt() > 1 || !qv::IsNonZero(k.defs->second))
         return;
     value = own->rounded(2);
 }
@@ -369,7 +350,7 @@ QString Engine::update(qint32 quotaId, qint32 tipoId, const qv::Currency& value,
     if (!q->EOF_()) {
         armazem = q->Value(QStringLiteral("armazem_id")).toInt();
         doc = q->Value(QStringLiteral("documento_main_id")).toInt();
-        paid = moneyOf(q->Value(QStringLiteral("valor"))) - moneyOf(q->Value(QStringLiteral("divida")));
+        paid = qv::MoneyOrZero(q->Value(QStringLiteral("valor"))) - qv::MoneyOrZero(q->Value(QStringLiteral("divida")));
         signedDoc = !q->Value(QStringLiteral("hash")).toString().isEmpty();
     }
     if (value < paid && !ignorePaid)
@@ -452,7 +433,7 @@ bool Engine::rulePasses(qint32 contactId, int y, int m, QString& message)
         if (rs->EOF_())
             return false;
         const QVariant pv = rs->Value(QStringLiteral("p"));
-        if (!qv::IsEmptyOrNull(pv) && !(pv.toDateTime() > MonthStart(y, m)))
+        if (!qv::IsEmptyOrNull(pv) && !(pv.toDateTime() > qv::MonthFirstMoment(y, m)))
             return false;
         if (!q.isEmpty()) {
             const QVariant qv_ = rs->Value(QStringLiteral("q"));
@@ -464,7 +445,7 @@ bool Engine::rulePasses(qint32 contactId, int y, int m, QString& message)
     if (rule == 2) {
         const QString p = checkedColumn(type.campoIntervalo);
         auto rs = kept ? kept : open(c, QStringLiteral("SELECT %1 AS p FROM tbAssociados WHERE contacto_id = ?").arg(p), {contactId});
-        if (!rs->EOF_() && flag(rs->Value(QStringLiteral("p"))))
+        if (!rs->EOF_() && qv::IsNonZero(rs->Value(QStringLiteral("p"))))
             return true;
         message = type.campoIntervalo == QLatin1String("seguro") ? Msg::PlanoSaude() : Msg::Grupo();
         return false;
@@ -518,7 +499,7 @@ Engine::Month Engine::writeMonth(qint32 contactId, qint32& quotaId, qint32 tipoI
     if (!docId)
         raise(c, Msg::Contador(QStringLiteral("documento_main_id")));
     lap("document id");
-    const QDateTime day = MonthStart(y, m);
+    const QDateTime day = qv::MonthFirstMoment(y, m);
     const QString now = c.dialect().Now();
     if (!keepParents(*armazem, condPag))
         raise(c);
@@ -589,7 +570,7 @@ QString Engine::run(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID,
         if (!ForceCreation && evento != 0) {
             auto s = open(c, QStringLiteral("SELECT activado FROM tbContactos_Eventos WHERE evento_id = ? AND contacto_id = ?"),
                           {evento, Contacto_ID});
-            if (s->EOF_() || !flag(s->Value(0)))
+            if (s->EOF_() || !qv::IsNonZero(s->Value(0)))
                 return Msg::Modalidade();
         }
         lap("type, document type and modality");
@@ -602,7 +583,7 @@ QString Engine::run(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID,
         if (Repetir != 0)
             Silent = true;
         if (type.campoIntervalo.isEmpty() || qv::IsEmptyOrNull(type.campoTipo)) {
-            qv::MsgBox(Msg::SemIntervalo(), qv::Mb::OkOnly | qv::Mb::Information);
+            qv::MsgBox(qv::QuotaText::SemIntervalo(), qv::Mb::OkOnly | qv::Mb::Information);
             return result;
         }
         rule = type.campoTipo.toInt(); // 1 dates, 2 flag, 3 modality; any other value lets every month pass
@@ -651,7 +632,7 @@ QString Engine::run(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID,
                 m = 1;
                 ++y;
             }
-        } while (MonthStart(y, m) <= last);
+        } while (qv::MonthFirstMoment(y, m) <= last);
     } catch (const Fault& f) {
         month.reset();
         g_fault = f.description;
@@ -694,15 +675,15 @@ bool UpdateRendimentosOn(qv::db::Connection& c, qint32& pContacto_ID, qint32& pA
     try {
         auto row = open(c, QStringLiteral("SELECT rend_id, rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id = ? "
                                           "AND data >= ? AND data <= ? ORDER BY data"),
-                        {pContacto_ID, MonthStart(pAno, pMes), MonthEnd(pAno, pMes)});
+                        {pContacto_ID, qv::MonthFirstMoment(pAno, pMes), qv::MonthLastMoment(pAno, pMes)});
         if (row->EOF_()) {
             const qint64 s = Flags == -1 ? -1 : 1;
             exec(c, QStringLiteral("INSERT INTO tbAssociados_Rendimentos (contacto_id, data, rend1, rend2%1) VALUES (?, ?, ?, ?%2)")
                         .arg(Importing ? QStringLiteral(", inprogress") : QString(), Importing ? QStringLiteral(", 1") : QString()),
-                 {pContacto_ID, MonthStart(pAno, pMes), money(pRend1 * s), money(pRend2 * s)});
+                 {pContacto_ID, qv::MonthFirstMoment(pAno, pMes), money(pRend1 * s), money(pRend2 * s)});
         } else {
             const QVariant id = row->Value(0);
-            const qv::Currency old1 = moneyOf(row->Value(1)), old2 = moneyOf(row->Value(2));
+            const qv::Currency old1 = qv::MoneyOrZero(row->Value(1)), old2 = qv::MoneyOrZero(row->Value(2));
             if (pRend1 < qv::Currency())
                 pRend1 = -pRend1;
             if (pRend2 < qv::Currency())

@@ -58,10 +58,6 @@ QString Minimo(const qv::Currency& paid);
 inline QString PlanoSaude() { return QStringLiteral("O associado não está inscrito no plano de saude."); }
 inline QString Grupo() { return QStringLiteral("O associado não está inscrito no grupo indicado."); }
 inline QString Bloqueada() { return QStringLiteral("Este associado tem a quotização bloqueada a zero."); }
-inline QString SemIntervalo()
-{
-    return QStringLiteral("Erro: não foi possível determinar o intervalo de registo. Contacto o Administrador do Sistema.");
-}
 /** A counter row the month needs is missing. */
 QString Contador(const QString& name);
 /** The quota's document carries a signature. */
@@ -90,10 +86,6 @@ bool UpdateRendimentos(qint32& pContacto_ID, qint32& pAno, qint32& pMes, qv::Cur
                        qint32& Flags, bool& Importing);
 bool UpdateRendimentosOn(qv::db::Connection& c, qint32& pContacto_ID, qint32& pAno, qint32& pMes, qv::Currency& pRend1,
                          qv::Currency& pRend2, qint32& Flags, bool& Importing);
-
-/** First and last moment of a month (23:59:59 of its last day). */
-QDateTime MonthStart(int year, int month);
-QDateTime MonthEnd(int year, int month);
 
 /** The description of the last fault ProcessarQuota or UpdateRendimentos reported since the previous call, and
  *  forgets it ("" when none). */
