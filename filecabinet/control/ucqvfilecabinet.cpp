@@ -395,7 +395,7 @@ bool ucQvFileCabinet::Fill_Files(qint32 Contacto_ID, const QVariant& Subfolder, 
     s.tipoId = m_tipoId;
     s.relatedId = m_relatedId;
     s.contactView = HasRoot();
-    s.subfolder = qv::IsEmptyOrNull(Subfolder) ? QString() : Subfolder.toString();
+    s.subfolder = qv::TextOrEmpty(Subfolder);
     std::optional<QVector<ListItem>> items = ReadList(connection(), s, &error);
     if (!items) {
         reportFailure(QStringLiteral("Fill_Files"), error.number, error.description, true);

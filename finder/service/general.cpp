@@ -424,7 +424,7 @@ QVariant General::GetRecordset(QVariant& RegistryEntry, QVariant& oTable, QVaria
                     s.strWhere = s.strWhere.isEmpty() ? QLatin1Char(' ') + dw.toString()
                                                       : s.strWhere + QStringLiteral(" AND ") + dw.toString();
                 const QVariant dt = modRegistry::ObterValorString(key, QStringLiteral("DefaultTable"), qv::Null());
-                const QString defaultTable = qv::IsEmptyOrNull(dt) ? QString() : dt.toString();
+                const QString defaultTable = qv::TextOrEmpty(dt);
                 if (!defaultTable.isEmpty() && w->TableText() != defaultTable) {
                     if (s.PInicialTable.isEmpty()) {
                         w->SetTableText(defaultTable);

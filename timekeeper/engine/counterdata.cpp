@@ -247,7 +247,7 @@ StartOutcome StartTimer(Connection& c, qint32 tarefaId, qint32 lawyer, const Cou
         return lookupFailed(6);
     // The lawyer's price per minute; none (or no row) books 0.
     const QVariant lawyerPrice = c.Scalar(QStringLiteral("SELECT preco FROM tbAdvogados WHERE contacto_id = ?"), {lawyer});
-    const qv::Currency preco = qv::Currency::fromVariant(lawyerPrice).value_or(qv::Currency());
+    const qv::Currency preco = qv::MoneyOrZero(lawyerPrice);
 
     qv::db::Transaction tx(c);
     if (!c.InTransaction())

@@ -190,7 +190,7 @@ void FrmMain::Fill()
         s.moveLeft(r.left() + 75 + r.width());
         setTw(soft, s);
         const QVariant fn = header.friendlyName;
-        modControls::LoadControl(friendly, qv::IsEmptyOrNull(fn) ? QVariant(QStringLiteral(" ")) : fn, 0);
+        modControls::LoadControl(friendly, qv::NullAs(fn, QStringLiteral(" ")), 0);
     }
 
     // The user line; a failed read of the contact key falls back to the login name.

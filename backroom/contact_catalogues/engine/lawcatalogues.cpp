@@ -248,7 +248,7 @@ void FillCPostais(FillContext& ctx, qint32)
     QList<ListRow> rows;
     while (q.Next()) {
         const QString id = q.Value(0).toString();
-        rows.append({QLatin1Char('#') + id, id, 3, {modData::ValueText(1), modData::ValueText(2), modData::ValueText(3), modData::ValueText(4)}});
+        rows.append({QLatin1Char('#') + id, id, 3, {text(1), text(2), text(3), text(4)}});
     }
     if (q.Failed()) {
         qv::console::ReportFillError(QStringLiteral("Fill_CPostais"), q.Error());

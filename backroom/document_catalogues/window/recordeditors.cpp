@@ -11,6 +11,7 @@
 #include "qvvariant.h"
 #include "recordcatalogues.h"
 #include "tablerows.h"
+#include "values.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -136,7 +137,7 @@ void frmTemplatesClientes::Form_Load()
 void frmTemplatesClientes::Command3_Click()
 {
     const QVariant start = modRegistry::ObterValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Curanda"), QStringLiteral("Templates"));
-    const QString dir = qv::IsEmptyOrNull(start) ? QString() : start.toString();
+    const QString dir = qv::TextOrEmpty(start);
     const QString file = qv::prompter().OpenFile(QStringLiteral("Template para Aviso de Recibos"), dir,
                                                  QStringLiteral("Template de Impressão|*.doc"));
     if (!file.isEmpty())

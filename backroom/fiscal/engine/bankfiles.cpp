@@ -5,6 +5,7 @@
 #include "rtftemplate.h"
 #include "saftwriter.h"
 #include "stringrtf.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QDir>
 #include <QFile>
@@ -75,8 +76,8 @@ QString DoFillZeros(const QVariant& value, int width)
 
 QString GetSIBSReferencia(const QVariant& cliente, const QVariant& documento)
 {
-    return DoFillZeros(qv::IsEmptyOrNull(cliente) ? QVariant(QStringLiteral("0")) : cliente, 4)
-           + DoFillZeros(qv::IsEmptyOrNull(documento) ? QVariant(QStringLiteral("0")) : documento, 5);
+    return DoFillZeros(qv::NullAs(cliente, QStringLiteral("0")), 4)
+           + DoFillZeros(qv::NullAs(documento, QStringLiteral("0")), 5);
 }
 
 QString ZeroPadded(const QString& text, int width)

@@ -8,6 +8,7 @@
 #include "stringrtf.h"
 #include <QDir>
 #include "safefile.h"
+#include "values.h"
 
 namespace qv::fiscal {
 
@@ -117,7 +118,7 @@ BankFileResult ExportPayroll(Connection& c, const PayrollRequest& r)
     QString text;
     const QString start = r.inicio.date().toString(QStringLiteral("yyyyMMdd"));
     for (const Member& m : *list)
-        text += ZeroPadded(qv::IsEmptyOrNull(m.noEmpresa) ? QString() : m.noEmpresa.toString(), 6) + start + code
+        text += ZeroPadded(qv::TextOrEmpty(m.noEmpresa), 6) + start + code
                 + ZeroPadded(Format0Dot00(m.total), 18) + QStringLiteral("\r\n");
     BankFileResult out;
     out.file = QDir(r.folder).filePath(name);

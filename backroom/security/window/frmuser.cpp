@@ -312,7 +312,7 @@ void FrmUser::save()
                 r = Result::Refused(Msg::LoginEmpty);
             } else {
                 const QVariant db = modRegistry::ObterValorString(MainKey, QStringLiteral("dtInitialCatalog"));
-                const QString database = qv::IsEmptyOrNull(db) ? QString() : db.toString();
+                const QString database = qv::TextOrEmpty(db);
                 const QVariant contact = m_contact.isEmpty() ? QVariant() : QVariant(m_contact.toLongLong());
                 r = Accounts::Create(Data::SqlServer(), FXLogin->text(), m_newPassword, contact, Check1->isChecked(), database);
                 if (!r.code.isEmpty())

@@ -75,7 +75,7 @@ void frmSite::Form_Load()
     if (r->found) {
         m_user->setText(qv::TextOrEmpty(r->username));
         m_password->setText(qv::TextOrEmpty(r->password));
-        m_activo->setChecked(!qv::IsEmptyOrNull(r->activo) && r->activo.toLongLong() != 0);
+        m_activo->setChecked(qv::IsNonZero(r->activo));
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 bool hasDocument(const QVariant& doc)
 {
-    return !qv::IsEmptyOrNull(doc) && doc.toLongLong() != 0;
+    return qv::IsNonZero(doc);
 }
 
 /** Payments of a document on receipts that exist and are open. */

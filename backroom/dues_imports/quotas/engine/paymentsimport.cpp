@@ -276,10 +276,9 @@ PaymentsImport::Row PaymentsImport::row(int record)
             if (!refusal.isEmpty())
                 return refuse(refusal == EngineLoginText() ? member : 0, payment(), refusal);
         }
-        const auto money = [](const QVariant& v) { return qv::IsEmptyOrNull(v) ? qv::Currency() : qv::Currency::fromVariant(v).value_or(qv::Currency()); };
         if (const auto read = m_o.rendimento ? std::nullopt : m_reads.takeIncomes(member, ano, mes)) {
-            s.rend1 = money(read->first);
-            s.rend2 = money(read->second);
+            s.rend1 = qv::MoneyOrZero(read->first);
+            s.rend2 = qv::MoneyOrZero(read->second);
         } else {
             auto sums = m_c.OpenRecordset(QStringLiteral("SELECT SUM(rend1), SUM(rend2) FROM tbAssociados_Rendimentos WHERE contacto_id = ? "
                                                          "AND data >= ? AND data <= ?"),
@@ -288,8 +287,8 @@ PaymentsImport::Row PaymentsImport::row(int record)
                 m_error = m_c.LastErrorText();
                 return Row::Fail;
             }
-            s.rend1 = sums->EOF_() ? qv::Currency() : money(sums->Value(0));
-            s.rend2 = sums->EOF_() ? qv::Currency() : money(sums->Value(1));
+            s.rend1 = sums->EOF_() ? qv::Currency() : qv::MoneyOrZero(sums->Value(0));
+            s.rend2 = sums->EOF_() ? qv::Currency() : qv::MoneyOrZero(sums->Value(1));
         }
         if (s.rend1 + s.rend2 == qv::Currency() && !m_o.rendimento && row[0] + row[1] > qv::Currency()) {
             s.rend1 = row[0];

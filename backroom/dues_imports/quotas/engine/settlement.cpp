@@ -191,7 +191,7 @@ bool Settlement::receipt()
     const QVariant code = m_c.Scalar(QStringLiteral("SELECT auxiliar FROM tbAssociados_Empresas WHERE empresa_id = ?"), {m_run.empresaId}, &ok);
     if (!ok)
         return fail(m_c.LastErrorText());
-    const QString name = ReceiptName(m_run.anoText, m_run.mesText, qv::IsEmptyOrNull(code) ? QString() : code.toString(), m_run.tipoText);
+    const QString name = ReceiptName(m_run.anoText, m_run.mesText, qv::TextOrEmpty(code), m_run.tipoText);
     const QString now = m_c.dialect().Now();
     if (m_c.Execute(QStringLiteral("INSERT INTO tbDocumentos_Recibos (recibo_id, armazem_id, data, finalizado, imprimido, anulado, "
                                    "utilizador_id, data_created, data_modified, created_by, modified_by, nome, genero_id) "
