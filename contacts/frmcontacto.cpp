@@ -15,6 +15,7 @@
 #include "qvpersonbox.h"
 #include "qvpicturebox.h"
 #include "qvtiebox.h"
+#include "values.h"
 #include <QAction>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -312,7 +313,7 @@ bool frmContacto::Apagar()
                    qv::Mb::OkOnly | qv::Mb::Information);
         return false;
     }
-    const QString name = rs->Value(1).isNull() ? QString() : rs->Value(1).toString();
+    const QString name = qv::TextOrEmpty(rs->Value(1));
     if (qv::MsgBox(QStringLiteral("Deseja apagar o contacto ") + name + QStringLiteral("?"), qv::Mb::YesNo | qv::Mb::Question,
                    windowTitle())
         != qv::Mb::Yes)

@@ -11,6 +11,7 @@
 #include "faultlog.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "roundedoutline.h"
 #include "safefile.h"
 #include "shell.h"
 #include "vbruntime.h"
@@ -26,7 +27,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -47,23 +47,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x,
     l->setGeometry(x, y, w, h);
     return l;
 }
-
-// The window outline: rows 0..4 and the last five rows inset, the rest full width.
-QRegion CreateRoundedRegion(int width, int height)
-{
-    static const int top[5] = {5, 3, 2, 1, 1};
-    QRegion r;
-    for (int y = 0; y < height; ++y) {
-        int inset = 0;
-        if (y < 5)
-            inset = top[y];
-        else if (y >= height - 5)
-            inset = top[height - 1 - y];
-        r += QRegion(inset, y, width - 2 * inset, 1);
-    }
-    return r;
-}
-
 
 } // namespace
 
@@ -198,7 +181,7 @@ void FrmLogin::buildUi()
 void FrmLogin::formLoad()
 {
     DoEvents();
-    setMask(CreateRoundedRegion(width(), height()));
+    setMask(qv::RoundedOutline(width(), height()));
 
     const QVariant contactos = ReadSetting(kMainKey, QStringLiteral("frmMainContactos"));
     if (!qv::IsNull(contactos)) {

@@ -6,6 +6,7 @@
 #include "frmstartup.h"
 #include "launchersettings.h"
 #include "dataenv.h"
+#include "modfiles.h"
 #include "modtestconnection.h"
 #include "faultlog.h"
 #include "launcherstore.h"
@@ -78,22 +79,13 @@ bool FileExist(const QString& path)
     return !first.isEmpty();
 }
 
-bool CanWriteFolder(const QString& dir)
-{
-    QFile f(dir + QStringLiteral("/~qvtest.tmp"));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.close();
-    return f.remove();
-}
-
 // Makes the launcher data folder usable; false after the message when it cannot be.
 bool EnsureDataFolder()
 {
-    if (FileExist(SessionFilePath()) || CanWriteFolder(LauncherDataDir()))
+    if (FileExist(SessionFilePath()) || modFileExist::CanWriteFolder(LauncherDataDir()))
         return true;
     qv::MakeFolder(LauncherDataDir(), qv::PrivateDirMode);
-    if (CanWriteFolder(LauncherDataDir()))
+    if (modFileExist::CanWriteFolder(LauncherDataDir()))
         return true;
     qv::MsgBox(QStringLiteral("ERRO: não é possivel aceder à pasta 'ProgramData', verifique a segurança no windows."),
                qv::Mb::Information, kAppTitle);
@@ -199,7 +191,7 @@ bool GetTrueLoginValues()
         if (!FileExist(PresetFilePath())) {
             qv::WriteFileSafely(file, QByteArray());
             g_sessionCreatedEmpty = true;
-        } else if (CanWriteFolder(qv::ProgramDir())) {
+        } else if (modFileExist::CanWriteFolder(qv::ProgramDir())) {
             if (qv::CopyFileSafely(PresetFilePath(), file))
                 QFile::remove(PresetFilePath());
         }

@@ -11,11 +11,6 @@ constexpr int kBufferSize = 512;
 const QChar kNul(0);
 const QString kAll = QStringLiteral("*.*");
 
-QString argText(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? QString() : modData::ValueText(v);
-}
-
 QString padded(const QString& text)
 {
     QString s = text.left(kBufferSize);
@@ -37,7 +32,7 @@ QString MSA_CreateFilterString(const QVariantList& items)
     QString list;
     bool hasAll = false;
     for (const QVariant& item : items) {
-        const QString text = argText(item);
+        const QString text = modData::ValueText(item);
         if (text == kAll)
             hasAll = true;
         list += text + kNul;
@@ -119,8 +114,8 @@ FileDialogRecord& LastFileDialog()
 QString OpenFileName(QVariant& folder, const QVariant& title, const QVariant& description, const QVariant& pattern)
 {
     FileDialogRecord r;
-    r.title = argText(title);
-    r.initialFolder = argText(folder);
+    r.title = modData::ValueText(title);
+    r.initialFolder = modData::ValueText(folder);
     r.filter = MSA_CreateFilterString({description, pattern});
     MSA_GetOpenFileName(r);
     LastFileDialog() = r;

@@ -4,6 +4,7 @@
 #include "modlogin.h"
 #include "connectionsettings.h"
 #include "qvvariant.h"
+#include "values.h"
 
 namespace modLibraryLogin {
 
@@ -24,8 +25,8 @@ bool Login(State& state, const QVariant& user, const QVariant& password, const Q
     }
     if (!complete)
         return false;
-    const QString userName = qv::IsEmptyOrNull(user) ? QString() : user.toString();
-    const QString scrambled = qv::IsEmptyOrNull(password) ? QString() : password.toString();
+    const QString userName = qv::TextOrEmpty(user);
+    const QString scrambled = qv::TextOrEmpty(password);
     if (!modLogin::ProveUser(values, userName, scrambled))
         return false; // refused silently
     state.CurrentUser = userName;

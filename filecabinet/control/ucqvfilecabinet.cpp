@@ -7,6 +7,7 @@
 #include "filelistmodel.h"
 #include "frmdetalhes.h"
 #include "qvvariant.h"
+#include "values.h"
 #include "vbruntime.h"
 
 #include <QAction>
@@ -59,12 +60,6 @@ std::optional<bool> toBool(const QVariant& v)
     if (qv::IsNull(v) || !qv::IsNumeric(v))
         return std::nullopt;
     return qv::ToDouble(v) != 0;
-}
-
-bool flag(const QVariant& v)
-{
-    // A left-out Clear_* flag counts as True.
-    return qv::IsEmpty(v) ? true : v.toBool();
 }
 
 QTreeWidgetItem* node(const QString& key, const QString& text, const QString& tag, int image)
@@ -318,7 +313,7 @@ bool ucQvFileCabinet::Fill(const QVariant& pContacto_ID, const QVariant& pTipo_I
     }
     if (!connectionOpen())
         return true;
-    Fill_Files(m_contactoId, QString(), flag(Clear_Nodes), flag(Clear_List));
+    Fill_Files(m_contactoId, QString(), qv::LeftOutAs(Clear_Nodes, true).toBool(), qv::LeftOutAs(Clear_List, true).toBool());
     Fill_Directorios(m_contactoId);
     return true;
 }
@@ -388,9 +383,9 @@ bool ucQvFileCabinet::Fill_Files(qint32 Contacto_ID, const QVariant& Subfolder, 
     applyColumnRule();
     DbFailure error;
     if (HasRoot()) {
-        if (flag(Clear_List))
+        if (qv::LeftOutAs(Clear_List, true).toBool())
             m_model->clear();
-        if (flag(Clear_Nodes) && !fillContactTree(&error)) {
+        if (qv::LeftOutAs(Clear_Nodes, true).toBool() && !fillContactTree(&error)) {
             reportFailure(QStringLiteral("Fill_Files"), error.number, error.description, true);
             return false;
         }
@@ -400,7 +395,7 @@ bool ucQvFileCabinet::Fill_Files(qint32 Contacto_ID, const QVariant& Subfolder, 
     s.tipoId = m_tipoId;
     s.relatedId = m_relatedId;
     s.contactView = HasRoot();
-    s.subfolder = qv::IsEmptyOrNull(Subfolder) ? QString() : Subfolder.toString();
+    s.subfolder = qv::TextOrEmpty(Subfolder);
     std::optional<QVector<ListItem>> items = ReadList(connection(), s, &error);
     if (!items) {
         reportFailure(QStringLiteral("Fill_Files"), error.number, error.description, true);

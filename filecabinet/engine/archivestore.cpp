@@ -5,6 +5,7 @@
 #include "modregistry.h"
 #include "qvvariant.h"
 #include "shell.h"
+#include "values.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +64,7 @@ QString StorageRoot(const QString& section)
     if (section.isEmpty())
         return QString();
     const QVariant v = modRegistry::ObterValorString(qv::SettingsKey({section}), QStringLiteral("ArquivoDocumental"));
-    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
+    return qv::TextOrEmpty(v);
 }
 
 QString DefaultStorageRoot()

@@ -2,6 +2,7 @@
 #include "settingskey.h"
 
 #include "qvvariant.h"
+#include "values.h"
 #include "vbruntime.h"
 
 #include <cmath>
@@ -31,7 +32,7 @@ StoredNumber ReadStoredNumber(const QVariant& stored)
 
 int PixelOption(const QVariant& stored)
 {
-    const QString t = qv::IsEmptyOrNull(stored) ? QString() : stored.toString();
+    const QString t = qv::TextOrEmpty(stored);
     if (t == QLatin1String("2"))
         return 2;
     if (t == QLatin1String("3"))

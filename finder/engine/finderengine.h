@@ -19,7 +19,7 @@
  *  - listread.h      the list filled while its read-only statement is read.
  *  - reportquery.h   what the printed list reads: its statement and its columns.
  *  - recordopen.h    opening, creating and re-finding rows through the record class; program files.
- *  - windowregion.h  the rounded window outline and the click sound.
+ *  - windowregion.h  the click sound of the window's buttons.
  *  The includes below gather all but listread.h and reportquery.h, which their users include. */
 #include "classpool.h"
 #include "criteria.h"

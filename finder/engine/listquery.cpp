@@ -2,6 +2,7 @@
 #include "modcheckpermissions.h"
 #include "qvvariant.h"
 #include "sqltext.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QDateTime>
 
@@ -151,7 +152,7 @@ bool DefinitionUsesDefaults(qv::db::Connection& c, int pesquisaId)
     if (!rs || rs->EOF_())
         return false;
     const QVariant u = rs->Value(QStringLiteral("use_defaults"));
-    return !qv::IsEmptyOrNull(u) && u.toLongLong() != 0;
+    return qv::IsNonZero(u);
 }
 
 QVector<ListColumn> ReadListColumns(qv::db::Connection& c, int pesquisaId, const QString& user,
@@ -203,7 +204,7 @@ QVector<ListColumn> ReadListColumns(qv::db::Connection& c, int pesquisaId, const
         col.caption = ConvertNullToString(rs->Value(QStringLiteral("caption")));
         const QVariant wu = rs->Value(QStringLiteral("width_user"));
         bool good1 = true, good2 = true;
-        const QString w = ConvertNullToLong(qv::IsEmptyOrNull(wu) ? rs->Value(QStringLiteral("width")) : wu, &good1);
+        const QString w = ConvertNullToLong(qv::NullAs(wu, rs->Value(QStringLiteral("width"))), &good1);
         const QString a = ConvertNullToLong(rs->Value(QStringLiteral("align")), &good2);
         if (!good1 || !good2) {
             if (error)

@@ -2,6 +2,7 @@
 #include "listquery.h"
 #include "qvvariant.h"
 #include "sqltext.h"
+#include "values.h"
 #include "vbruntime.h"
 
 namespace qv::finder {
@@ -88,7 +89,7 @@ ReportColumns ReadReportColumns(qv::db::Connection& c, int pesquisaId, const QSt
         col.align = cols->Value(QStringLiteral("align")).toInt();
         col.field = descrit.toString();
         const QVariant format = cols->Value(QStringLiteral("format"));
-        col.format = qv::IsEmptyOrNull(format) ? QString() : format.toString();
+        col.format = qv::TextOrEmpty(format);
         r.columns.append(col);
         left += col.width;
     }

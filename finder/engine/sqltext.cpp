@@ -2,6 +2,7 @@
 #include "faultlog.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <cmath>
 
@@ -109,7 +110,7 @@ QString Transf(QString& text)
 
 QString FillExact(const QVariant& valor, int n)
 {
-    const QString text = qv::IsEmptyOrNull(valor) ? QString() : valor.toString();
+    const QString text = qv::TextOrEmpty(valor);
     if (n < 1) {
         if (!text.isEmpty())
             qv::ReportErrorText(QStringLiteral("frmPesquisar"), QStringLiteral("FillExact"),
@@ -164,7 +165,7 @@ QString SqlNumber(const QVariant& value)
 
 QString ConvertNullToString(const QVariant& v)
 {
-    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
+    return qv::TextOrEmpty(v);
 }
 
 QString ConvertNullToLong(const QVariant& v, bool* ok)

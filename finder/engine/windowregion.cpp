@@ -18,21 +18,6 @@ QString player()
 }
 } // namespace
 
-QRegion CreateRoundedRegion(int w, int h)
-{
-    static const int cut[5] = {5, 3, 2, 1, 1};
-    QRegion r;
-    if (w <= 0 || h <= 0)
-        return r;
-    if (h > 10)
-        r += QRect(0, 5, w, h - 10);
-    for (int i = 0; i < 5 && i < h; ++i) {
-        r += QRect(cut[i], i, w - 2 * cut[i], 1);
-        r += QRect(cut[i], h - 1 - i, w - 2 * cut[i], 1);
-    }
-    return r;
-}
-
 bool CanPlayWave()
 {
     return !player().isEmpty();

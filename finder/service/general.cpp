@@ -12,6 +12,7 @@
 #include "registrystore.h"
 #include "searchstate.h"
 #include "shell.h"
+#include "values.h"
 #include "vbruntime.h"
 #include "definition.h"
 #include <QCoreApplication>
@@ -36,34 +37,6 @@ QString fndEntryKey(const QString& entry)
 }
 
 bool given(const QVariant& v) { return !qv::IsEmpty(v); }
-
-/** VB "value = True": -1 or true. */
-bool isTrue(const QVariant& v)
-{
-    if (qv::IsEmptyOrNull(v))
-        return false;
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    bool ok = false;
-    const qlonglong n = v.toLongLong(&ok);
-    if (ok)
-        return n == -1;
-    return v.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-}
-
-/** VB CBool: any non-zero number or "True". */
-bool toBool(const QVariant& v)
-{
-    if (qv::IsEmptyOrNull(v))
-        return false;
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (ok)
-        return d != 0;
-    return v.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-}
 
 qlonglong flagValue(const QVariant& v)
 {
@@ -106,7 +79,7 @@ SearchState& startSearch(ISearchWindow* w, const QVariant& RegistryEntry, const 
         s.OnClick_Action = overRegisto;
     if (given(oClass) && !oClass.toString().isEmpty() && oClass.toString() != s.prpVerClass)
         w->SetPVerClass(oClass.toString());
-    s.prpHideMenus = given(oHideMenus) ? oHideMenus : QVariant(false);
+    s.prpHideMenus = qv::LeftOutAs(oHideMenus, false);
     if (given(oTable) && !oTable.toString().isEmpty())
         s.PInicialTable = oTable.toString();
     if (given(oStrWhere) && !oStrWhere.toString().isEmpty())
@@ -278,7 +251,7 @@ SearchResult General::Search(const SearchRequest& r)
     w->EnsureLoaded();
     w->FillOptionCombos(false);
     w->PRegistryEntry_FillOptions(true);
-    if (given(r.expand) && toBool(r.expand))
+    if (given(r.expand) && qv::IsNonZero(r.expand))
         s.PViewType = -1;
     s.CallbackClass = r.caller;
     s.clCurrentIndex = r.currentIndex;
@@ -310,7 +283,7 @@ SearchResult General::Search(const SearchRequest& r)
                 // nothing more
             } else if (!defaultWhere.toString().isEmpty() && !qv::IsNumeric(defaultWhere)) {
                 w->EnableClearRefresh(false);
-                if (isTrue(s.prpHideMenus) && !s.PForcedWhere.isEmpty())
+                if (qv::IsTrueMinusOne(s.prpHideMenus) && !s.PForcedWhere.isEmpty())
                     s.strWhere.clear();
                 else
                     s.strWhere = QLatin1Char(' ') + defaultWhere.toString();
@@ -326,7 +299,7 @@ SearchResult General::Search(const SearchRequest& r)
             }
         }
     }
-    if (given(r.expand) && isTrue(r.expand) && given(r.where) && !r.where.toString().isEmpty())
+    if (given(r.expand) && qv::IsTrueMinusOne(r.expand) && given(r.where) && !r.where.toString().isEmpty())
         w->Listar(false, QString());
 
     auto& lib = FinderLibrary::instance();
@@ -367,7 +340,7 @@ QVariant General::AppShow(QVariant& RegistryEntry, QVariant& overRegisto, QVaria
     w->EnsureLoaded();
     w->FillOptionCombos(false);
     w->PRegistryEntry_FillOptions(false);
-    if (given(oExpandir) && toBool(oExpandir)) {
+    if (given(oExpandir) && qv::IsNonZero(oExpandir)) {
         s.PViewType = -1;
         w->mnExpandirListagem_Click();
     }
@@ -445,7 +418,7 @@ QVariant General::GetRecordset(QVariant& RegistryEntry, QVariant& oTable, QVaria
         w->SetPRegistryEntry(entry);
     s.OnClick_Action = QVariant(false);
     w->SetPVerClass(QString());
-    s.prpHideMenus = given(oHideMenus) ? oHideMenus : QVariant(false);
+    s.prpHideMenus = qv::LeftOutAs(oHideMenus, false);
     if (given(oTable) && !oTable.toString().isEmpty())
         s.PInicialTable = oTable.toString();
     if (given(oStrWhere))
@@ -470,13 +443,13 @@ QVariant General::GetRecordset(QVariant& RegistryEntry, QVariant& oTable, QVaria
             const QVariant dw = modRegistry::ObterValorString(key, QStringLiteral("DefaultWhere"), qv::Null());
             if (!qv::IsEmptyOrNull(dw) && !dw.toString().isEmpty() && !qv::IsNumeric(dw)) {
                 w->EnableClearRefresh(false);
-                if (isTrue(s.prpHideMenus) && !s.PForcedWhere.isEmpty())
+                if (qv::IsTrueMinusOne(s.prpHideMenus) && !s.PForcedWhere.isEmpty())
                     s.strWhere.clear();
                 else if (s.PInicialTable.isEmpty())
                     s.strWhere = s.strWhere.isEmpty() ? QLatin1Char(' ') + dw.toString()
                                                       : s.strWhere + QStringLiteral(" AND ") + dw.toString();
                 const QVariant dt = modRegistry::ObterValorString(key, QStringLiteral("DefaultTable"), qv::Null());
-                const QString defaultTable = qv::IsEmptyOrNull(dt) ? QString() : dt.toString();
+                const QString defaultTable = qv::TextOrEmpty(dt);
                 if (!defaultTable.isEmpty() && w->TableText() != defaultTable) {
                     if (s.PInicialTable.isEmpty()) {
                         w->SetTableText(defaultTable);

@@ -8,7 +8,6 @@
 #include "finderdata.h"
 #include "recordopen.h"
 #include "testsupport.h"
-#include "windowregion.h"
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,7 +39,6 @@ private slots:
     void booleanCriteria();
     void joiningAndLines();
     void quotingPerBackend();
-    void roundedRegion();
     void programFilesOnly();
     void keyLiterals();
     void connectionString();
@@ -378,17 +376,6 @@ void TestFinderText::quotingPerBackend()
     QCOMPARE(SqlNumber("nan"), QString("null"));
     QCOMPARE(SqlText(QString("a") + QChar(0) + "b", Dialect(Backend::PostgreSQL)), QString("'ab'"));
     QCOMPARE(SqlNumber(QVariant()), QString("null"));
-}
-
-void TestFinderText::roundedRegion()
-{
-    const QRegion r = CreateRoundedRegion(100, 50);
-    QVERIFY(!r.contains(QPoint(4, 0)) && r.contains(QPoint(5, 0)) && r.contains(QPoint(94, 0)) && !r.contains(QPoint(95, 0)));
-    QVERIFY(r.contains(QPoint(3, 1)) && !r.contains(QPoint(2, 1)));
-    QVERIFY(r.contains(QPoint(1, 4)) && !r.contains(QPoint(0, 4)));
-    QVERIFY(r.contains(QPoint(0, 5)) && r.contains(QPoint(99, 44)) && !r.contains(QPoint(0, 45)));
-    QVERIFY(r.contains(QPoint(5, 49)) && r.contains(QPoint(94, 49)) && !r.contains(QPoint(4, 49)));
-    QVERIFY(!r.contains(QPoint(95, 49)));
 }
 
 void TestFinderText::programFilesOnly()

@@ -15,6 +15,7 @@
 #include "sqltext.h"
 #include "userselect.h"
 #include "userdefaults.h"
+#include "values.h"
 #include "vbruntime.h"
 #include "windowplace.h"
 #include "definition.h"
@@ -392,7 +393,7 @@ void frmPesquisar::PRegistryEntry_FillOptions(bool smallWindow)
     } else {
         const DefaultsRow& r = *d.defaults;
         auto choose = [](QComboBox* box, const QVariant& v) {
-            const QString t = qv::IsEmptyOrNull(v) ? QString() : v.toString();
+            const QString t = qv::TextOrEmpty(v);
             if (t.trimmed().isEmpty() || !setComboText(box, t))
                 box->setCurrentIndex(box->count() ? 0 : -1);
         };

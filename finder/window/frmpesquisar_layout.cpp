@@ -12,6 +12,7 @@
 #include "qvvariant.h"
 #include "recordopen.h"
 #include "reportquery.h"
+#include "roundedoutline.h"
 #include "sqltext.h"
 #include "userdefaults.h"
 #include "vbruntime.h"
@@ -142,7 +143,7 @@ void frmPesquisar::setOutline(const QSize& size)
 {
     const int w = Rnd(PxToTw(size.width()));
     const int h = Rnd(PxToTw(size.height()));
-    const QRegion outline = CreateRoundedRegion(Rnd(w / kTwipsPerPixel), Rnd((h + 15) / kTwipsPerPixel));
+    const QRegion outline = qv::RoundedOutline(Rnd(w / kTwipsPerPixel), Rnd((h + 15) / kTwipsPerPixel));
     if (outline != mask()) {
         setMask(outline);
         update(); // a top-level window is not repainted for a new outline by itself

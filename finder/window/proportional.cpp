@@ -73,21 +73,4 @@ bool Rpl(RplKind kind, QWidget* control, int& position, int& sharing, int& expli
     return true;
 }
 
-QRegion CreateRoundedRegion(int width, int height)
-{
-    static const int top[5] = {5, 3, 2, 1, 1};
-    static const int bottom[5] = {1, 1, 2, 3, 5};
-    QRegion region;
-    for (int y = 0; y < 5 && y < height; ++y)
-        region += QRect(top[y], y, width - 2 * top[y], 1);
-    if (height - 10 > 0)
-        region += QRect(0, 5, width, height - 10);
-    for (int i = 0; i < 5; ++i) {
-        const int y = height - 5 + i;
-        if (y >= 5)
-            region += QRect(bottom[i], y, width - 2 * bottom[i], 1);
-    }
-    return region;
-}
-
 } // namespace qv::finder

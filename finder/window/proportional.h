@@ -1,7 +1,6 @@
 #pragma once
 /** @file The search window's proportional helpers (`Rpl_Expand_Along`, `Rpl_Expand_Bottom`,
  *  `Rpl_Move_Along`, `Rpl_Move_Bottom`) and its rounded outline. Twips throughout. */
-#include <QRegion>
 #include <QString>
 
 class QWidget;
@@ -22,9 +21,5 @@ struct RplChange {
  *  false (with *error) on a 32-bit overflow, leaving position and sharing as read. */
 bool Rpl(RplKind kind, QWidget* control, int& position, int& sharing, int& explicitW, int& explicitH,
          const RplChange& change, QString* error = nullptr);
-
-/** A rounded window outline of width x height pixels: rows 0 to 4 inset 5, 3, 2, 1, 1 from both sides,
- *  the last five rows 1, 1, 2, 3, 5. */
-QRegion CreateRoundedRegion(int width, int height);
 
 } // namespace qv::finder

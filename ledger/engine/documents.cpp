@@ -10,6 +10,7 @@
 #include "rtftemplate.h"
 #include "shell.h"
 #include "stringrtf.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QFile>
 
@@ -42,7 +43,7 @@ QString TemplatesSetting()
 {
     const QVariant v = modRegistry::ObterValorString(LedgerLibrary::instance().settingsKey(),
                                                      QStringLiteral("Templates"), qv::Null());
-    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
+    return qv::TextOrEmpty(v);
 }
 
 QString InstalledTemplates()

@@ -1,6 +1,7 @@
 #include "transfer.h"
 #include "qvvariant.h"
 #include "statement.h"
+#include "values.h"
 #include "vbruntime.h"
 
 namespace qv::ledger {
@@ -75,7 +76,7 @@ bool IsProtectedAccount(qv::db::Connection& c, const QVariant& contaId, bool* ok
             *ok = false;
         return false;
     }
-    return !qv::IsEmptyOrNull(v) && v.toLongLong() != 0;
+    return qv::IsNonZero(v);
 }
 
 std::optional<TransferRecord> LoadTransfer(qv::db::Connection& c, qint64 trfId, bool* ok)
@@ -101,7 +102,7 @@ std::optional<TransferRecord> LoadTransfer(qv::db::Connection& c, qint64 trfId, 
     const std::optional<Currency> v = Currency::fromVariant(rs->Value(QStringLiteral("valor")));
     t.valor = v ? QVariant::fromValue(*v) : qv::Null();
     const QVariant obs = rs->Value(QStringLiteral("obs"));
-    t.obs = qv::IsEmptyOrNull(obs) ? QString() : obs.toString();
+    t.obs = qv::TextOrEmpty(obs);
     return t;
 }
 

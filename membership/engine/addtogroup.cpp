@@ -5,6 +5,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "recordrights.h"
+#include "values.h"
 
 namespace qv::membership {
 
@@ -24,7 +25,7 @@ RecordsetPtr addToGroup(Connection& c, const QVariantList& args, bool* ok)
     *ok = false;
     bool idOk = false;
     const qint64 id = args.value(0).toLongLong(&idOk);
-    const QString file = qv::IsEmptyOrNull(args.value(1)) ? QString() : args.value(1).toString().trimmed();
+    const QString file = qv::TextOrEmpty(args.value(1)).trimmed();
     const QVariant groups = qv::IsEmptyOrNull(args.value(2)) ? QVariant(QString()) : QVariant(args.value(2).toString());
     const QVariant users = qv::IsEmptyOrNull(args.value(3)) ? QVariant(QString()) : QVariant(args.value(3).toString());
 
@@ -41,7 +42,7 @@ RecordsetPtr addToGroup(Connection& c, const QVariantList& args, bool* ok)
         return answer(1, QStringLiteral("o ficheiro \"%1\" não existe").arg(file));
     }
     const QVariant typeId = type->EOF_() ? QVariant() : type->Value(0);
-    const QString table = byTable ? file : (qv::IsEmptyOrNull(type->Value(1)) ? QString() : type->Value(1).toString().trimmed());
+    const QString table = byTable ? file : qv::TextOrEmpty(type->Value(1)).trimmed();
     if (!qv::contacts::IsTableName(c, table)) {
         *ok = true;
         return answer(2, QStringLiteral("a tabela do ficheiro \"%1\" não existe").arg(file));

@@ -1,6 +1,7 @@
 #include "memberdefs.h"
 #include "connection.h"
 #include "qvvariant.h"
+#include "values.h"
 #include "vbruntime.h"
 
 namespace qv::membership {
@@ -8,7 +9,6 @@ namespace qv::membership {
 namespace {
 
 bool captionApplies(const QVariant& v) { return !qv::IsEmptyOrNull(v) && !v.toString().isEmpty(); }
-bool switchOn(const QVariant& v) { return !qv::IsEmptyOrNull(v) && qv::ToDouble(v) != 0; }
 
 void showPair(DefsEffects& e, const QString& field, const QString& label, bool on)
 {
@@ -40,7 +40,7 @@ DefsEffects DefsFromRow(const qv::db::Recordset* row)
         }
     };
     auto button = [&](const char* column, const char* name) {
-        const bool on = switchOn(v(column));
+        const bool on = qv::IsNonZero(v(column));
         e.controls[QLatin1String(name)].visible = on;
         return on;
     };
@@ -55,12 +55,12 @@ DefsEffects DefsFromRow(const qv::db::Recordset* row)
         e.noDiverso2Default = def.toString().trimmed();
     caption("situacao_laboral_id", "FXSituacao_Laboral_ID");
     caption("data_situacao_laboral", "FXData_Situacao_Laboral");
-    showPair(e, QStringLiteral("FXData_Empresa"), QStringLiteral("FXData_Empresa_Label"), switchOn(v("data_empresa")));
+    showPair(e, QStringLiteral("FXData_Empresa"), QStringLiteral("FXData_Empresa_Label"), qv::IsNonZero(v("data_empresa")));
     const QVariant locked = v("no_diverso1_locked");
     e.controls[QStringLiteral("FXNo_Diverso1")].readOnly = captionApplies(locked) && qv::ToDouble(locked) != 0;
     caption("no_diverso2", "FXNo_Diverso2");
     caption("diverso1", "FXDiverso1");
-    const bool rendimentos = switchOn(v("show_rendimentos"));
+    const bool rendimentos = qv::IsNonZero(v("show_rendimentos"));
     e.controls[QStringLiteral("mnTabelas")].visible = rendimentos;
     e.controls[QStringLiteral("mnRendimentos")].enabled = rendimentos;
     if (rendimentos) {
@@ -78,9 +78,9 @@ DefsEffects DefsFromRow(const qv::db::Recordset* row)
     e.widenLabourList = !button("situacao_laboral", "FXSituacao_Laboral");
     tooltip("situacao_laboral_tooltip", "FXSituacao_Laboral");
     const QVariant format = v("no_diverso2_format");
-    e.noDiverso2Kind = switchOn(format) ? int(qv::ToDouble(format)) : 4;
+    e.noDiverso2Kind = qv::IsNonZero(format) ? int(qv::ToDouble(format)) : 4;
     e.noDiverso2RightAligned = e.noDiverso2Kind == 4;
-    const bool equipment = switchOn(v("equipamento_show"));
+    const bool equipment = qv::IsNonZero(v("equipamento_show"));
     e.controls[QStringLiteral("FXEquipamento_ID")].visible = equipment;
     e.controls[QStringLiteral("FXEquipamento_ID_Frame")].visible = equipment;
     return e;

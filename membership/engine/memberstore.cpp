@@ -5,6 +5,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "recordrights.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <openssl/rand.h>
 
@@ -21,8 +22,6 @@ bool fail(Connection& c, QString* error, const QString& text = QString())
                                                                       : c.LastErrorText();
     return false;
 }
-
-QString text(const QVariant& v) { return qv::IsEmptyOrNull(v) ? QString() : v.toString(); }
 
 QString dateText(const QVariant& v) { return qv::Format(v, QStringLiteral("dd-mm-yyyy")); }
 
@@ -178,7 +177,7 @@ std::optional<qint64> DrawMemberNumber(Connection& c, const QVariant& empresaId,
         fail(c, error);
         return std::nullopt;
     }
-    const QString name = rs->EOF_() ? QString() : text(rs->Value(0)).trimmed();
+    const QString name = rs->EOF_() ? QString() : qv::TextOrEmpty(rs->Value(0)).trimmed();
     if (name.isEmpty()) {
         *noCounter = true; // the company names no counter: the member gets no number
         return std::nullopt;
@@ -289,7 +288,7 @@ std::optional<PermissionEntry> ReadPermissions(Connection& c, qint32 contactId, 
     if (rs->EOF_())
         return e;
     e.found = true;
-    e.userCode = text(rs->Value(0));
+    e.userCode = qv::TextOrEmpty(rs->Value(0));
     e.groupCode = rs->Value(1);
     if (!qv::IsEmptyOrNull(e.groupCode) && e.groupCode.toString().isEmpty()) {
         e.groupCode = QStringLiteral("$00011111");
@@ -366,8 +365,8 @@ std::optional<HeaderTexts> ReadHeader(Connection& c, qint32 contactId, QString* 
                 return std::nullopt;
             }
             if (!rs->EOF_()) {
-                h.descrit1 = text(rs->Value(0));
-                h.descrit2 = text(rs->Value(1));
+                h.descrit1 = qv::TextOrEmpty(rs->Value(0));
+                h.descrit2 = qv::TextOrEmpty(rs->Value(1));
             }
         } else {
             auto rs = c.OpenRecordset(QStringLiteral("SELECT nome, apelido, titulo, profissao FROM tbContactos_Singulares "
@@ -378,8 +377,8 @@ std::optional<HeaderTexts> ReadHeader(Connection& c, qint32 contactId, QString* 
                 return std::nullopt;
             }
             if (!rs->EOF_()) {
-                h.descrit1 = PersonHeader(text(rs->Value(0)), text(rs->Value(1)), text(rs->Value(2)));
-                h.descrit2 = text(rs->Value(3));
+                h.descrit1 = PersonHeader(qv::TextOrEmpty(rs->Value(0)), qv::TextOrEmpty(rs->Value(1)), qv::TextOrEmpty(rs->Value(2)));
+                h.descrit2 = qv::TextOrEmpty(rs->Value(3));
             }
         }
     }
@@ -472,12 +471,12 @@ QString RemovalQuestion(const QVector<QVariant>& links, const QString& caption)
                                  : QStringLiteral("Este contacto pertence ao ficheiro: ");
     q += lf + lf;
     for (const QVariant& d : links)
-        q += text(d) + lf;
+        q += qv::TextOrEmpty(d) + lf;
     q += lf;
     if (links.size() == 1)
         return q + QStringLiteral("Deseja eliminar este contacto? - Clique em 'Sim' para apagar definitivamente este contacto do "
                                   "ficheiro de ")
-            + text(links.first()) + QStringLiteral(".");
+            + qv::TextOrEmpty(links.first()) + QStringLiteral(".");
     return q + QStringLiteral("Deseja eliminar este contacto em todos estes ficheiros? - Clique em 'Sim' para apagar "
                               "definitivamente este contacto de todos os ficheiros, clique em 'Não' para apenas apagar no "
                               "ficheiro de ")

@@ -1,5 +1,6 @@
 #include "recordreads.h"
 #include "qvvariant.h"
+#include "values.h"
 #include <QDateTime>
 #include <QStringList>
 
@@ -61,7 +62,7 @@ PersonConversion ConvertToPerson(Connection& c, qint32 contactId, QString* error
     const QVariant name = c.Scalar(QStringLiteral("SELECT nome_union FROM tbContactos WHERE contacto_id = ?"), {contactId}, &ok);
     if (!ok)
         return fail(c, error), PersonConversion::Failed;
-    const QString text = qv::IsEmptyOrNull(name) ? QString() : name.toString();
+    const QString text = qv::TextOrEmpty(name);
     if (text.isEmpty())
         return PersonConversion::NoName;
     return convert(c, contactId, QStringLiteral("tbContactos_Singulares"),
@@ -80,7 +81,7 @@ std::optional<bool> SituationNeedsCause(Connection& c, const QVariant& situacaoI
         fail(c, error);
         return std::nullopt;
     }
-    return !qv::IsEmptyOrNull(need) && need.toLongLong() != 0;
+    return qv::IsNonZero(need);
 }
 
 qv::db::RecordsetPtr OpenModalityQuota(Connection& c, qint32 eventoId)

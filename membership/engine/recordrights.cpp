@@ -6,6 +6,7 @@
 #include "moderrors.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "values.h"
 
 namespace qv::membership {
 
@@ -113,7 +114,7 @@ void GetDefaultPermitions(qv::db::Connection& c, QString& user, const QString& f
         }
         if (rs->EOF_())
             return; // an unknown file: nothing changes, nothing is said
-        table = qv::IsEmptyOrNull(rs->Value(0)) ? QString() : rs->Value(0).toString().trimmed();
+        table = qv::TextOrEmpty(rs->Value(0)).trimmed();
     }
     // An empty login is nobody's: it has no primary group (and never borrows another login's entries).
     qv::db::RecordsetPtr primary;
@@ -154,9 +155,9 @@ void GetDefaultPermitions(qv::db::Connection& c, QString& user, const QString& f
                    qv::Mb::OkOnly | qv::Mb::Critical);
         return;
     }
-    const QString g = qv::IsEmptyOrNull(row->Value(0)) ? QString() : row->Value(0).toString();
+    const QString g = qv::TextOrEmpty(row->Value(0));
     groupCodes = g.isEmpty() ? QStringLiteral("$0001") : g;
-    userCodes = qv::IsEmptyOrNull(row->Value(1)) ? QString() : row->Value(1).toString();
+    userCodes = qv::TextOrEmpty(row->Value(1));
 }
 
 } // namespace qv::membership

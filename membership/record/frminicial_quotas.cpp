@@ -14,6 +14,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "quotapayments.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QAction>
 #include <QApplication>
@@ -105,7 +106,7 @@ void frmInicial::quotaRow(QTreeWidgetItem* item, const qv::db::Recordset& rs)
     qv::Currency base;
     for (const QVariant& r : {r1, r2})
         if (!qv::IsEmptyOrNull(r))
-            base += qv::Currency::fromVariant(r).value_or(qv::Currency());
+            base += qv::MoneyOrZero(r);
     item->setText(5, qv::Format(QVariant::fromValue(base), QStringLiteral("€ #,##0.00;€ -#,##0.00")));
     item->setText(6, modData::ListField(rs, QStringLiteral("valor"), 4));
     item->setText(7, modData::ListField(rs, QStringLiteral("divida"), 4));

@@ -22,6 +22,7 @@
 #include "recordreads.h"
 #include "memberstandins.h"
 #include "outside.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QAction>
 #include <QCheckBox>
@@ -368,7 +369,7 @@ void frmInicial::loadMemberRow(const qv::db::Recordset& row)
     load("FXData_Empresa", "data_empresa");
     if (control(QStringLiteral("FXMutualidade"))->property(modControls::TagProperty).toString() == QLatin1String("2")) {
         const QVariant v = row.Value(QStringLiteral("no_diverso1"));
-        const bool yes = !qv::IsEmptyOrNull(v) && qv::ToDouble(v) != 0;
+        const bool yes = !qv::IsEmptyOrNull(v) && qv::ToDouble(v) != 0; // a text column: read as the runtime reads a number
         modControls::LoadControl(control(QStringLiteral("FXNo_Diverso1")), yes ? QStringLiteral("Sim") : QStringLiteral("Não"), 3);
     } else {
         load("FXNo_Diverso1", "no_diverso1");
@@ -403,8 +404,8 @@ void frmInicial::loadMemberRow(const qv::db::Recordset& row)
     }
     // the member's own credentials, Null included: never the previous member's
     const QVariant pw = row.Value(QStringLiteral("site_password")), user = row.Value(QStringLiteral("site_username"));
-    Site_Password = qv::IsEmptyOrNull(pw) ? QString() : pw.toString();
-    Site_Username = qv::IsEmptyOrNull(user) ? QString() : user.toString();
+    Site_Password = qv::TextOrEmpty(pw);
+    Site_Username = qv::TextOrEmpty(user);
 }
 
 void frmInicial::Fill_Associados()

@@ -9,6 +9,7 @@
 #include "qvvariant.h"
 #include "recordrights.h"
 #include "outside.h"
+#include "values.h"
 
 namespace qv::membership {
 
@@ -27,8 +28,6 @@ void reportError(const QString& procedure, int number, const QString& descriptio
     modErrors::ReportDescription(QStringLiteral("Associados"), QStringLiteral("Associados"), QStringLiteral("General"), procedure,
                                  {number, description});
 }
-
-QString textOf(const QVariant& v) { return qv::IsEmptyOrNull(v) ? QString() : v.toString(); }
 
 } // namespace
 
@@ -52,7 +51,7 @@ frmInicial* General::newForm(const QVariant& table, QObject* caller, qint32 inde
 {
     auto* form = new frmInicial;
     m_last = form;
-    MembershipLibrary::instance().OpenTable = textOf(table);
+    MembershipLibrary::instance().OpenTable = qv::TextOrEmpty(table);
     form->MainClass = this;
     form->CallBackClass = caller;
     form->clCurrentIndex = index;
@@ -97,7 +96,7 @@ void General::open(const QVariant& rsValue, const QVariant& key, const QVariant&
     if (!guard)
         return;
     modParentsForm::ShowOwned(form, form->frmParent);
-    if (textOf(table) == QLatin1String("Quotas"))
+    if (qv::TextOrEmpty(table) == QLatin1String("Quotas"))
         form->selectTab(5);
 }
 
@@ -148,7 +147,7 @@ void General::NovoRegisto(QVariant& Table, QVariant& PKey, QVariant& Contacto_ID
 void General::NovoRegistoTelefone(QVariant& Table, QVariant& strTelefone, QVariant& PKey, QVariant& Contacto_ID, QObject* Caller)
 {
     Q_UNUSED(Contacto_ID);
-    create(Table, PKey, Caller, 0, 0, 0, textOf(strTelefone));
+    create(Table, PKey, Caller, 0, 0, 0, qv::TextOrEmpty(strTelefone));
 }
 
 bool General::ApagaRegisto(QVariant& Rs, QVariant& PKey, QVariant& Tabela)

@@ -1,4 +1,5 @@
 #include "accessentries.h"
+#include "values.h"
 #include <QRegularExpression>
 
 namespace qv::contacts {
@@ -46,7 +47,7 @@ bool NameEntries(qv::db::Connection& c, QVector<AccessEntry>& entries, QString* 
                 *error = c.LastErrorText();
             return false;
         }
-        e.name = v.isNull() ? QString() : v.toString();
+        e.name = qv::TextOrEmpty(v);
     }
     return true;
 }

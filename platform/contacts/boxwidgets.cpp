@@ -1,6 +1,7 @@
 #include "boxwidgets.h"
 #include "columnfit.h"
 #include "datebox.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -79,7 +80,7 @@ bool fillCombo(qv::db::Connection& c, QComboBox* box, const QString& sql, QStrin
     box->clear();
     box->addItem(QString(), QVariant());
     for (; !rs->EOF_(); rs->MoveNext())
-        box->addItem(rs->Value(0).isNull() ? QString() : rs->Value(0).toString(), rs->Value(1));
+        box->addItem(qv::TextOrEmpty(rs->Value(0)), rs->Value(1));
     if (box->isEditable())
         box->setEditText(typed);
     else

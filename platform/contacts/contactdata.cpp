@@ -2,6 +2,7 @@
 #include "counters.h"
 #include "parentlocks.h"
 #include "prompter.h"
+#include "values.h"
 
 namespace qv::contacts {
 
@@ -33,11 +34,6 @@ QVariant idParam(const QVariant& v)
 QVariant moneyParam(const std::optional<qv::Currency>& m)
 {
     return m ? QVariant::fromValue(*m) : QVariant();
-}
-
-QString text(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
 }
 
 /** The contact's row of sql (one "?" = the id); nullptr when there is none or the read failed (*error set). */
@@ -185,18 +181,18 @@ std::optional<PersonFields> LoadPerson(Connection& c, qint32 id, QString* error)
     if (!rs)
         return std::nullopt;
     PersonFields f;
-    f.chave = text(rs->Value(QStringLiteral("chave")));
-    f.noContribuinte = text(rs->Value(QStringLiteral("no_contribuinte")));
-    f.nome = text(rs->Value(QStringLiteral("nome")));
-    f.apelido = text(rs->Value(QStringLiteral("apelido")));
-    f.titulo = text(rs->Value(QStringLiteral("titulo")));
-    f.noBi = text(rs->Value(QStringLiteral("no_bi")));
-    f.profissao = text(rs->Value(QStringLiteral("profissao")));
-    f.empresa = text(rs->Value(QStringLiteral("empresa")));
-    f.empresaCargo = text(rs->Value(QStringLiteral("empresa_cargo")));
-    f.empresaDep = text(rs->Value(QStringLiteral("empresa_dep")));
-    f.empresaNo = text(rs->Value(QStringLiteral("empresa_no")));
-    f.cartaConducao = text(rs->Value(QStringLiteral("carta_conducao")));
+    f.chave = qv::TextOrEmpty(rs->Value(QStringLiteral("chave")));
+    f.noContribuinte = qv::TextOrEmpty(rs->Value(QStringLiteral("no_contribuinte")));
+    f.nome = qv::TextOrEmpty(rs->Value(QStringLiteral("nome")));
+    f.apelido = qv::TextOrEmpty(rs->Value(QStringLiteral("apelido")));
+    f.titulo = qv::TextOrEmpty(rs->Value(QStringLiteral("titulo")));
+    f.noBi = qv::TextOrEmpty(rs->Value(QStringLiteral("no_bi")));
+    f.profissao = qv::TextOrEmpty(rs->Value(QStringLiteral("profissao")));
+    f.empresa = qv::TextOrEmpty(rs->Value(QStringLiteral("empresa")));
+    f.empresaCargo = qv::TextOrEmpty(rs->Value(QStringLiteral("empresa_cargo")));
+    f.empresaDep = qv::TextOrEmpty(rs->Value(QStringLiteral("empresa_dep")));
+    f.empresaNo = qv::TextOrEmpty(rs->Value(QStringLiteral("empresa_no")));
+    f.cartaConducao = qv::TextOrEmpty(rs->Value(QStringLiteral("carta_conducao")));
     f.sexoId = idParam(rs->Value(QStringLiteral("sexo_id")));
     f.nacId = idParam(rs->Value(QStringLiteral("nac_id")));
     f.dnascimento = dateValue(rs->Value(QStringLiteral("dnascimento")));
@@ -213,10 +209,10 @@ std::optional<InstitutionFields> LoadInstitution(Connection& c, qint32 id, QStri
     if (!rs)
         return std::nullopt;
     InstitutionFields f;
-    f.nome = text(rs->Value(QStringLiteral("nome_union")));
-    f.chave = text(rs->Value(QStringLiteral("chave")));
-    f.noContribuinte = text(rs->Value(QStringLiteral("no_contribuinte")));
-    f.cae = text(rs->Value(QStringLiteral("cae")));
+    f.nome = qv::TextOrEmpty(rs->Value(QStringLiteral("nome_union")));
+    f.chave = qv::TextOrEmpty(rs->Value(QStringLiteral("chave")));
+    f.noContribuinte = qv::TextOrEmpty(rs->Value(QStringLiteral("no_contribuinte")));
+    f.cae = qv::TextOrEmpty(rs->Value(QStringLiteral("cae")));
     f.noEmpregados = idParam(rs->Value(QStringLiteral("no_empregados")));
     f.areaNegocioId = idParam(rs->Value(QStringLiteral("area_negocio_id")));
     f.tipoSociedadeId = idParam(rs->Value(QStringLiteral("tipo_sociedade_id")));

@@ -1,6 +1,7 @@
 #include "contactlinks.h"
 #include "contactdata.h"
 #include "parentlocks.h"
+#include "values.h"
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -24,16 +25,6 @@ bool refuse(QString* error, const QString& why)
     if (error)
         *error = why;
     return false;
-}
-
-QString text(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-bool flag(const QVariant& v)
-{
-    return !v.isNull() && v.toLongLong() != 0;
 }
 
 } // namespace
@@ -66,11 +57,11 @@ bool LoadRelations(Connection& c, qint32 contactId, QVector<Relation>* out, QStr
         r.linkId = rs->Value(QStringLiteral("link_id")).toLongLong();
         r.owned = rs->Value(QStringLiteral("contacto_id")).toLongLong() == contactId;
         r.otherId = qint32((r.owned ? rs->Value(QStringLiteral("Contacto_Link_ID")) : rs->Value(QStringLiteral("contacto_id"))).toLongLong());
-        r.otherName = text(rs->Value(QStringLiteral("nome_union")));
+        r.otherName = qv::TextOrEmpty(rs->Value(QStringLiteral("nome_union")));
         r.tipoId = rs->Value(QStringLiteral("tipo_id"));
-        r.tipo = text(rs->Value(QStringLiteral("tipo")));
-        r.note = text(rs->Value(QStringLiteral("tipo_descrit")));
-        r.predef = flag(rs->Value(QStringLiteral("predef")));
+        r.tipo = qv::TextOrEmpty(rs->Value(QStringLiteral("tipo")));
+        r.note = qv::TextOrEmpty(rs->Value(QStringLiteral("tipo_descrit")));
+        r.predef = qv::IsNonZero(rs->Value(QStringLiteral("predef")));
         out->append(r);
     }
     return true;
@@ -84,7 +75,7 @@ bool LoadRelationTypes(Connection& c, QVector<RelationType>* out, QString* error
     if (!rs)
         return fail(c, error);
     for (; !rs->EOF_(); rs->MoveNext())
-        out->append({rs->Value(0).toLongLong(), text(rs->Value(1)), flag(rs->Value(2)), flag(rs->Value(3)), flag(rs->Value(4))});
+        out->append({rs->Value(0).toLongLong(), qv::TextOrEmpty(rs->Value(1)), qv::IsNonZero(rs->Value(2)), qv::IsNonZero(rs->Value(3)), qv::IsNonZero(rs->Value(4))});
     return true;
 }
 
@@ -159,7 +150,7 @@ bool LoadGroups(Connection& c, const QString& typesTable, QVector<Group>* out, Q
     if (!rs)
         return fail(c, error);
     for (; !rs->EOF_(); rs->MoveNext())
-        out->append({rs->Value(0).toLongLong(), text(rs->Value(1))});
+        out->append({rs->Value(0).toLongLong(), qv::TextOrEmpty(rs->Value(1))});
     return true;
 }
 
@@ -220,7 +211,7 @@ bool LoadFiles(Connection& c, qint32 contactId, QVector<ContactFile>* out, QStri
     if (!rs)
         return fail(c, error);
     for (; !rs->EOF_(); rs->MoveNext())
-        out->append({rs->Value(0).toLongLong(), text(rs->Value(1)), text(rs->Value(2))});
+        out->append({rs->Value(0).toLongLong(), qv::TextOrEmpty(rs->Value(1)), qv::TextOrEmpty(rs->Value(2))});
     return true;
 }
 
@@ -277,7 +268,7 @@ bool LoadCommunications(Connection& c, qint32 contactId, int stateFilter, int da
     if (!rs)
         return fail(c, error);
     for (; !rs->EOF_(); rs->MoveNext())
-        out->append({rs->Value(0).toLongLong(), rs->Value(1).toDateTime(), text(rs->Value(2)), text(rs->Value(3)), rs->Value(4)});
+        out->append({rs->Value(0).toLongLong(), rs->Value(1).toDateTime(), qv::TextOrEmpty(rs->Value(2)), qv::TextOrEmpty(rs->Value(3)), rs->Value(4)});
     return true;
 }
 

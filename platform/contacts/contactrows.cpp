@@ -1,6 +1,7 @@
 #include "contactrows.h"
 #include "contactdata.h"
 #include "parentlocks.h"
+#include "values.h"
 
 namespace qv::contacts {
 
@@ -152,7 +153,7 @@ std::optional<PostalCode> FindPostalCode(Connection& c, const QString& code)
                               {t});
     if (!rs || rs->EOF_())
         return std::nullopt;
-    return PostalCode{rs->Value(0).toLongLong(), rs->Value(1).toString(), rs->Value(2).isNull() ? QString() : rs->Value(2).toString()};
+    return PostalCode{rs->Value(0).toLongLong(), rs->Value(1).toString(), qv::TextOrEmpty(rs->Value(2))};
 }
 
 void ResolvePostalCode(Connection& c, Row& address, const QString& code, const QString& locality)

@@ -2,6 +2,7 @@
 #include "boxwidgets.h"
 #include "contactdata.h"
 #include "contactrows.h"
+#include "values.h"
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
@@ -14,7 +15,7 @@ namespace {
 QString val(const Row& r, const char* col)
 {
     const QVariant v = r.values.value(QLatin1String(col));
-    return v.isNull() ? QString() : v.toString();
+    return qv::TextOrEmpty(v);
 }
 
 QString phoneKindName(const QVariant& kind)

@@ -5,6 +5,7 @@
 #include "currency.h"
 #include <QDateTime>
 #include <QObject>
+#include <QString>
 #include <QVariant>
 
 namespace qv::db {
@@ -42,6 +43,15 @@ public:
      *  a fault may leave part of a month written inside the caller's transaction, which the caller then rolls back. */
     virtual QString LendConnection(qv::db::Connection* Connection) = 0;
 };
+
+namespace QuotaText {
+/** The quota engine's refusal of a quota type that names no interval (its field or its rule); a batch run of
+ *  that type refuses with it before its first member. */
+inline QString SemIntervalo()
+{
+    return QStringLiteral("Erro: não foi possível determinar o intervalo de registo. Contacto o Administrador do Sistema.");
+}
+} // namespace QuotaText
 
 } // namespace qv
 

@@ -7,6 +7,7 @@
 #include "parentlocks.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QComboBox>
 #include <QDateEdit>
@@ -201,9 +202,9 @@ private:
         }
         // Timed entries carry the lawyer's price per minute; expenses the price of their kind.
         QVariant price = kind->Value(1);
-        if (!qv::IsEmptyOrNull(kind->Value(2)) && kind->Value(2).toInt() != 0)
+        if (qv::IsNonZero(kind->Value(2)))
             price = c.Scalar(QStringLiteral("SELECT preco FROM tbAdvogados WHERE contacto_id = ?"), {m_t.lawyer});
-        const qv::Currency amount = qv::Currency::fromVariant(price).value_or(qv::Currency());
+        const qv::Currency amount = qv::MoneyOrZero(price);
         const qint32 trabalho = c.Scalar(QStringLiteral("SELECT trabalho_id FROM tbProcessos_Trabalhos_Tarefas WHERE tarefa_id = ?"),
                                          {m_t.tarefa}).toInt();
         const QDateTime when = FXData->dateTime();

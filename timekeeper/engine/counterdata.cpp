@@ -6,6 +6,7 @@
 #include "moddata.h"
 #include "parentlocks.h"
 #include "qvvariant.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QSet>
 
@@ -43,11 +44,6 @@ qint32 idOf(const QVariant& v)
     bool ok = false;
     const qint64 n = v.toLongLong(&ok);
     return ok ? qint32(n) : 0;
-}
-
-bool isSet(const QVariant& v)
-{
-    return !qv::IsEmptyOrNull(v) && v.toInt() != 0;
 }
 
 bool isDate(const QVariant& v)
@@ -148,7 +144,7 @@ DbError ReadTasks(Connection& c, qint32 lawyer, QVector<TaskRow>* rows)
         r.entryId = text(Entry, 3);
         const QVariant hidden = value(Hidden);
         r.hiddenFlag = qv::IsEmptyOrNull(hidden) ? QStringLiteral("0") : modData::ValueText(hidden);
-        r.ticked = isSet(value(Running));
+        r.ticked = qv::IsNonZero(value(Running));
         const QVariant start = value(Inicio);
         if (isDate(start))
             r.start = qv::ToDate(start);
@@ -247,7 +243,7 @@ StartOutcome StartTimer(Connection& c, qint32 tarefaId, qint32 lawyer, const Cou
         return lookupFailed(6);
     // The lawyer's price per minute; none (or no row) books 0.
     const QVariant lawyerPrice = c.Scalar(QStringLiteral("SELECT preco FROM tbAdvogados WHERE contacto_id = ?"), {lawyer});
-    const qv::Currency preco = qv::Currency::fromVariant(lawyerPrice).value_or(qv::Currency());
+    const qv::Currency preco = qv::MoneyOrZero(lawyerPrice);
 
     qv::db::Transaction tx(c);
     if (!c.InTransaction())
@@ -315,7 +311,7 @@ StopOutcome StopTimer(Connection& c, qint32 lancamentoId, const CounterClock& cl
         out.result = StopOutcome::NoEntry;
         return out;
     }
-    const bool running = isSet(rs->Value(1)) && qv::IsEmptyOrNull(rs->Value(2));
+    const bool running = qv::IsNonZero(rs->Value(1)) && qv::IsEmptyOrNull(rs->Value(2));
     const QDateTime start = qv::ToDate(rs->Value(0));
     rs->Close();
     if (!running) {
@@ -378,7 +374,7 @@ WorkInfo ReadWork(Connection& c, qint32 trabalhoId, DbError* error)
         *error = e;
         return w;
     }
-    w.judicialRule = isSet(judicial) && !qv::IsEmptyOrNull(prazos) && prazos.toInt() == 0;
+    w.judicialRule = qv::IsNonZero(judicial) && !qv::IsEmptyOrNull(prazos) && prazos.toInt() == 0;
     return w;
 }
 

@@ -12,6 +12,7 @@
 #include "qvvariant.h"
 #include "shell.h"
 #include "sqltext.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QAction>
 #include <QApplication>
@@ -418,15 +419,14 @@ void DesktopList::showTotals(const ListFillResult& r)
 
 void DesktopList::applyCommandFlags(const listsql::ListDefinition& def)
 {
-    using listsql::FlagSet;
-    SetTag(d->cmd.mnNovo, FlagSet(def.novo));
-    if (FlagSet(def.novo))
+    SetTag(d->cmd.mnNovo, qv::IsNonZero(def.novo));
+    if (qv::IsNonZero(def.novo))
         SetEnabled(d->cmd.mnNovo, true);
-    SetTag(d->cmd.mnAbrir, FlagSet(def.abrir));
-    SetTag(d->cmd.mnApagar, FlagSet(def.apagar));
-    SetTag(d->cmd.mnImprimir, FlagSet(def.imprimir));
-    SetTag(d->cmd.mnPesquisaAvancada, FlagSet(def.pesquisa));
-    if (FlagSet(def.pesquisa) && d->cmd.mnPesquisaAvancada) {
+    SetTag(d->cmd.mnAbrir, qv::IsNonZero(def.abrir));
+    SetTag(d->cmd.mnApagar, qv::IsNonZero(def.apagar));
+    SetTag(d->cmd.mnImprimir, qv::IsNonZero(def.imprimir));
+    SetTag(d->cmd.mnPesquisaAvancada, qv::IsNonZero(def.pesquisa));
+    if (qv::IsNonZero(def.pesquisa) && d->cmd.mnPesquisaAvancada) {
         d->cmd.mnPesquisaAvancada->setEnabled(true);
         d->cmd.mnPesquisaAvancada->setVisible(true);
     }

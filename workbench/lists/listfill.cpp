@@ -6,17 +6,13 @@
 #include "sqltext.h"
 #include "userdefaults.h"
 #include "faultlog.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QFile>
 
 namespace qv::workbench {
 
 namespace {
-
-QString Text(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
-}
 
 } // namespace
 
@@ -147,15 +143,15 @@ bool ListFill::readSearch(ListFillResult& r)
     if (search->RecordCount() == 0)
         return true;
     search->MoveFirst();
-    r.keyField = Text(search->Value(QStringLiteral("primary_key")));
+    r.keyField = qv::TextOrEmpty(search->Value(QStringLiteral("primary_key")));
     for (int n = 0; n < 3; ++n) {
         const QString col = QStringLiteral("dsum%1").arg(n + 1);
         const QVariant caption = search->Value(col);
         if (qv::IsEmptyOrNull(caption))
             continue;
         r.totals[size_t(n)].caption = caption.toString();
-        r.totals[size_t(n)].field = Text(search->Value(col + QStringLiteral("_field")));
-        r.totals[size_t(n)].format = Text(search->Value(col + QStringLiteral("_format")));
+        r.totals[size_t(n)].field = qv::TextOrEmpty(search->Value(col + QStringLiteral("_field")));
+        r.totals[size_t(n)].format = qv::TextOrEmpty(search->Value(col + QStringLiteral("_format")));
     }
     return true;
 }
@@ -286,17 +282,17 @@ bool ListFill::loadConditions(QString* error)
         return false;
     }
     for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
-        const QString type = Text(rs->Value(QStringLiteral("type")));
+        const QString type = qv::TextOrEmpty(rs->Value(QStringLiteral("type")));
         QVariant value = rs->Value(QStringLiteral("valor"));
         if (type == QLatin1String("Long"))
             value = qlonglong(qv::ToLongHalfEven(qv::ToDouble(value)));
         else if (type == QLatin1String("String"))
-            value = Text(value);
+            value = qv::TextOrEmpty(value);
         else if (type == QLatin1String("Date"))
             value = qv::ToDate(value);
         else if (type == QLatin1String("Single"))
             value = double(float(qv::ToDouble(value)));
-        m_list.AddCondition(Text(rs->Value(QStringLiteral("field"))), value, rs->Value(QStringLiteral("image_id")).toInt());
+        m_list.AddCondition(qv::TextOrEmpty(rs->Value(QStringLiteral("field"))), value, rs->Value(QStringLiteral("image_id")).toInt());
     }
     return true;
 }
@@ -347,13 +343,13 @@ bool ListFill::setupColumns(long listId, bool* none, QString* error)
             continue;
         }
         const QVariant widthUser = rs->Value(QStringLiteral("width_user"));
-        const QVariant width = qv::IsEmptyOrNull(widthUser) ? rs->Value(QStringLiteral("width")) : widthUser;
+        const QVariant width = qv::NullAs(widthUser, rs->Value(QStringLiteral("width")));
         m_list.EditHeader(rs->Value(QStringLiteral("id")).toInt() - withheldBefore, field.toString(),
-                             Text(rs->Value(QStringLiteral("caption"))),
+                             qv::TextOrEmpty(rs->Value(QStringLiteral("caption"))),
                              qv::IsEmptyOrNull(width) ? 0 : int(qv::ToDouble(width)),
                              qv::IsEmptyOrNull(rs->Value(QStringLiteral("align"))) ? 0
                                  : rs->Value(QStringLiteral("align")).toInt(),
-                             Text(rs->Value(QStringLiteral("format"))));
+                             qv::TextOrEmpty(rs->Value(QStringLiteral("format"))));
     }
     return true;
 }

@@ -2,6 +2,7 @@
 #include "dialect.h"
 #include "qvvariant.h"
 #include "sqltext.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QDate>
 #include <cmath>
@@ -10,26 +11,12 @@ namespace qv::workbench::listsql {
 
 namespace {
 
-QString Text(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
-}
-
 bool Blank(const QString& s)
 {
     return s.trimmed().isEmpty();
 }
 
 } // namespace
-
-bool FlagSet(const QVariant& v)
-{
-    if (qv::IsEmptyOrNull(v))
-        return false;
-    bool ok = false;
-    const double n = v.toDouble(&ok);
-    return ok ? n != 0 : !v.toString().trimmed().isEmpty();
-}
 
 ListDefinition ReadListDefinition(qv::db::Connection& c, long listId, bool* ok, QString* error)
 {
@@ -46,21 +33,21 @@ ListDefinition ReadListDefinition(qv::db::Connection& c, long listId, bool* ok, 
     rs->MoveFirst();
     def.found = true;
     def.pesquisaId = rs->Value(QStringLiteral("pesquisa_id"));
-    def.sqlCommand = Text(rs->Value(QStringLiteral("sql_command")));
+    def.sqlCommand = qv::TextOrEmpty(rs->Value(QStringLiteral("sql_command")));
     const QVariant where = rs->Value(QStringLiteral("sql_where"));
     def.sqlWhereNull = qv::IsEmptyOrNull(where);
-    def.sqlWhere = Text(where);
-    def.sqlOrder = Text(rs->Value(QStringLiteral("sql_order")));
-    def.dataField = Text(rs->Value(QStringLiteral("data_field")));
-    def.dataInicio = Text(rs->Value(QStringLiteral("data_inicio")));
-    def.dataFim = Text(rs->Value(QStringLiteral("data_fim")));
-    def.obs = Text(rs->Value(QStringLiteral("obs")));
+    def.sqlWhere = qv::TextOrEmpty(where);
+    def.sqlOrder = qv::TextOrEmpty(rs->Value(QStringLiteral("sql_order")));
+    def.dataField = qv::TextOrEmpty(rs->Value(QStringLiteral("data_field")));
+    def.dataInicio = qv::TextOrEmpty(rs->Value(QStringLiteral("data_inicio")));
+    def.dataFim = qv::TextOrEmpty(rs->Value(QStringLiteral("data_fim")));
+    def.obs = qv::TextOrEmpty(rs->Value(QStringLiteral("obs")));
     def.novo = rs->Value(QStringLiteral("novo"));
     def.abrir = rs->Value(QStringLiteral("abrir"));
     def.apagar = rs->Value(QStringLiteral("apagar"));
     def.imprimir = rs->Value(QStringLiteral("imprimir"));
     def.pesquisa = rs->Value(QStringLiteral("pesquisa"));
-    def.hasSecurity = FlagSet(rs->Value(QStringLiteral("has_security")));
+    def.hasSecurity = qv::IsNonZero(rs->Value(QStringLiteral("has_security")));
     rs->Close();
     return def;
 }
@@ -98,7 +85,7 @@ bool ResolveReg(QString& where, const SettingReader& read, QString* error)
             *error = QStringLiteral("A definição \"%1\" não existe.").arg(token);
         return false;
     }
-    where.replace(token, QuoteInside(Text(value)), Qt::CaseSensitive);
+    where.replace(token, QuoteInside(qv::TextOrEmpty(value)), Qt::CaseSensitive);
     return true;
 }
 
@@ -219,7 +206,7 @@ QStringList ReadSortKeys(qv::db::Connection& c, long listId, const QString& user
     }
     *ok = true;
     for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
-        out << qv::finder::GetCalcField(Text(rs->Value(0)), sqlCommand);
+        out << qv::finder::GetCalcField(qv::TextOrEmpty(rs->Value(0)), sqlCommand);
     return out;
 }
 
@@ -372,13 +359,13 @@ QuickFindResult QuickFind(qv::db::Connection& c, long listId, const QString& typ
         def->MoveFirst();
         const QVariant pid = def->Value(QStringLiteral("pesquisa_id"));
         pesquisaId = qv::IsEmptyOrNull(pid) ? 0 : long(pid.toLongLong());
-        r.className = Text(def->Value(QStringLiteral("class")));
-        view = Text(def->Value(QStringLiteral("find_view")));
+        r.className = qv::TextOrEmpty(def->Value(QStringLiteral("class")));
+        view = qv::TextOrEmpty(def->Value(QStringLiteral("find_view")));
         for (const char* f : {"find_field", "find_field1", "find_field2", "find_field3"})
-            fields << Text(def->Value(QString::fromLatin1(f)));
-        r.chave = Text(def->Value(QStringLiteral("chave")));
-        r.primaryKey = Text(def->Value(QStringLiteral("primary_key")));
-        r.tabela = Text(def->Value(QStringLiteral("tabela")));
+            fields << qv::TextOrEmpty(def->Value(QString::fromLatin1(f)));
+        r.chave = qv::TextOrEmpty(def->Value(QStringLiteral("chave")));
+        r.primaryKey = qv::TextOrEmpty(def->Value(QStringLiteral("primary_key")));
+        r.tabela = qv::TextOrEmpty(def->Value(QStringLiteral("tabela")));
     }
     if (r.className.isEmpty() || view.isEmpty() || fields.value(0).isEmpty()) {
         static_cast<qv::Outcome&>(r) =

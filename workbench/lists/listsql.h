@@ -25,9 +25,6 @@ struct ListDefinition {
 /** Reads the definition; *ok false on a database error (description in *error). */
 ListDefinition ReadListDefinition(qv::db::Connection& c, long listId, bool* ok, QString* error);
 
-/** A flag column is set when not Null and not 0. */
-bool FlagSet(const QVariant& v);
-
 /** A value put into a quoted literal of the definition: each single quote doubled. */
 QString QuoteInside(const QString& value);
 

@@ -5,6 +5,7 @@
 #include "frmmain.h"
 #include "modsession.h"
 #include "qvvariant.h"
+#include "roundedoutline.h"
 #include "vbruntime.h"
 #include <QCoreApplication>
 #include <QFile>
@@ -70,13 +71,7 @@ FrmLoading::FrmLoading(QWidget* parent)
         pm = DrawPicture(QStringLiteral("frmLoading"), QSize(w, h));
     m_image->setPixmap(pm);
     QCoreApplication::processEvents();
-    const int inset[5] = {5, 3, 2, 1, 1};
-    QRegion region;
-    for (int y = 0; y < h; ++y) {
-        int in = y < 5 ? inset[y] : (h - 1 - y < 5 ? inset[h - 1 - y] : 0);
-        region += QRect(in, y, w - 2 * in, 1);
-    }
-    setMask(region);
+    setMask(qv::RoundedOutline(w, h));
     m_timer->start();
 }
 

@@ -16,6 +16,7 @@
 #include "modsession.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QAction>
 #include <QApplication>
@@ -190,7 +191,7 @@ void FrmMain::Fill()
         s.moveLeft(r.left() + 75 + r.width());
         setTw(soft, s);
         const QVariant fn = header.friendlyName;
-        modControls::LoadControl(friendly, qv::IsEmptyOrNull(fn) ? QVariant(QStringLiteral(" ")) : fn, 0);
+        modControls::LoadControl(friendly, qv::NullAs(fn, QStringLiteral(" ")), 0);
     }
 
     // The user line; a failed read of the contact key falls back to the login name.
@@ -623,7 +624,7 @@ void FrmMain::mnPesquisaAvancada_Click()
         return;
     }
     const QVariant forced = secured ? QVariant(notices::Visible(RecordRightsCondition(c, modSession::CUser()))) : QVariant();
-    QVariantList args{text(chave), true, className, QVariant(), forced, QVariant(), QVariant(),
+    QVariantList args{qv::TextOrEmpty(chave), true, className, QVariant(), forced, QVariant(), QVariant(),
                       QVariant::fromValue<QObject*>(this), idx, inst, static_cast<qint32>(m_list->Last_List_ID())};
     const qv::ComponentError e = qv::CallByName(obj, QStringLiteral("OpenSearch"), args);
     if (e) {

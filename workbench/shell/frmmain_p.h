@@ -18,11 +18,6 @@ inline int px(int twips)
     return qv::TwipsToPixels(twips);
 }
 
-inline QString text(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
-}
-
 /** The hourglass while a command runs; the normal pointer comes back on every path. */
 class WaitPointer {
 public:

@@ -2,21 +2,12 @@
 #include "connection.h"
 #include "modrights.h"
 #include "qvvariant.h"
+#include "values.h"
 #include <QSet>
 
 namespace qv::workbench {
 
 namespace {
-
-bool flagSet(const QVariant& v)
-{
-    return !qv::IsEmptyOrNull(v) && v.toDouble() != 0;
-}
-
-QString text(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
-}
 
 } // namespace
 
@@ -58,7 +49,7 @@ bool MenuStore::ReadUserKey(QString* key)
     if (!rs)
         return failed();
     if (!rs->EOF_())
-        *key = text(rs->Value(QStringLiteral("chave")));
+        *key = qv::TextOrEmpty(rs->Value(QStringLiteral("chave")));
     rs->Close();
     return true;
 }
@@ -129,7 +120,7 @@ MenuStore::TreeResult MenuStore::ReadTree(qint64 menuId, QVector<TreeNode>* out)
     };
     for (; !rs->EOF_(); rs->MoveNext()) {
         const QVariant d = rs->Value(QStringLiteral("descrit"));
-        const QString task = text(rs->Value(QStringLiteral("task")));
+        const QString task = qv::TextOrEmpty(rs->Value(QStringLiteral("task")));
         const QVariant sub = rs->Value(QStringLiteral("sub_id"));
         const QString listId = QString::number(rs->Value(QStringLiteral("list_id")).toLongLong());
         const QString parent = qv::IsEmptyOrNull(sub) ? QString() : QStringLiteral("#SUB") + QString::number(sub.toLongLong());
@@ -146,8 +137,8 @@ MenuStore::TreeResult MenuStore::ReadTree(qint64 menuId, QVector<TreeNode>* out)
                 return TreeResult::Failed;
             }
             for (; !rows->EOF_(); rows->MoveNext()) {
-                const QString key = QStringLiteral("#LST") + listId + QStringLiteral("#") + text(rows->Value(QStringLiteral("id")));
-                if (!add(key, text(rows->Value(QStringLiteral("descrit"))), parent))
+                const QString key = QStringLiteral("#LST") + listId + QStringLiteral("#") + qv::TextOrEmpty(rows->Value(QStringLiteral("id")));
+                if (!add(key, qv::TextOrEmpty(rows->Value(QStringLiteral("descrit"))), parent))
                     return TreeResult::DuplicateKey;
             }
             rows->Close();
@@ -177,11 +168,11 @@ bool MenuStore::ReadItemCommands(qint32 itemId, qint32 subId, ItemCommands* out)
     if (!rs->EOF_()) {
         out->found = true;
         out->listId = rs->Value(QStringLiteral("list_id")).toLongLong();
-        out->novo = flagSet(rs->Value(QStringLiteral("novo")));
-        out->abrir = flagSet(rs->Value(QStringLiteral("abrir")));
-        out->apagar = flagSet(rs->Value(QStringLiteral("apagar")));
-        out->imprimir = flagSet(rs->Value(QStringLiteral("imprimir")));
-        out->pesquisa = flagSet(rs->Value(QStringLiteral("pesquisa")));
+        out->novo = qv::IsNonZero(rs->Value(QStringLiteral("novo")));
+        out->abrir = qv::IsNonZero(rs->Value(QStringLiteral("abrir")));
+        out->apagar = qv::IsNonZero(rs->Value(QStringLiteral("apagar")));
+        out->imprimir = qv::IsNonZero(rs->Value(QStringLiteral("imprimir")));
+        out->pesquisa = qv::IsNonZero(rs->Value(QStringLiteral("pesquisa")));
     }
     rs->Close();
     return true;
@@ -205,7 +196,7 @@ bool MenuStore::ReadItemClass(qint64 listId, QString* className)
     if (!rs)
         return failed();
     if (!rs->EOF_())
-        *className = text(rs->Value(QStringLiteral("class")));
+        *className = qv::TextOrEmpty(rs->Value(QStringLiteral("class")));
     return true;
 }
 
@@ -223,7 +214,7 @@ bool MenuStore::ReadItemSearch(qint64 listId, ItemSearch* out)
         out->found = true;
         out->className = rs->Value(QStringLiteral("class")).toString();
         out->chave = rs->Value(QStringLiteral("chave"));
-        out->secured = flagSet(rs->Value(QStringLiteral("has_security")));
+        out->secured = qv::IsNonZero(rs->Value(QStringLiteral("has_security")));
     }
     rs->Close();
     return true;

@@ -6,6 +6,7 @@
 #include "procedures.h"
 #include "qvvariant.h"
 #include "tablekeys.h"
+#include "values.h"
 #include "vbruntime.h"
 
 namespace qv::catalogs {
@@ -102,7 +103,7 @@ Outcome SaveWarehouse(qv::db::Connection& c, qint32 id, const QVariantHash& valu
     if (afterWrite && !afterWrite())
         return Failed(QStringLiteral("O armazém %1 não está na lista.").arg(id));
     const QVariant stocks = values.value(QStringLiteral("has_stocks"));
-    const bool hasStocks = !qv::IsEmptyOrNull(stocks) && qv::ToDouble(stocks) != 0;
+    const bool hasStocks = qv::IsNonZero(stocks);
     const QString procedure = !hadStocks && hasStocks ? QStringLiteral("ADD_ARMAZEM")
                               : hadStocks && !hasStocks ? QStringLiteral("DELETE_ARMAZEM")
                                                         : QString();

@@ -4,6 +4,7 @@
 #include "moddata.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "values.h"
 #include "vbruntime.h"
 #include "warehouses.h"
 #include <QCheckBox>
@@ -140,7 +141,7 @@ void frmArmzem::Form_Load()
     }
     for (auto it = m_checks.cbegin(); it != m_checks.cend(); ++it) {
         const QVariant v = row->value(it.key());
-        it.value()->setChecked(!qv::IsEmptyOrNull(v) && qv::ToDouble(v) != 0);
+        it.value()->setChecked(qv::IsNonZero(v));
     }
     const QVariant last = row->value(QStringLiteral("last_update"));
     if (qv::IsEmptyOrNull(last)) {
@@ -154,7 +155,7 @@ void frmArmzem::Form_Load()
     m_password->setPlaceholderText(qv::IsEmptyOrNull(password) ? QString() : QStringLiteral("(guardada)"));
     m_passwordTyped = false;
     const QVariant stocks = row->value(QStringLiteral("has_stocks"));
-    m_hadStocks = !qv::IsEmptyOrNull(stocks) && qv::ToDouble(stocks) != 0;
+    m_hadStocks = qv::IsNonZero(stocks);
 }
 
 QVariantHash frmArmzem::values() const

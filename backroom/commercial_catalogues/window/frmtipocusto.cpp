@@ -6,6 +6,7 @@
 #include "modcontrolfill.h"
 #include "modcontrols.h"
 #include "qvvariant.h"
+#include "values.h"
 #include "vbruntime.h"
 #include "tablerows.h"
 #include <QCloseEvent>
@@ -96,9 +97,9 @@ void frmTipoCusto::Form_Load()
     if (qv::db::RecordsetPtr rs = c.OpenRecordset(OrderedRowsSql(QStringLiteral("vwTaxas_Iva"), QStringLiteral("descrit2")))) {
         for (; !rs->EOF_(); rs->MoveNext()) {
             const QVariant text = rs->Value(QStringLiteral("descrit2"));
-            m_iva->addItem(qv::IsEmptyOrNull(text) ? QString() : text.toString(), rs->Value(QStringLiteral("iva_id")).toInt());
+            m_iva->addItem(qv::TextOrEmpty(text), rs->Value(QStringLiteral("iva_id")).toInt());
             const QVariant predef = rs->Value(QStringLiteral("predef"));
-            if (!qv::IsEmptyOrNull(predef) && qv::ToDouble(predef) != 0)
+            if (qv::IsNonZero(predef))
                 m_iva->setCurrentIndex(m_iva->count() - 1);
         }
     } else {

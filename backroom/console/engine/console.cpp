@@ -8,6 +8,7 @@
 #include "popuprules.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QMutex>
 
@@ -196,7 +197,7 @@ void Console::FillOpcoes(const QString& parentNodeKey)
                 return;
             }
             const QVariant p = rs->Value(QStringLiteral("predef"));
-            if (!qv::IsEmptyOrNull(p) && p.toDouble() != 0)
+            if (qv::IsNonZero(p))
                 icon = 6;
         }
         const QString id = modData::ValueText(rs->Value(m_def.KeyField));

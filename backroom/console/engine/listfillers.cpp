@@ -4,6 +4,7 @@
 #include "moddata.h"
 #include "qvvariant.h"
 #include "settingstree.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QHash>
 #include <QMutex>
@@ -238,7 +239,7 @@ void ListFillers::FillByPattern(FillContext& ctx, const ListShape& shape, qint32
             row.text = idText;
         if (shape.predefIcon) {
             const QVariant p = rs->Value(QStringLiteral("predef"));
-            row.icon = !qv::IsEmptyOrNull(p) && qv::ToDouble(p) != 0 ? 6 : 3;
+            row.icon = qv::IsNonZero(p) ? 6 : 3;
         }
         for (int i = 1; i < shape.columns.size(); ++i)
             row.subItems << cellText(rs->Value(shape.columns.at(i).field), shape.columns.at(i).kind);

@@ -10,6 +10,7 @@
 #include "rowstream.h"
 #include "tablekeys.h"
 #include "tablerows.h"
+#include "values.h"
 #include "vbruntime.h"
 
 namespace qv::contactcat {
@@ -32,11 +33,6 @@ namespace {
 QString cell(const QVariant& v)
 {
     return qv::IsEmptyOrNull(v) ? QStringLiteral("  ") : modData::ValueText(v);
-}
-
-QString text(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? QString() : modData::ValueText(v);
 }
 
 void start(FillContext& ctx)
@@ -74,8 +70,6 @@ QVariant money(const QVariant& v)
     const std::optional<qv::Currency> m = qv::Currency::fromVariant(v);
     return m ? QVariant::fromValue(*m) : QVariant();
 }
-
-bool flag(const QVariant& v) { return !qv::IsEmptyOrNull(v) && qv::ToDouble(v) != 0; }
 
 /** Count of rows of table whose column equals value; nullopt on failure. */
 std::optional<qint64> dependants(qv::db::Connection& c, const QString& table, const QString& column, qint64 value)
@@ -272,9 +266,9 @@ std::optional<Lawyer> LoadLawyer(qv::db::Connection& c, qint32 id, bool* ok)
         return std::nullopt;
     Lawyer l;
     l.contactId = qv::IsEmptyOrNull(rs->Value(QStringLiteral("contacto_id"))) ? QVariant() : rs->Value(QStringLiteral("contacto_id"));
-    l.name = text(rs->Value(QStringLiteral("advogado_descrit")));
+    l.name = modData::ValueText(rs->Value(QStringLiteral("advogado_descrit")));
     l.price = money(rs->Value(QStringLiteral("preco")));
-    l.active = flag(rs->Value(QStringLiteral("activo")));
+    l.active = qv::IsNonZero(rs->Value(QStringLiteral("activo")));
     return l;
 }
 
@@ -283,7 +277,7 @@ std::optional<QString> ContactName(qv::db::Connection& c, qint64 contactId, bool
     qv::db::RecordsetPtr rs = one(c, QStringLiteral("SELECT contacto_id, nome_union FROM tbContactos WHERE contacto_id = ?"), contactId, ok);
     if (!rs)
         return std::nullopt;
-    return text(rs->Value(QStringLiteral("nome_union")));
+    return modData::ValueText(rs->Value(QStringLiteral("nome_union")));
 }
 
 Outcome SaveLawyer(qv::db::Connection& c, qint32 id, const QVariant& contactId, bool active, const QVariant& price)
@@ -321,7 +315,7 @@ std::optional<ExpenseType> LoadExpenseType(qv::db::Connection& c, qint32 id, boo
     if (!rs)
         return std::nullopt;
     ExpenseType e;
-    e.descrit = text(rs->Value(QStringLiteral("descrit")));
+    e.descrit = modData::ValueText(rs->Value(QStringLiteral("descrit")));
     e.price = money(rs->Value(QStringLiteral("preco")));
     const QVariant base = rs->Value(QStringLiteral("base_id"));
     e.baseId = qv::IsEmptyOrNull(base) ? QVariant() : base;
@@ -365,7 +359,7 @@ std::optional<RelationType> LoadRelationType(qv::db::Connection& c, qint32 id, b
     if (!rs)
         return std::nullopt;
     const auto one = [&rs](const char* f) { return rs->Value(QLatin1String(f)).toInt() == 1; };
-    return RelationType{text(rs->Value(QStringLiteral("descrit"))), one("relate_singulares"), one("relate_institucionais"),
+    return RelationType{modData::ValueText(rs->Value(QStringLiteral("descrit"))), one("relate_singulares"), one("relate_institucionais"),
                         one("relate_singulares_institucionais")};
 }
 
@@ -401,7 +395,7 @@ std::optional<WorkType> LoadWorkType(qv::db::Connection& c, qint32 id, bool* ok)
     if (!rs)
         return std::nullopt;
     WorkType w;
-    w.descrit = text(rs->Value(QStringLiteral("descrit")));
+    w.descrit = modData::ValueText(rs->Value(QStringLiteral("descrit")));
     qv::db::RecordsetPtr defs =
         c.OpenRecordset(QStringLiteral("SELECT descrit FROM tbProcessos_Trabalhos_Tipos_Defs WHERE tipo_id = ? ORDER BY ordem"), {id});
     if (!defs) {
@@ -459,7 +453,7 @@ std::optional<Title> LoadTitle(qv::db::Connection& c, qint32 id, bool* ok)
     qv::db::RecordsetPtr rs = one(c, QStringLiteral("SELECT * FROM tbTitulos WHERE titulo_id = ?"), id, ok);
     if (!rs)
         return std::nullopt;
-    return Title{text(rs->Value(QStringLiteral("descrit"))), text(rs->Value(QStringLiteral("mailling")))};
+    return Title{modData::ValueText(rs->Value(QStringLiteral("descrit"))), modData::ValueText(rs->Value(QStringLiteral("mailling")))};
 }
 
 Outcome NewTitle(qv::db::Connection& c, const QString& descrit, const QString& mailling)

@@ -6,6 +6,7 @@
 #include "moddata.h"
 #include "parentlocks.h"
 #include "qvvariant.h"
+#include "values.h"
 
 namespace qv::catalogs {
 
@@ -82,7 +83,7 @@ Outcome RemoveDocumentType(qv::db::Connection& c, DocumentSide side, qint32 id)
     const QVariant name = c.Scalar(QStringLiteral("SELECT doc_name FROM %1 WHERE tipo_doc_id = ?").arg(names.types), {id}, &ok);
     if (!ok)
         return Failed(c.LastErrorText());
-    const QString counter = qv::IsEmptyOrNull(name) ? QString() : name.toString().trimmed();
+    const QString counter = qv::TextOrEmpty(name).trimmed();
     if (!counter.isEmpty()) {
         const QString lock = c.backend() == qv::db::Backend::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
         if (!c.OpenRecordset(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = ?") + lock, {counter}))

@@ -52,8 +52,7 @@ void buttons(QDialog* d, QGridLayout* g, int row, const std::function<void()>& o
 
 QString text(const qv::db::RecordsetPtr& rs, const char* f)
 {
-    const QVariant v = rs->Value(QLatin1String(f));
-    return qv::IsEmptyOrNull(v) ? QString() : modData::ValueText(v);
+    return modData::ValueText(rs->Value(QLatin1String(f)));
 }
 } // namespace
 

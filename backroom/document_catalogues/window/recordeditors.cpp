@@ -12,6 +12,7 @@
 #include "qvvariant.h"
 #include "recordcatalogues.h"
 #include "tablerows.h"
+#include "values.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -43,8 +44,7 @@ void buttons(QDialog* d, QGridLayout* g, int row, const QString& ok, const QStri
 
 QString text(const qv::db::RecordsetPtr& rs, const QString& f)
 {
-    const QVariant v = rs->Value(f);
-    return qv::IsEmptyOrNull(v) ? QString() : modData::ValueText(v);
+    return modData::ValueText(rs->Value(f));
 }
 
 /** Reads one row by key; reports a failure; nullptr when none. */
@@ -138,7 +138,7 @@ void frmTemplatesClientes::Form_Load()
 void frmTemplatesClientes::Command3_Click()
 {
     const QVariant start = modRegistry::ObterValorString(qv::SettingsKey({QStringLiteral("Curanda")}), QStringLiteral("Templates"));
-    const QString dir = qv::IsEmptyOrNull(start) ? QString() : start.toString();
+    const QString dir = qv::TextOrEmpty(start);
     const QString file = qv::prompter().OpenFile(QStringLiteral("Template para Aviso de Recibos"), dir,
                                                  QStringLiteral("Template de Impressão|*.doc"));
     if (!file.isEmpty())

@@ -5,6 +5,7 @@
 #include "rtftemplate.h"
 #include "saftwriter.h"
 #include "stringrtf.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ QString textForm(const QVariant& v)
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return qv::Format(QVariant::fromValue(Money(v)));
+        return qv::Format(QVariant::fromValue(qv::MoneyOrZero(v)));
     default:
         return v.toString();
     }
@@ -75,8 +76,8 @@ QString DoFillZeros(const QVariant& value, int width)
 
 QString GetSIBSReferencia(const QVariant& cliente, const QVariant& documento)
 {
-    return DoFillZeros(qv::IsEmptyOrNull(cliente) ? QVariant(QStringLiteral("0")) : cliente, 4)
-           + DoFillZeros(qv::IsEmptyOrNull(documento) ? QVariant(QStringLiteral("0")) : documento, 5);
+    return DoFillZeros(qv::NullAs(cliente, QStringLiteral("0")), 4)
+           + DoFillZeros(qv::NullAs(documento, QStringLiteral("0")), 5);
 }
 
 QString ZeroPadded(const QString& text, int width)
@@ -115,7 +116,7 @@ BankFileResult ExportAeps(Connection& c, const AepsRequest& r)
     QStringList details;
     for (docs->MoveFirst(); !docs->EOF_(); docs->MoveNext()) {
         const QString client = textForm(docs->Value(1)), number = docs->Value(0).toString();
-        const QString amount = FormatHashDot00(Money(docs->Value(3)));
+        const QString amount = FormatHashDot00(qv::MoneyOrZero(docs->Value(3)));
         // A value cut to its field would give another document's reference or amount.
         if (client.size() > 4 || number.size() > 5 || amount.size() > 10)
             return refused(QStringLiteral("O documento %1/%2 do cliente %3 não cabe no ficheiro de referências Multibanco "

@@ -47,7 +47,7 @@ QString grouped(const QVariant& v, bool parentheses = false)
 {
     if (qv::IsEmptyOrNull(v))
         return QString();
-    const qv::Currency m = Money(v);
+    const qv::Currency m = qv::MoneyOrZero(v);
     if (parentheses && m < qv::Currency())
         return QLatin1Char('(') + FormatGrouped(-m) + QLatin1Char(')');
     return FormatGrouped(m);
@@ -58,7 +58,7 @@ QString percent(const QVariant& v, const QString& pattern, const QString& sign)
 {
     if (qv::IsEmptyOrNull(v))
         return QString();
-    return qv::Format(QVariant::fromValue(Money(v) * 100), pattern) + sign;
+    return qv::Format(QVariant::fromValue(qv::MoneyOrZero(v) * 100), pattern) + sign;
 }
 
 /** A quantity without the zeros after its last decimal. */
@@ -66,7 +66,7 @@ QString quantityText(const QVariant& v)
 {
     if (qv::IsEmptyOrNull(v))
         return QString();
-    return qv::Format(QVariant::fromValue(Money(v)));
+    return qv::Format(QVariant::fromValue(qv::MoneyOrZero(v)));
 }
 
 QString formOfAddress(const RecordsetPtr& client)
@@ -195,7 +195,7 @@ QString Composer::compose(const QString& body, const RecordsetPtr& d)
     t = qv::rtf::ReplaceString(t, u"<<SIBSREF>>",
                                fits ? ref.left(3) + QLatin1Char(' ') + ref.mid(3, 3) + QLatin1Char(' ') + ref.mid(6, 3) : QStringLiteral(" "));
     const QVariant total = d->Value(QStringLiteral("total"));
-    QString words = qv::IsEmptyOrNull(total) ? QStringLiteral(" ") : GetExtenso(Money(total));
+    QString words = qv::IsEmptyOrNull(total) ? QStringLiteral(" ") : GetExtenso(qv::MoneyOrZero(total));
     if (!qv::IsEmptyOrNull(total) && !words.isEmpty())
         words = qv::rtf::StringRTF(words.left(1).toUpper()) + words.mid(1);
     t = qv::rtf::ReplaceString(t, u"<<extenso>>", words);

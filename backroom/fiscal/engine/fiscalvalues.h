@@ -1,16 +1,9 @@
 #pragma once
-/** @file Reading database values in the fiscal engine: money, and its one rounding. */
+/** @file The fiscal engine's one rounding of money (money is read with qv::MoneyOrZero). */
 #include "currency.h"
-#include "qvvariant.h"
-#include <QVariant>
+#include "values.h"
 
 namespace qv::fiscal {
-
-/** A money value; 0 for Null or anything that is no number. */
-inline qv::Currency Money(const QVariant& v)
-{
-    return qv::Currency::fromVariant(v).value_or(qv::Currency());
-}
 
 /** Rounds halves away from zero to decimals (0..4), as the server's ROUND: the one rounding of amounts to
  *  cents in the signatures, the amounts in words and the bank files. */

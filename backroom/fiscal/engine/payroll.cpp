@@ -8,6 +8,7 @@
 #include "stringrtf.h"
 #include <QDir>
 #include "safefile.h"
+#include "values.h"
 
 namespace qv::fiscal {
 
@@ -67,7 +68,7 @@ std::optional<QList<Member>> members(Connection& c, ListingKind kind, bool file,
     for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
         if (out.isEmpty() || out.last().contacto != rs->Value(2) || out.last().noEmpresa != rs->Value(3))
             out.append({rs->Value(2), rs->Value(3), rs->Value(4), rs->Value(5), rs->Value(6), {}, {}});
-        out.last().total += Money(rs->Value(7));
+        out.last().total += qv::MoneyOrZero(rs->Value(7));
         out.last().documents.append({rs->Value(0).toLongLong(), rs->Value(1).toInt()});
     }
     return out;
@@ -117,7 +118,7 @@ BankFileResult ExportPayroll(Connection& c, const PayrollRequest& r)
     QString text;
     const QString start = r.inicio.date().toString(QStringLiteral("yyyyMMdd"));
     for (const Member& m : *list)
-        text += ZeroPadded(qv::IsEmptyOrNull(m.noEmpresa) ? QString() : m.noEmpresa.toString(), 6) + start + code
+        text += ZeroPadded(qv::TextOrEmpty(m.noEmpresa), 6) + start + code
                 + ZeroPadded(Format0Dot00(m.total), 18) + QStringLiteral("\r\n");
     BankFileResult out;
     out.file = QDir(r.folder).filePath(name);

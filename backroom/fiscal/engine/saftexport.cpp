@@ -72,7 +72,7 @@ QByteArray numberBytes(qv::Currency v)
 
 QByteArray numberBytes(const QVariant& v)
 {
-    return qv::IsEmptyOrNull(v) ? QByteArray("0") : numberBytes(Money(v));
+    return qv::IsEmptyOrNull(v) ? QByteArray("0") : numberBytes(qv::MoneyOrZero(v));
 }
 
 /** A text or "Desconhecido" when missing or blank, cut and escaped. */
@@ -304,7 +304,7 @@ void SaftRun::taxTable()
         m_x->Leaf("TaxCode", required(rs->Value(0), "TaxCode"));
         m_x->Leaf("Description", required(rs->Value(1), "Description"));
         present(rs->Value(2), "TaxPercentage");
-        m_x->Ascii("TaxPercentage", numberBytes((Money(rs->Value(2)) * 100).rounded(0)));
+        m_x->Ascii("TaxPercentage", numberBytes((qv::MoneyOrZero(rs->Value(2)) * 100).rounded(0)));
         m_x->Close("TaxTableEntry");
         step();
     }
@@ -484,7 +484,7 @@ void SaftRun::invoice(const RowStream& d, RowStream& lines, bool* moreLines)
     };
     while (*moreLines && lineKey() < key)
         *moreLines = lines.Next();
-    const qv::Currency factor = qv::Currency::fromUnits(1) - Money(d.Value(11));
+    const qv::Currency factor = qv::Currency::fromUnits(1) - qv::MoneyOrZero(d.Value(11));
     int number = 0;
     while (*moreLines && lineKey() == key) {
         line(lines, ++number, peso, factor, day);
@@ -533,11 +533,11 @@ void SaftRun::line(const RowStream& l, int number, int peso, qv::Currency factor
     x.Ascii("Quantity", numberBytes(l.Value(7)));
     x.Leaf("UnitOfMeasure", kUnknown);
     present(l.Value(8), "UnitPrice");
-    x.Ascii("UnitPrice", numberBytes(Money(l.Value(8)) * factor));
+    x.Ascii("UnitPrice", numberBytes(qv::MoneyOrZero(l.Value(8)) * factor));
     x.Ascii("TaxPointDate", day);
     x.Leaf("Description", name);
     present(l.Value(9), "CreditAmount");
-    const qv::Currency total = Money(l.Value(9));
+    const qv::Currency total = qv::MoneyOrZero(l.Value(9));
     const bool credit = (peso > 0) == (total > qv::Currency());
     x.Ascii(credit ? "CreditAmount" : "DebitAmount", numberBytes(total * factor));
     x.Open("Tax");
@@ -545,11 +545,11 @@ void SaftRun::line(const RowStream& l, int number, int peso, qv::Currency factor
     x.Ascii("TaxCountryRegion", "PT", 2);
     x.Leaf("TaxCode", blank(l.Value(13)) ? QStringLiteral("NOR") : XmlLines::Text(l.Value(13).toString(), 10));
     present(l.Value(10), "TaxPercentage");
-    x.Ascii("TaxPercentage", numberBytes(Money(l.Value(10)) * 100));
+    x.Ascii("TaxPercentage", numberBytes(qv::MoneyOrZero(l.Value(10)) * 100));
     x.Close("Tax");
     if (!blank(l.Value(11)))
         x.Leaf("TaxExemptionReason", XmlLines::Text(l.Value(11).toString(), 60));
-    if (!qv::IsEmptyOrNull(l.Value(12)) && Money(l.Value(12)) != qv::Currency())
+    if (!qv::IsEmptyOrNull(l.Value(12)) && qv::MoneyOrZero(l.Value(12)) != qv::Currency())
         x.Ascii("SettlementAmount", numberBytes(l.Value(12)));
     x.Close("Line");
 }
@@ -560,20 +560,20 @@ void SaftRun::totals(const RowStream& d, int peso, const QDateTime& data)
     x.Open("DocumentTotals");
     x.Ascii("TaxPayable", numberBytes(d.Value(12)));
     // The discount to the cent, a half to the even cent.
-    x.Ascii("NetTotal", numberBytes(Money(d.Value(9)) - Money(d.Value(10)).rounded(2)));
+    x.Ascii("NetTotal", numberBytes(qv::MoneyOrZero(d.Value(9)) - qv::MoneyOrZero(d.Value(10)).rounded(2)));
     x.Ascii("GrossTotal", numberBytes(d.Value(13)));
     x.Open("Currency");
     if (qv::IsEmptyOrNull(d.Value(13))) {
         x.Ascii(peso > 0 ? "CurrencyCreditAmount" : "CurrencyDebitAmount", "0", 1);
     } else {
-        const bool credit = (peso > 0) == (Money(d.Value(13)) > qv::Currency());
+        const bool credit = (peso > 0) == (qv::MoneyOrZero(d.Value(13)) > qv::Currency());
         x.Ascii(credit ? "CurrencyCreditAmount" : "CurrencyDebitAmount", numberBytes(d.Value(13)));
     }
     x.Close("Currency");
     x.Open("Settlement");
-    if (!qv::IsEmptyOrNull(d.Value(10)) && Money(d.Value(10)) != qv::Currency())
+    if (!qv::IsEmptyOrNull(d.Value(10)) && qv::MoneyOrZero(d.Value(10)) != qv::Currency())
         x.Ascii("SettlementAmount", numberBytes(d.Value(10)));
-    const int days = qv::IsEmptyOrNull(d.Value(17)) ? 0 : int(std::lround(Money(d.Value(17)).toDouble()));
+    const int days = qv::IsEmptyOrNull(d.Value(17)) ? 0 : int(std::lround(qv::MoneyOrZero(d.Value(17)).toDouble()));
     x.Ascii("SettlementDate", dayBytes(data.date().addDays(days)));
     x.Close("Settlement");
     x.Close("DocumentTotals");

@@ -1,5 +1,6 @@
 #include "seriesstore.h"
 #include "schema.h"
+#include "values.h"
 #include <QMap>
 #include <limits>
 
@@ -168,7 +169,7 @@ std::optional<SeriesState> onSeriesRow(Connection& c, const QString& docName, in
                 *error = QStringLiteral("O contador \"%1\" não tem valor.").arg(docName);
                 return std::nullopt;
             }
-            return SeriesState{rs->Value(0).toLongLong(), rs->Value(1).isNull() ? QString() : rs->Value(1).toString()};
+            return SeriesState{rs->Value(0).toLongLong(), qv::TextOrEmpty(rs->Value(1))};
         }
         if (own) {
             *error = missingCounter(docName);
@@ -282,7 +283,7 @@ std::optional<SeriesState> ReadSeries(Connection& c, const QString& docName, int
     }
     if (rs->EOF_())
         return std::nullopt;
-    return SeriesState{rs->Value(0).toLongLong(), rs->Value(1).isNull() ? QString() : rs->Value(1).toString()};
+    return SeriesState{rs->Value(0).toLongLong(), qv::TextOrEmpty(rs->Value(1))};
 }
 
 bool StoreSeriesTip(Connection& c, const QString& docName, int armazem, const QVariant& tip)

@@ -54,7 +54,7 @@ std::optional<QList<ChainRow>> seriesRows(Connection& c, int armazem, int tipo, 
                          .arg(rs->Value(1).toString(), rs->Value(0).toString());
             return std::nullopt;
         }
-        rows.append({rs->Value(0).toLongLong(), *n, rs->Value(2).toDateTime(), Money(rs->Value(3)), rs->Value(4),
+        rows.append({rs->Value(0).toLongLong(), *n, rs->Value(2).toDateTime(), qv::MoneyOrZero(rs->Value(3)), rs->Value(4),
                      rs->Value(5)});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const ChainRow& a, const ChainRow& b) { return a.numero < b.numero; });
@@ -71,8 +71,8 @@ bool recomputeTotals(Connection& c, int armazem, qint64 id, qv::Currency descont
         return false;
     qv::Currency sumTotal, sumVat;
     for (lines->MoveFirst(); !lines->EOF_(); lines->MoveNext()) {
-        sumTotal += Money(lines->Value(0));
-        sumVat += Money(lines->Value(1));
+        sumTotal += qv::MoneyOrZero(lines->Value(0));
+        sumVat += qv::MoneyOrZero(lines->Value(1));
     }
     const qv::Currency valor = RoundAway(RoundAway(sumTotal, 3), 2);
     const qv::Currency vat = RoundAway(sumVat, 2);
@@ -99,8 +99,8 @@ bool headerTotalsPass(Connection& c, int armazem, int tipo, qv::ProgressRun& pro
     }
     progress.Start(rs->RecordCount(), QStringLiteral("Verificar os cabeçalhos dos documentos..."), rebuild::kTitle, 0);
     for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
-        if (!recomputeTotals(c, rs->Value(0).toInt(), rs->Value(1).toLongLong(), Money(rs->Value(2)),
-                             Money(rs->Value(3)))) {
+        if (!recomputeTotals(c, rs->Value(0).toInt(), rs->Value(1).toLongLong(), qv::MoneyOrZero(rs->Value(2)),
+                             qv::MoneyOrZero(rs->Value(3)))) {
             *error = dbError(c);
             return false;
         }
@@ -327,7 +327,7 @@ FinaliseResult finalise(Connection& c, int armazem, qint64 documentoMainId, cons
     out.numero = taken->first;
     QString message, signature;
     if (type.isSigned()) {
-        message = SigningMessage(doc->Value(1).toDateTime(), type.docName, armazem, out.numero, Money(doc->Value(2)),
+        message = SigningMessage(doc->Value(1).toDateTime(), type.docName, armazem, out.numero, qv::MoneyOrZero(doc->Value(2)),
                                  taken->second);
         signature = AssinarMensagem(message, keyText());
         if (signature == kKeyError || signature.isEmpty()) {
@@ -502,7 +502,7 @@ ChainCheck VerifySeries(Connection& c, int armazem, const DocumentType& type, co
         r.id = rows.Value(0).toLongLong();
         r.numero = *n;
         r.data = StreamDate(rows.Value(2));
-        r.total = Money(rows.Value(3));
+        r.total = qv::MoneyOrZero(rows.Value(3));
         const QString hash = rows.Value(4).toString();
         if (rows.Value(4).isNull() || hash.isEmpty())
             return fail(number, QStringLiteral("o documento não está assinado"));
@@ -515,9 +515,9 @@ ChainCheck VerifySeries(Connection& c, int armazem, const DocumentType& type, co
         if (visit) {
             r.anulado = rows.Value(6).toInt() != 0;
             r.hasValor = !qv::IsEmptyOrNull(rows.Value(7));
-            r.valor = Money(rows.Value(7));
+            r.valor = qv::MoneyOrZero(rows.Value(7));
             r.hasDesconto = !qv::IsEmptyOrNull(rows.Value(8));
-            r.desconto = Money(rows.Value(8));
+            r.desconto = qv::MoneyOrZero(rows.Value(8));
             visit(r);
         }
     }

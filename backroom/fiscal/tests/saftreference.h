@@ -72,7 +72,7 @@ public:
     }
 
 private:
-    qv::Currency money(int column) const { return qv::fiscal::Money(m_docs->Value(column)); }
+    qv::Currency money(int column) const { return qv::MoneyOrZero(m_docs->Value(column)); }
     static QString day(const QDateTime& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
     static bool blank(const QVariant& v) { return qv::IsEmptyOrNull(v) || v.toString().isEmpty(); }
     static QString orUnknown(const QVariant& v, int cut)
@@ -130,14 +130,14 @@ private:
         int number = 0;
         for (l->MoveFirst(); !l->EOF_(); l->MoveNext()) {
             const QString name = blank(l->Value(2)) ? unknown : XmlLines::Text(l->Value(2).toString(), 60);
-            const qv::Currency total = qv::fiscal::Money(l->Value(5));
+            const qv::Currency total = qv::MoneyOrZero(l->Value(5));
             x.Open("Line");
             x.Leaf("LineNumber", QString::number(++number));
             x.Leaf("ProductCode", qv::IsEmptyOrNull(l->Value(0)) ? diverse : XmlLines::Text(l->Value(1).toString(), 30));
             x.Leaf("ProductDescription", name);
             x.Leaf("Quantity", SaftNumber(l->Value(3)));
             x.Leaf("UnitOfMeasure", unknown);
-            x.Leaf("UnitPrice", SaftNumber(QVariant::fromValue(qv::fiscal::Money(l->Value(4)) * factor)));
+            x.Leaf("UnitPrice", SaftNumber(QVariant::fromValue(qv::MoneyOrZero(l->Value(4)) * factor)));
             x.Leaf("TaxPointDate", day(data));
             x.Leaf("Description", name);
             x.Leaf((peso > 0) == (total > qv::Currency()) ? "CreditAmount" : "DebitAmount", SaftNumber(QVariant::fromValue(total * factor)));
@@ -145,11 +145,11 @@ private:
             x.Leaf("TaxType", QStringLiteral("IVA"));
             x.Leaf("TaxCountryRegion", QStringLiteral("PT"));
             x.Leaf("TaxCode", blank(l->Value(9)) ? QStringLiteral("NOR") : XmlLines::Text(l->Value(9).toString(), 10));
-            x.Leaf("TaxPercentage", SaftNumber(QVariant::fromValue(qv::fiscal::Money(l->Value(6)) * 100)));
+            x.Leaf("TaxPercentage", SaftNumber(QVariant::fromValue(qv::MoneyOrZero(l->Value(6)) * 100)));
             x.Close("Tax");
             if (!blank(l->Value(7)))
                 x.Leaf("TaxExemptionReason", XmlLines::Text(l->Value(7).toString(), 60));
-            if (!qv::IsEmptyOrNull(l->Value(8)) && qv::fiscal::Money(l->Value(8)) != qv::Currency())
+            if (!qv::IsEmptyOrNull(l->Value(8)) && qv::MoneyOrZero(l->Value(8)) != qv::Currency())
                 x.Leaf("SettlementAmount", SaftNumber(l->Value(8)));
             x.Close("Line");
         }

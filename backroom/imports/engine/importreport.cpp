@@ -10,6 +10,7 @@
 #include "rtfmerge.h"
 #include "rtftemplate.h"
 #include "stringrtf.h"
+#include "values.h"
 #include <QDir>
 #include <QFileInfo>
 
@@ -161,7 +162,7 @@ bool OpenImportReport(qv::db::Connection& c, qint64 importId, QString* error)
         return true;
     const QVariant setting = modRegistry::ObterValorString(qv::SettingsKey({qv::MainSettingsSection}),
                                                           QStringLiteral("Templates"));
-    const QString templates = qv::IsEmptyOrNull(setting) ? QString() : setting.toString().trimmed();
+    const QString templates = qv::TextOrEmpty(setting).trimmed();
     if (templates.isEmpty()) {
         qv::MsgBox(ReportText::NoTemplatesSetting, qv::Mb::Information);
         // without a folder there is no template to look for (never the file system's root)
@@ -205,9 +206,9 @@ bool ImportRunsModel::Load(qv::db::Connection& c, QString* error)
     const auto blank = [](const QString& s) { return s.isEmpty() ? QStringLiteral(" ") : s; };
     for (; !rs->EOF_(); rs->MoveNext()) {
         m_ids << rs->Value(0).toLongLong();
-        m_rows << QStringList{blank(qv::IsEmptyOrNull(rs->Value(1)) ? QString() : rs->Value(1).toString()), rs->Value(0).toString(),
+        m_rows << QStringList{blank(qv::TextOrEmpty(rs->Value(1))), rs->Value(0).toString(),
                               blank(dateText(rs->Value(2))), blank(dateText(rs->Value(3))),
-                              blank(qv::IsEmptyOrNull(rs->Value(4)) ? QString() : rs->Value(4).toString())};
+                              blank(qv::TextOrEmpty(rs->Value(4)))};
     }
     endResetModel();
     return true;

@@ -3,6 +3,7 @@
 #include "progressrun.h"
 #include "prompter.h"
 #include "recordset.h"
+#include "values.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -16,8 +17,7 @@ const QString kModule = QStringLiteral("frmMaillings");
 
 QString text(const qv::db::Recordset& rs, const char* column)
 {
-    const QVariant v = rs.Value(QLatin1String(column));
-    return v.isNull() ? QString() : v.toString();
+    return qv::TextOrEmpty(rs.Value(QLatin1String(column)));
 }
 
 qint64 whole(const QVariant& v)

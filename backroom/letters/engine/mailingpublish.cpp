@@ -15,6 +15,7 @@
 #include "rtfmerge.h"
 #include "rtftemplate.h"
 #include "stringrtf.h"
+#include "values.h"
 #include "vbruntime.h"
 
 #include <QDir>
@@ -441,7 +442,7 @@ PublishResult Abrir_Lote(qv::db::Connection& c, const PublishRequest& r)
 
     const QVariant folderValue = modRegistry::ObterValorString(SettingsKey(),
                                                                QStringLiteral("Templates"), qv::Null());
-    const QString folder = qv::IsEmptyOrNull(folderValue) ? QString() : folderValue.toString();
+    const QString folder = qv::TextOrEmpty(folderValue);
     if (folder.isEmpty()) {
         qv::MsgBox(QStringLiteral("Erro nas definições do Registry, não está definida a string de Templates."), qv::Mb::Information,
                    QString());

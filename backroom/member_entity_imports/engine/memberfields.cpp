@@ -3,6 +3,7 @@
 #include "importfields.h"
 #include "moddata.h"
 #include "qvvariant.h"
+#include "values.h"
 #include "vbruntime.h"
 
 namespace qv::imports::members {
@@ -81,7 +82,7 @@ QVariant GetField(const QString& name, const qv::db::Recordset& rs, int kind)
             return qint64(0);
         // as written: no implied cents
         const QVariant v = ParamValue(QString(t).replace(u',', u'.'), 2);
-        return qv::IsEmptyOrNull(v) ? QVariant(qint64(0)) : v;
+        return qv::NullAs(v, qint64(0));
     }
     case 3: {
         if (qv::IsEmptyOrNull(cell)) {

@@ -3,6 +3,7 @@
 #include "logins.h"
 #include "qvvariant.h"
 #include "storeinternal.h"
+#include "values.h"
 
 namespace qv::security {
 
@@ -80,7 +81,7 @@ Result DeleteWithLinks(Connection& c, const QString& codeQuery, const QVariant& 
     qv::db::Transaction tx(c);
     bool ok = false;
     const QVariant code = c.Scalar(codeQuery, {codeParam}, &ok);
-    ok = ok && Policies::RemoveCode(c, qv::IsEmptyOrNull(code) ? QString() : code.toString())
+    ok = ok && Policies::RemoveCode(c, qv::TextOrEmpty(code))
          && c.Execute(QStringLiteral("DELETE FROM tbGroups_Users_Links WHERE %1 = ?").arg(keyColumn), {key}) >= 0
          && c.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key}) >= 0 && tx.commit();
     if (!ok) {

@@ -88,6 +88,7 @@ QTabBar* NewTabStrip(QWidget* parent, const QStringList& tabs, QFrame* first, QF
 #include "editorrun.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "values.h"
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,8 +96,6 @@ QTabBar* NewTabStrip(QWidget* parent, const QStringList& tabs, QFrame* first, QF
 #include <QVBoxLayout>
 
 namespace qv::security {
-
-QString TextOf(const QVariant& v) { return qv::IsEmptyOrNull(v) ? QString() : v.toString(); }
 
 Busy::Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 Busy::~Busy() { QApplication::restoreOverrideCursor(); }

@@ -45,9 +45,6 @@ class QHBoxLayout;
 
 namespace qv::security {
 
-/** The text of a field, "" for Null. */
-QString TextOf(const QVariant& v);
-
 /** The busy pointer for the life of the object. */
 struct Busy {
     Busy();

@@ -6,6 +6,7 @@
 #include "qvvariant.h"
 #include "securitypicker.h"
 #include "securitystore.h"
+#include "values.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -72,9 +73,9 @@ void FrmGroup::load()
         return;
     }
     if (!rs->EOF_()) {
-        FXDescrit->setText(TextOf(rs->Value(QStringLiteral("descrit"))));
-        FXDescrit2->setText(TextOf(rs->Value(QStringLiteral("descrit2"))));
-        FXCode->setText(TextOf(rs->Value(QStringLiteral("code"))));
+        FXDescrit->setText(qv::TextOrEmpty(rs->Value(QStringLiteral("descrit"))));
+        FXDescrit2->setText(qv::TextOrEmpty(rs->Value(QStringLiteral("descrit2"))));
+        FXCode->setText(qv::TextOrEmpty(rs->Value(QStringLiteral("code"))));
         FXCode->setBackgroundRole(FXCode->text().isEmpty() ? QPalette::Base : QPalette::Button);
         setWindowTitle(QStringLiteral("Grupo: ") + FXDescrit->text());
     }
@@ -120,8 +121,8 @@ void FrmGroup::toolbar(const QString& key)
             const QString k = QLatin1Char('#') + rs->Value(QStringLiteral("user_id")).toString();
             if (FindRow(ListView1, k))
                 continue;
-            const QString login = TextOf(rs->Value(QStringLiteral("descrit")));
-            const QString name = TextOf(rs->Value(QStringLiteral("nome_union")));
+            const QString login = qv::TextOrEmpty(rs->Value(QStringLiteral("descrit")));
+            const QString name = qv::TextOrEmpty(rs->Value(QStringLiteral("nome_union")));
             AddRow(ListView1, k, login.isEmpty() ? QStringLiteral(" ") : login, 1)
                 ->setData(0, Qt::UserRole + 3, name.isEmpty() ? QStringLiteral(" ") : name);
         }

@@ -6,6 +6,7 @@
 #include "qvvariant.h"
 #include "securitypicker.h"
 #include "securitystore.h"
+#include "values.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -71,10 +72,10 @@ void FrmPoliticaS::load()
         return;
     }
     if (!rs->EOF_()) {
-        FXDescrit->setText(TextOf(rs->Value(QStringLiteral("descrit"))));
-        FXDescrit2->setText(TextOf(rs->Value(QStringLiteral("descrit2"))));
-        FXCode->setText(TextOf(rs->Value(QStringLiteral("code"))));
-        m_usersGroups = TextOf(rs->Value(QStringLiteral("users_groups")));
+        FXDescrit->setText(qv::TextOrEmpty(rs->Value(QStringLiteral("descrit"))));
+        FXDescrit2->setText(qv::TextOrEmpty(rs->Value(QStringLiteral("descrit2"))));
+        FXCode->setText(qv::TextOrEmpty(rs->Value(QStringLiteral("code"))));
+        m_usersGroups = qv::TextOrEmpty(rs->Value(QStringLiteral("users_groups")));
     }
     Fill_Users_Groups();
 }

@@ -11,6 +11,7 @@
 #include "qvvariant.h"
 #include "securitypicker.h"
 #include "securitystore.h"
+#include "values.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -108,10 +109,10 @@ void FrmUser::load()
         return;
     }
     if (!rs->EOF_()) {
-        const QString name = TextOf(rs->Value(QStringLiteral("nome_union")));
+        const QString name = qv::TextOrEmpty(rs->Value(QStringLiteral("nome_union")));
         FXNome->setText(name);
-        FXLogin->setText(TextOf(rs->Value(QStringLiteral("descrit"))));
-        FXCode->setText(TextOf(rs->Value(QStringLiteral("code"))));
+        FXLogin->setText(qv::TextOrEmpty(rs->Value(QStringLiteral("descrit"))));
+        FXCode->setText(qv::TextOrEmpty(rs->Value(QStringLiteral("code"))));
         const QVariant contact = rs->Value(QStringLiteral("contacto_id"));
         m_contact = qv::IsEmptyOrNull(contact) ? QStringLiteral("0") : contact.toString();
         Check1->setChecked(rs->Value(QStringLiteral("disabled")).toInt() == 1);
@@ -135,7 +136,7 @@ void FrmUser::Fill_Groups()
         return;
     }
     for (; !rs->EOF_(); rs->MoveNext()) {
-        const QString name = TextOf(rs->Value(QStringLiteral("descrit")));
+        const QString name = qv::TextOrEmpty(rs->Value(QStringLiteral("descrit")));
         const QString tag = name.isEmpty() ? QStringLiteral(" ") : name;
         const bool primary = rs->Value(QStringLiteral("predef")).toInt() != 0;
         AddRow(ListView1, QLatin1Char('#') + rs->Value(QStringLiteral("group_id")).toString(), GroupRowText(tag, primary),
@@ -281,7 +282,7 @@ void FrmUser::toolbar2(const QString& key)
             const QString k = QLatin1Char('#') + rs->Value(QStringLiteral("group_id")).toString();
             if (FindRow(ListView1, k))
                 continue;
-            const QString name = TextOf(rs->Value(QStringLiteral("descrit")));
+            const QString name = qv::TextOrEmpty(rs->Value(QStringLiteral("descrit")));
             const QString tag = name.isEmpty() ? QStringLiteral(" ") : name;
             AddRow(ListView1, k, GroupRowText(tag, first), first ? 2 : 1, tag);
             first = false;
@@ -312,7 +313,7 @@ void FrmUser::save()
                 r = Result::Refused(Msg::LoginEmpty);
             } else {
                 const QVariant db = modRegistry::ObterValorString(MainKey, QStringLiteral("dtInitialCatalog"));
-                const QString database = qv::IsEmptyOrNull(db) ? QString() : db.toString();
+                const QString database = qv::TextOrEmpty(db);
                 const QVariant contact = m_contact.isEmpty() ? QVariant() : QVariant(m_contact.toLongLong());
                 r = Accounts::Create(Data::SqlServer(), FXLogin->text(), m_newPassword, contact, Check1->isChecked(), database);
                 if (!r.code.isEmpty())

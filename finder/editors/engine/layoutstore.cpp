@@ -1,5 +1,6 @@
 #include "layoutstore.h"
 #include "qvvariant.h"
+#include "values.h"
 #include "vbruntime.h"
 
 namespace qv::finder::editors {
@@ -184,7 +185,7 @@ LayoutLists LoadLayout(qv::db::Connection& c, const LayoutTables& t, int id, con
             continue;
         LayoutEntry e;
         e.key = QStringLiteral("#") + name.toString();
-        e.text = qv::IsEmptyOrNull(rs->Value(1)) ? QString() : rs->Value(1).toString();
+        e.text = qv::TextOrEmpty(rs->Value(1));
         if (t.printWidths) {
             QVariant w = rs->Value(QStringLiteral("wuser"));
             if (qv::IsEmptyOrNull(w))

@@ -74,21 +74,6 @@ private slots:
         QVERIFY(!err.isEmpty());
     }
 
-    void roundedRegion()
-    {
-        const QRegion r = CreateRoundedRegion(100, 50);
-        QVERIFY(!r.contains(QPoint(4, 0)));
-        QVERIFY(r.contains(QPoint(5, 0)));
-        QVERIFY(!r.contains(QPoint(95, 0)));
-        QVERIFY(r.contains(QPoint(94, 0)));
-        QVERIFY(r.contains(QPoint(0, 5)));
-        QVERIFY(r.contains(QPoint(99, 44)));
-        QVERIFY(!r.contains(QPoint(0, 45)));
-        QVERIFY(r.contains(QPoint(1, 45)));
-        QVERIFY(!r.contains(QPoint(4, 49)));
-        QVERIFY(r.contains(QPoint(5, 49)));
-    }
-
     void layoutPassFollowsTheEdges()
     {
         frmPesquisar::SetScreenTwips(39990, 29985);

@@ -4,6 +4,7 @@
 #include "fundlock.h"
 #include "memberstore.h"
 #include "qvvariant.h"
+#include "values.h"
 #include "vbruntime.h"
 
 namespace qv::membership::fund {
@@ -12,12 +13,6 @@ using qv::db::Backend;
 using qv::db::Connection;
 
 namespace {
-
-QString textOf(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
-}
-
 
 // A column's trimmed text as a whole number when it is digits alone (at most 18 of them, so it fits 64 bits).
 QString wholeNumber(Backend b, const char* column)
@@ -63,7 +58,7 @@ std::optional<Header> ReadHeader(Connection& c, qint32 contactId, QString* error
 {
     bool ok = false;
     Header h;
-    h.name = textOf(c.Scalar(QStringLiteral("SELECT nome_union FROM tbContactos WHERE contacto_id = ?"), {contactId}, &ok));
+    h.name = qv::TextOrEmpty(c.Scalar(QStringLiteral("SELECT nome_union FROM tbContactos WHERE contacto_id = ?"), {contactId}, &ok));
     if (ok) {
         const QVariant n = c.Scalar(QStringLiteral("SELECT no_socio FROM tbAssociados WHERE contacto_id = ?"), {contactId}, &ok);
         if (!qv::IsEmptyOrNull(n))

@@ -4,6 +4,7 @@
 #include "memberstore.h"
 #include "parentlocks.h"
 #include "qvvariant.h"
+#include "values.h"
 
 namespace qv::membership::fund {
 
@@ -68,7 +69,7 @@ std::optional<bool> NeedsCause(Connection& c, const QVariant& situacaoId, QStrin
         *error = c.LastErrorText();
         return std::nullopt;
     }
-    return !qv::IsEmptyOrNull(need) && need.toLongLong() != 0;
+    return qv::IsNonZero(need);
 }
 
 Outcome SaveLabour(Connection& c, qint32 contactId, const QVariant& date, const QVariant& situacaoId, const QVariant& causaId,

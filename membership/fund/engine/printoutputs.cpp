@@ -7,6 +7,7 @@
 #include "qvvariant.h"
 #include "safefile.h"
 #include "shell.h"
+#include "values.h"
 #include <QFile>
 #include <QFileInfo>
 
@@ -31,7 +32,7 @@ QString DefaultEmail(qv::db::Connection& c, qint32 contactId, QString* error)
                                 {contactId}, &ok);
     if (!ok)
         *error = c.LastErrorText();
-    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
+    return qv::TextOrEmpty(v);
 }
 
 QString UserSignature(qv::db::Connection& c, const QString& user, QString* error)
@@ -42,7 +43,7 @@ QString UserSignature(qv::db::Connection& c, const QString& user, QString* error
                                 {user}, &ok);
     if (!ok)
         *error = c.LastErrorText();
-    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
+    return qv::TextOrEmpty(v);
 }
 
 QString WebAddress()

@@ -7,6 +7,7 @@
 #include "modcontrols.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "values.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -129,7 +130,7 @@ void frmSeguro::Fill_Familiares()
     for (; !rs->EOF_(); rs->MoveNext()) {
         auto* item = new QTreeWidgetItem(m_list);
         const QVariant id = rs->Value(QStringLiteral("socio_familia_id"));
-        item->setData(0, Qt::UserRole, QStringLiteral("#") + (qv::IsEmptyOrNull(id) ? QString() : id.toString()));
+        item->setData(0, Qt::UserRole, QStringLiteral("#") + qv::TextOrEmpty(id));
         item->setText(0, modData::ListField(rs, QStringLiteral("nome"), 3));
         item->setText(1, modData::ListField(rs, QStringLiteral("grau_descrit"), 3));
         item->setText(2, modData::ListField(rs, QStringLiteral("data_nascimento"), 1));
@@ -251,14 +252,14 @@ void frmFamilias_record::Form_Load()
     }
     if (!r->found)
         return;
-    m_nome->setText(qv::IsEmptyOrNull(r->nome) ? QString() : r->nome.toString());
-    m_noEmpresa->setText(qv::IsEmptyOrNull(r->noEmpresa) ? QString() : r->noEmpresa.toString());
+    m_nome->setText(qv::TextOrEmpty(r->nome));
+    m_noEmpresa->setText(qv::TextOrEmpty(r->noEmpresa));
     LoadPicker(m_nascimento, r->nascimento);
     LoadPicker(m_carencia, r->carencia);
     choose(m_cod, r->codAbcId);
     choose(m_sexo, r->sexo);
     choose(m_seguradora, r->seguradoraId);
-    m_inactivo->setChecked(!qv::IsEmptyOrNull(r->inactivo) && r->inactivo.toInt() != 0);
+    m_inactivo->setChecked(qv::IsNonZero(r->inactivo));
 }
 
 void frmFamilias_record::Command1_Click()

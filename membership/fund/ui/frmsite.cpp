@@ -8,6 +8,7 @@
 #include "personal.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "values.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,11 +24,6 @@
 namespace qv::membership::fund {
 
 namespace {
-
-QString text(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
-}
 
 const QString kSituations = PickerSql(FundPick::WorkSituations);
 
@@ -77,9 +73,9 @@ void frmSite::Form_Load()
         return;
     }
     if (r->found) {
-        m_user->setText(text(r->username));
-        m_password->setText(text(r->password));
-        m_activo->setChecked(!qv::IsEmptyOrNull(r->activo) && r->activo.toLongLong() != 0);
+        m_user->setText(qv::TextOrEmpty(r->username));
+        m_password->setText(qv::TextOrEmpty(r->password));
+        m_activo->setChecked(qv::IsNonZero(r->activo));
     }
 }
 
@@ -164,7 +160,7 @@ void frmSituacao_Laboral::Form_Load()
         m_situacao->setCurrentIndex(qv::IsEmptyOrNull(r->situacaoId) ? -1 : m_situacao->findData(r->situacaoId.toInt(), modControls::ItemDataRole));
         CauseRule();
         m_causa->setCurrentIndex(qv::IsEmptyOrNull(r->causaId) ? -1 : m_causa->findData(r->causaId.toInt(), modControls::ItemDataRole));
-        m_obs->setPlainText(text(r->obs));
+        m_obs->setPlainText(qv::TextOrEmpty(r->obs));
     }
     FillHistorico();
 }

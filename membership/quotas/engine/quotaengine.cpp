@@ -1,4 +1,6 @@
 #include "quotaengine.h"
+#include "iquotas.h"
+#include "values.h"
 #include "incomemirror.h"
 #include "components.h"
 #include "connection.h"
@@ -34,17 +36,6 @@ QString Msg::Minimo(const qv::Currency& paid)
 QString Msg::Contador(const QString& name)
 {
     return QStringLiteral("Não é possivel gravar o registo. Não existe o contador \"%1\" na tabela de contadores.").arg(name);
-}
-
-QDateTime MonthStart(int year, int month)
-{
-    return QDateTime(QDate(year, month, 1), QTime(0, 0));
-}
-
-QDateTime MonthEnd(int year, int month)
-{
-    const QDate first(year, month, 1);
-    return QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59));
 }
 
 std::optional<qint32> Armazem()
@@ -129,19 +120,9 @@ void report(const QString& procedure, const Fault& f)
                                  {f.number, f.description});
 }
 
-bool flag(const QVariant& v)
-{
-    return !qv::IsEmptyOrNull(v) && v.toLongLong() != 0;
-}
-
 QVariant money(const qv::Currency& v)
 {
     return QVariant::fromValue(v);
-}
-
-qv::Currency moneyOf(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? qv::Currency() : qv::Currency::fromVariant(v).value_or(qv::Currency());
 }
 
 /** The quota type as the engine reads it. */
@@ -249,7 +230,7 @@ bool Engine::readType(qint32 tipoId, QuotaType& t)
         return false;
     t.tipoDoc = rs->Value(QStringLiteral("tipo_doc_id")).toInt();
     t.descrit = rs->Value(QStringLiteral("descrit")).toString();
-    t.unica = flag(rs->Value(QStringLiteral("unica")));
+    t.unica = qv::IsNonZero(rs->Value(QStringLiteral("unica")));
     t.quotaFixa = rs->Value(QStringLiteral("quota_fixa"));
     t.campoTipo = rs->Value(QStringLiteral("campo_tipo"));
     t.campoIntervalo = rs->Value(QStringLiteral("campo_intervalo")).toString();
@@ -358,7 +339,7 @@ bool Engine::keepParents(qint32 armazem, const QVariant& condPag)
 
 void Engine::ownPrice(qint32 contactId, qv::Currency& value)
 {
-    if (!type.unica || !flag(type.quotaFixa) || qv::IsEmptyOrNull(type.campoTipo) || type.campoTipo.toInt() == 3)
+    if (!type.unica || !qv::IsNonZero(type.quotaFixa) || qv::IsEmptyOrNull(type.campoTipo) || type.campoTipo.toInt() == 3)
         return;
     auto m = open(QStringLiteral("SELECT no_diverso2 FROM tbAssociados WHERE contacto_id = ?"), {contactId});
     if (!m || m->EOF_())
@@ -378,7 +359,7 @@ void Engine::ownPrice(qint32 contactId, qv::Currency& value)
         k.defs = std::make_pair(defs->Value(0), defs->Value(1));
     }
     const QVariant mut = k.defs->first;
-    if (qv::IsEmptyOrNull(mut) || mut.toInt() > 1 || !flag(k.defs->second))
+    if (qv::IsEmptyOrNull(mut) || mut.toInt() > 1 || !qv::IsNonZero(k.defs->second))
         return;
     value = own->rounded(2);
 }
@@ -403,7 +384,7 @@ QString Engine::update(qint32 quotaId, qint32 tipoId, const qv::Currency& value,
     if (!q->EOF_()) {
         armazem = q->Value(QStringLiteral("armazem_id")).toInt();
         doc = q->Value(QStringLiteral("documento_main_id")).toInt();
-        paid = moneyOf(q->Value(QStringLiteral("valor"))) - moneyOf(q->Value(QStringLiteral("divida")));
+        paid = qv::MoneyOrZero(q->Value(QStringLiteral("valor"))) - qv::MoneyOrZero(q->Value(QStringLiteral("divida")));
         signedDoc = !q->Value(QStringLiteral("hash")).toString().isEmpty();
     }
     if (value < paid && !ignorePaid)
@@ -495,7 +476,7 @@ bool Engine::rulePasses(qint32 contactId, int y, int m, QString& message)
         if (!rs || rs->EOF_())
             return false;
         const QVariant pv = rs->Value(QStringLiteral("p"));
-        if (!qv::IsEmptyOrNull(pv) && !(pv.toDateTime() > MonthStart(y, m)))
+        if (!qv::IsEmptyOrNull(pv) && !(pv.toDateTime() > qv::MonthFirstMoment(y, m)))
             return false;
         if (!q.isEmpty()) {
             const QVariant qv_ = rs->Value(QStringLiteral("q"));
@@ -511,7 +492,7 @@ bool Engine::rulePasses(qint32 contactId, int y, int m, QString& message)
         auto rs = kept ? kept : open(QStringLiteral("SELECT %1 AS p FROM tbAssociados WHERE contacto_id = ?").arg(p), {contactId});
         if (!rs)
             return false;
-        if (!rs->EOF_() && flag(rs->Value(QStringLiteral("p"))))
+        if (!rs->EOF_() && qv::IsNonZero(rs->Value(QStringLiteral("p"))))
             return true;
         message = type.campoIntervalo == QLatin1String("seguro") ? Msg::PlanoSaude() : Msg::Grupo();
         return false;
@@ -573,7 +554,7 @@ Engine::Month Engine::writeMonth(qint32 contactId, qint32& quotaId, qint32 tipoI
         return Month::Stop;
     }
     lap("document id");
-    const QDateTime day = MonthStart(y, m);
+    const QDateTime day = qv::MonthFirstMoment(y, m);
     const QString now = c.dialect().Now();
     if (!keepParents(*armazem, condPag)) {
         failSql();
@@ -660,7 +641,7 @@ QString Engine::run(const QuotaRequest& r, QuotaResult& out)
                       {evento, r.contactId});
         if (!s)
             return result;
-        if (s->EOF_() || !flag(s->Value(0)))
+        if (s->EOF_() || !qv::IsNonZero(s->Value(0)))
             return Msg::Modalidade();
     }
     lap("type, document type and modality");
@@ -673,7 +654,7 @@ QString Engine::run(const QuotaRequest& r, QuotaResult& out)
     if (r.repetir != 0)
         out.silent = true;
     if (type.campoIntervalo.isEmpty() || qv::IsEmptyOrNull(type.campoTipo)) {
-        qv::MsgBox(Msg::SemIntervalo(), qv::Mb::OkOnly | qv::Mb::Information);
+        qv::MsgBox(qv::QuotaText::SemIntervalo(), qv::Mb::OkOnly | qv::Mb::Information);
         return result;
     }
     rule = type.campoTipo.toInt(); // 1 dates, 2 flag, 3 modality; any other value lets every month pass
@@ -729,7 +710,7 @@ QString Engine::run(const QuotaRequest& r, QuotaResult& out)
             m = 1;
             ++y;
         }
-    } while (MonthStart(y, m) <= last);
+    } while (qv::MonthFirstMoment(y, m) <= last);
     return result;
 }
 
@@ -781,16 +762,16 @@ IncomeResult UpdateRendimentosOn(qv::db::Connection& c, const IncomeRequest& r)
     };
     auto row = st.open(QStringLiteral("SELECT rend_id, rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id = ? "
                                       "AND data >= ? AND data <= ? ORDER BY data"),
-                       {r.contactId, MonthStart(r.ano, r.mes), MonthEnd(r.ano, r.mes)});
+                       {r.contactId, qv::MonthFirstMoment(r.ano, r.mes), qv::MonthLastMoment(r.ano, r.mes)});
     if (row && row->EOF_()) {
         const qint64 s = r.flags == -1 ? -1 : 1;
         if (st.exec(QStringLiteral("INSERT INTO tbAssociados_Rendimentos (contacto_id, data, rend1, rend2%1) VALUES (?, ?, ?, ?%2)")
                         .arg(r.importing ? QStringLiteral(", inprogress") : QString(), r.importing ? QStringLiteral(", 1") : QString()),
-                    {r.contactId, MonthStart(r.ano, r.mes), money(r.rend1 * s), money(r.rend2 * s)}))
+                    {r.contactId, qv::MonthFirstMoment(r.ano, r.mes), money(r.rend1 * s), money(r.rend2 * s)}))
             done();
     } else if (row) {
         const QVariant id = row->Value(0);
-        const qv::Currency old1 = moneyOf(row->Value(1)), old2 = moneyOf(row->Value(2));
+        const qv::Currency old1 = qv::MoneyOrZero(row->Value(1)), old2 = qv::MoneyOrZero(row->Value(2));
         if (out.rend1 < qv::Currency())
             out.rend1 = -out.rend1;
         if (out.rend2 < qv::Currency())

@@ -60,10 +60,6 @@ QString Minimo(const qv::Currency& paid);
 inline QString PlanoSaude() { return QStringLiteral("O associado não está inscrito no plano de saude."); }
 inline QString Grupo() { return QStringLiteral("O associado não está inscrito no grupo indicado."); }
 inline QString Bloqueada() { return QStringLiteral("Este associado tem a quotização bloqueada a zero."); }
-inline QString SemIntervalo()
-{
-    return QStringLiteral("Erro: não foi possível determinar o intervalo de registo. Contacto o Administrador do Sistema.");
-}
 /** A counter row the month needs is missing. */
 QString Contador(const QString& name);
 /** The quota's document carries a signature. */
@@ -129,9 +125,6 @@ struct IncomeResult {
 IncomeResult UpdateRendimentos(const IncomeRequest& request);
 IncomeResult UpdateRendimentosOn(qv::db::Connection& c, const IncomeRequest& request);
 
-/** First and last moment of a month (23:59:59 of its last day). */
-QDateTime MonthStart(int year, int month);
-QDateTime MonthEnd(int year, int month);
 
 /** Time per step of the created months, summed in nanoseconds (the benchmark); none measured by default. */
 struct StepClock {

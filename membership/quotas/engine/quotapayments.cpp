@@ -2,6 +2,7 @@
 #include "connection.h"
 #include "counters.h"
 #include "qvvariant.h"
+#include "values.h"
 
 namespace qv::membership::dues {
 
@@ -12,14 +13,9 @@ QString Msg::ContadorPagamento(const QString& name)
 
 namespace {
 
-qv::Currency moneyOf(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? qv::Currency() : qv::Currency::fromVariant(v).value_or(qv::Currency());
-}
-
 bool hasDocument(const QVariant& doc)
 {
-    return !qv::IsEmptyOrNull(doc) && doc.toLongLong() != 0;
+    return qv::IsNonZero(doc);
 }
 
 /** Payments of a document on receipts that exist and are open. */
@@ -79,9 +75,9 @@ RemovalCheck CheckQuotaRemoval(qv::db::Connection& c, qint32 quotaId)
         r.kind = RemovalCheck::Signed;
         return r;
     }
-    const qv::Currency valor = moneyOf(q->Value(QStringLiteral("valor")));
+    const qv::Currency valor = qv::MoneyOrZero(q->Value(QStringLiteral("valor")));
     const QVariant divida = q->Value(QStringLiteral("divida"));
-    if (!qv::IsEmptyOrNull(divida) && valor == moneyOf(divida)) {
+    if (!qv::IsEmptyOrNull(divida) && valor == qv::MoneyOrZero(divida)) {
         r.kind = RemovalCheck::Plain;
         return r;
     }
@@ -103,8 +99,8 @@ RemovalCheck CheckQuotaRemoval(qv::db::Connection& c, qint32 quotaId)
         "SELECT SUM(p.valor) FROM tbDocumentos_Pagamentos p JOIN tbDocumentos_Recibos r ON r.armazem_id = p.armazem_id "
         "AND r.recibo_id = p.recibo_id WHERE p.armazem_id = ? AND p.documento_main_id = ? AND COALESCE(p.anulado, 0) = 0 "
         "AND COALESCE(r.finalizado, 0) = 0"), {armazem, doc}, &ok);
-    const qv::Currency paid = valor - moneyOf(divida);
-    r.kind = ok && !qv::IsEmptyOrNull(open) && moneyOf(open) == paid ? RemovalCheck::AskPayments : RemovalCheck::Refused;
+    const qv::Currency paid = valor - qv::MoneyOrZero(divida);
+    r.kind = ok && !qv::IsEmptyOrNull(open) && qv::MoneyOrZero(open) == paid ? RemovalCheck::AskPayments : RemovalCheck::Refused;
     return r;
 }
 
@@ -181,7 +177,7 @@ QuotaDocument ReadQuotaDocument(qv::db::Connection& c, qint32 quotaId)
         d.state = QuotaDocument::NotFound;
         return d;
     }
-    d.divida = moneyOf(v->Value(0));
+    d.divida = qv::MoneyOrZero(v->Value(0));
     d.peso = qv::IsEmptyOrNull(v->Value(1)) ? 1 : v->Value(1).toInt();
     d.state = d.divida <= qv::Currency::fromRaw(99) ? QuotaDocument::Settled : QuotaDocument::Open;
     return d;

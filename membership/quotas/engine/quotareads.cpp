@@ -1,6 +1,7 @@
 #include "quotareads.h"
 #include "quotaengine.h"
 #include "qvvariant.h"
+#include "values.h"
 
 namespace qv::membership::dues {
 
@@ -83,7 +84,7 @@ qv::db::RecordsetPtr OpenMonthIncomes(qv::db::Connection& c, qint32 contactId, i
 {
     return c.OpenRecordset(QStringLiteral("SELECT rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id = ? AND "
                                           "data >= ? AND data <= ? ORDER BY data"),
-                           {contactId, modCode::MonthStart(year, month), modCode::MonthEnd(year, month)});
+                           {contactId, qv::MonthFirstMoment(year, month), qv::MonthLastMoment(year, month)});
 }
 
 qv::db::RecordsetPtr OpenLastQuotaMonth(qv::db::Connection& c, qint32 contactId, const QVariant& tipoId)

@@ -7,6 +7,7 @@
 #include "connection.h"
 #include "counters.h"
 #include "duesfixture.h"
+#include "iquotas.h"
 #include "quotareads.h"
 #include "modregistry.h"
 #include "membershiplibrary.h"
@@ -254,7 +255,7 @@ void TstQuotaEngine::messages()
     QCOMPARE(call.run(*m_c), message);
     QCOMPARE(this->written(), written);
     if (tipo == duesfixture::SemRegra)
-        QCOMPARE(m_prompter.p.messages(), QStringList{modCode::Msg::SemIntervalo()});
+        QCOMPARE(m_prompter.p.messages(), QStringList{qv::QuotaText::SemIntervalo()});
 
     // A second quota of a single type for the month is refused (and skipped silently for a silent caller).
     if (message.isEmpty() && tipo == duesfixture::Fixa) {

@@ -11,6 +11,7 @@
 #include "qvvariant.h"
 #include "quotaengine.h"
 #include "quotareads.h"
+#include "values.h"
 #include "vbruntime.h"
 #include "windowplace.h"
 #include <QApplication>
@@ -44,7 +45,7 @@ QVariant money(const QVariant& v)
 {
     if (qv::IsEmptyOrNull(v))
         return qv::Null();
-    return QVariant::fromValue(qv::Currency::fromVariant(v).value_or(qv::Currency()));
+    return QVariant::fromValue(qv::MoneyOrZero(v));
 }
 
 } // namespace
@@ -282,7 +283,7 @@ void frmQuota::FXTipo_ID_Click()
     } else {
         setIncomesVisible(false);
         const QVariant unica = t->Value(QStringLiteral("unica"));
-        priceFixed(t->Value(QStringLiteral("quota_valor")), !qv::IsEmptyOrNull(unica) && unica.toInt() != 0,
+        priceFixed(t->Value(QStringLiteral("quota_valor")), qv::IsNonZero(unica),
                    t->Value(QStringLiteral("campo_tipo")));
     }
     proposeMonth();
@@ -291,7 +292,7 @@ void frmQuota::FXTipo_ID_Click()
 
 void frmQuota::priceFixed(const QVariant& quotaValor, bool unica, const QVariant& campoTipo)
 {
-    qv::Currency v = qv::IsEmptyOrNull(quotaValor) ? qv::Currency() : qv::Currency::fromVariant(quotaValor).value_or(qv::Currency());
+    qv::Currency v = qv::MoneyOrZero(quotaValor);
     if (unica && !qv::IsEmptyOrNull(campoTipo) && campoTipo.toInt() != 3) {
         const QVariant ownValue = MemberOwnQuota(m_c, Contacto_ID);
         if (!qv::IsEmptyOrNull(ownValue)) {

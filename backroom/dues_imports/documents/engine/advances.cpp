@@ -2,6 +2,7 @@
 #include "billingdocument.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "values.h"
 
 namespace qv::dues {
 
@@ -31,7 +32,7 @@ bool advanceType(Connection& c, bool debit, AdvanceType* t, QString* error)
         if (!rs->EOF_()) {
             t->id = rs->Value(0).toInt();
             t->centro = rs->Value(1);
-            t->docName = qv::IsEmptyOrNull(rs->Value(2)) ? QString() : rs->Value(2).toString().trimmed();
+            t->docName = qv::TextOrEmpty(rs->Value(2)).trimmed();
             return true;
         }
         if (attempt == 1)

@@ -3,6 +3,7 @@
 #include "parentlocks.h"
 #include "qvvariant.h"
 #include "signingchain.h"
+#include "values.h"
 
 namespace qv::dues {
 
@@ -95,7 +96,7 @@ int DefaultCondition(Connection& c, QString* error)
     QVariant v = c.Scalar(QStringLiteral("SELECT cond_pag_id FROM tbCondicoes_Pagamento WHERE predef <> 0 "
                                          "ORDER BY cond_pag_id"),
                           {}, &ok);
-    if (ok && !qv::IsEmptyOrNull(v) && v.toInt() != 0)
+    if (ok && qv::IsNonZero(v))
         return v.toInt();
     if (ok)
         v = c.Scalar(QStringLiteral("SELECT MIN(cond_pag_id) FROM tbCondicoes_Pagamento"), {}, &ok);

@@ -6,6 +6,7 @@
 #include "loggedrun.h"
 #include "qvvariant.h"
 #include "rebalance.h"
+#include "values.h"
 
 namespace qv::dues {
 
@@ -214,7 +215,7 @@ bool Run::line()
         if (!TakeCounter(m_c, QStringLiteral("pag_id"), &pag, &m_error))
             return false;
         const qv::Currency valor =
-            qv::Currency::fromVariant(docs->Value(1)).value_or(qv::Currency()) * qint64(docs->Value(2).toInt());
+            qv::MoneyOrZero(docs->Value(1)) * qint64(docs->Value(2).toInt());
         QVariantList values{m_r.armazem, pag, docs->Value(0), m_r.recibo};
         if (m_paymentDate.isValid())
             values << m_paymentDate;

@@ -1,6 +1,7 @@
 #include "rebalance.h"
 #include "billingdocument.h"
 #include "qvvariant.h"
+#include "values.h"
 
 namespace qv::dues {
 
@@ -43,7 +44,7 @@ bool readPayments(Connection& c, int armazem, qint64 recibo, int contacto, const
         Payment p;
         p.pagId = rs->Value(0).toLongLong();
         p.peso = rs->Value(1).toInt();
-        p.signedAmount = qv::Currency::fromVariant(rs->Value(2)).value_or(qv::Currency()) * p.peso;
+        p.signedAmount = qv::MoneyOrZero(rs->Value(2)) * p.peso;
         out->append(p);
     }
     return true;

@@ -2,6 +2,7 @@
 #include "counters.h"
 #include "duesrun.h"
 #include "qvvariant.h"
+#include "values.h"
 
 namespace qv::duesimports {
 
@@ -11,11 +12,6 @@ QString MissingCounter(const QString& name)
 }
 
 namespace {
-
-qv::Currency money(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? qv::Currency() : qv::Currency::fromVariant(v).value_or(qv::Currency());
-}
 
 struct Document {
     qint32 id = 0, armazem = 0;
@@ -36,7 +32,7 @@ AllocationResult AllocatePayment(qv::db::Connection& c, const AllocationInput& i
         r.error = QStringLiteral("A afectação de pagamentos tem de correr dentro de uma transacção.");
         return r;
     }
-    const QVariantList filter{in.contacto, MonthFirst(in.ano, in.mes), MonthLast(in.ano, in.mes), in.tipoDoc, in.tipoDoc2};
+    const QVariantList filter{in.contacto, qv::MonthFirstMoment(in.ano, in.mes), qv::MonthLastMoment(in.ano, in.mes), in.tipoDoc, in.tipoDoc2};
     const QString where = QStringLiteral("contacto_id = ? AND data >= ? AND data <= ? AND (tipo_doc_id = ? OR tipo_doc_id = ?)");
     if (!c.dialect().isSqlite()) {
         if (!c.OpenRecordset(QStringLiteral("SELECT documento_main_id FROM tbDocumentos WHERE ") + where + QStringLiteral(" FOR UPDATE"),
@@ -51,7 +47,7 @@ AllocationResult AllocatePayment(qv::db::Connection& c, const AllocationInput& i
     qv::Currency debt;
     QList<Document> list;
     for (; !docs->EOF_(); docs->MoveNext()) {
-        const qv::Currency divida = money(docs->Value(2));
+        const qv::Currency divida = qv::MoneyOrZero(docs->Value(2));
         debt += divida;
         list << Document{docs->Value(0).toInt(), docs->Value(1).toInt(), divida * qint64(docs->Value(3).toInt())};
     }

@@ -66,31 +66,6 @@ QString FailureAt(int line, const QString& error, bool protectedRun, int rowsBef
     return qv::dues::RunFailureText(line, error, protectedRun, rowsBefore);
 }
 
-// A run asks for the same month on every line: the last one is kept (a local time costs a time-zone look-up).
-QDateTime MonthFirst(int year, int month)
-{
-    static thread_local int y = 0, m = 0;
-    static thread_local QDateTime kept;
-    if (year != y || month != m || !kept.isValid()) {
-        kept = QDateTime(QDate(year, month, 1), QTime(0, 0));
-        y = year;
-        m = month;
-    }
-    return kept;
-}
-
-QDateTime MonthLast(int year, int month)
-{
-    static thread_local int y = 0, m = 0;
-    static thread_local QDateTime kept;
-    if (year != y || month != m || !kept.isValid()) {
-        kept = QDateTime(QDate(year, month, 1).addMonths(1).addDays(-1), QTime(23, 59, 59));
-        y = year;
-        m = month;
-    }
-    return kept;
-}
-
 std::optional<qint64> WholeNumber(const QVariant& value)
 {
     if (!qv::IsNumeric(value))

@@ -71,10 +71,6 @@ private:
  *  where the failing record starts (FileLine of the record set at that record); -1: after the last line. */
 QString FailureAt(int line, const QString& error, bool protectedRun, int rowsBefore);
 
-/** First and last moment of a month. */
-QDateTime MonthFirst(int year, int month);
-QDateTime MonthLast(int year, int month);
-
 /** A whole number the way the run reads a typed or read value ("12", " 3 ", "2,6" rounds half to even); nullopt
  *  when not numeric. */
 std::optional<qint64> WholeNumber(const QVariant& value);

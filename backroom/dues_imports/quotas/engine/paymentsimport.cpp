@@ -7,6 +7,7 @@
 #include "modregistry.h"
 #include "progressrun.h"
 #include "qvvariant.h"
+#include "values.h"
 #include "vbruntime.h"
 #include <QLockFile>
 #include <QVector>
@@ -31,11 +32,6 @@ QString text(const qv::db::Recordset& rs, const QString& column)
 {
     const QVariant v = cell(rs, column);
     return qv::IsEmptyOrNull(v) ? QString() : qv::imports::GetField(column, rs, 3).toString();
-}
-
-QString cellText(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? QString() : v.toString();
 }
 
 RunOutcome refused(const QString& message, const QString& title = PaymentsText::Caption())
@@ -182,7 +178,7 @@ bool PaymentsImport::incomes(qint32 member, int ano, int mes, const qv::Currency
         bool ok = false;
         const QVariant mark = m_c.Scalar(QStringLiteral("SELECT inprogress FROM tbAssociados_Rendimentos WHERE contacto_id = ? AND data >= ? "
                                                         "AND data <= ? ORDER BY data"),
-                                         {member, MonthFirst(ano, mes), MonthLast(ano, mes)}, &ok);
+                                         {member, qv::MonthFirstMoment(ano, mes), qv::MonthLastMoment(ano, mes)}, &ok);
         if (!ok) {
             m_error = m_c.LastErrorText();
             return false;
@@ -212,19 +208,19 @@ PaymentsImport::Row PaymentsImport::row(int record)
     if (CheckField(QStringLiteral("ano"), m_rs)) {
         const QVariant v = cell(m_rs, QStringLiteral("ano"));
         if (!qv::IsNumeric(v))
-            return refuse(member, memberText(), QStringLiteral("O campo ANO não é valor numérico válido: ") + cellText(v));
+            return refuse(member, memberText(), QStringLiteral("O campo ANO não é valor numérico válido: ") + qv::TextOrEmpty(v));
         const qint64 y = *WholeNumber(v);
         if (y > 2200 || y < 1950)
-            return refuse(member, memberText(), QStringLiteral("O campo ANO não está num intervalo de valores válido: ") + cellText(v));
+            return refuse(member, memberText(), QStringLiteral("O campo ANO não está num intervalo de valores válido: ") + qv::TextOrEmpty(v));
         ano = int(y);
     }
     if (CheckField(QStringLiteral("mes"), m_rs)) {
         const QVariant v = cell(m_rs, QStringLiteral("mes"));
         if (!qv::IsNumeric(v))
-            return refuse(member, memberText(), QStringLiteral("O campo MES não é um valor numérico válido: ") + cellText(v));
+            return refuse(member, memberText(), QStringLiteral("O campo MES não é um valor numérico válido: ") + qv::TextOrEmpty(v));
         const qint64 m = *WholeNumber(v);
         if (m > 12 || m < 1)
-            return refuse(member, memberText(), QStringLiteral("O campo MES não está num intervalo de valores válido: ") + cellText(v));
+            return refuse(member, memberText(), QStringLiteral("O campo MES não está num intervalo de valores válido: ") + qv::TextOrEmpty(v));
         mes = int(m);
     }
     SettlementRow s;
@@ -238,7 +234,7 @@ PaymentsImport::Row PaymentsImport::row(int record)
     } else {
         const QVariant v = cell(m_rs, QStringLiteral("valor"));
         if (!qv::IsNumeric(v))
-            return refuse(member, paymentText({}, ano, mes), QStringLiteral("O campo VALOR não é um valor numérico válido: ") + cellText(v));
+            return refuse(member, paymentText({}, ano, mes), QStringLiteral("O campo VALOR não é um valor numérico válido: ") + qv::TextOrEmpty(v));
         const qv::Currency a = AmountOf(QStringLiteral("valor"), m_rs);
         s.sign = qv::ToDouble(v) < 0 ? -1 : 1;
         s.amount = a < qv::Currency() ? -a : a;
@@ -264,7 +260,7 @@ PaymentsImport::Row PaymentsImport::row(int record)
             const QVariant v = cell(m_rs, column);
             const QString name = column.toUpper();
             if (!qv::IsNumeric(v))
-                return refuse(member, payment(), QStringLiteral("O campo %1 não é um valor numérico válido: ").arg(name) + cellText(v));
+                return refuse(member, payment(), QStringLiteral("O campo %1 não é um valor numérico válido: ").arg(name) + qv::TextOrEmpty(v));
             if (qv::ToDouble(v) < 0)
                 return refuse(member, payment(), QStringLiteral("O campo %1 tem de ser superior a ZERO.").arg(name));
             row[i] = AmountOf(column, m_rs);
@@ -281,20 +277,19 @@ PaymentsImport::Row PaymentsImport::row(int record)
             if (!refusal.isEmpty())
                 return refuse(refusal == EngineLoginText() ? member : 0, payment(), refusal);
         }
-        const auto money = [](const QVariant& v) { return qv::IsEmptyOrNull(v) ? qv::Currency() : qv::Currency::fromVariant(v).value_or(qv::Currency()); };
         if (const auto read = m_o.rendimento ? std::nullopt : m_reads.takeIncomes(member, ano, mes)) {
-            s.rend1 = money(read->first);
-            s.rend2 = money(read->second);
+            s.rend1 = qv::MoneyOrZero(read->first);
+            s.rend2 = qv::MoneyOrZero(read->second);
         } else {
             auto sums = m_c.OpenRecordset(QStringLiteral("SELECT SUM(rend1), SUM(rend2) FROM tbAssociados_Rendimentos WHERE contacto_id = ? "
                                                          "AND data >= ? AND data <= ?"),
-                                          {member, MonthFirst(ano, mes), MonthLast(ano, mes)});
+                                          {member, qv::MonthFirstMoment(ano, mes), qv::MonthLastMoment(ano, mes)});
             if (!sums) {
                 m_error = m_c.LastErrorText();
                 return Row::Fail;
             }
-            s.rend1 = sums->EOF_() ? qv::Currency() : money(sums->Value(0));
-            s.rend2 = sums->EOF_() ? qv::Currency() : money(sums->Value(1));
+            s.rend1 = sums->EOF_() ? qv::Currency() : qv::MoneyOrZero(sums->Value(0));
+            s.rend2 = sums->EOF_() ? qv::Currency() : qv::MoneyOrZero(sums->Value(1));
         }
         if (s.rend1 + s.rend2 == qv::Currency() && !m_o.rendimento && row[0] + row[1] > qv::Currency()) {
             s.rend1 = row[0];

@@ -1,6 +1,7 @@
 #include "paymentsreads.h"
 #include "duesrun.h"
 #include "qvvariant.h"
+#include "values.h"
 #include <QSet>
 
 namespace qv::duesimports {
@@ -101,7 +102,7 @@ bool PaymentsReads::readIncomes(int ano, int mes)
     m_incomesMes = mes;
     const bool ok = eachChunk(QStringLiteral("SELECT contacto_id, SUM(rend1), SUM(rend2) FROM tbAssociados_Rendimentos WHERE "
                                              "contacto_id IN (%1) AND data >= ? AND data <= ? GROUP BY contacto_id"),
-                              {MonthFirst(ano, mes), MonthLast(ano, mes)}, [this](const QList<qint32>& part, const qv::db::RecordsetPtr& rs) {
+                              {qv::MonthFirstMoment(ano, mes), qv::MonthLastMoment(ano, mes)}, [this](const QList<qint32>& part, const qv::db::RecordsetPtr& rs) {
                                   for (qint32 id : part)
                                       m_incomes.insert(id, {QVariant(), QVariant()});
                                   for (; !rs->EOF_(); rs->MoveNext())
@@ -133,7 +134,7 @@ bool PaymentsReads::readPaid(int ano, int mes, qint32 tipoDoc, qint32 armazem, q
     QString sql = QStringLiteral("SELECT d.contacto_id, SUM(p.valor) FROM tbDocumentos d JOIN tbDocumentos_Pagamentos p ON p.armazem_id = "
                                  "d.armazem_id AND p.documento_main_id = d.documento_main_id WHERE d.contacto_id IN (%1) AND d.data >= ? "
                                  "AND d.data <= ? AND (d.tipo_doc_id = ? OR d.tipo_doc_id = 0) AND COALESCE(p.anulado, 0) = 0");
-    QVariantList tail{MonthFirst(ano, mes), MonthLast(ano, mes), tipoDoc};
+    QVariantList tail{qv::MonthFirstMoment(ano, mes), qv::MonthLastMoment(ano, mes), tipoDoc};
     if (recibo != 0) {
         sql += QStringLiteral(" AND NOT (p.recibo_id = ? AND p.armazem_id = ?)");
         tail << recibo << armazem;

@@ -1,7 +1,9 @@
 #include "quotabatch.h"
 #include "importlog.h"
+#include "iquotas.h"
 #include "progressrun.h"
 #include "qvvariant.h"
+#include "values.h"
 #include "vbruntime.h"
 
 namespace qv::duesimports {
@@ -17,11 +19,6 @@ RunOutcome refused(const QString& message, const QString& focus = QString())
     r.message = message;
     r.focus = focus;
     return r;
-}
-
-qv::Currency money(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? qv::Currency() : qv::Currency::fromVariant(v).value_or(qv::Currency());
 }
 
 struct Member {
@@ -50,7 +47,7 @@ Selection selectMembers(qv::db::Connection& c, qint32 tipoId, const qv::db::Reco
         return s;
     };
     if (mode == 0) {
-        s.stop = refused(BatchText::SemIntervalo());
+        s.stop = refused(qv::QuotaText::SemIntervalo());
         return s;
     }
     QString sql;
@@ -135,13 +132,13 @@ bool Batch::price(const Member& m, Price& p)
     if (qv::IsEmptyOrNull(fixa) || fixa.toLongLong() == 0) {
         auto inc = m_c.OpenRecordset(QStringLiteral("SELECT rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id = ? AND "
                                                     "data >= ? AND data <= ? ORDER BY data"),
-                                     {m.id, MonthFirst(m_ano, m_mes), MonthLast(m_ano, m_mes)});
+                                     {m.id, qv::MonthFirstMoment(m_ano, m_mes), qv::MonthLastMoment(m_ano, m_mes)});
         if (!inc) {
             m_error = m_c.LastErrorText();
             return false;
         }
-        p.rend1 = money(inc->EOF_() ? m.rend1 : inc->Value(0));
-        p.rend2 = money(inc->EOF_() ? m.rend2 : inc->Value(1));
+        p.rend1 = qv::MoneyOrZero(inc->EOF_() ? m.rend1 : inc->Value(0));
+        p.rend2 = qv::MoneyOrZero(inc->EOF_() ? m.rend2 : inc->Value(1));
         qv::Currency base = p.rend1 + p.rend2;
         if (base == qv::Currency()) {
             // priced on the substitute, but no income of 1000 is recorded for the member
@@ -149,7 +146,7 @@ bool Batch::price(const Member& m, Price& p)
             p.rend1 = p.rend2 = qv::Currency();
         }
         const QVariant taxa = m_type->Value(QStringLiteral("taxa"));
-        p.taxa = money(taxa);
+        p.taxa = qv::MoneyOrZero(taxa);
         p.value = qv::IsEmptyOrNull(taxa) ? qv::Currency() : base * p.taxa;
         return true;
     }
@@ -157,11 +154,11 @@ bool Batch::price(const Member& m, Price& p)
         if (qv::IsEmptyOrNull(m.taxa))
             p.result = BatchText::ValorNulo();
         else
-            p.value = money(m.taxa);
+            p.value = qv::MoneyOrZero(m.taxa);
         return true;
     }
-    if (!qv::IsEmptyOrNull(m.quota) && money(m.quota) != qv::Currency()) {
-        p.value = money(m.quota);
+    if (!qv::IsEmptyOrNull(m.quota) && qv::MoneyOrZero(m.quota) != qv::Currency()) {
+        p.value = qv::MoneyOrZero(m.quota);
         return true;
     }
     const QVariant own = m_type->Value(QStringLiteral("quota_valor"));
@@ -169,7 +166,7 @@ bool Batch::price(const Member& m, Price& p)
         m_error = QStringLiteral("O tipo de quota não tem valor de quota definido e o associado não tem quota própria.");
         return false;
     }
-    p.value = money(own);
+    p.value = qv::MoneyOrZero(own);
     return true;
 }
 

@@ -23,10 +23,6 @@ inline QString AnoInvalido() { return QStringLiteral("O valor para o campo Ano �
 inline QString MesInvalido() { return QStringLiteral("O valor para o campo Mês é inválido"); }
 inline QString MesFora() { return QStringLiteral("O valor para o campo mes é inválido"); }
 inline QString SemTipo() { return QStringLiteral("Tem de selecionar o tipo de quota"); }
-inline QString SemIntervalo()
-{
-    return QStringLiteral("Erro: não foi possível determinar o intervalo de registo. Contacto o Administrador do Sistema.");
-}
 inline QString SemModalidade()
 {
     return QStringLiteral("Erro: não foi possível determinar a modalidade associada a este tipo de quotização. Contacto o "

@@ -1,6 +1,7 @@
 #include "settlement.h"
 #include "counters.h"
 #include "qvvariant.h"
+#include "values.h"
 
 namespace qv::duesimports {
 
@@ -28,11 +29,6 @@ QString ReceiptName(const QString& anoText, const QString& mesText, const QStrin
 namespace {
 
 using Kind = SettlementResult::Kind;
-
-qv::Currency money(const QVariant& v)
-{
-    return qv::IsEmptyOrNull(v) ? qv::Currency() : qv::Currency::fromVariant(v).value_or(qv::Currency());
-}
 
 qv::Currency capped(const qv::Currency& v)
 {
@@ -143,7 +139,7 @@ bool Settlement::quota(const MonthQuota& month, const qv::Currency& rate)
             return refused(EngineLoginText(), m_row.member);
         if (!again.found || qv::IsEmptyOrNull(again.valor))
             return write(again.found ? again.id : monthId, capped(signedPay), incomeRate(m_row.amount), m_row.rend1);
-        const qv::Currency value = capped(money(again.valor) + m_row.amount);
+        const qv::Currency value = capped(qv::MoneyOrZero(again.valor) + m_row.amount);
         if (sums != qv::Currency())
             return write(again.id, value, value.divided(sums), m_row.rend1);
         if (m_run.incomeColumns)
@@ -176,7 +172,7 @@ bool Settlement::quota(const MonthQuota& month, const qv::Currency& rate)
         return write(again.id, capped(signedPay), incomeRate(m_row.amount), m_row.rend1);
     if (sums == qv::Currency())
         return refused(SettlementText::RendimentoNulo(), monthId);
-    const qv::Currency value = capped(m_row.sign == 1 ? money(again.valor) + m_row.amount : money(again.valor) - m_row.amount);
+    const qv::Currency value = capped(m_row.sign == 1 ? qv::MoneyOrZero(again.valor) + m_row.amount : qv::MoneyOrZero(again.valor) - m_row.amount);
     return write(again.id, value, value.divided(sums), m_row.rend1);
 }
 
@@ -195,7 +191,7 @@ bool Settlement::receipt()
     const QVariant code = m_c.Scalar(QStringLiteral("SELECT auxiliar FROM tbAssociados_Empresas WHERE empresa_id = ?"), {m_run.empresaId}, &ok);
     if (!ok)
         return fail(m_c.LastErrorText());
-    const QString name = ReceiptName(m_run.anoText, m_run.mesText, qv::IsEmptyOrNull(code) ? QString() : code.toString(), m_run.tipoText);
+    const QString name = ReceiptName(m_run.anoText, m_run.mesText, qv::TextOrEmpty(code), m_run.tipoText);
     const QString now = m_c.dialect().Now();
     if (m_c.Execute(QStringLiteral("INSERT INTO tbDocumentos_Recibos (recibo_id, armazem_id, data, finalizado, imprimido, anulado, "
                                    "utilizador_id, data_created, data_modified, created_by, modified_by, nome, genero_id) "
@@ -212,7 +208,7 @@ SettlementResult Settlement::settle()
     MonthQuota month;
     if (!readQuota(month))
         return m_result;
-    if (month.found && (qv::IsEmptyOrNull(month.valor) || money(month.valor) == qv::Currency())) {
+    if (month.found && (qv::IsEmptyOrNull(month.valor) || qv::MoneyOrZero(month.valor) == qv::Currency())) {
         if (m_c.Execute(QStringLiteral("DELETE FROM tbAssociados_Quotas WHERE quota_id = ?"), {month.id}) < 0) {
             fail(m_c.LastErrorText());
             return m_result;
@@ -223,13 +219,13 @@ SettlementResult Settlement::settle()
     const bool samePeriod = m_row.ano == m_run.windowAno && m_row.mes == m_run.windowMes;
     const auto readPaid = m_run.paid && samePeriod ? m_run.paid->constFind(m_row.member) : QHash<qint32, QVariant>::const_iterator();
     if (m_run.dividas && samePeriod && m_run.paid && readPaid != m_run.paid->cend()) {
-        if (money(*readPaid) != qv::Currency())
+        if (qv::MoneyOrZero(*readPaid) != qv::Currency())
             return refuse(SettlementText::Pagamentos(m_run.tipoText), m_row.member);
     } else if (m_run.dividas && samePeriod) {
         QString sql = QStringLiteral("SELECT SUM(p.valor) FROM tbDocumentos d JOIN tbDocumentos_Pagamentos p ON p.armazem_id = d.armazem_id "
                                      "AND p.documento_main_id = d.documento_main_id WHERE d.contacto_id = ? AND d.data >= ? AND "
                                      "d.data <= ? AND (d.tipo_doc_id = ? OR d.tipo_doc_id = 0) AND COALESCE(p.anulado, 0) = 0");
-        QVariantList p{m_row.member, MonthFirst(m_row.ano, m_row.mes), MonthLast(m_row.ano, m_row.mes), m_run.tipoDoc};
+        QVariantList p{m_row.member, qv::MonthFirstMoment(m_row.ano, m_row.mes), qv::MonthLastMoment(m_row.ano, m_row.mes), m_run.tipoDoc};
         if (m_run.recibo != 0) {
             sql += QStringLiteral(" AND NOT (p.recibo_id = ? AND p.armazem_id = ?)");
             p << m_run.recibo << m_run.armazem;
@@ -240,7 +236,7 @@ SettlementResult Settlement::settle()
             fail(m_c.LastErrorText());
             return m_result;
         }
-        if (money(paid) != qv::Currency())
+        if (qv::MoneyOrZero(paid) != qv::Currency())
             return refuse(SettlementText::Pagamentos(m_run.tipoText), m_row.member);
     }
     if (!quota(month, rate) || !receipt())

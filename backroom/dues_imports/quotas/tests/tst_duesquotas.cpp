@@ -7,6 +7,7 @@
 #include "connection.h"
 #include "duesfixture.h"
 #include "importreader.h"
+#include "iquotas.h"
 #include "membershiplibrary.h"
 #include "modencriptserial.h"
 #include "modregistry.h"
@@ -290,7 +291,7 @@ void TstDuesQuotas::batchStops()
     // a type whose column is missing, whose modality is missing, which selects nobody: nothing written
     QVERIFY(c().Execute(QStringLiteral("UPDATE tbAssociados_Quotas_Tipos SET campo_intervalo = NULL WHERE tipo_id = 1")) == 1);
     RunOutcome r = RunQuotaBatch(c(), batch(1, QStringLiteral("Fixa")));
-    QCOMPARE(r.message, BatchText::SemIntervalo());
+    QCOMPARE(r.message, qv::QuotaText::SemIntervalo());
     QVERIFY(c().Execute(QStringLiteral("UPDATE tbContactos_Eventos_Tipos SET tipo_quota_id = NULL")) >= 0);
     r = RunQuotaBatch(c(), batch(22, QStringLiteral("Modalidade lote")));
     QCOMPARE(r.message, BatchText::SemModalidade());
