@@ -7,7 +7,7 @@
 // refused (the other contact is in a file), the second saved with a number of the company "Trabalhador
 // independente".
 #include "components.h"
-#include "roadkit.h"
+#include "roadsupport.h"
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -22,7 +22,8 @@
 #include <QTreeWidget>
 
 using namespace launcher;
-using namespace roadkit;
+using namespace qv::test;
+using namespace roadtest;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // window with its tree, lists, pop-ups and generic editor, an import through the file reader, "&Sair" and
 // the hidden parent's unload, the tree with the module tables, and a user without the policy.
 #include "backroomforms.h"
-#include "backofficeroad.h"
+#include "roadfixture.h"
 #include "capturereporter.h"
 #include "components.h"
 #include "dataenv.h"
@@ -119,11 +119,11 @@ void TstConsoleRoad::road()
     const bool pg = backend == QLatin1String("postgres");
     if (pg && !qv::test::PostgresAvailable())
         QSKIP("PostgreSQL not available");
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter sp;
 
     // The demonstration database, its application login and two users: ana (administrators) and rui.
-    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("road"));
+    qv::test::Road road(backend, QStringLiteral("road"), false);
+    auto& dirs = road.dirs;
+    auto& sp = road.sp;
     QVERIFY2(road.ok(), qPrintable(road.error()));
     qv::db::Connection& c = road.connection();
     const qv::db::ConnectionValues app = road.app();

@@ -2,7 +2,7 @@
 // every entry of "&Ferramentas" opens its tool with something in each list it offers to choose from; the
 // health-plan tools, not part of this installation, say so once per click; the demonstration's payroll-deduction
 // file has lines; "Definições da Empresa" opens the company's contact in the contact record, where it changes.
-#include "backofficeroad.h"
+#include "roadfixture.h"
 #include "capturereporter.h"
 #include "outside.h"
 #include "testsupport.h"
@@ -88,21 +88,14 @@ private Q_SLOTS:
 void TstConsoleToolsRoad::tools()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    // The plugin keeps its connection for the life of the process: each backend runs in a process of its own.
-    bool passed = false;
-    if (qv::test::RunRowInOwnProcess(QStringLiteral("tools"), backend, &passed)) {
-        QVERIFY(passed);
-        return;
-    }
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter sp;
-    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("tools"));
+    QV_ROAD_ROW_IN_OWN_PROCESS("tools", backend);
+    qv::test::Road road(backend, QStringLiteral("tools"), false);
+    auto& dirs = road.dirs;
+    auto& sp = road.sp;
     QVERIFY2(road.ok(), qPrintable(road.error()));
     qv::db::Connection& c = road.connection();
-    const QString ana = road.AddUser(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
-    QVERIFY2(!ana.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
+    const QString ana = road.SignUp(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
+    QVERIFY2(!ana.isEmpty(), qPrintable(road.error()));
     QWidget* console = road.OpenConsole(ana, QStringLiteral("ana-secret"));
     QVERIFY2(console, qPrintable(road.error()));
     auto* tools = console->findChild<QMenu*>(QStringLiteral("mnFerramentas"));

@@ -2,7 +2,7 @@
 // office (the real QvBackroom plugin) logged in as a new administrator, the console's "Criar Mailings
 // (Cartas)" → "Clientes", the demonstration template, a category, "&Finalizar"; the document read back;
 // the page checks; and Mailing_Personalizado by name, as the member record calls it.
-#include "backofficeroad.h"
+#include "roadfixture.h"
 #include "capturereporter.h"
 #include "components.h"
 #include "modregistry.h"
@@ -77,32 +77,24 @@ private Q_SLOTS:
 void TstLettersRoad::road()
 {
     QFETCH(QString, backend);
-    const bool pg = backend == QLatin1String("postgres");
-    if (pg && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    // The plugin keeps its connection for the life of the process: each backend runs in a process of its own.
-    bool passed = false;
-    if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), backend, &passed)) {
-        QVERIFY(passed);
-        return;
-    }
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter sp;
-    qv::test::ProgressRecorder progress;
+    QV_ROAD_ROW_IN_OWN_PROCESS("road", backend);
     PickerDouble::calls.clear();
 
     // The demonstration database and a new administrator, ana.
-    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("letters"));
+    qv::test::Road road(backend, QStringLiteral("letters"));
+    auto& dirs = road.dirs;
+    auto& sp = road.sp;
+    qv::test::ProgressRecorder& progress = *road.progress;
     QVERIFY2(road.ok(), qPrintable(road.error()));
     qv::db::Connection& c = road.connection();
-    const QString ana = road.AddUser(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
-    QVERIFY2(!ana.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
+    const QString ana = road.SignUp(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
+    QVERIFY2(!ana.isEmpty(), qPrintable(road.error()));
     // The user's templates: the demonstration letter, as the installation ships it.
     const QString templates = dirs.dataRoot() + QStringLiteral("/Templates");
     QVERIFY(QDir().mkpath(templates + QStringLiteral("/UserTemplates")));
     QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Templates/UserTemplates/") + kTemplate,
                         templates + QStringLiteral("/UserTemplates/") + kTemplate));
-    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Templates"), templates);
+    road.WriteSetting(QStringLiteral("Templates"), templates);
     const qint64 contacts = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos")).toLongLong();
 
     // The back office, logged in, shows its console.
@@ -123,7 +115,7 @@ void TstLettersRoad::road()
 
     // The template page: the folder made under Templates and written back; "&Novo" refuses "../x".
     qv::test::Click(w, "Command2");
-    QCOMPARE(modRegistry::ObterValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("UserTemplates")).toString(), templates + QStringLiteral("/UserTemplates"));
+    QCOMPARE(modRegistry::ObterValorString(qv::test::Road::MainKey, QStringLiteral("UserTemplates")).toString(), templates + QStringLiteral("/UserTemplates"));
     sp.p.answer(QStringLiteral("../x"));
     qv::test::Child<QAction>(w, "criar")->trigger();
     QCOMPARE(sp.p.messages(), QStringList{"Não é possível criar o ficheiro porque o nome indicado contém caracteres inválidos."});

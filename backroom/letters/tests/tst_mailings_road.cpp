@@ -3,7 +3,7 @@
 // a new batch of a receipts type for this month (the dates typed into the pickers), "&Finalizar"; the batch in the database and the document
 // read back; a credit batch on its negative body; an earlier batch published again, separately, after a
 // policy's mailing contact changed; the build refused without its right.
-#include "backofficeroad.h"
+#include "roadfixture.h"
 #include "capturereporter.h"
 #include "components.h"
 #include "modregistry.h"
@@ -93,26 +93,17 @@ private Q_SLOTS:
 void TstMailingsRoad::road()
 {
     QFETCH(QString, backend);
-    const bool pg = backend == QLatin1String("postgres");
-    if (pg && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    // The plugin keeps its connection for the life of the process: each backend runs in a process of its own.
-    bool passed = false;
-    if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), backend, &passed)) {
-        QVERIFY(passed);
-        return;
-    }
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter sp;
-    qv::test::ProgressRecorder progress;
+    QV_ROAD_ROW_IN_OWN_PROCESS("road", backend);
 
     // The demonstration database and a new administrator.
-    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("mailings"));
+    qv::test::Road road(backend, QStringLiteral("mailings"));
+    auto& dirs = road.dirs;
+    auto& sp = road.sp;
     QVERIFY2(road.ok(), qPrintable(road.error()));
     qv::db::Connection& c = road.connection();
-    const QString carla = road.AddUser(QStringLiteral("carla"), QStringLiteral("&0201"), QStringLiteral("carla-secret"));
-    QVERIFY2(!carla.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
-    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Templates"), QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
+    const QString carla = road.SignUp(QStringLiteral("carla"), QStringLiteral("&0201"), QStringLiteral("carla-secret"));
+    QVERIFY2(!carla.isEmpty(), qPrintable(road.error()));
+    road.WriteSetting(QStringLiteral("Templates"), road.ProgramFolder(QStringLiteral("Templates")));
 
     // The fixture: a company and a person, the person's policy writing to the company, receipts and a
     // credit of this month, and two mailing types of its own over them.

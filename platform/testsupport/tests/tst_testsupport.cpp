@@ -1,5 +1,6 @@
 #include "connection.h"
 #include "smtpsink.h"
+#include "schema.h"
 #include "testsupport.h"
 #include <QDir>
 #include <QFile>
@@ -82,6 +83,33 @@ private Q_SLOTS:
             Connection a;
             QVERIFY(a.Open(qv::test::PostgresAdmin()));
             QVERIFY(!a.Scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}).isValid());
+        }
+    }
+
+    // The schema alone is a finished schema without a row of the demonstration; the demonstration has them.
+    void holdingSchemaOrDemonstration_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("demonstration");
+        for (const char* backend : {"sqlite", "postgres"}) {
+            if (QByteArray(backend) == "postgres" && !qv::test::PostgresAvailable())
+                continue;
+            QTest::addRow("%s schema", backend) << QString::fromLatin1(backend) << false;
+            QTest::addRow("%s demonstration", backend) << QString::fromLatin1(backend) << true;
+        }
+    }
+    void holdingSchemaOrDemonstration()
+    {
+        QFETCH(QString, backend);
+        QFETCH(bool, demonstration);
+        qv::test::TestDatabase db(backend, demonstration ? qv::test::Holding::Demonstration : qv::test::Holding::Schema);
+        QV_REQUIRE_DATABASE(db);
+        QString why;
+        QCOMPARE(qv::db::SchemaRunner::Inspect(db.connection(), &why), qv::db::SchemaState::Ready);
+        for (const char* table : {"tbContactos", "tbUsers", "tbPesquisas"}) {
+            const QVariant rows = db.connection().Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
+            QVERIFY2(rows.isValid(), qPrintable(db.connection().LastErrorText()));
+            QCOMPARE(rows.toLongLong() > 0, demonstration);
         }
     }
 
