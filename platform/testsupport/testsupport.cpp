@@ -72,42 +72,8 @@ bool RunRowInOwnProcess(const QString& testFunction, const QString& row, bool* p
     return true;
 }
 
-QString SchemaOnlyScripts()
+TestDatabase::TestDatabase(const QString& backend, bool withSchema) : m_backend(backend)
 {
-    static QTemporaryDir dir;
-    static const bool made = [] {
-        if (!dir.isValid())
-            return false;
-        const QString from = qv::db::SchemaRunner::ScriptsDir();
-        const QStringList names = qv::db::SchemaRunner::ScriptNames();
-        for (const QString& name : names) {
-            const QString to = dir.path() + QLatin1Char('/') + name;
-            if (name == names.last()) {
-                QFile empty(to);
-                if (!empty.open(QIODevice::WriteOnly))
-                    return false;
-            } else if (!QFile::copy(from + QLatin1Char('/') + name, to)) {
-                return false;
-            }
-        }
-        return true;
-    }();
-    return made ? dir.path() : QString();
-}
-
-TestDatabase::TestDatabase(const QString& backend, bool withSchema)
-    : TestDatabase(backend, withSchema ? Holding::Demonstration : Holding::Nothing)
-{
-}
-
-TestDatabase::TestDatabase(const QString& backend, Holding holding) : m_backend(backend)
-{
-    const bool withSchema = holding != Holding::Nothing;
-    const QString scripts = holding == Holding::Schema ? SchemaOnlyScripts() : QString();
-    if (holding == Holding::Schema && scripts.isEmpty()) {
-        m_error = QStringLiteral("Não foi possível preparar os scripts do esquema.");
-        return;
-    }
     if (backend == QLatin1String("sqlite")) {
         if (!m_dir.isValid()) {
             m_error = QStringLiteral("Não foi possível criar a pasta temporária.");
@@ -118,7 +84,7 @@ TestDatabase::TestDatabase(const QString& backend, Holding holding) : m_backend(
         m_values.initialCatalog = QStringLiteral("test");
         m_values.securityInfo = QStringLiteral("True");
         if (withSchema) {
-            const auto r = qv::db::SchemaRunner::CreateDatabase(m_values, m_values, scripts);
+            const auto r = qv::db::SchemaRunner::CreateDatabase(m_values, m_values);
             if (!r.ok) {
                 m_error = QStringLiteral("%1 (lote %2): %3").arg(r.script).arg(r.batch).arg(r.error);
                 return;
@@ -140,7 +106,7 @@ TestDatabase::TestDatabase(const QString& backend, Holding holding) : m_backend(
         m_values = admin;
         m_values.initialCatalog = m_name;
         if (withSchema) {
-            const auto r = qv::db::SchemaRunner::CreateDatabase(m_values, admin, scripts);
+            const auto r = qv::db::SchemaRunner::CreateDatabase(m_values, admin);
             if (!r.ok) {
                 m_error = QStringLiteral("%1 (lote %2): %3").arg(r.script).arg(r.batch).arg(r.error);
                 m_name.clear();

@@ -23,15 +23,9 @@ QString UniqueName(const QString& prefix);
  *  has ended (*passed says whether it passed); false in the child, which then runs the row itself. */
 bool RunRowInOwnProcess(const QString& testFunction, const QString& row, bool* passed);
 
-/** A fresh database for one test: a SQLite file in a temporary folder, or a new PostgreSQL database with a
- *  unique name, dropped in the destructor. It holds nothing, the schema alone (the tables, views and
- *  procedures scripts: the test seeds the rows it needs) or the schema with the demonstration (all four
- *  scripts). */
+/** A fresh, empty database for one test: a SQLite file in a temporary folder, or a new PostgreSQL
+ *  database with a unique name, dropped in the destructor. withSchema builds it from the four scripts. */
 class TestDatabase;
-enum class Holding { Nothing, Schema, Demonstration };
-/** A folder with the tables, views and procedures scripts and an empty data script, made once per process:
- *  what the schema runner builds the schema alone from. Empty when it could not be made. */
-QString SchemaOnlyScripts();
 /** Whether a test may go on with db: a PostgreSQL row without the test command's cluster is skipped; any
  *  other database that could not be built fails the test (see QV_REQUIRE_DATABASE). */
 bool DatabaseUnavailable(const TestDatabase& db);
@@ -48,9 +42,7 @@ bool DatabaseUnavailable(const TestDatabase& db);
 
 class TestDatabase {
 public:
-    /** withSchema: the schema with the demonstration, else nothing. */
     TestDatabase(const QString& backend, bool withSchema = true);
-    TestDatabase(const QString& backend, Holding holding);
     ~TestDatabase();
     bool ok() const { return m_ok; }
     QString error() const { return m_error; }

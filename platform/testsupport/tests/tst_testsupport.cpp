@@ -1,6 +1,7 @@
 #include "connection.h"
 #include "smtpsink.h"
 #include "schema.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,19 @@ using namespace qv::db;
 
 class TestTestSupport : public QObject {
     Q_OBJECT
+    /** A finished schema, with the demonstration's rows or without one. */
+    static void holds(qv::test::TestDatabase& db, bool demonstration)
+    {
+        QV_REQUIRE_DATABASE(db);
+        QString why;
+        QCOMPARE(qv::db::SchemaRunner::Inspect(db.connection(), &why), qv::db::SchemaState::Ready);
+        for (const char* table : {"tbContactos", "tbUsers", "tbPesquisas"}) {
+            const QVariant rows = db.connection().Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
+            QVERIFY2(rows.isValid(), qPrintable(db.connection().LastErrorText()));
+            QCOMPARE(rows.toLongLong() > 0, demonstration);
+        }
+    }
+
 private Q_SLOTS:
     void sandboxRestoresVariables()
     {
@@ -102,14 +116,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, backend);
         QFETCH(bool, demonstration);
-        qv::test::TestDatabase db(backend, demonstration ? qv::test::Holding::Demonstration : qv::test::Holding::Schema);
-        QV_REQUIRE_DATABASE(db);
-        QString why;
-        QCOMPARE(qv::db::SchemaRunner::Inspect(db.connection(), &why), qv::db::SchemaState::Ready);
-        for (const char* table : {"tbContactos", "tbUsers", "tbPesquisas"}) {
-            const QVariant rows = db.connection().Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
-            QVERIFY2(rows.isValid(), qPrintable(db.connection().LastErrorText()));
-            QCOMPARE(rows.toLongLong() > 0, demonstration);
+        if (demonstration) {
+            qv::test::TestDatabase db(backend);
+            holds(db, true);
+        } else {
+            qv::test::SchemaDatabase db(backend);
+            // the runner is on the shipped scripts again once the database is built
+            QVERIFY(!qEnvironmentVariableIsSet("QV_SCRIPTS_DIR"));
+            holds(db, false);
         }
     }
 
