@@ -330,15 +330,11 @@ void TstLedgerRoad::road()
     QVERIFY2(c.Open(roadtest::DemoValues(m_pg, session)), qPrintable(c.LastErrorText()));
     m_c = &c;
 
-    for (void (TstLedgerRoad::*step)() : {&TstLedgerRoad::seedAccounts, &TstLedgerRoad::openStatement, &TstLedgerRoad::newTransfer,
-                                          &TstLedgerRoad::transferReopened, &TstLedgerRoad::receiptMovedBeforePeriod,
-                                          &TstLedgerRoad::transferDeleted, &TstLedgerRoad::debitDates,
-                                          &TstLedgerRoad::statementSaved, &TstLedgerRoad::statementByMail,
-                                          &TstLedgerRoad::newCostAbsent, &TstLedgerRoad::leave}) {
-        (this->*step)();
-        if (QTest::currentTestFailed())
-            return;
-    }
+    qv::test::RunSteps(this, {&TstLedgerRoad::seedAccounts, &TstLedgerRoad::openStatement,
+                              &TstLedgerRoad::newTransfer, &TstLedgerRoad::transferReopened,
+                              &TstLedgerRoad::receiptMovedBeforePeriod, &TstLedgerRoad::transferDeleted,
+                              &TstLedgerRoad::debitDates, &TstLedgerRoad::statementSaved,
+                              &TstLedgerRoad::statementByMail, &TstLedgerRoad::newCostAbsent, &TstLedgerRoad::leave});
 }
 
 void TstLedgerRoad::exec(const QString& sql, const QVariantList& p)

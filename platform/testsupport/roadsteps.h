@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QtTest>
+#include <initializer_list>
 
 /** Skips the PostgreSQL row without the test command's cluster; then runs the current row of testFunction in
  *  a child process and returns with its verdict, while the child goes on with the row itself. */
@@ -29,6 +30,18 @@
     } while (false)
 
 namespace qv::test {
+
+/** Runs a road's named steps on road in order, stopping at the first that fails (check
+ *  QTest::currentTestFailed() after it). */
+template <class Road>
+void RunSteps(Road* road, std::initializer_list<void (Road::*)()> steps)
+{
+    for (void (Road::*step)() : steps) {
+        (road->*step)();
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
 
 /** The visible top-level window of that name (of type T), nullptr when none. */
 template <class T = QWidget>

@@ -151,11 +151,12 @@ void TstMemberRoad::road()
     qv::db::Connection c;
     QVERIFY2(c.Open(DemoValues(pg, session)), qPrintable(c.LastErrorText()));
     m_c = &c;
-    for (void (TstMemberRoad::*step)() : {&TstMemberRoad::membersList, &TstMemberRoad::newMember, &TstMemberRoad::noteModalityAndGroup, &TstMemberRoad::listRefreshedAndReopened, &TstMemberRoad::archiveTab, &TstMemberRoad::memberPartRemoved, &TstMemberRoad::twoContacts, &TstMemberRoad::taxNumberInAFile}) {
-        (this->*step)();
-        if (QTest::currentTestFailed())
-            return;
-    }
+    qv::test::RunSteps(this, {&TstMemberRoad::membersList, &TstMemberRoad::newMember, &TstMemberRoad::noteModalityAndGroup,
+                              &TstMemberRoad::listRefreshedAndReopened, &TstMemberRoad::archiveTab,
+                              &TstMemberRoad::memberPartRemoved, &TstMemberRoad::twoContacts,
+                              &TstMemberRoad::taxNumberInAFile});
+    if (QTest::currentTestFailed())
+        return;
     c.Close();
 
     sp.p.clear();

@@ -7,6 +7,7 @@
 #include "frmpesquisar_menus.h"
 #include "lista.h"
 #include "qvvariant.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 #include "twips.h"
 #include <QComboBox>
@@ -70,7 +71,7 @@ private:
     // each row's sandbox, prompter and seeded database on the row's backend
     std::unique_ptr<qv::test::SandboxDirs> m_dirs;
     std::unique_ptr<qv::test::ScopedPrompter> m_prompter;
-    std::unique_ptr<qv::test::TestDatabase> m_db;
+    std::unique_ptr<qv::test::SchemaDatabase> m_db;
     QStringList rows(frmPesquisar* w) const;
 };
 
@@ -142,7 +143,7 @@ void tst_frmPesquisar::init()
     QFETCH(QString, backend);
     m_dirs = std::make_unique<qv::test::SandboxDirs>();
     m_prompter = std::make_unique<qv::test::ScopedPrompter>();
-    m_db = std::make_unique<qv::test::TestDatabase>(backend);
+    m_db = std::make_unique<qv::test::SchemaDatabase>(backend);
     QV_REQUIRE_DATABASE(*m_db);
     seed(m_db->connection());
     StandInRecord::calls.clear();
