@@ -2,6 +2,7 @@
 #include "dataenv.h"
 #include "modcheckpermissions.h"
 #include "qvvariant.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 #include <QTest>
 
@@ -155,7 +156,7 @@ private:
     {
         auto& db = m_dbs[backend];
         if (!db) {
-            db = std::make_unique<qv::test::TestDatabase>(backend);
+            db = std::make_unique<qv::test::SchemaDatabase>(backend);
             if (!db->ok())
                 qFatal("%s", qPrintable(db->error()));
             qv::db::Connection& c = db->connection();
@@ -193,7 +194,7 @@ private:
     }
 
     std::unique_ptr<qv::test::SandboxDirs> m_sandbox;
-    std::map<QString, std::unique_ptr<qv::test::TestDatabase>> m_dbs;
+    std::map<QString, std::unique_ptr<qv::test::SchemaDatabase>> m_dbs;
 };
 
 QTEST_GUILESS_MAIN(TestModCheckPermissions)

@@ -3,6 +3,7 @@
 #include "dataenv.h"
 #include "modcontrolfill.h"
 #include "modcontrols.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 #include <QComboBox>
 #include <QListWidget>
@@ -20,7 +21,7 @@ private Q_SLOTS:
     void fill()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
+        qv::test::SchemaDatabase db(backend);
         QVERIFY2(db.ok(), qPrintable(db.error()));
         qv::db::Connection& c = db.connection();
         QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbGroups_Users_Links")) >= 0);
@@ -104,7 +105,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, id);
         QFETCH(bool, filled);
-        qv::test::TestDatabase db(backend);
+        qv::test::SchemaDatabase db(backend);
         QV_REQUIRE_DATABASE(db);
         qv::db::Connection& c = db.connection();
         QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbGroups_Users_Links")) >= 0);

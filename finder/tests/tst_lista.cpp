@@ -2,6 +2,7 @@
 #include "itemkeys.h"
 #include "listatreeview.h"
 #include "qvvariant.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 #include <QSignalSpy>
 #include <QtTest>
@@ -327,7 +328,7 @@ void TestLista::repeatedColumn()
 void TestLista::refreshOneRecord()
 {
     QFETCH(QString, backend);
-    qv::test::TestDatabase db(backend);
+    qv::test::SchemaDatabase db(backend);
     QV_REQUIRE_DATABASE(db);
     auto& c = db.connection();
     c.Execute("DELETE FROM tbUsers");

@@ -11,6 +11,7 @@
 #include "modregistry.h"
 #include "qvvariant.h"
 #include "shell.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 #include <QDateTime>
 #include <QtTest>
@@ -37,10 +38,15 @@ inline qv::Currency money(const char* text)
 
 class Fixture {
 public:
-    explicit Fixture(const QString& backend)
+    /** schemaOnly: the database holds the schema alone (the engine tests' own rows, no demonstration). */
+    explicit Fixture(const QString& backend, bool schemaOnly = false)
     {
         m_dirs = std::make_unique<qv::test::SandboxDirs>();
-        m_db = std::make_unique<qv::test::TestDatabase>(backend);
+        if (schemaOnly)
+            m_schemaDb = std::make_unique<qv::test::SchemaDatabase>(backend);
+        else
+            m_plainDb = std::make_unique<qv::test::TestDatabase>(backend);
+        m_db = schemaOnly ? static_cast<qv::test::TestDatabase*>(m_schemaDb.get()) : m_plainDb.get();
         if (!m_db->ok())
             return;
         Data::SetSqlServer(&m_db->connection());
@@ -199,7 +205,9 @@ public:
 
 private:
     std::unique_ptr<qv::test::SandboxDirs> m_dirs;
-    std::unique_ptr<qv::test::TestDatabase> m_db;
+    std::unique_ptr<qv::test::TestDatabase> m_plainDb;
+    std::unique_ptr<qv::test::SchemaDatabase> m_schemaDb;
+    qv::test::TestDatabase* m_db = nullptr; // the one of the two that is built
     QStringList m_roles;
     int m_accounts = 0, m_documents = 0, m_payments = 0, m_transfers = 0, m_users = 0;
 };

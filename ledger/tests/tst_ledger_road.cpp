@@ -10,13 +10,11 @@
 #include "components.h"
 #include "connection.h"
 #include "currency.h"
-#include "frminstalldemo.h"
-#include "frmlogin.h"
 #include "general.h"
 #include "launchersettings.h"
-#include "modgeneral.h"
 #include "modregistry.h"
 #include "prompter.h"
+#include "roadsupport.h"
 #include "testsupport.h"
 #include "textfile.h"
 #include "vbruntime.h"
@@ -38,18 +36,11 @@
 
 using namespace launcher;
 using qv::Currency;
+using qv::test::VisibleWindow;
 
 namespace {
 
 constexpr int KeyRole = Qt::UserRole + 1;
-
-QWidget* VisibleWindow(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
 
 QDateTime at(int y, int m, int d, int h = 0, int min = 0)
 {
@@ -71,13 +62,6 @@ QString balanceText(const Currency& c)
 QString amountText(const Currency& c)
 {
     return qv::Format(QVariant::fromValue(c), QStringLiteral("€ #,##0.00;€ -#,##0.00"));
-}
-
-void DropDemoDatabase()
-{
-    qv::db::Connection a;
-    if (a.Open(qv::test::PostgresAdmin()))
-        a.Execute(QStringLiteral("DROP DATABASE IF EXISTS contabilidade_qv_demo WITH (FORCE)"));
 }
 
 /** The statement the test expects, made from the account's movements. */
@@ -121,7 +105,20 @@ private Q_SLOTS:
     void road();
 
 private:
-    void open(qv::db::Connection& c);
+    // the road's steps, in order; each goes on from where the one before left the statement
+    void seedAccounts();
+    void openStatement();
+    void newTransfer();
+    void transferReopened();
+    void receiptMovedBeforePeriod();
+    void transferDeleted();
+    void debitDates();
+    void statementSaved();
+    void statementByMail();
+    void newCostAbsent();
+    void leave();
+
+    void exec(const QString& sql, const QVariantList& p = {});
     Expected expected(qv::db::Connection& c, int conta, bool unreconciledOnly);
     void check(qv::db::Connection& c, int conta, bool unreconciledOnly = false);
     int rowOf(const QString& key) const;
@@ -136,6 +133,14 @@ private:
     QWidget* m_window = nullptr;
     QAbstractItemView* m_list = nullptr;
     qv::test::ScopedPrompter* m_sp = nullptr;
+    qv::test::SandboxDirs* m_dirs = nullptr;
+    qv::db::Connection* m_c = nullptr;
+    QWidget* m_desktop = nullptr;
+    bool m_pg = false;
+    QString m_user;      // who built the demonstration database
+    int m_trf = 0;       // the transfer of this road
+    QString m_out;       // its row in account A
+    static constexpr int A = 951, B = 952;
     QDate m_start = QDate(2025, 3, 1), m_end = QDate(2025, 3, 31);
 };
 
@@ -302,71 +307,53 @@ void TstLedgerRoad::untick(const QString& key)
 void TstLedgerRoad::road()
 {
     QFETCH(QString, backend);
-    const bool pg = backend == QLatin1String("postgres");
-    if (pg && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
     // The library keeps its first login and connection for the life of the process, as the desktop's
     // process does: each backend runs in a process of its own.
-    bool passed = false;
-    if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), backend, &passed)) {
-        QVERIFY(passed);
-        return;
-    }
+    QV_ROAD_ROW_IN_OWN_PROCESS("road", backend);
+    m_pg = backend == QLatin1String("postgres");
     qv::test::SandboxDirs dirs;
     qv::test::ScopedPrompter sp;
+    m_dirs = &dirs;
     m_sp = &sp;
-    if (pg)
-        DropDemoDatabase();
+    if (m_pg)
+        roadtest::DropDemoDatabase();
 
     // The demonstration database and its administrator, as a new user starts.
     General launcherGeneral;
-    launcherGeneral.Start();
-    auto* wizard = waitFor(QStringLiteral("frmInstallDemo"));
-    QVERIFY(wizard);
-    auto* install = static_cast<FrmInstallDemo*>(wizard);
-    QString user = QStringLiteral("sa"), password = Deploy().demoPassword;
-    if (pg) {
-        const qv::db::ConnectionValues admin = qv::test::PostgresAdmin();
-        user = admin.user;
-        password = admin.password;
-        install->FXServidor->setText(admin.dataSource);
-        install->FXUtilizador->setText(user);
-        install->FXPassword->setText(password);
-    }
-    QTest::mouseClick(install->Command1, Qt::LeftButton);
-    QVERIFY2(sp.p.messages().contains(QStringLiteral("Base de dados criada com sucesso!")),
-             qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
-    QTest::mouseClick(install->Command2, Qt::LeftButton);
-    FrmLogin* login = FrmLogin::Loaded();
-    QVERIFY(login && login->isVisible());
-    sp.p.clear();
-    login->Text1->setText(user);
-    login->Text2->setText(password);
-    QTest::mouseClick(login->Command9, Qt::LeftButton);
-    QWidget* desktop = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((desktop = VisibleWindow(QStringLiteral("FrmMain"))) != nullptr, 15000);
-
-    // The accounts and movements of this road: A closed up to 10 March, B; movements in February and March.
-    qv::db::ConnectionValues v;
-    v.dataSource = pg ? qv::test::PostgresAdmin().dataSource : QStringLiteral("(local)");
-    v.initialCatalog = FrmInstallDemo::DemoCatalog();
-    v.user = user;
-    v.password = password;
+    roadtest::RoadSession session;
+    roadtest::StartAndLogIn(launcherGeneral, sp, m_pg, &session);
+    if (QTest::currentTestFailed())
+        return;
+    m_desktop = session.main;
+    m_user = session.user;
     qv::db::Connection c;
-    QVERIFY2(c.Open(v), qPrintable(c.LastErrorText()));
+    QVERIFY2(c.Open(roadtest::DemoValues(m_pg, session)), qPrintable(c.LastErrorText()));
+    m_c = &c;
+
+    qv::test::RunSteps(this, {&TstLedgerRoad::seedAccounts, &TstLedgerRoad::openStatement,
+                              &TstLedgerRoad::newTransfer, &TstLedgerRoad::transferReopened,
+                              &TstLedgerRoad::receiptMovedBeforePeriod, &TstLedgerRoad::transferDeleted,
+                              &TstLedgerRoad::debitDates, &TstLedgerRoad::statementSaved,
+                              &TstLedgerRoad::statementByMail, &TstLedgerRoad::newCostAbsent, &TstLedgerRoad::leave});
+}
+
+void TstLedgerRoad::exec(const QString& sql, const QVariantList& p)
+{
+    QVERIFY2(m_c->Execute(sql, p) >= 0, qPrintable(m_c->LastErrorText()));
+}
+
+void TstLedgerRoad::seedAccounts()
+{
+    // The accounts and movements of this road: A closed up to 10 March, B; movements in February and March.
     // the user who built the database is one of the demonstration administrators
-    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) SELECT u.user_id, "
+    QVERIFY(m_c->Execute(QStringLiteral("INSERT INTO tbGroups_Users_Links (user_id, group_id, predef) SELECT u.user_id, "
                                      "g.group_id, 1 FROM tbUsers u, tbGroups g WHERE u.descrit = ? AND g.code = '$0001' "
                                      "AND NOT EXISTS (SELECT 1 FROM tbGroups_Users_Links l WHERE l.user_id = u.user_id "
                                      "AND l.group_id = g.group_id)"),
-                      {user}) >= 0);
-    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbGroups_Users_Links l JOIN tbUsers u ON u.user_id = l.user_id "
+                      {m_user}) >= 0);
+    QCOMPARE(m_c->Scalar(QStringLiteral("SELECT COUNT(*) FROM tbGroups_Users_Links l JOIN tbUsers u ON u.user_id = l.user_id "
                                      "JOIN tbGroups g ON g.group_id = l.group_id WHERE u.descrit = ? AND g.code = '$0001'"),
-                      {user}).toInt(), 1);
-    const int A = 951, B = 952;
-    auto exec = [&c](const QString& sql, const QVariantList& p = {}) {
-        QVERIFY2(c.Execute(sql, p) >= 0, qPrintable(c.LastErrorText()));
-    };
+                      {m_user}).toInt(), 1);
     exec(QStringLiteral("INSERT INTO tbContas_Bancarias (conta_id, descrit, saldo, saldo_data, data_closed, protected) VALUES "
                         "(951, 'Conta A', 1000, ?, ?, 0)"),
          {at(2025, 1, 1), at(2025, 3, 10, 18)});
@@ -397,23 +384,26 @@ void TstLedgerRoad::road()
     exec(QStringLiteral("INSERT INTO tbCustos_Recibos (recibo_id, armazem_id, conta_id, data, nome, valor, anulado) "
                         "VALUES (954, 1, 951, ?, 'Transportes', 80, 0)"),
          {at(2025, 3, 22, 10)});
+}
 
+void TstLedgerRoad::openStatement()
+{
     // "Tesouraria": the desktop creates QvLedger.General, logs it in and shows the statement.
     QLabel* treasury = nullptr;
-    for (QLabel* l : desktop->findChildren<QLabel*>(QStringLiteral("Item_Texto")))
+    for (QLabel* l : m_desktop->findChildren<QLabel*>(QStringLiteral("Item_Texto")))
         if (l->text() == QLatin1String("Tesouraria"))
             treasury = l;
     QVERIFY(treasury);
     QTest::mouseClick(treasury, Qt::LeftButton);
     m_window = waitFor(QStringLiteral("frmMain"));
-    QVERIFY2(m_window, qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+    QVERIFY2(m_window, qPrintable(m_sp->p.messages().join(QStringLiteral(" / "))));
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Análise de Contas Bancárias"));
     QVERIFY(!m_window->parentWidget());
     m_list = m_window->findChild<QAbstractItemView*>(QStringLiteral("ListView1"));
     QVERIFY(m_list);
-    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+    QVERIFY2(m_sp->p.messages().isEmpty(), qPrintable(m_sp->p.messages().join(QStringLiteral(" / "))));
     // Not a check: with QV_LEDGER_SHOT set, saves the window on the demonstration current account.
-    if (!qEnvironmentVariableIsEmpty("QV_LEDGER_SHOT") && !pg) {
+    if (!qEnvironmentVariableIsEmpty("QV_LEDGER_SHOT") && !m_pg) {
         chooseAccount(1);
         m_window->resize(1280, 720);
         QTest::qWait(100);
@@ -424,9 +414,12 @@ void TstLedgerRoad::road()
     chooseAccount(A);
     m_window->findChild<QDateEdit*>(QStringLiteral("FXData_Inicio"))->setDate(m_start);
     m_window->findChild<QDateEdit*>(QStringLiteral("FXData_Fim"))->setDate(m_end);
-    check(c, A);
+    check(*m_c, A);
     QCOMPARE(m_list->model()->index(1, 6).data().toString(), QStringLiteral("€ 120,13")); // 120,125; the balance adds 120,12
+}
 
+void TstLedgerRoad::newTransfer()
+{
     // A new transfer to B: a zero amount is refused first, then the transfer is saved and selected.
     button(m_window, "Toolbar1", 4)->trigger();
     QWidget* editor = waitFor(QStringLiteral("frmTransferencia"));
@@ -436,41 +429,47 @@ void TstLedgerRoad::road()
     for (const char* name : {"FXData", "FXData_Destino"})
         editor->findChild<QDateTimeEdit*>(QLatin1String(name))->setDateTime(at(2025, 3, 18, 10));
     auto* valor = editor->findChild<QLineEdit*>(QStringLiteral("FXValor"));
-    sp.p.clear();
+    m_sp->p.clear();
     editor->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
-    QCOMPARE(sp.p.messages(), QStringList{QStringLiteral("Tem de indicar o valor para a transferência.")});
-    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContas_Bancarias_Transferencias WHERE origem_id = 951")).toInt(), 0);
+    QCOMPARE(m_sp->p.messages(), QStringList{QStringLiteral("Tem de indicar o valor para a transferência.")});
+    QCOMPARE(m_c->Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContas_Bancarias_Transferencias WHERE origem_id = 951")).toInt(), 0);
     valor->setProperty("Tag", QStringLiteral("300"));
     valor->setText(QStringLiteral("300"));
-    sp.p.clear();
+    m_sp->p.clear();
     editor->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
-    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QStringLiteral(" / "))));
+    QVERIFY2(m_sp->p.messages().isEmpty(), qPrintable(m_sp->p.messages().join(QStringLiteral(" / "))));
     QTRY_VERIFY(!VisibleWindow(QStringLiteral("frmTransferencia")));
-    const int trf = c.Scalar(QStringLiteral("SELECT trf_id FROM tbContas_Bancarias_Transferencias WHERE origem_id = 951")).toInt();
-    QVERIFY(trf > 0);
-    const QString out = QStringLiteral("#40") + QString::number(trf);
-    QCOMPARE(m_list->currentIndex().row(), rowOf(out));
-    check(c, A);
+    m_trf = m_c->Scalar(QStringLiteral("SELECT trf_id FROM tbContas_Bancarias_Transferencias WHERE origem_id = 951")).toInt();
+    QVERIFY(m_trf > 0);
+    m_out = QStringLiteral("#40") + QString::number(m_trf);
+    QCOMPARE(m_list->currentIndex().row(), rowOf(m_out));
+    check(*m_c, A);
     chooseAccount(B);
-    QCOMPARE(rowOf(QStringLiteral("#400") + QString::number(trf)), 1);
-    check(c, B);
+    QCOMPARE(rowOf(QStringLiteral("#400") + QString::number(m_trf)), 1);
+    check(*m_c, B);
     chooseAccount(A);
+}
 
+void TstLedgerRoad::transferReopened()
+{
     // Reopened from the list: a new amount and an earlier date.
-    openRow(out);
-    editor = waitFor(QStringLiteral("frmTransferencia"));
+    openRow(m_out);
+    QWidget* editor = waitFor(QStringLiteral("frmTransferencia"));
     QVERIFY(editor);
-    QCOMPARE(editor->property("TRF_ID").toInt(), trf);
-    valor = editor->findChild<QLineEdit*>(QStringLiteral("FXValor"));
+    QCOMPARE(editor->property("TRF_ID").toInt(), m_trf);
+    auto* valor = editor->findChild<QLineEdit*>(QStringLiteral("FXValor"));
     valor->setProperty("Tag", QStringLiteral("350,25"));
     for (const char* name : {"FXData", "FXData_Destino"})
         editor->findChild<QDateTimeEdit*>(QLatin1String(name))->setDateTime(at(2025, 3, 11, 9));
     editor->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
     QTRY_VERIFY(!VisibleWindow(QStringLiteral("frmTransferencia")));
-    QCOMPARE(rowOf(out), 2); // now before the supplier's receipt of the 15th
+    QCOMPARE(rowOf(m_out), 2); // now before the supplier's receipt of the 15th
     QCOMPARE(m_list->currentIndex().row(), 2);
-    check(c, A);
+    check(*m_c, A);
+}
 
+void TstLedgerRoad::receiptMovedBeforePeriod()
+{
     // The receipt editor moves its receipt before the period: the balance carried in takes it.
     openRow(QStringLiteral("#11955"));
     QWidget* receipt = waitFor(QStringLiteral("frmRegisto"));
@@ -478,50 +477,59 @@ void TstLedgerRoad::road()
     exec(QStringLiteral("UPDATE tbDocumentos_Recibos SET data = ? WHERE recibo_id = 955"), {at(2025, 2, 26, 12)});
     receipt->close();
     QTRY_COMPARE(rowOf(QStringLiteral("#11955")), -1);
-    check(c, A);
+    check(*m_c, A);
+}
 
+void TstLedgerRoad::transferDeleted()
+{
     // The transfer deleted.
-    openRow(out);
-    editor = waitFor(QStringLiteral("frmTransferencia"));
+    openRow(m_out);
+    QWidget* editor = waitFor(QStringLiteral("frmTransferencia"));
     QVERIFY(editor);
-    sp.p.answer(qv::Mb::Yes);
+    m_sp->p.answer(qv::Mb::Yes);
     editor->findChild<QPushButton*>(QStringLiteral("Command3"))->click();
     QTRY_VERIFY(!VisibleWindow(QStringLiteral("frmTransferencia")));
-    QCOMPARE(rowOf(out), -1);
-    check(c, A);
+    QCOMPARE(rowOf(m_out), -1);
+    check(*m_c, A);
+}
 
+void TstLedgerRoad::debitDates()
+{
     // After the closing date: a debit day before the limit is refused and nothing is written.
     const QString supplier = QStringLiteral("#21953");
-    sp.p.clear();
+    m_sp->p.clear();
     tick(supplier, QDate(2025, 3, 9));
-    QCOMPARE(sp.p.messages(),
+    QCOMPARE(m_sp->p.messages(),
              QStringList{QStringLiteral("A data de débito tem de ser superior a 10-03-2025 (limite inferior da conta monetária).")});
-    QVERIFY(qv::IsEmptyOrNull(c.Scalar(QStringLiteral("SELECT data_debito FROM tbDocumentos_Fornec_Recibos WHERE recibo_id = 953"))));
+    QVERIFY(qv::IsEmptyOrNull(m_c->Scalar(QStringLiteral("SELECT data_debito FROM tbDocumentos_Fornec_Recibos WHERE recibo_id = 953"))));
     QVERIFY(m_list->model()->index(rowOf(supplier), 0).data(Qt::CheckStateRole).toInt() == Qt::Unchecked);
     // Ticked on the 16th, then unticked.
     tick(supplier, QDate(2025, 3, 16));
-    QCOMPARE(dateOf(c.Scalar(QStringLiteral("SELECT data_debito FROM tbDocumentos_Fornec_Recibos WHERE recibo_id = 953"))),
+    QCOMPARE(dateOf(m_c->Scalar(QStringLiteral("SELECT data_debito FROM tbDocumentos_Fornec_Recibos WHERE recibo_id = 953"))),
              at(2025, 3, 16));
     QCOMPARE(m_list->model()->index(rowOf(supplier), 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QCOMPARE(m_list->currentIndex().row(), rowOf(supplier));
-    check(c, A);
+    check(*m_c, A);
     untick(supplier);
-    QTRY_VERIFY(qv::IsEmptyOrNull(c.Scalar(QStringLiteral("SELECT data_debito FROM tbDocumentos_Fornec_Recibos WHERE recibo_id = 953"))));
-    check(c, A);
+    QTRY_VERIFY(qv::IsEmptyOrNull(m_c->Scalar(QStringLiteral("SELECT data_debito FROM tbDocumentos_Fornec_Recibos WHERE recibo_id = 953"))));
+    check(*m_c, A);
     // The same with the unreconciled filter: the ticked row leaves the list.
     auto* filter = m_window->findChild<QCheckBox*>(QStringLiteral("FXConcil_Only"));
     filter->setChecked(true);
-    check(c, A, true);
+    check(*m_c, A, true);
     tick(supplier, QDate(2025, 3, 17));
     QTRY_COMPARE(rowOf(supplier), -1);
-    check(c, A, true);
+    check(*m_c, A, true);
     filter->setChecked(false);
     untick(supplier);
-    QTRY_VERIFY(qv::IsEmptyOrNull(c.Scalar(QStringLiteral("SELECT data_debito FROM tbDocumentos_Fornec_Recibos WHERE recibo_id = 953"))));
-    check(c, A);
+    QTRY_VERIFY(qv::IsEmptyOrNull(m_c->Scalar(QStringLiteral("SELECT data_debito FROM tbDocumentos_Fornec_Recibos WHERE recibo_id = 953"))));
+    check(*m_c, A);
+}
 
+void TstLedgerRoad::statementSaved()
+{
     // The statement saved to a file, from a template of this road.
-    const QString templates = dirs.dataRoot() + QStringLiteral("/Modelos");
+    const QString templates = m_dirs->dataRoot() + QStringLiteral("/Modelos");
     QDir().mkpath(templates);
     {
         QFile t(templates + QStringLiteral("/Extrato_Conta.doc"));
@@ -530,8 +538,8 @@ void TstLedgerRoad::road()
     }
     modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"),
                                     QStringLiteral("Templates"), templates);
-    const QString saved = dirs.desktop() + QStringLiteral("/extrato março");
-    sp.p.answer(saved);
+    const QString saved = m_dirs->desktop() + QStringLiteral("/extrato março");
+    m_sp->p.answer(saved);
     button(m_window, "Toolbar1", 8)->trigger();
     QWidget* prints = waitFor(QStringLiteral("frmImpressoes"));
     QVERIFY(prints);
@@ -539,7 +547,7 @@ void TstLedgerRoad::road()
     button(prints, "Toolbar2", 5)->trigger();
     QTRY_VERIFY(!VisibleWindow(QStringLiteral("frmImpressoes")));
     QVERIFY(m_window->isEnabled());
-    const Expected e = expected(c, A, false);
+    const Expected e = expected(*m_c, A, false);
     QString rtf = QStringLiteral("{\\rtf1 Conta A 01-03-2025 31-03-2025\\par\r\nH");
     auto cell = [](const QString& s) { return qv::VbTrim(s).isEmpty() ? QStringLiteral("   ") : s; };
     rtf += QStringLiteral("\\row ") + e.carriedDate + QStringLiteral("|   |   |   |") + balanceText(e.carried);
@@ -551,12 +559,15 @@ void TstLedgerRoad::road()
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(qv::FromCp1252(file.readAll()), rtf.replace(QStringLiteral("Transferência"), QStringLiteral("Transfer\\'eancia")));
+}
 
+void TstLedgerRoad::statementByMail()
+{
     // By e-mail: the compose seam gets the statement to attach.
     RecordingComposer composer;
     qv::mail::setComposer(&composer);
     button(m_window, "Toolbar1", 8)->trigger();
-    prints = waitFor(QStringLiteral("frmImpressoes"));
+    QWidget* prints = waitFor(QStringLiteral("frmImpressoes"));
     button(prints, "Toolbar2", 4)->trigger();
     QTRY_VERIFY(!VisibleWindow(QStringLiteral("frmImpressoes")));
     qv::mail::setComposer(nullptr);
@@ -570,31 +581,31 @@ void TstLedgerRoad::road()
     QCOMPARE(mail.attachmentNames, QStringList{QStringLiteral("Documento.doc")});
     QCOMPARE(QFileInfo(mail.attachments.value(0)).fileName(), QStringLiteral("Extrato_Conta.doc"));
     QVERIFY(mail.returnReceipt);
+}
 
+void TstLedgerRoad::newCostAbsent()
+{
     // "Novo Custo": one notice per click, and nothing else.
-    sp.p.clear();
+    m_sp->p.clear();
     QAction* cost = button(m_window, "Toolbar1", 10);
     QVERIFY(cost && cost->text().contains(QStringLiteral("Novo &Custo")));
     QWidget* costButton = m_window->findChild<QToolBar*>(QStringLiteral("Toolbar1"))->widgetForAction(cost);
     QTest::mouseClick(costButton, Qt::LeftButton);
     QTest::mouseClick(costButton, Qt::LeftButton);
     const QString absent = QStringLiteral("Custos: este componente não faz parte desta instalação.");
-    QCOMPARE(sp.p.notices(), (QStringList{absent, absent}));
-    QCOMPARE(sp.p.shown.size(), 2);
+    QCOMPARE(m_sp->p.notices(), (QStringList{absent, absent}));
+    QCOMPARE(m_sp->p.shown.size(), 2);
+}
 
+void TstLedgerRoad::leave()
+{
     m_window->close();
-    c.Close();
-    QPointer<QWidget> guard(desktop);
-    sp.p.answer(qv::Mb::Yes);
-    desktop->close();
+    m_c->Close();
+    QPointer<QWidget> guard(m_desktop);
+    m_sp->p.answer(qv::Mb::Yes);
+    m_desktop->close();
     QTRY_VERIFY(!guard || !guard->isVisible());
-    DataSqlServer().Close();
-    for (const char* name : {"frmLogin", "frmInstallDemo", "frmStartUP"})
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(name))
-                delete w;
-    if (pg)
-        DropDemoDatabase();
+    roadtest::CloseLauncherWindows(m_pg);
 }
 
 QTEST_MAIN(TstLedgerRoad)

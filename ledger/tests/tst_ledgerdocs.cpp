@@ -160,7 +160,7 @@ void TestLedgerDocs::transferTokens()
 void TestLedgerDocs::receipt()
 {
     QFETCH(QString, backend);
-    Fixture f(backend);
+    Fixture f(backend, true);
     QVERIFY2(f.ok(), qPrintable(f.error()));
     qv::test::ScopedPrompter sp;
     const QString folder = f.dirs().dataRoot() + QStringLiteral("/Modelos");
@@ -214,7 +214,7 @@ void TestLedgerDocs::salesCopies()
     QFETCH(QString, backend);
     QFETCH(int, copies);
     QFETCH(bool, lines);
-    Fixture f(backend);
+    Fixture f(backend, true);
     QVERIFY2(f.ok(), qPrintable(f.error()));
     qv::test::ScopedPrompter sp;
     const QString folder = f.dirs().dataRoot() + QStringLiteral("/Modelos");

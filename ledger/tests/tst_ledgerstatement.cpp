@@ -73,7 +73,7 @@ void TestLedgerStatement::carriedIn()
     QFETCH(QString, backend);
     QFETCH(QDate, start);
     QFETCH(bool, unreconciled);
-    Fixture f(backend);
+    Fixture f(backend, true);
     QVERIFY2(f.ok(), qPrintable(f.error()));
     const int a = f.account(QStringLiteral("A"), "1000", at(2025, 1, 1));
     f.clientReceipt(1, 1, a, at(2025, 2, 3, 10), "500", at(2025, 2, 10));
@@ -132,7 +132,7 @@ void TestLedgerStatement::signRules()
     QFETCH(QString, backend);
     QFETCH(int, origin);
     QFETCH(QString, amount);
-    Fixture f(backend);
+    Fixture f(backend, true);
     QVERIFY2(f.ok(), qPrintable(f.error()));
     const int a = f.account(QStringLiteral("A"), "100", at(2025, 1, 1));
     const QByteArray v = amount.toLatin1();
@@ -157,7 +157,7 @@ void TestLedgerStatement::signRules()
 void TestLedgerStatement::movementsOncePerOrigin()
 {
     QFETCH(QString, backend);
-    Fixture f(backend);
+    Fixture f(backend, true);
     QVERIFY2(f.ok(), qPrintable(f.error()));
     const int a = f.account(QStringLiteral("A"), "0", at(2025, 1, 1));
     const int b = f.account(QStringLiteral("B"), "0", at(2025, 1, 1));
@@ -211,7 +211,7 @@ void TestLedgerStatement::movementsOncePerOrigin()
 void TestLedgerStatement::boundsOrderAndColours()
 {
     QFETCH(QString, backend);
-    Fixture f(backend);
+    Fixture f(backend, true);
     QVERIFY2(f.ok(), qPrintable(f.error()));
     const int a = f.account(QStringLiteral("A"), "0", at(2025, 1, 1));
     f.supplierReceipt(1, 1, a, at(2025, 2, 28, 23, 59, 59), "1");     // summed into the balance carried in
@@ -258,7 +258,7 @@ void TestLedgerStatement::boundsOrderAndColours()
 void TestLedgerStatement::guardAndNoAccount()
 {
     QFETCH(QString, backend);
-    Fixture f(backend);
+    Fixture f(backend, true);
     QVERIFY2(f.ok(), qPrintable(f.error()));
     const int a = f.account(QStringLiteral("A"), "1000", at(2025, 2, 10, 8, 30));
     const int empty = f.account(QStringLiteral("E"), "70", at(1900, 1, 1));
@@ -287,7 +287,7 @@ void TestLedgerStatement::guardAndNoAccount()
 void TestLedgerStatement::accountsAndOriginReceipts()
 {
     QFETCH(QString, backend);
-    Fixture f(backend);
+    Fixture f(backend, true);
     QVERIFY2(f.ok(), qPrintable(f.error()));
     const int open = f.account(QStringLiteral("Aberta"), "10", at(2025, 1, 1));
     const int locked = f.account(QStringLiteral("Protegida"), "10", at(2025, 1, 1), {}, true);

@@ -122,7 +122,7 @@ void TestLedgerWrites::tick()
     QFETCH(int, origin);
     QFETCH(QString, column);
     QFETCH(QDateTime, automatic);
-    Fixture f(backend);
+    Fixture f(backend, true);
     QVERIFY2(f.ok(), qPrintable(f.error()));
     const int a = f.account(QStringLiteral("A"), "0", at(2025, 1, 1)), b = f.account(QStringLiteral("B"), "0", at(2025, 1, 1));
     movement(f, origin, a, b);
@@ -171,7 +171,7 @@ void TestLedgerWrites::untick()
     QFETCH(int, origin);
     QFETCH(QDateTime, closed);
     QFETCH(bool, kept);
-    Fixture f(backend);
+    Fixture f(backend, true);
     QVERIFY2(f.ok(), qPrintable(f.error()));
     const int a = f.account(QStringLiteral("A"), "0", at(2025, 1, 1), closed), b = f.account(QStringLiteral("B"), "0", at(2025, 1, 1), closed);
     movement(f, origin, a, b);
@@ -329,7 +329,7 @@ void TestLedgerWrites::locks()
 void TestLedgerWrites::saveRespectsLocks()
 {
     QFETCH(QString, backend);
-    Fixture f(backend);
+    Fixture f(backend, true);
     QVERIFY2(f.ok(), qPrintable(f.error()));
     const int a = f.account(QStringLiteral("A"), "0", at(2024, 1, 1), at(2025, 3, 10, 12)), b = f.account(QStringLiteral("B"), "0", at(2024, 1, 1));
     TransferInput in = validInput(a, b);
@@ -388,7 +388,7 @@ void TestLedgerWrites::saveJudgesLocksAtWriting()
     QFETCH(int, closedSide);
     QFETCH(QDateTime, closedUntil);
     QFETCH(QString, message);
-    Fixture f(backend);
+    Fixture f(backend, true);
     QVERIFY2(f.ok(), qPrintable(f.error()));
     const int a = f.account(QStringLiteral("A"), "0", at(2024, 1, 1)), b = f.account(QStringLiteral("B"), "0", at(2024, 1, 1));
     const int id = f.transfer(a, b, at(2025, 3, 1, 10), "75");
@@ -433,7 +433,7 @@ void TestLedgerWrites::saveJudgesLocksAtWriting()
 void TestLedgerWrites::failedSaveWritesNothing()
 {
     QFETCH(QString, backend);
-    Fixture f(backend);
+    Fixture f(backend, true);
     QVERIFY2(f.ok(), qPrintable(f.error()));
     // The last statement of a save fails: the insert and the updates before it are undone.
     if (f.postgres()) {
@@ -467,7 +467,7 @@ void TestLedgerWrites::failedSaveWritesNothing()
 void TestLedgerWrites::removal()
 {
     QFETCH(QString, backend);
-    Fixture f(backend);
+    Fixture f(backend, true);
     QVERIFY2(f.ok(), qPrintable(f.error()));
     const int a = f.account(QStringLiteral("A"), "0", at(2024, 1, 1)), b = f.account(QStringLiteral("B"), "0", at(2024, 1, 1), at(2025, 3, 31, 18));
     const int id = f.transfer(a, b, at(2025, 3, 1, 10), "75");

@@ -12,7 +12,7 @@
 #include "everyformcolumns.h"
 #include "everyformdates.h"
 #include "everyformowners.h"
-#include "roadkit.h"
+#include "roadsupport.h"
 #include "windowprobe.h"
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -33,7 +33,8 @@
 #include <QTreeWidgetItemIterator>
 
 using namespace launcher;
-using namespace roadkit;
+using namespace qv::test;
+using namespace roadtest;
 
 namespace {
 

@@ -6,7 +6,7 @@
 // site credentials and the labour dialog, each kept by a member save; and both member cards.
 #include "components.h"
 #include "previewrecorder.h"
-#include "roadkit.h"
+#include "roadsupport.h"
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -19,7 +19,8 @@
 #include <QTreeWidget>
 
 using namespace launcher;
-using namespace roadkit;
+using namespace qv::test;
+using namespace roadtest;
 
 namespace {
 

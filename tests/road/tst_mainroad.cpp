@@ -4,7 +4,7 @@
 // record (QvContacts) and found again by quick find, a relation picked in the real search window (QvFinder),
 // the contact removed, the client and supplier lists, and leaving through the launcher.
 #include "components.h"
-#include "roadkit.h"
+#include "roadsupport.h"
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAction>
@@ -24,7 +24,8 @@ using namespace launcher;
 
 namespace {
 
-using namespace roadkit;
+using namespace qv::test;
+using namespace roadtest;
 
 QWidget* SearchWindow()
 {

@@ -2,7 +2,7 @@
 // and login, the desktop's tree by keyboard, a quick find that opens the real search window (QvFinder),
 // "Pesquisa Avançada" after it, Ctrl+E, a column edge dragged with the mouse, the window enlarged, and a
 // search without a value.
-#include "roadkit.h"
+#include "roadsupport.h"
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,7 +13,8 @@
 #include <QWindow>
 
 using namespace launcher;
-using namespace roadkit;
+using namespace qv::test;
+using namespace roadtest;
 
 namespace {
 
@@ -23,12 +24,6 @@ QWidget* SearchWindow()
         if (w->objectName() == QLatin1String("frmPesquisar") && w->isVisible())
             return w;
     return nullptr;
-}
-
-template <class T = QWidget>
-T* Child(QWidget* window, const char* name)
-{
-    return window->findChild<T*>(QLatin1String(name));
 }
 
 /** The visible members of a control array of the search window (the column-header bar's pieces). */

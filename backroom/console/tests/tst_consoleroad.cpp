@@ -3,7 +3,7 @@
 // window with its tree, lists, pop-ups and generic editor, an import through the file reader, "&Sair" and
 // the hidden parent's unload, the tree with the module tables, and a user without the policy.
 #include "backroomforms.h"
-#include "backofficeroad.h"
+#include "roadfixture.h"
 #include "capturereporter.h"
 #include "components.h"
 #include "dataenv.h"
@@ -111,6 +111,27 @@ private Q_SLOTS:
     }
     void road_data() { qv::test::AddBackendRows(); }
     void road();
+
+private:
+    // the road's steps, in order, each from where the one before left the console
+    void consoleFromTheDesktop();
+    void vatRates();
+    void familyCounter();
+    void removals();
+    void documentCounters();
+    void importEntry();
+    void moduleTablesArrive();
+    void userWithoutThePolicy();
+
+    bool exec(const QString& sql, const QVariantList& p = {}) { return m_road->connection().Execute(sql, p) >= 0; }
+    QVariant scalar(const QString& sql) { return m_road->connection().Scalar(sql); }
+
+    qv::test::Road* m_road = nullptr;
+    QString m_dropCascade;        // what a DROP TABLE of a referenced table needs
+    QString m_rui;                // the login outside the administrators
+    QWidget* m_main = nullptr;    // the desktop
+    QLabel* m_entry = nullptr;    // its "Ferramentas Administrativas"
+    frmAdmin* m_admin = nullptr;  // the console shown
 };
 
 void TstConsoleRoad::road()
@@ -119,23 +140,20 @@ void TstConsoleRoad::road()
     const bool pg = backend == QLatin1String("postgres");
     if (pg && !qv::test::PostgresAvailable())
         QSKIP("PostgreSQL not available");
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter sp;
 
     // The demonstration database, its application login and two users: ana (administrators) and rui.
-    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("road"));
+    qv::test::Road road(backend, QStringLiteral("road"), false);
+    m_road = &road;
+    auto& sp = road.sp;
     QVERIFY2(road.ok(), qPrintable(road.error()));
-    qv::db::Connection& c = road.connection();
     const qv::db::ConnectionValues app = road.app();
-    auto exec = [&](const QString& sql, const QVariantList& p = {}) { return c.Execute(sql, p) >= 0; };
-    const QString dropCascade = pg ? QStringLiteral(" CASCADE") : QString();
+    m_dropCascade = pg ? QStringLiteral(" CASCADE") : QString();
     const QString ana = road.AddUser(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
-    const QString rui = road.AddUser(QStringLiteral("rui"), QStringLiteral("&0102"), QStringLiteral("rui-secret"), false);
-    QVERIFY2(!ana.isEmpty() && !rui.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
+    m_rui = road.AddUser(QStringLiteral("rui"), QStringLiteral("&0102"), QStringLiteral("rui-secret"), false);
+    QVERIFY2(!ana.isEmpty() && !m_rui.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
     // The module tables may come with the demonstration schema of other issues: this road starts without.
     for (const char* table : {"tbProcessos", "tbAssociados", "tbClientes_Advogados", "tbPlano_Saude_Movimentos"})
-        QVERIFY(exec(QStringLiteral("DROP TABLE IF EXISTS %1%2").arg(QLatin1String(table), dropCascade)));
-    const auto scalar = [&](const QString& sql) { return c.Scalar(sql); };
+        QVERIFY(exec(QStringLiteral("DROP TABLE IF EXISTS %1%2").arg(QLatin1String(table), m_dropCascade)));
 
     // A wrong password: False, and nothing shown or reported.
     {
@@ -157,147 +175,25 @@ void TstConsoleRoad::road()
                       QStringLiteral("CONTABILIDADE")};
     QVERIFY(!qv::CallByName(desktop.get(), QStringLiteral("Show"), show));
     QTRY_VERIFY_WITH_TIMEOUT(qv::test::VisibleWindow(QStringLiteral("FrmMain")), 15000);
-    QWidget* main = qv::test::VisibleWindow(QStringLiteral("FrmMain"));
-    QLabel* entry = nullptr;
-    for (QLabel* l : main->findChildren<QLabel*>(QStringLiteral("Item_Texto")))
+    m_main = qv::test::VisibleWindow(QStringLiteral("FrmMain"));
+    m_entry = nullptr;
+    for (QLabel* l : m_main->findChildren<QLabel*>(QStringLiteral("Item_Texto")))
         if (l->text() == QLatin1String("Ferramentas Administrativas"))
-            entry = l;
-    QVERIFY(entry);
+            m_entry = l;
+    QVERIFY(m_entry);
     CaptureReporter::reports().clear();
     sp.p.clear();
 
-    // The desktop's class entry: a new QvBackroom.General, Login, ObjectShow(main, 0).
-    QTest::mouseClick(entry, Qt::LeftButton);
-    QTRY_VERIFY(console());
-    frmAdmin* a = console();
-    QVERIFY(QTest::qWaitForWindowExposed(a));
-    QVERIFY2(sp.p.shown.isEmpty(), qPrintable(sp.p.messages().join(QLatin1Char('/'))));
-    QCOMPARE(a->windowTitle(), QStringLiteral("Ferramentas Administrativas"));
-    QCOMPARE(a->frmParent()->window(), main);
-    QCOMPARE(a->console().tree().Count(), 63);
-    QVERIFY(!a->Menu(QStringLiteral("mnPlanoSaude"))->menuAction()->isVisible());
-    QVERIFY(!a->Menu(QStringLiteral("mnQuotasMenu"))->menuAction()->isVisible());
-    QVERIFY(!a->Entry(QStringLiteral("mnImportarDadosClientesAdvogados"))->isVisible());
-    QCOMPARE(visibleBarMenus(a), (QStringList{"&Ficheiro", "&Ferramentas", "&Ajuda"}));
-
-    // "IVA: Taxas": its columns, the default at icon 6, the generic menu between the two others.
-    clickNode(a, QStringLiteral("t_iva"));
-    const QAbstractItemModel* list = a->ListView1()->model();
-    QCOMPARE(list->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nº Série"));
-    QCOMPARE(list->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Taxa"));
-    QCOMPARE(list->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Descrição"));
-    QCOMPARE(a->console().list().Row(a->console().list().FindText(QStringLiteral("3"))).icon, 6);
-    QCOMPARE(visibleBarMenus(a), (QStringList{"&Ficheiro", "Opções", "&Ferramentas", "&Ajuda"}));
-    // "Predefinir" on another rate leaves one predef 1.
-    QCOMPARE(rightClick(a, QStringLiteral("1"), QStringLiteral("mnOpcoesPredef")), QStringLiteral("mnOpcoes"));
-    QCOMPARE(a->Entry(QStringLiteral("mnOpcoesPredef"))->text(), QStringLiteral("Predefinir"));
-    QCOMPARE(scalar(QStringLiteral("SELECT Count(*) FROM tbTaxas_Iva WHERE predef = 1")).toInt(), 1);
-    QCOMPARE(scalar(QStringLiteral("SELECT iva_id FROM tbTaxas_Iva WHERE predef = 1")).toInt(), 1);
-
-    // "Familias", "&Novo" with the counter at 41: key 41, counter 42, its node; its sub-family list.
-    QVERIFY(exec(QStringLiteral("UPDATE tbContadores SET contador = 41 WHERE nome = 'familia_id'")));
-    clickNode(a, QStringLiteral("t_familias"));
-    sp.p.answer(QStringLiteral("Mobiliário"));
-    QCOMPARE(rightClick(a, QString(), QStringLiteral("mnOpcoesNovo")), QStringLiteral("mnOpcoes"));
-    QVERIFY(!a->Entry(QStringLiteral("mnOpcoesAlterar"))->isEnabled()); // the click missed the rows
-    QCOMPARE(scalar(QStringLiteral("SELECT descrit FROM tbProdutos_Familias WHERE familia_id = 41")).toString(), QStringLiteral("Mobiliário"));
-    QCOMPARE(scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'familia_id'")).toInt(), 42);
-    QVERIFY(a->console().tree().Exists(QStringLiteral("t_familias#41")));
-    clickNode(a, QStringLiteral("t_familias#41"));
-    sp.p.answer(QStringLiteral("Cadeiras"));
-    rightClick(a, QString(), QStringLiteral("mnOpcoesNovo"));
-    QCOMPARE(scalar(QStringLiteral("SELECT familia_id FROM tbProdutos_Subfamilias WHERE descrit = 'Cadeiras'")).toInt(), 41);
-
-    // "&Remover" on a rate used by five document lines: the count, nothing deleted.
-    QVERIFY(exec(QStringLiteral("DROP TABLE IF EXISTS tbDocumentos_Details") + dropCascade)); // the fixture's own
-    QVERIFY(exec(QStringLiteral("CREATE TABLE tbDocumentos_Details (linha_id INTEGER, iva_id INTEGER)")));
-    for (int i = 1; i <= 5; ++i)
-        QVERIFY(exec(QStringLiteral("INSERT INTO tbDocumentos_Details (linha_id, iva_id) VALUES (?, 2)"), {i}));
-    clickNode(a, QStringLiteral("t_iva"));
-    sp.p.clear();
-    rightClick(a, QStringLiteral("2"), QStringLiteral("mnOpcoesApagar"));
-    QCOMPARE(sp.p.messages(), QStringList{"Não é possível apagar, porque existem 5 objectos na base de dados dependentes deste."});
-    QCOMPARE(scalar(QStringLiteral("SELECT Count(*) FROM tbTaxas_Iva")).toInt(), 4);
-    // On a free row, after Yes, the row and its node go.
-    clickNode(a, QStringLiteral("t_tipos_clientes"));
-    QVERIFY(a->console().tree().Exists(QStringLiteral("t_tipos_clientes#3")));
-    sp.p.clear();
-    sp.p.answer(qv::Mb::Yes);
-    rightClick(a, QStringLiteral("3"), QStringLiteral("mnOpcoesApagar"));
-    QCOMPARE(sp.p.messages(), QStringList{"Tem a certeza que deseja apagar o valor 'Clientes Particulares'?"});
-    QCOMPARE(a->console().list().FindText(QStringLiteral("3")), -1);
-    QVERIFY(!a->console().tree().Exists(QStringLiteral("t_tipos_clientes#3")));
-
-    // "Contadores (Documentos)" at 10: 8 refused, 25 stored.
-    QVERIFY(exec(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES ('FT_no', 10)")));
-    clickNode(a, QStringLiteral("t_contadores_docs"));
-    sp.p.clear();
-    sp.p.answer(QStringLiteral("8"));
-    rightClick(a, QStringLiteral("FT_no"), QStringLiteral("mnOpcoesAlterar"));
-    QCOMPARE(sp.p.messages(), QStringList{"Não pode definir um valor inferior 1 unidade para o contador."});
-    QCOMPARE(scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'FT_no'")).toInt(), 10);
-    sp.p.answer(QStringLiteral("25"));
-    rightClick(a, QStringLiteral("FT_no"), QStringLiteral("mnOpcoesAlterar"));
-    QCOMPARE(scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'FT_no'")).toInt(), 25);
-
-    // An import entry: the reader asks the CSV file; a registered import window holds its record set.
-    const QString csv = dirs.dataRoot() + QStringLiteral("/contactos.csv");
-    QFile file(csv);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("nome;localidade\r\nAna Sousa;Porto\r\nRui Reis;Faro\r\nEva Lima;Braga\r\n");
-    file.close();
-    sp.p.clear();
-    sp.p.answer(csv);
-    a->Entry(QStringLiteral("mnImportarDadosContactos"))->trigger();
-    QVERIFY(ImportWindowDouble::last() && ImportWindowDouble::last()->isVisible());
-    QCOMPARE(ImportWindowDouble::last()->m_ficheiro, QStringLiteral("tbOutros_Contactos"));
-    const qv::db::RecordsetPtr rows = ImportWindowDouble::last()->m_rsf.value<qv::db::RecordsetPtr>();
-    QVERIFY(rows);
-    QCOMPARE(rows->RecordCount(), 3);
-    QCOMPARE(rows->FieldName(1), QStringLiteral("localidade"));
-    QCOMPARE(sp.p.shown.constFirst().kind, QStringLiteral("OpenFile"));
-    ImportWindowDouble::last()->close();
-    QVERIFY2(CaptureReporter::reports().isEmpty(), qPrintable(CaptureReporter::reports().value(0).join(QLatin1Char('|'))));
-
-    // "Ficheiro", "&Sair": the console goes; its hidden parent goes at the next ObjectShow.
-    QPointer<QWidget> parent = a->frmParent();
-    a->Entry(QStringLiteral("mnSair"))->trigger();
-    QTRY_VERIFY(!console());
-    QCOMPARE(modParentsForm::PendingDeletions(), 1);
-    QVERIFY(parent);
-    // The module tables arrive: the next console shows 83 nodes and the module tools.
-    for (const char* table : {"tbProcessos", "tbAssociados", "tbClientes_Advogados", "tbPlano_Saude_Movimentos"})
-        QVERIFY(exec(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(QLatin1String(table))));
-    QTest::mouseClick(entry, Qt::LeftButton);
-    QTRY_VERIFY(console());
-    a = console();
-    QVERIFY(!parent);
-    QCOMPARE(modParentsForm::PendingDeletions(), 0);
-    QCOMPARE(a->console().tree().Count(), 83);
-    QVERIFY(a->Menu(QStringLiteral("mnPlanoSaude"))->menuAction()->isVisible());
-    QVERIFY(a->Entry(QStringLiteral("mnPlanoSaudeBar"))->isVisible());
-    QVERIFY(a->Menu(QStringLiteral("mnQuotasMenu"))->menuAction()->isVisible());
-    QVERIFY(a->Entry(QStringLiteral("mnImportarDadosClientesAdvogados"))->isVisible());
-    a->Entry(QStringLiteral("mnSair"))->trigger();
-    QTRY_VERIFY(!console());
-
-    // A user without "#0003" sees only the refusal.
-    Data::SqlServer().Close();
-    sp.p.clear();
-    {
-        qv::backroom::General g;
-        QString user = rui, password = modEncriptSerial::EncriptSerial(QStringLiteral("rui-secret"));
-        QVERIFY(g.Login(user, password));
-        g.ObjectShow(main, 0);
-        QCOMPARE(sp.p.messages(), QStringList{"Não tem permissões para abrir as Ferramentas Administrativas, contacte o "
-                                              "administrador do sistema para que este lhe estabeleça as permissões necessárias."});
-        QCOMPARE(sp.p.shown.constFirst().title, QStringLiteral("Sistema de Segurança"));
-        QVERIFY(!console());
-    }
+    qv::test::RunSteps(this, {&TstConsoleRoad::consoleFromTheDesktop, &TstConsoleRoad::vatRates,
+                              &TstConsoleRoad::familyCounter, &TstConsoleRoad::removals,
+                              &TstConsoleRoad::documentCounters, &TstConsoleRoad::importEntry,
+                              &TstConsoleRoad::moduleTablesArrive, &TstConsoleRoad::userWithoutThePolicy});
+    if (QTest::currentTestFailed())
+        return;
 
     // Leaving the desktop; the next backend starts afresh.
     sp.p.answer(qv::Mb::Yes);
-    main->close();
+    m_main->close();
     QCOMPARE(caller.ended, 1);
     Data::SqlServer().Close();
     qv::console::BackroomSession::instance() = qv::console::BackroomSession();
@@ -308,6 +204,159 @@ void TstConsoleRoad::road()
     for (const QPointer<QWidget>& w : left)
         delete w.data(); // one may take another with it
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TstConsoleRoad::consoleFromTheDesktop()
+{
+    // The desktop's class entry: a new QvBackroom.General, Login, ObjectShow(m_main, 0).
+    QTest::mouseClick(m_entry, Qt::LeftButton);
+    QTRY_VERIFY(console());
+    m_admin = console();
+    QVERIFY(QTest::qWaitForWindowExposed(m_admin));
+    QVERIFY2(m_road->sp.p.shown.isEmpty(), qPrintable(m_road->sp.p.messages().join(QLatin1Char('/'))));
+    QCOMPARE(m_admin->windowTitle(), QStringLiteral("Ferramentas Administrativas"));
+    QCOMPARE(m_admin->frmParent()->window(), m_main);
+    QCOMPARE(m_admin->console().tree().Count(), 63);
+    QVERIFY(!m_admin->Menu(QStringLiteral("mnPlanoSaude"))->menuAction()->isVisible());
+    QVERIFY(!m_admin->Menu(QStringLiteral("mnQuotasMenu"))->menuAction()->isVisible());
+    QVERIFY(!m_admin->Entry(QStringLiteral("mnImportarDadosClientesAdvogados"))->isVisible());
+    QCOMPARE(visibleBarMenus(m_admin), (QStringList{"&Ficheiro", "&Ferramentas", "&Ajuda"}));
+}
+
+void TstConsoleRoad::vatRates()
+{
+    // "IVA: Taxas": its columns, the default at icon 6, the generic menu between the two others.
+    clickNode(m_admin, QStringLiteral("t_iva"));
+    const QAbstractItemModel* list = m_admin->ListView1()->model();
+    QCOMPARE(list->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nº Série"));
+    QCOMPARE(list->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Taxa"));
+    QCOMPARE(list->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Descrição"));
+    QCOMPARE(m_admin->console().list().Row(m_admin->console().list().FindText(QStringLiteral("3"))).icon, 6);
+    QCOMPARE(visibleBarMenus(m_admin), (QStringList{"&Ficheiro", "Opções", "&Ferramentas", "&Ajuda"}));
+    // "Predefinir" on another rate leaves one predef 1.
+    QCOMPARE(rightClick(m_admin, QStringLiteral("1"), QStringLiteral("mnOpcoesPredef")), QStringLiteral("mnOpcoes"));
+    QCOMPARE(m_admin->Entry(QStringLiteral("mnOpcoesPredef"))->text(), QStringLiteral("Predefinir"));
+    QCOMPARE(scalar(QStringLiteral("SELECT Count(*) FROM tbTaxas_Iva WHERE predef = 1")).toInt(), 1);
+    QCOMPARE(scalar(QStringLiteral("SELECT iva_id FROM tbTaxas_Iva WHERE predef = 1")).toInt(), 1);
+}
+
+void TstConsoleRoad::familyCounter()
+{
+    // "Familias", "&Novo" with the counter at 41: key 41, counter 42, its node; its sub-family list.
+    QVERIFY(exec(QStringLiteral("UPDATE tbContadores SET contador = 41 WHERE nome = 'familia_id'")));
+    clickNode(m_admin, QStringLiteral("t_familias"));
+    m_road->sp.p.answer(QStringLiteral("Mobiliário"));
+    QCOMPARE(rightClick(m_admin, QString(), QStringLiteral("mnOpcoesNovo")), QStringLiteral("mnOpcoes"));
+    QVERIFY(!m_admin->Entry(QStringLiteral("mnOpcoesAlterar"))->isEnabled()); // the click missed the rows
+    QCOMPARE(scalar(QStringLiteral("SELECT descrit FROM tbProdutos_Familias WHERE familia_id = 41")).toString(), QStringLiteral("Mobiliário"));
+    QCOMPARE(scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'familia_id'")).toInt(), 42);
+    QVERIFY(m_admin->console().tree().Exists(QStringLiteral("t_familias#41")));
+    clickNode(m_admin, QStringLiteral("t_familias#41"));
+    m_road->sp.p.answer(QStringLiteral("Cadeiras"));
+    rightClick(m_admin, QString(), QStringLiteral("mnOpcoesNovo"));
+    QCOMPARE(scalar(QStringLiteral("SELECT familia_id FROM tbProdutos_Subfamilias WHERE descrit = 'Cadeiras'")).toInt(), 41);
+}
+
+void TstConsoleRoad::removals()
+{
+    // "&Remover" on a rate used by five document lines: the count, nothing deleted.
+    QVERIFY(exec(QStringLiteral("DROP TABLE IF EXISTS tbDocumentos_Details") + m_dropCascade)); // the fixture's own
+    QVERIFY(exec(QStringLiteral("CREATE TABLE tbDocumentos_Details (linha_id INTEGER, iva_id INTEGER)")));
+    for (int i = 1; i <= 5; ++i)
+        QVERIFY(exec(QStringLiteral("INSERT INTO tbDocumentos_Details (linha_id, iva_id) VALUES (?, 2)"), {i}));
+    clickNode(m_admin, QStringLiteral("t_iva"));
+    m_road->sp.p.clear();
+    rightClick(m_admin, QStringLiteral("2"), QStringLiteral("mnOpcoesApagar"));
+    QCOMPARE(m_road->sp.p.messages(), QStringList{"Não é possível apagar, porque existem 5 objectos na base de dados dependentes deste."});
+    QCOMPARE(scalar(QStringLiteral("SELECT Count(*) FROM tbTaxas_Iva")).toInt(), 4);
+    // On a free row, after Yes, the row and its node go.
+    clickNode(m_admin, QStringLiteral("t_tipos_clientes"));
+    QVERIFY(m_admin->console().tree().Exists(QStringLiteral("t_tipos_clientes#3")));
+    m_road->sp.p.clear();
+    m_road->sp.p.answer(qv::Mb::Yes);
+    rightClick(m_admin, QStringLiteral("3"), QStringLiteral("mnOpcoesApagar"));
+    QCOMPARE(m_road->sp.p.messages(), QStringList{"Tem a certeza que deseja apagar o valor 'Clientes Particulares'?"});
+    QCOMPARE(m_admin->console().list().FindText(QStringLiteral("3")), -1);
+    QVERIFY(!m_admin->console().tree().Exists(QStringLiteral("t_tipos_clientes#3")));
+}
+
+void TstConsoleRoad::documentCounters()
+{
+    // "Contadores (Documentos)" at 10: 8 refused, 25 stored.
+    QVERIFY(exec(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES ('FT_no', 10)")));
+    clickNode(m_admin, QStringLiteral("t_contadores_docs"));
+    m_road->sp.p.clear();
+    m_road->sp.p.answer(QStringLiteral("8"));
+    rightClick(m_admin, QStringLiteral("FT_no"), QStringLiteral("mnOpcoesAlterar"));
+    QCOMPARE(m_road->sp.p.messages(), QStringList{"Não pode definir um valor inferior 1 unidade para o contador."});
+    QCOMPARE(scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'FT_no'")).toInt(), 10);
+    m_road->sp.p.answer(QStringLiteral("25"));
+    rightClick(m_admin, QStringLiteral("FT_no"), QStringLiteral("mnOpcoesAlterar"));
+    QCOMPARE(scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'FT_no'")).toInt(), 25);
+}
+
+void TstConsoleRoad::importEntry()
+{
+    // An import entry: the reader asks the CSV file; a registered import window holds its record set.
+    const QString csv = m_road->dirs.dataRoot() + QStringLiteral("/contactos.csv");
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("nome;localidade\r\nAna Sousa;Porto\r\nRui Reis;Faro\r\nEva Lima;Braga\r\n");
+    file.close();
+    m_road->sp.p.clear();
+    m_road->sp.p.answer(csv);
+    m_admin->Entry(QStringLiteral("mnImportarDadosContactos"))->trigger();
+    QVERIFY(ImportWindowDouble::last() && ImportWindowDouble::last()->isVisible());
+    QCOMPARE(ImportWindowDouble::last()->m_ficheiro, QStringLiteral("tbOutros_Contactos"));
+    const qv::db::RecordsetPtr rows = ImportWindowDouble::last()->m_rsf.value<qv::db::RecordsetPtr>();
+    QVERIFY(rows);
+    QCOMPARE(rows->RecordCount(), 3);
+    QCOMPARE(rows->FieldName(1), QStringLiteral("localidade"));
+    QCOMPARE(m_road->sp.p.shown.constFirst().kind, QStringLiteral("OpenFile"));
+    ImportWindowDouble::last()->close();
+    QVERIFY2(CaptureReporter::reports().isEmpty(), qPrintable(CaptureReporter::reports().value(0).join(QLatin1Char('|'))));
+}
+
+void TstConsoleRoad::moduleTablesArrive()
+{
+    // "Ficheiro", "&Sair": the console goes; its hidden parent goes at the next ObjectShow.
+    QPointer<QWidget> parent = m_admin->frmParent();
+    m_admin->Entry(QStringLiteral("mnSair"))->trigger();
+    QTRY_VERIFY(!console());
+    QCOMPARE(modParentsForm::PendingDeletions(), 1);
+    QVERIFY(parent);
+    // The module tables arrive: the next console shows 83 nodes and the module tools.
+    for (const char* table : {"tbProcessos", "tbAssociados", "tbClientes_Advogados", "tbPlano_Saude_Movimentos"})
+        QVERIFY(exec(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(QLatin1String(table))));
+    QTest::mouseClick(m_entry, Qt::LeftButton);
+    QTRY_VERIFY(console());
+    m_admin = console();
+    QVERIFY(!parent);
+    QCOMPARE(modParentsForm::PendingDeletions(), 0);
+    QCOMPARE(m_admin->console().tree().Count(), 83);
+    QVERIFY(m_admin->Menu(QStringLiteral("mnPlanoSaude"))->menuAction()->isVisible());
+    QVERIFY(m_admin->Entry(QStringLiteral("mnPlanoSaudeBar"))->isVisible());
+    QVERIFY(m_admin->Menu(QStringLiteral("mnQuotasMenu"))->menuAction()->isVisible());
+    QVERIFY(m_admin->Entry(QStringLiteral("mnImportarDadosClientesAdvogados"))->isVisible());
+    m_admin->Entry(QStringLiteral("mnSair"))->trigger();
+    QTRY_VERIFY(!console());
+}
+
+void TstConsoleRoad::userWithoutThePolicy()
+{
+    // A user without "#0003" sees only the refusal.
+    Data::SqlServer().Close();
+    m_road->sp.p.clear();
+    {
+        qv::backroom::General g;
+        QString user = m_rui, password = modEncriptSerial::EncriptSerial(QStringLiteral("rui-secret"));
+        QVERIFY(g.Login(user, password));
+        g.ObjectShow(m_main, 0);
+        QCOMPARE(m_road->sp.p.messages(), QStringList{"Não tem permissões para abrir as Ferramentas Administrativas, contacte o "
+                                              "administrador do sistema para que este lhe estabeleça as permissões necessárias."});
+        QCOMPARE(m_road->sp.p.shown.constFirst().title, QStringLiteral("Sistema de Segurança"));
+        QVERIFY(!console());
+    }
 }
 
 QTEST_MAIN(TstConsoleRoad)

@@ -2,7 +2,7 @@
 // every entry of "&Ferramentas" opens its tool with something in each list it offers to choose from; the
 // health-plan tools, not part of this installation, say so once per click; the demonstration's payroll-deduction
 // file has lines; "Definições da Empresa" opens the company's contact in the contact record, where it changes.
-#include "backofficeroad.h"
+#include "roadfixture.h"
 #include "capturereporter.h"
 #include "outside.h"
 #include "testsupport.h"
@@ -75,44 +75,10 @@ void offers(const QString& entry, const char* form, std::initializer_list<const 
                                                                                                 QLatin1String(list))));
 }
 
-} // namespace
-
-class TstConsoleToolsRoad : public QObject {
-    Q_OBJECT
-private Q_SLOTS:
-    void initTestCase() { CaptureReporter::install(); }
-    void tools_data() { qv::test::AddBackendRows(); }
-    void tools();
-};
-
-void TstConsoleToolsRoad::tools()
+/** What each tool's window must offer, by its entry (the letters' and e-mails' entries under one key). */
+QHash<QString, std::function<void(const QString&)>> toolChecks()
 {
-    QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    // The plugin keeps its connection for the life of the process: each backend runs in a process of its own.
-    bool passed = false;
-    if (qv::test::RunRowInOwnProcess(QStringLiteral("tools"), backend, &passed)) {
-        QVERIFY(passed);
-        return;
-    }
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter sp;
-    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("tools"));
-    QVERIFY2(road.ok(), qPrintable(road.error()));
-    qv::db::Connection& c = road.connection();
-    const QString ana = road.AddUser(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
-    QVERIFY2(!ana.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
-    QWidget* console = road.OpenConsole(ana, QStringLiteral("ana-secret"));
-    QVERIFY2(console, qPrintable(road.error()));
-    auto* tools = console->findChild<QMenu*>(QStringLiteral("mnFerramentas"));
-    QVERIFY(tools);
-
-    const QString absent = qv::outside::AbsentText(QStringLiteral("QvInsure.General"));
-    const QStringList imports{"mnImportarDadosAssociados", "mnImportarDadosClientesAdvogados", "mnImportarDadosContactos",
-                              "mnImportarDadosEntidades", "mnImportarDadosDocumentos", "mnImportarDadosDocumentosPagamentos",
-                              "mnImportarDadosQuotizacoes", "mnImportarDadosQuotizacoesPagamentos"};
-    const QHash<QString, std::function<void(const QString&)>> checks{
+    return {
         {QStringLiteral("mnMailings"), [](const QString& e) {
              // the letters' templates on the way of personalised letters, the mailing types on the way of notices
              QWidget* w = window("frmMaillings");
@@ -170,21 +136,67 @@ void TstConsoleToolsRoad::tools()
              closeWindow("frmSAFT");
          }},
     };
+}
 
-    const QList<QAction*> entries = leaves(tools);
+} // namespace
+
+class TstConsoleToolsRoad : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { CaptureReporter::install(); }
+    void tools_data() { qv::test::AddBackendRows(); }
+    void tools();
+
+private:
+    // the road's steps, in order, on the console of the demonstration database
+    void everyToolOffersSomething();
+    void spreadsheetRefused();
+    void payrollDeductionFile();
+    void companySettings();
+
+    qv::test::Road* m_road = nullptr;
+    QWidget* m_console = nullptr;
+};
+
+void TstConsoleToolsRoad::tools()
+{
+    QFETCH(QString, backend);
+    QV_ROAD_ROW_IN_OWN_PROCESS("tools", backend);
+    qv::test::Road road(backend, QStringLiteral("tools"), false);
+    m_road = &road;
+    QVERIFY2(road.ok(), qPrintable(road.error()));
+    const QString ana = road.SignUp(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
+    QVERIFY2(!ana.isEmpty(), qPrintable(road.error()));
+    m_console = road.OpenConsole(ana, QStringLiteral("ana-secret"));
+    QVERIFY2(m_console, qPrintable(road.error()));
+    qv::test::RunSteps(this, {&TstConsoleToolsRoad::everyToolOffersSomething,
+                              &TstConsoleToolsRoad::spreadsheetRefused, &TstConsoleToolsRoad::payrollDeductionFile,
+                              &TstConsoleToolsRoad::companySettings});
+}
+
+void TstConsoleToolsRoad::everyToolOffersSomething()
+{
+    const QString absent = qv::outside::AbsentText(QStringLiteral("QvInsure.General"));
+    const QStringList imports{"mnImportarDadosAssociados", "mnImportarDadosClientesAdvogados", "mnImportarDadosContactos",
+                              "mnImportarDadosEntidades", "mnImportarDadosDocumentos", "mnImportarDadosDocumentosPagamentos",
+                              "mnImportarDadosQuotizacoes", "mnImportarDadosQuotizacoesPagamentos"};
+    auto* menu = m_console->findChild<QMenu*>(QStringLiteral("mnFerramentas"));
+    QVERIFY(menu);
+    const QHash<QString, std::function<void(const QString&)>> checks = toolChecks();
+    const QList<QAction*> entries = leaves(menu);
     int healthPlan = 0;
     for (QAction* a : entries) {
         const QString entry = a->objectName();
-        sp.p.clear();
+        m_road->sp.p.clear();
         a->trigger();
         QApplication::processEvents();
         if (entry.startsWith(QLatin1String("mnPlanoSaude"))) {
             ++healthPlan;
-            QCOMPARE(sp.p.notices(), QStringList{absent});
-            QCOMPARE(sp.p.shown.size(), 1);
+            QCOMPARE(m_road->sp.p.notices(), QStringList{absent});
+            QCOMPARE(m_road->sp.p.shown.size(), 1);
         } else if (imports.contains(entry)) {
             // the file reader asks for the file (the sample files' folder); no file, no import
-            QVERIFY2(!sp.p.shown.isEmpty() && sp.p.shown.first().kind == QLatin1String("OpenFile"), qPrintable(entry));
+            QVERIFY2(!m_road->sp.p.shown.isEmpty() && m_road->sp.p.shown.first().kind == QLatin1String("OpenFile"), qPrintable(entry));
         } else {
             const QString key = entry.startsWith(QLatin1String("mnMailings")) ? QStringLiteral("mnMailings")
                                 : entry.startsWith(QLatin1String("mnEmails")) ? QStringLiteral("mnEmails")
@@ -193,28 +205,34 @@ void TstConsoleToolsRoad::tools()
             checks.value(key)(entry);
             if (QTest::currentTestFailed())
                 return;
-            QVERIFY2(sp.p.messages().isEmpty(), qPrintable(entry + QStringLiteral(": ") + sp.p.messages().join(QLatin1Char('/'))));
+            QVERIFY2(m_road->sp.p.messages().isEmpty(), qPrintable(entry + QStringLiteral(": ") + m_road->sp.p.messages().join(QLatin1Char('/'))));
         }
         QVERIFY2(CaptureReporter::reports().isEmpty(),
                  qPrintable(entry + QStringLiteral(": ") + CaptureReporter::reports().value(0).join(QLatin1Char('|'))));
-        QVERIFY(console->isEnabled());
+        QVERIFY(m_console->isEnabled());
     }
     QCOMPARE(healthPlan, 7);
+}
 
+void TstConsoleToolsRoad::spreadsheetRefused()
+{
     // A spreadsheet handed to an import is refused with a message; nothing opens.
-    QFile sheet(dirs.dataRoot() + QStringLiteral("/contactos.xlsx"));
+    QFile sheet(m_road->dirs.dataRoot() + QStringLiteral("/contactos.xlsx"));
     QVERIFY(sheet.open(QIODevice::WriteOnly));
     sheet.write(QByteArray("PK\x03\x04 folha"));
     sheet.close();
-    sp.p.clear();
-    sp.p.answer(sheet.fileName());
-    console->findChild<QAction*>(QStringLiteral("mnImportarDadosContactos"))->trigger();
-    QVERIFY2(sp.p.messages().value(0).contains(QStringLiteral("folha de cálculo")), qPrintable(sp.p.messages().join(QLatin1Char('/'))));
+    m_road->sp.p.clear();
+    m_road->sp.p.answer(sheet.fileName());
+    m_console->findChild<QAction*>(QStringLiteral("mnImportarDadosContactos"))->trigger();
+    QVERIFY2(m_road->sp.p.messages().value(0).contains(QStringLiteral("folha de cálculo")), qPrintable(m_road->sp.p.messages().join(QLatin1Char('/'))));
     QVERIFY(!qv::test::VisibleWindow(QStringLiteral("frmImportacaoContactos")));
+}
 
+void TstConsoleToolsRoad::payrollDeductionFile()
+{
     // The demonstration's payroll-deduction file: the members paying by deduction, this month's open quotas.
-    sp.p.clear();
-    console->findChild<QAction*>(QStringLiteral("mnExportarDescontos"))->trigger();
+    m_road->sp.p.clear();
+    m_console->findChild<QAction*>(QStringLiteral("mnExportarDescontos"))->trigger();
     QWidget* w = window("frmDescontos");
     QVERIFY(w);
     auto* type = qv::test::Child<QComboBox>(w, "FXTipo_Doc_ID");
@@ -226,18 +244,21 @@ void TstConsoleToolsRoad::tools()
     for (int i = 0; i < companies->count(); ++i)
         companies->item(i)->setCheckState(Qt::Checked);
     qv::test::Click(w, "Command2");
-    QCOMPARE(sp.p.messages().value(0),
+    QCOMPARE(m_road->sp.p.messages().value(0),
              QStringLiteral("Ficheiro criado com sucesso.\n\r\n\rO ficheiro ficou gravado no seu ambiente de trabalho."));
-    const QStringList files = QDir(dirs.desktop()).entryList({QStringLiteral("Quotização_*_7.txt")}, QDir::Files);
+    const QStringList files = QDir(m_road->dirs.desktop()).entryList({QStringLiteral("Quotização_*_7.txt")}, QDir::Files);
     QCOMPARE(files.size(), 1);
-    QFile file(dirs.desktop() + QLatin1Char('/') + files.first());
+    QFile file(m_road->dirs.desktop() + QLatin1Char('/') + files.first());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     QVERIFY2(lines.size() >= 2 && lines.first().startsWith("0E-017"), lines.value(0).constData());
     QVERIFY(CaptureReporter::reports().isEmpty());
+}
 
+void TstConsoleToolsRoad::companySettings()
+{
     // "Definições da Empresa": the company's contact in the contact record, changed there.
-    auto* tree = console->findChild<QTreeView*>(QStringLiteral("TreeView1"));
+    auto* tree = m_console->findChild<QTreeView*>(QStringLiteral("TreeView1"));
     QVERIFY(tree);
     const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Definições da Empresa"),
                                                        1, Qt::MatchRecursive | Qt::MatchExactly);
@@ -245,7 +266,7 @@ void TstConsoleToolsRoad::tools()
     for (QModelIndex p = found.first().parent(); p.isValid(); p = p.parent())
         tree->expand(p);
     tree->scrollTo(found.first());
-    sp.p.clear();
+    m_road->sp.p.clear();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
     QWidget* record = window("frmContacto");
     QVERIFY(record);
@@ -257,11 +278,11 @@ void TstConsoleToolsRoad::tools()
     for (QAction* save : record->findChildren<QAction*>())
         if (save->objectName() == QLatin1String("btGravar"))
             save->trigger();
-    QVERIFY2(sp.p.messages().isEmpty(), qPrintable(sp.p.messages().join(QLatin1Char('/'))));
-    QCOMPARE(c.Scalar(QStringLiteral("SELECT nome_union FROM vwEmpresas_Completo")).toString(), QStringLiteral("Quorvel Demonstração, S.A."));
+    QVERIFY2(m_road->sp.p.messages().isEmpty(), qPrintable(m_road->sp.p.messages().join(QLatin1Char('/'))));
+    QCOMPARE(m_road->connection().Scalar(QStringLiteral("SELECT nome_union FROM vwEmpresas_Completo")).toString(), QStringLiteral("Quorvel Demonstração, S.A."));
     record->close();
     QVERIFY(CaptureReporter::reports().isEmpty());
-    console->close();
+    m_console->close();
 }
 
 QTEST_MAIN(TstConsoleToolsRoad)

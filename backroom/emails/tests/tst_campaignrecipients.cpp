@@ -2,6 +2,7 @@
 // small contact fixture standing for a contact view.
 #include "campaignrecipients.h"
 #include "campaignrules.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -69,7 +70,7 @@ private Q_SLOTS:
 void TstCampaignRecipients::sources()
 {
     QFETCH(QString, backend);
-    qv::test::TestDatabase db(backend);
+    qv::test::SchemaDatabase db(backend);
     QVERIFY2(db.ok(), qPrintable(db.error()));
     auto& c = db.connection();
     QVERIFY2(makeFixture(c), qPrintable(c.LastErrorText()));
@@ -133,7 +134,7 @@ void TstCampaignRecipients::sources()
 void TstCampaignRecipients::mergeValues()
 {
     QFETCH(QString, backend);
-    qv::test::TestDatabase db(backend);
+    qv::test::SchemaDatabase db(backend);
     QVERIFY2(db.ok(), qPrintable(db.error()));
     auto& c = db.connection();
     QVERIFY2(makeFixture(c), qPrintable(c.LastErrorText()));
@@ -178,7 +179,7 @@ void TstCampaignRecipients::contactViews()
     // The contact views the wizard lists from: newsletter, the default e-mail, the contact tokens, and
     // the default relation with its related contact's name.
     QFETCH(QString, backend);
-    qv::test::TestDatabase db(backend);
+    qv::test::SchemaDatabase db(backend);
     QVERIFY2(db.ok(), qPrintable(db.error()));
     auto& c = db.connection();
     QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, genero_id, newsletter) VALUES "
@@ -217,7 +218,7 @@ void TstCampaignRecipients::contactViews()
 void TstCampaignRecipients::eventTypes()
 {
     QFETCH(QString, backend);
-    qv::test::TestDatabase db(backend);
+    qv::test::TestDatabase db(backend); // every event type the demonstration ships
     QV_REQUIRE_DATABASE(db);
     auto rs = db.connection().OpenRecordset(EventTypesSql());
     QVERIFY2(rs, qPrintable(db.connection().LastErrorText()));

@@ -2,6 +2,7 @@
 // source, tbSMTP's servers, template names, and the hourly limit's sending window.
 #include "campaignrules.h"
 #include "protectedpassword.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -64,7 +65,7 @@ void TstCampaignRules::userSelect()
     QFETCH(bool, runs);
     if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
         QSKIP("no PostgreSQL cluster");
-    qv::test::TestDatabase db(backend);
+    qv::test::SchemaDatabase db(backend);
     QVERIFY2(db.ok(), qPrintable(db.error()));
     auto& c = db.connection();
     QVERIFY2(c.Execute(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union) VALUES (900001, 'Ana'), (900002, 'Rui')")) == 2,
@@ -85,7 +86,7 @@ void TstCampaignRules::alternativeServers()
 {
     QFETCH(QString, backend);
     qv::test::SandboxDirs sandbox;
-    qv::test::TestDatabase db(backend);
+    qv::test::SchemaDatabase db(backend);
     QVERIFY2(db.ok(), qPrintable(db.error()));
     auto& c = db.connection();
     QVERIFY(HasSmtpTable(c));

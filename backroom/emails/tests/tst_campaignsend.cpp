@@ -3,6 +3,7 @@
 #include "campaignsender.h"
 #include "protectedpassword.h"
 #include "smtpsink.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -151,7 +152,7 @@ void TstCampaignSend::failover()
     SmtpSink a(sinkOptions(true)), b(sinkOptions(bRefuses)), own(sinkOptions(true));
     if (!a.start() || !b.start() || !own.start())
         QSKIP("SMTP sink unavailable");
-    qv::test::TestDatabase db(backend);
+    qv::test::SchemaDatabase db(backend);
     QVERIFY2(db.ok(), qPrintable(db.error()));
     auto& c = db.connection();
     const QString pw = qv::mail::ProtectPassword(QStringLiteral("segredo"));

@@ -2,7 +2,7 @@
 // back office (the real QvBackroom plugin) logged in, and from the console's menu: re-sign a series
 // numbered 1, 2, 5; export the SAF-T file (checked with xmllint and openssl); write the Multibanco and
 // payroll-deduction files; list; print copies.
-#include "backofficeroad.h"
+#include "roadfixture.h"
 #include "capturereporter.h"
 #include "components.h"
 #include "fiscaltestdata.h"
@@ -100,28 +100,19 @@ private:
 void TstFiscalRoad::road()
 {
     QFETCH(QString, backend);
-    const bool pg = backend == QLatin1String("postgres");
-    if (pg && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    // The plugin keeps its connection for the life of the process: each backend runs in a process of its own.
-    bool passed = false;
-    if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), backend, &passed)) {
-        QVERIFY(passed);
-        return;
-    }
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter sp;
-    qv::test::ProgressRecorder progress;
-    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("fiscal"));
+    QV_ROAD_ROW_IN_OWN_PROCESS("road", backend);
+    qv::test::Road road(backend, QStringLiteral("fiscal"));
+    auto& dirs = road.dirs;
+    auto& sp = road.sp;
     QVERIFY2(road.ok(), qPrintable(road.error()));
     qv::db::Connection& c = road.connection();
-    const QString ana = road.AddUser(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
-    QVERIFY2(!ana.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
+    const QString ana = road.SignUp(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
+    QVERIFY2(!ana.isEmpty(), qPrintable(road.error()));
     QVERIFY(fixture(c));
-    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Armazem"), QStringLiteral("7"));
-    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("SAFT_ProductCompanyTaxID"), QStringLiteral("509999999"));
-    const QString templates = QCoreApplication::applicationDirPath() + QStringLiteral("/Templates");
-    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Templates"), templates);
+    road.WriteSetting(QStringLiteral("Armazem"), QStringLiteral("7"));
+    road.WriteSetting(QStringLiteral("SAFT_ProductCompanyTaxID"), QStringLiteral("509999999"));
+    const QString templates = road.ProgramFolder(QStringLiteral("Templates"));
+    road.WriteSetting(QStringLiteral("Templates"), templates);
     // The installation's signing key, owner-only, where the signer looks by default.
     QFile keyFile(dirs.dataRoot() + QStringLiteral("/ChaveAssinatura.pem"));
     QVERIFY(QDir().mkpath(dirs.dataRoot()));

@@ -1,7 +1,7 @@
 // The contact import as a new user meets it, on each backend: the demonstration database, the back office
 // (the real QvBackroom plugin) logged in as a new administrator, "Importar Dados" → "&Contactos", the sample
 // file, "&Importar", the message and the report opened; the file again; "&Ver Relatórios de Importação".
-#include "backofficeroad.h"
+#include "roadfixture.h"
 #include "capturereporter.h"
 #include "components.h"
 #include "modregistry.h"
@@ -34,25 +34,16 @@ private Q_SLOTS:
 void TstContactImportRoad::road()
 {
     QFETCH(QString, backend);
-    const bool pg = backend == QLatin1String("postgres");
-    if (pg && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    // The plugin keeps its connection for the life of the process: each backend runs in a process of its own.
-    bool passed = false;
-    if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), backend, &passed)) {
-        QVERIFY(passed);
-        return;
-    }
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter sp;
-    qv::test::ProgressRecorder progress;
+    QV_ROAD_ROW_IN_OWN_PROCESS("road", backend);
 
-    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("imports"));
+    qv::test::Road road(backend, QStringLiteral("imports"));
+    auto& dirs = road.dirs;
+    auto& sp = road.sp;
     QVERIFY2(road.ok(), qPrintable(road.error()));
     qv::db::Connection& c = road.connection();
-    const QString ana = road.AddUser(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
-    QVERIFY2(!ana.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
-    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Templates"), QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
+    const QString ana = road.SignUp(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
+    QVERIFY2(!ana.isEmpty(), qPrintable(road.error()));
+    road.WriteSetting(QStringLiteral("Templates"), road.ProgramFolder(QStringLiteral("Templates")));
     const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Samples/contactos.csv");
     const auto count = [&c](const char* sql) { return c.Scalar(QString::fromLatin1(sql)).toLongLong(); };
     const qint64 contacts = count("SELECT COUNT(*) FROM tbContactos");

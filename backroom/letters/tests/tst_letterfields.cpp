@@ -3,6 +3,7 @@
 #include "capturereporter.h"
 #include "currency.h"
 #include "letterfields.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 #include <QtTest>
 
@@ -224,7 +225,7 @@ private Q_SLOTS:
 void TstLetterFields::ownerAndRelation()
 {
     QFETCH(QString, backend);
-    qv::test::TestDatabase db(backend);
+    qv::test::SchemaDatabase db(backend);
     QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     auto exec = [&](const QString& sql, const QVariantList& p = {}) {

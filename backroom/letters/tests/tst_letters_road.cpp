@@ -2,7 +2,7 @@
 // office (the real QvBackroom plugin) logged in as a new administrator, the console's "Criar Mailings
 // (Cartas)" → "Clientes", the demonstration template, a category, "&Finalizar"; the document read back;
 // the page checks; and Mailing_Personalizado by name, as the member record calls it.
-#include "backofficeroad.h"
+#include "roadfixture.h"
 #include "capturereporter.h"
 #include "components.h"
 #include "modregistry.h"
@@ -72,108 +72,129 @@ private Q_SLOTS:
     }
     void road_data() { qv::test::AddBackendRows(); }
     void road();
+
+private:
+    // the road's steps, in order, each from where the one before left the console
+    void templatePage();
+    void recipientChecks();
+    void categoryFinished();
+    void documentStructure();
+    void oneLetterByName();
+    void wordProcessorReadsThem();
+    void emailCampaigns();
+
+    qv::test::Road* m_road = nullptr;
+    QWidget* m_console = nullptr;
+    QWidget* m_wizard = nullptr;  // "Mailings (Cartas)"
+    QString m_templates;          // the user's templates folder
+    QString m_document;           // the letters written
+    qint64 m_contacts = 0;        // contacts before the road
+    qint64 m_beatriz = 0;         // the contact of the letter by name
 };
 
 void TstLettersRoad::road()
 {
     QFETCH(QString, backend);
-    const bool pg = backend == QLatin1String("postgres");
-    if (pg && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    // The plugin keeps its connection for the life of the process: each backend runs in a process of its own.
-    bool passed = false;
-    if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), backend, &passed)) {
-        QVERIFY(passed);
-        return;
-    }
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter sp;
-    qv::test::ProgressRecorder progress;
+    QV_ROAD_ROW_IN_OWN_PROCESS("road", backend);
     PickerDouble::calls.clear();
 
     // The demonstration database and a new administrator, ana.
-    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("letters"));
+    qv::test::Road road(backend, QStringLiteral("letters"));
+    m_road = &road;
     QVERIFY2(road.ok(), qPrintable(road.error()));
-    qv::db::Connection& c = road.connection();
-    const QString ana = road.AddUser(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
-    QVERIFY2(!ana.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
+    const QString ana = road.SignUp(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
+    QVERIFY2(!ana.isEmpty(), qPrintable(road.error()));
     // The user's templates: the demonstration letter, as the installation ships it.
-    const QString templates = dirs.dataRoot() + QStringLiteral("/Templates");
-    QVERIFY(QDir().mkpath(templates + QStringLiteral("/UserTemplates")));
+    m_templates = road.dirs.dataRoot() + QStringLiteral("/Templates");
+    QVERIFY(QDir().mkpath(m_templates + QStringLiteral("/UserTemplates")));
     QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Templates/UserTemplates/") + kTemplate,
-                        templates + QStringLiteral("/UserTemplates/") + kTemplate));
-    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Templates"), templates);
-    const qint64 contacts = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos")).toLongLong();
+                        m_templates + QStringLiteral("/UserTemplates/") + kTemplate));
+    road.WriteSetting(QStringLiteral("Templates"), m_templates);
+    m_contacts = road.connection().Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos")).toLongLong();
 
     // The back office, logged in, shows its console.
-    QWidget* console = road.OpenConsole(ana, QStringLiteral("ana-secret"));
-    QVERIFY2(console, qPrintable(road.error() + u' ' + messages(sp)));
-    QObject* backroom = road.backroom();
-    QVariantList none;
+    m_console = road.OpenConsole(ana, QStringLiteral("ana-secret"));
+    QVERIFY2(m_console, qPrintable(road.error() + u' ' + messages(road.sp)));
+    qv::test::RunSteps(this, {&TstLettersRoad::templatePage, &TstLettersRoad::recipientChecks,
+                              &TstLettersRoad::categoryFinished, &TstLettersRoad::documentStructure,
+                              &TstLettersRoad::oneLetterByName, &TstLettersRoad::wordProcessorReadsThem,
+                              &TstLettersRoad::emailCampaigns});
+}
 
+void TstLettersRoad::templatePage()
+{
     // "Criar Mailings (Cartas)" → "Clientes".
-    QAction* clients = console->findChild<QAction*>(QStringLiteral("mnMailingsClientes"));
+    QAction* clients = m_console->findChild<QAction*>(QStringLiteral("mnMailingsClientes"));
     QVERIFY(clients);
     QCOMPARE(clients->text(), QStringLiteral("Clientes"));
     clients->trigger();
     QTRY_VERIFY(qv::test::VisibleWindow(QStringLiteral("frmMaillings")));
-    QWidget* w = qv::test::VisibleWindow(QStringLiteral("frmMaillings"));
-    QCOMPARE(w->windowTitle(), QStringLiteral("Mailings (Cartas)"));
-    QCOMPARE(w->property("strView").toString(), QStringLiteral("vwClientes_Completos"));
+    m_wizard = qv::test::VisibleWindow(QStringLiteral("frmMaillings"));
+    QCOMPARE(m_wizard->windowTitle(), QStringLiteral("Mailings (Cartas)"));
+    QCOMPARE(m_wizard->property("strView").toString(), QStringLiteral("vwClientes_Completos"));
 
     // The template page: the folder made under Templates and written back; "&Novo" refuses "../x".
-    qv::test::Click(w, "Command2");
-    QCOMPARE(modRegistry::ObterValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("UserTemplates")).toString(), templates + QStringLiteral("/UserTemplates"));
-    sp.p.answer(QStringLiteral("../x"));
-    qv::test::Child<QAction>(w, "criar")->trigger();
-    QCOMPARE(sp.p.messages(), QStringList{"Não é possível criar o ficheiro porque o nome indicado contém caracteres inválidos."});
-    QVERIFY(!QFileInfo::exists(templates + QStringLiteral("/x.doc")));
-    sp.p.clear();
-    qv::test::Click(w, "Command2"); // no template chosen
-    QCOMPARE(sp.p.messages(), QStringList{"Tem de indicado um documento para continuar."});
-    chooseTemplate(w, kTemplate);
-    sp.p.clear();
-    qv::test::Child<QAction>(w, "abrir")->trigger(); // the word processor, with the contacts picker beside it
+    qv::test::Click(m_wizard, "Command2");
+    QCOMPARE(modRegistry::ObterValorString(qv::test::Road::MainKey, QStringLiteral("UserTemplates")).toString(), m_templates + QStringLiteral("/UserTemplates"));
+    m_road->sp.p.answer(QStringLiteral("../x"));
+    qv::test::Child<QAction>(m_wizard, "criar")->trigger();
+    QCOMPARE(m_road->sp.p.messages(), QStringList{"Não é possível criar o ficheiro porque o nome indicado contém caracteres inválidos."});
+    QVERIFY(!QFileInfo::exists(m_templates + QStringLiteral("/x.doc")));
+    m_road->sp.p.clear();
+    qv::test::Click(m_wizard, "Command2"); // no template chosen
+    QCOMPARE(m_road->sp.p.messages(), QStringList{"Tem de indicado um documento para continuar."});
+    chooseTemplate(m_wizard, kTemplate);
+    m_road->sp.p.clear();
+    qv::test::Child<QAction>(m_wizard, "abrir")->trigger(); // the word processor, with the contacts picker beside it
     QCOMPARE(PickerDouble::calls, QStringList{"ShowForm() 0"});
-    QCOMPARE(sp.p.shown.value(0).kind, QStringLiteral("Open"));
-    qv::test::Click(w, "Command2");
+    QCOMPARE(m_road->sp.p.shown.value(0).kind, QStringLiteral("Open"));
+    qv::test::Click(m_wizard, "Command2");
     QCOMPARE(PickerDouble::calls.last(), QStringLiteral("UnloadForm"));
+}
 
+void TstLettersRoad::recipientChecks()
+{
     // The recipient page's checks, each losing nothing.
-    sp.p.clear();
-    qv::test::Click(w, "Command9"); // the search option, nothing searched
-    qv::test::Child<QRadioButton>(w, "FXOptionEventos")->click();
-    qv::test::Click(w, "Command9"); // no category
-    qv::test::Child<QRadioButton>(w, "FXOptionSQL")->click();
-    qv::test::Click(w, "Command9"); // no statement
-    qv::test::Child<QPlainTextEdit>(w, "FXSQL")->setPlainText(QStringLiteral("DELETE FROM tbContactos"));
-    qv::test::Click(w, "Command9");
-    QCOMPARE(sp.p.messages().mid(0, 3),
+    m_road->sp.p.clear();
+    qv::test::Click(m_wizard, "Command9"); // the search option, nothing searched
+    qv::test::Child<QRadioButton>(m_wizard, "FXOptionEventos")->click();
+    qv::test::Click(m_wizard, "Command9"); // no category
+    qv::test::Child<QRadioButton>(m_wizard, "FXOptionSQL")->click();
+    qv::test::Click(m_wizard, "Command9"); // no statement
+    qv::test::Child<QPlainTextEdit>(m_wizard, "FXSQL")->setPlainText(QStringLiteral("DELETE FROM tbContactos"));
+    qv::test::Click(m_wizard, "Command9");
+    QCOMPARE(m_road->sp.p.messages().mid(0, 3),
              (QStringList{"Tem de selecionar os contactos que pretende incluir no mailing. Clique em 'Procurar'.",
                           "Tem de selecionar uma Categoria.", "Tem de indicar o comando SQL!"}));
-    QVERIFY2(sp.p.messages().value(3).startsWith(QStringLiteral("Erro a executar o comando SQL.")), qPrintable(messages(sp)));
-    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos")).toLongLong(), contacts);
-    QVERIFY(w->isVisible());
+    QVERIFY2(m_road->sp.p.messages().value(3).startsWith(QStringLiteral("Erro a executar o comando SQL.")), qPrintable(messages(m_road->sp)));
+    QCOMPARE(m_road->connection().Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos")).toLongLong(), m_contacts);
+    QVERIFY(m_wizard->isVisible());
+}
 
+void TstLettersRoad::categoryFinished()
+{
     // A category, "&Finalizar": the document in Reports, opened, the wizard closed.
-    qv::test::Child<QRadioButton>(w, "FXOptionEventos")->click();
-    auto* category = qv::test::Child<QComboBox>(w, "FXEvento_ID");
+    qv::test::Child<QRadioButton>(m_wizard, "FXOptionEventos")->click();
+    auto* category = qv::test::Child<QComboBox>(m_wizard, "FXEvento_ID");
     category->setCurrentIndex(category->findText(QStringLiteral("Boas Festas")));
     QVERIFY(category->currentIndex() >= 0);
-    sp.p.clear();
+    m_road->sp.p.clear();
     CaptureReporter::reports().clear();
-    qv::test::Click(w, "Command9");
-    const QString document = dirs.desktop() + QStringLiteral("/Reports/") + kTemplate;
+    qv::test::Click(m_wizard, "Command9");
+    m_document = m_road->dirs.desktop() + QStringLiteral("/Reports/") + kTemplate;
     QVERIFY2(CaptureReporter::reports().isEmpty(), qPrintable(CaptureReporter::reports().value(0).join(u'|')));
-    QCOMPARE(sp.p.shown.size(), 1);
-    QCOMPARE(sp.p.shown.first().kind, QStringLiteral("Open"));
-    QCOMPARE(sp.p.shown.first().text, document);
+    QCOMPARE(m_road->sp.p.shown.size(), 1);
+    QCOMPARE(m_road->sp.p.shown.first().kind, QStringLiteral("Open"));
+    QCOMPARE(m_road->sp.p.shown.first().text, m_document);
     QTRY_VERIFY(!qv::test::VisibleWindow(QStringLiteral("frmMaillings")));
-    QCOMPARE(progress.runs().value(0).maximum, 2);
+    QCOMPARE(m_road->progress->runs().value(0).maximum, 2);
+}
 
+void TstLettersRoad::documentStructure()
+{
     // The document's structure: one root closing at the end, a page break between the two letters,
     // every hexadecimal escape with two digits.
-    QFile f(document);
+    QFile f(m_document);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     f.close();
@@ -206,11 +227,14 @@ void TstLettersRoad::road()
         QVERIFY2(l.contains(names.at(1 - i)), qPrintable(l)); // the relation names the other
         QVERIFY2(l.contains(u"Capital social € 50.000,00"_qs), qPrintable(l));
     }
+}
 
+void TstLettersRoad::oneLetterByName()
+{
     // Mailing_Personalizado by name: one letter, its path, nothing opened; the next call gives "".
-    const qint64 beatriz = c.Scalar(QStringLiteral("SELECT contacto_id FROM tbContactos WHERE chave = ?"), {u"Beatriz Araújo"_qs}).toLongLong();
-    QVERIFY(QFile::remove(document));
-    sp.p.clear();
+    m_beatriz = m_road->connection().Scalar(QStringLiteral("SELECT contacto_id FROM tbContactos WHERE chave = ?"), {u"Beatriz Araújo"_qs}).toLongLong();
+    QVERIFY(QFile::remove(m_document));
+    m_road->sp.p.clear();
     QTimer::singleShot(100, this, [] {
         QWidget* one = qv::test::VisibleWindow(QStringLiteral("frmMaillings"));
         QVERIFY(one);
@@ -218,11 +242,12 @@ void TstLettersRoad::road()
         chooseTemplate(one, kTemplate);
         qv::test::Click(one, "Command9");
     });
-    QVariantList args{beatriz, QStringLiteral("vwClientes_Completos")};
+    QVariantList args{m_beatriz, QStringLiteral("vwClientes_Completos")};
     QVariant path;
-    QVERIFY(!qv::CallByName(backroom, QStringLiteral("Mailing_Personalizado"), args, &path));
-    QCOMPARE(path.toString(), document);
-    QVERIFY2(sp.p.shown.isEmpty(), qPrintable(messages(sp)));
+    QVERIFY(!qv::CallByName(m_road->backroom(), QStringLiteral("Mailing_Personalizado"), args, &path));
+    QCOMPARE(path.toString(), m_document);
+    QVERIFY2(m_road->sp.p.shown.isEmpty(), qPrintable(messages(m_road->sp)));
+    QFile f(m_document);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray one = f.readAll();
     f.close();
@@ -232,16 +257,19 @@ void TstLettersRoad::road()
         if (QWidget* again = qv::test::VisibleWindow(QStringLiteral("frmMaillings")))
             qv::test::Click(again, "Command3");
     });
-    QVERIFY(!qv::CallByName(backroom, QStringLiteral("Mailing_Personalizado"), args, &path));
+    QVERIFY(!qv::CallByName(m_road->backroom(), QStringLiteral("Mailing_Personalizado"), args, &path));
     QCOMPARE(path.toString(), QString());
+}
 
+void TstLettersRoad::wordProcessorReadsThem()
+{
     // The word processor, where there is one: the letters open, read with their accents and "€", a page each.
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) {
         qInfo("soffice is not installed: the word-processor check is skipped");
     } else {
         QTemporaryDir work;
-        QVERIFY(QFile::copy(document, work.filePath(QStringLiteral("cartas.rtf"))));
+        QVERIFY(QFile::copy(m_document, work.filePath(QStringLiteral("cartas.rtf"))));
         auto convert = [&](const QString& to) {
             QProcess p;
             p.setWorkingDirectory(work.path());
@@ -255,27 +283,31 @@ void TstLettersRoad::road()
         const QString plain = QString::fromUtf8(txt.readAll());
         QVERIFY2(plain.contains(u"Beatriz Conceição Araújo"_qs) && plain.contains(u"€ 50.000,00"_qs), qPrintable(plain));
     }
+}
 
+void TstLettersRoad::emailCampaigns()
+{
+    QVariantList none;
     // The e-mail campaigns through the same console: "Enviar Emails (Newsletter)" → "Clientes" opens a new
     // campaign window owned by the console; ShowEmails shows the library's own; Email_Personalizado waits.
-    sp.p.clear();
-    QAction* mails = console->findChild<QAction*>(QStringLiteral("mnEmailsClientes"));
+    m_road->sp.p.clear();
+    QAction* mails = m_console->findChild<QAction*>(QStringLiteral("mnEmailsClientes"));
     QVERIFY(mails);
     mails->trigger();
     QTRY_VERIFY(qv::test::VisibleWindow(QStringLiteral("frmEmailsContactos")));
     QWidget* campaign = qv::test::VisibleWindow(QStringLiteral("frmEmailsContactos"));
     QCOMPARE(campaign->property("strView").toString(), QStringLiteral("vwClientes_Completos"));
     QCOMPARE(campaign->property("Contacto_ID").toInt(), 0);
-    QCOMPARE(campaign->parentWidget() ? campaign->parentWidget()->window() : nullptr, console);
+    QCOMPARE(campaign->parentWidget() ? campaign->parentWidget()->window() : nullptr, m_console);
     campaign->close();
-    QVERIFY(!qv::CallByName(backroom, QStringLiteral("ShowEmails"), none));
+    QVERIFY(!qv::CallByName(m_road->backroom(), QStringLiteral("ShowEmails"), none));
     QTRY_VERIFY(qv::test::VisibleWindow(QStringLiteral("frmEmailsContactos")));
     QPointer<QWidget> own = qv::test::VisibleWindow(QStringLiteral("frmEmailsContactos"));
     QCOMPARE(own->property("strView").toString(), QString());
-    QVERIFY(!qv::CallByName(backroom, QStringLiteral("ShowEmails"), none));
+    QVERIFY(!qv::CallByName(m_road->backroom(), QStringLiteral("ShowEmails"), none));
     QCOMPARE(qv::test::VisibleWindow(QStringLiteral("frmEmailsContactos")), own.data()); // one window, shown again
     own->close();
-    QVERIFY(!qv::CallByName(backroom, QStringLiteral("ShowEmails"), none)); // closed: it loads again
+    QVERIFY(!qv::CallByName(m_road->backroom(), QStringLiteral("ShowEmails"), none)); // closed: it loads again
     QTRY_VERIFY(qv::test::VisibleWindow(QStringLiteral("frmEmailsContactos")));
     QVERIFY(!own);
     qv::test::VisibleWindow(QStringLiteral("frmEmailsContactos"))->close();
@@ -286,11 +318,11 @@ void TstLettersRoad::road()
             modal->close();
         }
     });
+    QVariantList args{m_beatriz, QStringLiteral("vwClientes_Completos")};
     QVariant empty = QStringLiteral("x");
-    QVERIFY(!qv::CallByName(backroom, QStringLiteral("Email_Personalizado"), args, &empty));
+    QVERIFY(!qv::CallByName(m_road->backroom(), QStringLiteral("Email_Personalizado"), args, &empty));
     QVERIFY(shown);
     QCOMPARE(empty.toString(), QString());
-
 }
 
 QTEST_MAIN(TstLettersRoad)

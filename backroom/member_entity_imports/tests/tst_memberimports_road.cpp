@@ -5,7 +5,7 @@
 #include "capturereporter.h"
 #include "components.h"
 #include "progressrecorder.h"
-#include "backofficeroad.h"
+#include "roadfixture.h"
 #include "testsupport.h"
 #include "modregistry.h"
 #include <QAction>
@@ -65,23 +65,16 @@ bool TstMemberImportsRoad::importOnce(QWidget* console, qv::test::ScopedPrompter
 void TstMemberImportsRoad::road()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    bool passed = false;
-    if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), backend, &passed)) {
-        QVERIFY(passed);
-        return;
-    }
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter sp;
-    qv::test::ProgressRecorder progress;
+    QV_ROAD_ROW_IN_OWN_PROCESS("road", backend);
 
-    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("memimp"));
+    qv::test::Road road(backend, QStringLiteral("memimp"));
+    auto& dirs = road.dirs;
+    auto& sp = road.sp;
     QVERIFY2(road.ok(), qPrintable(road.error()));
     qv::db::Connection& c = road.connection();
-    const QString ana = road.AddUser(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
-    QVERIFY2(!ana.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
-    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Templates"), QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
+    const QString ana = road.SignUp(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
+    QVERIFY2(!ana.isEmpty(), qPrintable(road.error()));
+    road.WriteSetting(QStringLiteral("Templates"), road.ProgramFolder(QStringLiteral("Templates")));
     // a stored member the file finds by its code "007"
     const qint64 stored = c.Scalar(QStringLiteral("SELECT MIN(contacto_id) FROM tbAssociados")).toLongLong();
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbAssociados SET auxiliar = '7', diverso1 = 'Guardado' WHERE contacto_id = ?"), {stored}) == 1);

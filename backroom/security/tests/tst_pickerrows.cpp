@@ -1,6 +1,7 @@
 // The picker's two lists on both backends: users with their contact's name, groups, each by descrit.
 #include "connection.h"
 #include "pickerrows.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 #include <QtTest>
 
@@ -14,7 +15,7 @@ private Q_SLOTS:
 void TstPickerRows::rows()
 {
     QFETCH(QString, backend);
-    qv::test::TestDatabase db(backend);
+    qv::test::SchemaDatabase db(backend);
     QV_REQUIRE_DATABASE(db);
     qv::db::Connection& c = db.connection();
     for (const char* s : {"DELETE FROM tbGroups_Users_Links", "DELETE FROM tbUsers", "DELETE FROM tbGroups",

@@ -1,5 +1,6 @@
 // The user and group picker's list on both backends: the rows it offers and what a failed query gives.
 #include "capturereporter.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 #include "usergrouppicker.h"
 #include <QListWidget>
@@ -17,7 +18,7 @@ private Q_SLOTS:
     void rows()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
+        qv::test::SchemaDatabase db(backend);
         QV_REQUIRE_DATABASE(db);
         qv::db::Connection& c = db.connection();
         QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbGroups_Users_Links")) >= 0);
@@ -43,7 +44,7 @@ private Q_SLOTS:
     void failure()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
+        qv::test::SchemaDatabase db(backend);
         QV_REQUIRE_DATABASE(db);
         qv::db::Connection& c = db.connection();
         QVERIFY(c.Execute(QStringLiteral("ALTER TABLE tbGroups RENAME TO tbGroups_Antigos")) >= 0);

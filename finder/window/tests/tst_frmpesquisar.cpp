@@ -7,6 +7,7 @@
 #include "frmpesquisar_menus.h"
 #include "lista.h"
 #include "qvvariant.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 #include "twips.h"
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
+#include <memory>
 
 using namespace qv::finder;
 
@@ -47,6 +49,8 @@ class tst_frmPesquisar : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
+    void cleanup();
     void searchAsAUser_data() { qv::test::AddBackendRows(); }
     void searchAsAUser();
     void editorsAndOptions_data() { qv::test::AddBackendRows(); }
@@ -63,7 +67,11 @@ private slots:
     void whereTextRunsReadOnly();
 
 private:
-    frmPesquisar* openSearch(qv::test::TestDatabase& db);
+    frmPesquisar* openSearch();
+    // each row's sandbox, prompter and seeded database on the row's backend
+    std::unique_ptr<qv::test::SandboxDirs> m_dirs;
+    std::unique_ptr<qv::test::ScopedPrompter> m_prompter;
+    std::unique_ptr<qv::test::SchemaDatabase> m_db;
     QStringList rows(frmPesquisar* w) const;
 };
 
@@ -130,10 +138,29 @@ void tst_frmPesquisar::initTestCase()
     frmPesquisar::SetScreenTwips(28800, 16200);
 }
 
-frmPesquisar* tst_frmPesquisar::openSearch(qv::test::TestDatabase& db)
+void tst_frmPesquisar::init()
+{
+    QFETCH(QString, backend);
+    m_dirs = std::make_unique<qv::test::SandboxDirs>();
+    m_prompter = std::make_unique<qv::test::ScopedPrompter>();
+    m_db = std::make_unique<qv::test::SchemaDatabase>(backend);
+    QV_REQUIRE_DATABASE(*m_db);
+    seed(m_db->connection());
+    StandInRecord::calls.clear();
+}
+
+void tst_frmPesquisar::cleanup()
 {
     FinderData::instance().CloseAll();
-    FinderData::instance().SqlServer().Open(db.connectionString());
+    m_db.reset();
+    m_prompter.reset();
+    m_dirs.reset();
+}
+
+frmPesquisar* tst_frmPesquisar::openSearch()
+{
+    FinderData::instance().CloseAll();
+    FinderData::instance().SqlServer().Open(m_db->connectionString());
     FinderLibrary::instance().CurrentUser = QStringLiteral("ana");
     // As the public class opens a search in open-record mode.
     auto* w = dynamic_cast<frmPesquisar*>(CreateSearchWindow());
@@ -164,15 +191,8 @@ QStringList tst_frmPesquisar::rows(frmPesquisar* w) const
 
 void tst_frmPesquisar::searchAsAUser()
 {
-    QFETCH(QString, backend);
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter prompter;
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
-    seed(db.connection());
-    StandInRecord::calls.clear();
 
-    frmPesquisar* w = openSearch(db);
+    frmPesquisar* w = openSearch();
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
     QCOMPARE(w->control(QStringLiteral("RIVuruzovo_Nome"))->caption(), QStringLiteral("Pesquisar Contactos"));
@@ -244,7 +264,7 @@ void tst_frmPesquisar::searchAsAUser()
     QCOMPARE(sum->caption(), QStringLiteral("Total:  3"));
 
     // The window at its design size, as the docs show it.
-    if (const QByteArray shot = qgetenv("QV_SCREENSHOT"); !shot.isEmpty() && backend == QLatin1String("sqlite")) {
+    if (const QByteArray shot = qgetenv("QV_SCREENSHOT"); !shot.isEmpty() && m_db->backend() == QLatin1String("sqlite")) {
         const int w0 = w->TwWindowWidth(), h0 = w->TwWindowHeight();
         w->SetTwSize(frmPesquisar::DesignWidth, frmPesquisar::DesignHeight);
         QTRY_COMPARE(w->LastWidth, frmPesquisar::DesignWidth);
@@ -299,7 +319,7 @@ void tst_frmPesquisar::searchAsAUser()
     // nothing.
     w->ListView1->clearSelection();
     w->ListView1->setCurrentIndex(QModelIndex());
-    prompter.p.clear();
+    m_prompter->p.clear();
     w->Menus()->item(QStringLiteral("mnRegisto"))->trigger();
     w->ListView1->setFocus();
     QTest::keyPress(w->ListView1, Qt::Key_Control);
@@ -308,7 +328,7 @@ void tst_frmPesquisar::searchAsAUser()
     QTest::mouseDClick(w->ListView1->viewport(), Qt::LeftButton, {}, QPoint(10, w->ListView1->viewport()->height() - 3));
     QTest::qWait(50); // the menu's open runs on a timer tick
     QCOMPARE(StandInRecord::calls, QStringList{QStringLiteral("Login ana")});
-    QVERIFY2(prompter.p.shown.isEmpty(), qPrintable(prompter.p.shown.value(0).text));
+    QVERIFY2(m_prompter->p.shown.isEmpty(), qPrintable(m_prompter->p.shown.value(0).text));
     QCOMPARE(w->classPool().OpenRecords(), 0);
     QVERIFY(w->ListView1->selectionModel()->selectedRows().isEmpty());
 
@@ -323,7 +343,7 @@ void tst_frmPesquisar::searchAsAUser()
     QCOMPARE(StandInRecord::lastSql, w->state().LastSQL);
     QCOMPARE(w->classPool().OpenRecords(), 1);
     // The record form reports back by name: the row is re-read in place.
-    db.connection().Execute(QStringLiteral("UPDATE tbContactos SET nome_union = 'Ana Silva Lopes' WHERE contacto_id = 2"));
+    m_db->connection().Execute(QStringLiteral("UPDATE tbContactos SET nome_union = 'Ana Silva Lopes' WHERE contacto_id = 2"));
     QVariantList args{2};
     QVERIFY(!qv::CallByName(w, QStringLiteral("RemoteKey"), args));
     QCOMPARE(w->classPool().OpenRecords(), 0);
@@ -346,18 +366,11 @@ void tst_frmPesquisar::searchAsAUser()
     QVERIFY(!w->state().Working);
     frmPesquisar::SetPrintToFile(QString());
     DestroySearchWindow(w);
-    FinderData::instance().CloseAll();
 }
 
 void tst_frmPesquisar::editorsAndOptions()
 {
-    QFETCH(QString, backend);
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter prompter;
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
-    seed(db.connection());
-    frmPesquisar* w = openSearch(db);
+    frmPesquisar* w = openSearch();
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
     frmPesquisar_Menus* m = w->Menus();
@@ -403,7 +416,7 @@ void tst_frmPesquisar::editorsAndOptions()
     const double dragged = w->Tlista()->ColumnWidthTwips(0);
     QVERIFY2(dragged > 3700 && dragged < 3900, qPrintable(QString::number(dragged)));
     QTest::mouseClick(w->headerBar()->labels()[0], Qt::LeftButton, {}, QPoint(3, 3));
-    QCOMPARE(db.connection().Scalar(QStringLiteral("SELECT width FROM tbPesquisas_Fields_UserDefaults "
+    QCOMPARE(m_db->connection().Scalar(QStringLiteral("SELECT width FROM tbPesquisas_Fields_UserDefaults "
                                                    "WHERE pesquisa_id = 90 AND user_descrit = 'ana' AND name = 'nome_union'")).toInt(),
              int(dragged)); // whole pixels: a whole number of twips
     QCOMPARE(w->headerBar()->columnOrder(), 0);
@@ -431,12 +444,12 @@ void tst_frmPesquisar::editorsAndOptions()
     // An invalid time keeps its message; an empty list prints nothing and says why.
     w->Command3_Click();
     w->mnImprimir_Click();
-    QCOMPARE(prompter.p.messages().last(), QStringLiteral("Não foram selecionados registos para imprimir."));
-    QCOMPARE(prompter.p.shown.last().title, QStringLiteral("Imprimir"));
+    QCOMPARE(m_prompter->p.messages().last(), QStringLiteral("Não foram selecionados registos para imprimir."));
+    QCOMPARE(m_prompter->p.shown.last().title, QStringLiteral("Imprimir"));
 
     // Too many print columns: nothing printed, and the user is told why.
     for (int i = 3; i < 15; ++i)
-        db.connection().Execute(QStringLiteral("INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (90, ?, 'nome_union')"), {i});
+        m_db->connection().Execute(QStringLiteral("INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (90, ?, 'nome_union')"), {i});
     QTemporaryDir out;
     frmPesquisar::SetPrintToFile(out.filePath(QStringLiteral("x.pdf")));
     w->mnRestringuir_Click();
@@ -445,7 +458,7 @@ void tst_frmPesquisar::editorsAndOptions()
     QVERIFY(w->ListView1->model()->rowCount() > 0);
     w->mnImprimir_Click();
     QVERIFY(!QFile::exists(out.filePath(QStringLiteral("x.pdf"))));
-    QVERIFY2(prompter.p.messages().last().contains(QStringLiteral("14 colunas")), qPrintable(prompter.p.messages().last()));
+    QVERIFY2(m_prompter->p.messages().last().contains(QStringLiteral("14 colunas")), qPrintable(m_prompter->p.messages().last()));
     frmPesquisar::SetPrintToFile(QString());
 
     // A right click on a caption of the drawn header opens "Colunas".
@@ -454,32 +467,25 @@ void tst_frmPesquisar::editorsAndOptions()
     m->mnColunas->hide();
 
     // "Repor predefinições iniciais": the user's saved options go, the search is cleared, the user is told.
-    qv::db::Connection& c = db.connection();
+    qv::db::Connection& c = m_db->connection();
     const QString count = QStringLiteral("SELECT COUNT(*) FROM tbPesquisas_UserDefaults WHERE pesquisa_id = 90 AND user_descrit = 'ana'");
     QCOMPARE(c.Scalar(count).toInt(), 1); // saved by the clearing above
     m->item(QStringLiteral("mnRepor2"))->trigger();
     QCOMPARE(c.Scalar(count).toInt(), 0);
     QCOMPARE(w->List2->count(), 0);
-    QCOMPARE(prompter.p.messages().last(), QStringLiteral("As definições iniciais da pesquisa foram repostas com sucesso."));
-    QCOMPARE(prompter.p.shown.last().title, QStringLiteral("Reposição de Definições Iniciais"));
+    QCOMPARE(m_prompter->p.messages().last(), QStringLiteral("As definições iniciais da pesquisa foram repostas com sucesso."));
+    QCOMPARE(m_prompter->p.shown.last().title, QStringLiteral("Reposição de Definições Iniciais"));
     QVERIFY(m->checked(QStringLiteral("mnSelect"))); // the definition's options are back
 
     w->Unload();
     DestroySearchWindow(w);
-    FinderData::instance().CloseAll();
 }
 
 void tst_frmPesquisar::listEditorsAndModes()
 {
-    QFETCH(QString, backend);
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter prompter;
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
-    seed(db.connection());
-    const QVariant rui = db.connection().Scalar(QStringLiteral("SELECT user_id FROM tbUsers WHERE code = 'rui'"));
-    db.connection().Execute(QStringLiteral("UPDATE tbContactos SET genero_id = ? WHERE contacto_id IN (3, 5)"), {rui});
-    frmPesquisar* w = openSearch(db);
+    const QVariant rui = m_db->connection().Scalar(QStringLiteral("SELECT user_id FROM tbUsers WHERE code = 'rui'"));
+    m_db->connection().Execute(QStringLiteral("UPDATE tbContactos SET genero_id = ? WHERE contacto_id IN (3, 5)"), {rui});
+    frmPesquisar* w = openSearch();
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
     auto choose = [w](int row) {
@@ -499,7 +505,7 @@ void tst_frmPesquisar::listEditorsAndModes()
     QTest::mousePress(w->control(QStringLiteral("FXProcurar")), Qt::LeftButton);
     QTest::mouseRelease(w->control(QStringLiteral("FXProcurar")), Qt::LeftButton);
     QVERIFY2(rows(w) == (QStringList{QStringLiteral("Bruno Costa"), QStringLiteral("Duarte Lima")}),
-             qPrintable(w->state().LastSQL + " | " + rows(w).join(',') + " | " + prompter.p.messages().join(';')));
+             qPrintable(w->state().LastSQL + " | " + rows(w).join(',') + " | " + m_prompter->p.messages().join(';')));
     choose(3); // chosen again: filled again, no choice kept
     QCOMPARE(w->DataCombo2->currentIndex(), -1);
 
@@ -517,21 +523,21 @@ void tst_frmPesquisar::listEditorsAndModes()
     w->Hora_Ini->setFocus();
     QTest::keyClicks(w->Hora_Ini, QStringLiteral("25:99"));
     w->Hora_Fim->setFocus();
-    QCOMPARE(prompter.p.messages().last(), QStringLiteral("O valor para o campo Hora Inicial que digitou não é válido!"));
+    QCOMPARE(m_prompter->p.messages().last(), QStringLiteral("O valor para o campo Hora Inicial que digitou não é válido!"));
     QTRY_VERIFY(w->Hora_Ini->hasFocus()); // the focus stays
     QCOMPARE(w->Hora_Ini->text(), QStringLiteral("25:99"));
     w->Hora_Ini->clear(); // an empty time may be left
 
     // A number box that holds no number keeps the focus, silently.
     choose(2);
-    const int shown = prompter.p.shown.size();
+    const int shown = m_prompter->p.shown.size();
     w->NumberIni->setFocus();
     w->NumberIni->selectAll();
     QTest::keyClicks(w->NumberIni, QStringLiteral("12a"));
     w->NumberFim->setFocus();
     QTRY_VERIFY(w->NumberIni->hasFocus());
     QCOMPARE(w->NumberIni->text(), QStringLiteral("12a"));
-    QCOMPARE(prompter.p.shown.size(), shown);
+    QCOMPARE(m_prompter->p.shown.size(), shown);
 
     // The preview opens modeless and owned by the window.
     w->mnVisualizar_Click();
@@ -545,11 +551,11 @@ void tst_frmPesquisar::listEditorsAndModes()
 
     // Printing without a printer: one short notice says so (and the fault log has the report).
     if (QPrinter().outputFormat() != QPrinter::NativeFormat) {
-        const int before = prompter.p.shown.size();
+        const int before = m_prompter->p.shown.size();
         QCoreApplication::processEvents();
         w->mnImprimir_Click();
-        QCOMPARE(prompter.p.shown.size(), before + 1);
-        QCOMPARE(prompter.p.notices().last(), QStringLiteral("Não foi possível imprimir: não há nenhuma impressora disponível."));
+        QCOMPARE(m_prompter->p.shown.size(), before + 1);
+        QCOMPARE(m_prompter->p.notices().last(), QStringLiteral("Não foi possível imprimir: não há nenhuma impressora disponível."));
     }
 
     // Hide-menus: the search items and the layout submenu go, opening and printing stay.
@@ -577,18 +583,11 @@ void tst_frmPesquisar::listEditorsAndModes()
     QVERIFY(!w->state().Working);
     QCOMPARE(w->state().PickedKey.toString(), QStringLiteral("4")); // Ana Pereira, first by name
     DestroySearchWindow(w);
-    FinderData::instance().CloseAll();
 }
 
 void tst_frmPesquisar::reopenedAfterQuickFind()
 {
-    QFETCH(QString, backend);
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter prompter;
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
-    seed(db.connection());
-    frmPesquisar* w = openSearch(db);
+    frmPesquisar* w = openSearch();
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
 
@@ -634,18 +633,11 @@ void tst_frmPesquisar::reopenedAfterQuickFind()
 
     w->Unload();
     DestroySearchWindow(w);
-    FinderData::instance().CloseAll();
 }
 
 void tst_frmPesquisar::dragColumnEdge()
 {
-    QFETCH(QString, backend);
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter prompter;
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
-    seed(db.connection());
-    frmPesquisar* w = openSearch(db);
+    frmPesquisar* w = openSearch();
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
     w->Listar(false, QString());
@@ -678,7 +670,7 @@ void tst_frmPesquisar::dragColumnEdge()
     // The next listing stores the user's width.
     const int dragged = header->sectionSize(0);
     w->Listar(false, QString());
-    const QVariant stored = db.connection().Scalar(
+    const QVariant stored = m_db->connection().Scalar(
         QStringLiteral("SELECT width FROM tbPesquisas_Fields_UserDefaults WHERE pesquisa_id = 90 AND name = 'nome_union'"));
     QVERIFY2(!qv::IsEmptyOrNull(stored), "no width stored");
     QCOMPARE(TwToPx(stored.toDouble()), dragged);
@@ -686,18 +678,11 @@ void tst_frmPesquisar::dragColumnEdge()
 
     w->Unload();
     DestroySearchWindow(w);
-    FinderData::instance().CloseAll();
 }
 
 void tst_frmPesquisar::emptySearchListsAgain()
 {
-    QFETCH(QString, backend);
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter prompter;
-    qv::test::TestDatabase db(backend);
-    QVERIFY2(db.ok(), qPrintable(db.error()));
-    seed(db.connection());
-    frmPesquisar* w = openSearch(db);
+    frmPesquisar* w = openSearch();
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
     auto search = [w](const QString& text) {
@@ -718,33 +703,26 @@ void tst_frmPesquisar::emptySearchListsAgain()
     // After a criterion, an empty search lists again with that criterion and adds none.
     search(QStringLiteral("ana"));
     QCOMPARE(rows(w).size(), 2);
-    db.connection().Execute(QStringLiteral("UPDATE tbContactos SET nome_union = 'Ana Costa' WHERE contacto_id = 3"));
+    m_db->connection().Execute(QStringLiteral("UPDATE tbContactos SET nome_union = 'Ana Costa' WHERE contacto_id = 3"));
     search(QString());
     QCOMPARE(rows(w), (QStringList{QStringLiteral("Ana Costa"), QStringLiteral("Ana Pereira"), QStringLiteral("Ana Silva")}));
     QCOMPARE(w->List2->count(), 1);
 
     w->Unload();
     DestroySearchWindow(w);
-    FinderData::instance().CloseAll();
 }
 
 // A where text handed to the search cannot make its list a second command: refused and said, nothing
 // written; an honest one lists as before.
 void tst_frmPesquisar::whereTextRunsReadOnly()
 {
-    QFETCH(QString, backend);
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter prompter;
-    qv::test::TestDatabase db(backend);
-    QV_REQUIRE_DATABASE(db);
-    seed(db.connection());
-    frmPesquisar* w = openSearch(db);
+    frmPesquisar* w = openSearch();
     QVERIFY(w);
     w->state().PForcedWhere = QStringLiteral("1 = 1); UPDATE tbContactos SET nome_union = 'HACKED'; SELECT (1");
     w->Listar(false, QString());
-    QCOMPARE(db.connection().Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE nome_union = 'HACKED'")).toInt(), 0);
-    QVERIFY2(prompter.p.messages().join(u'|').contains(QStringLiteral("O comando SQL só pode ser uma única instrução SELECT.")),
-             qPrintable(prompter.p.messages().join(u'|')));
+    QCOMPARE(m_db->connection().Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE nome_union = 'HACKED'")).toInt(), 0);
+    QVERIFY2(m_prompter->p.messages().join(u'|').contains(QStringLiteral("O comando SQL só pode ser uma única instrução SELECT.")),
+             qPrintable(m_prompter->p.messages().join(u'|')));
     w->state().PForcedWhere = QStringLiteral("contacto_id <> 3");
     w->Listar(false, QString());
     QCOMPARE(rows(w), (QStringList{QStringLiteral("Ana Pereira"), QStringLiteral("Ana Silva"), QStringLiteral("Carla Sousa"),
@@ -754,14 +732,13 @@ void tst_frmPesquisar::whereTextRunsReadOnly()
     QVERIFY(!w->BuildListReport(QStringLiteral("mnImprimir_Click"),
                                 QStringLiteral("1 = 1); UPDATE tbContactos SET nome_union = 'HACKED'; SELECT (1"), QStringLiteral("Contactos"),
                                 [&](int, const QString& d) { printFailure = d; }));
-    QCOMPARE(db.connection().Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE nome_union = 'HACKED'")).toInt(), 0);
+    QCOMPARE(m_db->connection().Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE nome_union = 'HACKED'")).toInt(), 0);
     QCOMPARE(printFailure, QStringLiteral("O comando SQL só pode ser uma única instrução SELECT."));
     QVERIFY(w->BuildListReport(QStringLiteral("mnImprimir_Click"), QStringLiteral("contacto_id <> 1"), QStringLiteral("Contactos"),
                                [&](int, const QString& d) { printFailure = d; }));
     QVERIFY(w->lastReport().rows && w->lastReport().rows->RecordCount() > 0);
     w->Unload();
     DestroySearchWindow(w);
-    FinderData::instance().CloseAll();
 }
 
 QTEST_MAIN(tst_frmPesquisar)

@@ -17,6 +17,7 @@
 #include "signer.h"
 #include "signingchain.h"
 #include "statementlog.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 #include <QProcess>
 #include <QtTest>
@@ -148,7 +149,7 @@ private:
             .arg(counter(QStringLiteral("documento_item_id")));
     }
     qv::test::SandboxDirs m_dirs;
-    std::map<QString, std::unique_ptr<qv::test::TestDatabase>> m_dbs;
+    std::map<QString, std::unique_ptr<qv::test::SchemaDatabase>> m_dbs;
     qv::test::ScopedPrompter m_prompter;
     qv::db::Connection* m_c = nullptr;
 };
@@ -158,7 +159,7 @@ void TstQuotaEngine::initTestCase()
     for (const QString& b : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
         if (b == QLatin1String("postgres") && !qv::test::PostgresAvailable())
             continue;
-        auto d = std::make_unique<qv::test::TestDatabase>(b);
+        auto d = std::make_unique<qv::test::SchemaDatabase>(b);
         QVERIFY2(d->ok(), qPrintable(d->error()));
         m_dbs[b] = std::move(d);
     }

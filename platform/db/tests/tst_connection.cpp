@@ -3,6 +3,7 @@
 #include "procedures.h"
 #include "qvvariant.h"
 #include "schema.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 #include <QTemporaryDir>
 #include <QElapsedTimer>
@@ -183,7 +184,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, backend);
         QFETCH(bool, inTransaction);
-        qv::test::TestDatabase db(backend);
+        qv::test::SchemaDatabase db(backend);
         QV_REQUIRE_DATABASE(db);
         Connection& c = db.connection();
         QVERIFY(makeTable(c));
@@ -246,7 +247,7 @@ private Q_SLOTS:
     void insertRows()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
+        qv::test::SchemaDatabase db(backend);
         QVERIFY2(db.ok(), qPrintable(db.error()));
         Connection& c = db.connection();
         QVERIFY(makeTable(c));
@@ -307,7 +308,7 @@ private Q_SLOTS:
     void rowsAsRead()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
+        qv::test::SchemaDatabase db(backend);
         QVERIFY2(db.ok(), qPrintable(db.error()));
         Connection& c = db.connection();
         QVERIFY(c.Execute(QStringLiteral("CREATE TABLE n (id INTEGER, v BIGINT)")) >= 0);
@@ -359,7 +360,7 @@ private Q_SLOTS:
     void commandTimeout()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
+        qv::test::SchemaDatabase db(backend);
         QVERIFY2(db.ok(), qPrintable(db.error()));
         Connection& c = db.connection();
         QVERIFY(makeTable(c));
@@ -403,7 +404,7 @@ private Q_SLOTS:
     // A writer that finds the SQLite file locked past its busy time-out is told so in Portuguese.
     void lockedSqliteFile()
     {
-        qv::test::TestDatabase db(QStringLiteral("sqlite"));
+        qv::test::SchemaDatabase db(QStringLiteral("sqlite"));
         QVERIFY2(db.ok(), qPrintable(db.error()));
         Connection& holder = db.connection();
         QVERIFY(makeTable(holder));
@@ -438,7 +439,7 @@ private Q_SLOTS:
     // The system's English ("database or disk is full") comes after a Portuguese sentence.
     void fullSqliteFileInPortuguese()
     {
-        qv::test::TestDatabase db(QStringLiteral("sqlite"));
+        qv::test::SchemaDatabase db(QStringLiteral("sqlite"));
         QVERIFY2(db.ok(), qPrintable(db.error()));
         Connection& c = db.connection();
         QVERIFY(c.Execute(QStringLiteral("CREATE TABLE cheio (t TEXT)")) >= 0);
@@ -456,7 +457,7 @@ private Q_SLOTS:
     void nestedTransactions()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
+        qv::test::SchemaDatabase db(backend);
         QVERIFY2(db.ok(), qPrintable(db.error()));
         Connection& c = db.connection();
         QVERIFY(makeTable(c));
@@ -549,7 +550,7 @@ private Q_SLOTS:
     void procedures()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
+        qv::test::SchemaDatabase db(backend);
         QVERIFY2(db.ok(), qPrintable(db.error()));
         Connection& c = db.connection();
         QVERIFY(makeTable(c));

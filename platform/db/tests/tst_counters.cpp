@@ -1,5 +1,6 @@
 #include "connection.h"
 #include "counters.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 #include <QMutex>
 #include <QTest>
@@ -15,7 +16,7 @@ private Q_SLOTS:
     void take()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
+        qv::test::SchemaDatabase db(backend);
         QVERIFY2(db.ok(), qPrintable(db.error()));
         Connection& c = db.connection();
         QCOMPARE(c.Execute(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES (?, ?), (?, ?)"),
@@ -39,7 +40,7 @@ private Q_SLOTS:
     void takeManyInOneTransaction()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
+        qv::test::SchemaDatabase db(backend);
         QV_REQUIRE_DATABASE(db);
         Connection& c = db.connection();
         QCOMPARE(c.Execute(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES (?, ?)"), {QStringLiteral("muitos"), 100}), qint64(1));
@@ -67,7 +68,7 @@ private Q_SLOTS:
     void takeColumn()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
+        qv::test::SchemaDatabase db(backend);
         QVERIFY2(db.ok(), qPrintable(db.error()));
         Connection& c = db.connection();
         QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbContadores")) >= 0);
@@ -93,7 +94,7 @@ private Q_SLOTS:
     void takeColumnBlock()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
+        qv::test::SchemaDatabase db(backend);
         QV_REQUIRE_DATABASE(db);
         Connection& c = db.connection();
         QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbContadores")) >= 0);
@@ -113,7 +114,7 @@ private Q_SLOTS:
     void concurrentClients()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
+        qv::test::SchemaDatabase db(backend);
         QVERIFY2(db.ok(), qPrintable(db.error()));
         QVERIFY(db.connection().Execute(QStringLiteral("DELETE FROM tbContadores")) >= 0);
         QCOMPARE(db.connection().Execute(QStringLiteral("INSERT INTO tbContadores (nome, contador, contacto_id) "

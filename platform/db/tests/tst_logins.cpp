@@ -1,6 +1,7 @@
 #include "connection.h"
 #include "internal.h"
 #include "logins.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 #include <QScopeGuard>
 #include <QTest>
@@ -14,7 +15,7 @@ private Q_SLOTS:
     void lifecycle()
     {
         QFETCH(QString, backend);
-        qv::test::TestDatabase db(backend);
+        qv::test::SchemaDatabase db(backend);
         QVERIFY2(db.ok(), qPrintable(db.error()));
         Connection& c = db.connection();
         // names are identifiers, never SQL: quotes and semicolons are part of the name
@@ -129,7 +130,7 @@ private Q_SLOTS:
     // SQLite: a file with logins opens only for a proved login, or for its owner with no User ID
     void sqliteOpenRule()
     {
-        qv::test::TestDatabase db(QStringLiteral("sqlite"));
+        qv::test::SchemaDatabase db(QStringLiteral("sqlite"));
         QVERIFY2(db.ok(), qPrintable(db.error()));
         QVERIFY(Logins::Create(db.connection(), QStringLiteral("Ana"), QStringLiteral("segredo")));
         ConnectionValues v = db.values();
@@ -148,7 +149,7 @@ private Q_SLOTS:
     // Hashes take 600,000 iterations; an older hash still proves its password and is made again then.
     void sqliteHashStrength()
     {
-        qv::test::TestDatabase db(QStringLiteral("sqlite"));
+        qv::test::SchemaDatabase db(QStringLiteral("sqlite"));
         QVERIFY2(db.ok(), qPrintable(db.error()));
         Connection& owner = db.connection();
         QVERIFY(Logins::Create(owner, QStringLiteral("ana"), QStringLiteral("segredo")));

@@ -1,5 +1,7 @@
 #include "connection.h"
 #include "smtpsink.h"
+#include "schema.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,19 @@ using namespace qv::db;
 
 class TestTestSupport : public QObject {
     Q_OBJECT
+    /** A finished schema, with the demonstration's rows or without one. */
+    static void holds(qv::test::TestDatabase& db, bool demonstration)
+    {
+        QV_REQUIRE_DATABASE(db);
+        QString why;
+        QCOMPARE(qv::db::SchemaRunner::Inspect(db.connection(), &why), qv::db::SchemaState::Ready);
+        for (const char* table : {"tbContactos", "tbUsers", "tbPesquisas"}) {
+            const QVariant rows = db.connection().Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
+            QVERIFY2(rows.isValid(), qPrintable(db.connection().LastErrorText()));
+            QCOMPARE(rows.toLongLong() > 0, demonstration);
+        }
+    }
+
 private Q_SLOTS:
     void sandboxRestoresVariables()
     {
@@ -82,6 +97,33 @@ private Q_SLOTS:
             Connection a;
             QVERIFY(a.Open(qv::test::PostgresAdmin()));
             QVERIFY(!a.Scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}).isValid());
+        }
+    }
+
+    // The schema alone is a finished schema without a row of the demonstration; the demonstration has them.
+    void holdingSchemaOrDemonstration_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("demonstration");
+        for (const char* backend : {"sqlite", "postgres"}) {
+            if (QByteArray(backend) == "postgres" && !qv::test::PostgresAvailable())
+                continue;
+            QTest::addRow("%s schema", backend) << QString::fromLatin1(backend) << false;
+            QTest::addRow("%s demonstration", backend) << QString::fromLatin1(backend) << true;
+        }
+    }
+    void holdingSchemaOrDemonstration()
+    {
+        QFETCH(QString, backend);
+        QFETCH(bool, demonstration);
+        if (demonstration) {
+            qv::test::TestDatabase db(backend);
+            holds(db, true);
+        } else {
+            qv::test::SchemaDatabase db(backend);
+            // the runner is on the shipped scripts again once the database is built
+            QVERIFY(!qEnvironmentVariableIsSet("QV_SCRIPTS_DIR"));
+            holds(db, false);
         }
     }
 

@@ -3,7 +3,7 @@
 // documents with the sample file into the signed series (final, numbered, the chain verified by the fiscal
 // verifier and by openssl), then document payments of the payments sample on a new receipt: exact, short,
 // a surplus with its advance pair, and the refused line in the run's log.
-#include "backofficeroad.h"
+#include "roadfixture.h"
 #include "capturereporter.h"
 #include "components.h"
 #include "fiscaltestdata.h"
@@ -79,24 +79,18 @@ private:
 void TstDocumentImportsRoad::road()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    bool passed = false;
-    if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), QString::fromLatin1(QTest::currentDataTag()), &passed)) {
-        QVERIFY(passed);
-        return;
-    }
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter sp;
-    qv::test::ProgressRecorder progress;
-    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("documents"));
+    QV_ROAD_ROW_IN_OWN_PROCESS("road", backend);
+    qv::test::Road road(backend, QStringLiteral("documents"));
+    auto& dirs = road.dirs;
+    auto& sp = road.sp;
+    qv::test::ProgressRecorder& progress = *road.progress;
     QVERIFY2(road.ok(), qPrintable(road.error()));
     qv::db::Connection& c = road.connection();
-    const QString ana = road.AddUser(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
-    QVERIFY2(!ana.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
+    const QString ana = road.SignUp(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
+    QVERIFY2(!ana.isEmpty(), qPrintable(road.error()));
     modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Shared\\FND"),
                                     QStringLiteral("DataServer"), QStringLiteral("Contabilidade"));
-    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Templates"), QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
+    road.WriteSetting(QStringLiteral("Templates"), road.ProgramFolder(QStringLiteral("Templates")));
     QFile keyFile(dirs.dataRoot() + QStringLiteral("/ChaveAssinatura.pem"));
     QVERIFY(QDir().mkpath(dirs.dataRoot()));
     QVERIFY(keyFile.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner));

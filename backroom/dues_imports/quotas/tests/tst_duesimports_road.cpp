@@ -3,7 +3,7 @@
 // to the real QvMembership plugin), "Processar Quotas" for this month's automatic quota, then the quota payments
 // of the sample file for the company EMP1 (an exact, a short and an excess payment with its advance pair, a number
 // nobody has), then the same file again: every member's month already has payments, nothing more is paid.
-#include "backofficeroad.h"
+#include "roadfixture.h"
 #include "capturereporter.h"
 #include "components.h"
 #include "currency.h"
@@ -34,25 +34,16 @@ private Q_SLOTS:
 void TstDuesImportsRoad::road()
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
-        QSKIP("PostgreSQL not available");
-    bool passed = false;
-    if (qv::test::RunRowInOwnProcess(QStringLiteral("road"), backend, &passed)) {
-        QVERIFY(passed);
-        return;
-    }
-    qv::test::SandboxDirs dirs;
-    qv::test::ScopedPrompter sp;
-    qv::test::ProgressRecorder progress;
+    QV_ROAD_ROW_IN_OWN_PROCESS("road", backend);
 
-    qv::test::BackofficeRoad road(backend, dirs.dataRoot(), QStringLiteral("dues"));
+    qv::test::Road road(backend, QStringLiteral("dues"));
+    auto& sp = road.sp;
     QVERIFY2(road.ok(), qPrintable(road.error()));
     qv::db::Connection& c = road.connection();
-    const QString ana = road.AddUser(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
-    QVERIFY2(!ana.isEmpty() && road.WriteLoginValues(), qPrintable(road.error()));
-    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Armazem"), QStringLiteral("1"));
-    modRegistry::DefinirValorString(qv::test::BackofficeRoad::MainKey, QStringLiteral("Templates"),
-                                    QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
+    const QString ana = road.SignUp(QStringLiteral("ana"), QStringLiteral("&0101"), QStringLiteral("ana-secret"));
+    QVERIFY2(!ana.isEmpty(), qPrintable(road.error()));
+    road.WriteSetting(QStringLiteral("Armazem"), QStringLiteral("1"));
+    road.WriteSetting(QStringLiteral("Templates"), road.ProgramFolder(QStringLiteral("Templates")));
     const auto count = [&c](const QString& sql, const QVariantList& p = {}) { return c.Scalar(sql, p).toLongLong(); };
     const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Samples/quotizacoes_pagamentos.csv");
     sp.p.handler = [&sample](const qv::PromptRecord& r) -> QVariant {

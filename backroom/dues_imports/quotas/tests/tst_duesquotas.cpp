@@ -21,6 +21,7 @@
 #include "quotasclass.h"
 #include "settlement.h"
 #include "statementlog.h"
+#include "schemadatabase.h"
 #include "testsupport.h"
 #include <QtTest>
 
@@ -90,7 +91,7 @@ private:
     QuotaImportOptions quotaImport(qint32 tipo, bool protectedRun = true) const;
     std::unique_ptr<qv::test::SandboxDirs> m_dirs;
     std::unique_ptr<qv::test::ScopedPrompter> m_prompter;
-    std::unique_ptr<qv::test::TestDatabase> m_db;
+    std::unique_ptr<qv::test::SchemaDatabase> m_db;
     std::unique_ptr<qv::test::ProgressRecorder> m_progress;
     QTemporaryDir m_files;
     QString m_user, m_password;
@@ -116,7 +117,7 @@ void TstDuesQuotas::cleanup()
 
 bool TstDuesQuotas::open(const QString& backend)
 {
-    m_db = std::make_unique<qv::test::TestDatabase>(backend);
+    m_db = std::make_unique<qv::test::SchemaDatabase>(backend);
     if (!m_db->ok())
         return false;
     QString plain;

@@ -1,19 +1,17 @@
-#include "backofficeroad.h"
+#include "roadfixture.h"
 #include "components.h"
 #include "logins.h"
 #include "modencriptserial.h"
 #include "modregistry.h"
 #include "schema.h"
 #include "testsupport.h"
-#include <QApplication>
-#include <QPushButton>
-#include <QTest>
+#include <QCoreApplication>
 
 namespace qv::test {
 
-const QString BackofficeRoad::MainKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
+const QString RoadDatabase::MainKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
 
-BackofficeRoad::BackofficeRoad(const QString& backend, const QString& dataRoot, const QString& name)
+RoadDatabase::RoadDatabase(const QString& backend, const QString& dataRoot, const QString& name)
     : m_pg(backend == QLatin1String("postgres"))
 {
     if (m_pg) {
@@ -41,7 +39,7 @@ BackofficeRoad::BackofficeRoad(const QString& backend, const QString& dataRoot, 
         m_error = m_c.LastErrorText();
 }
 
-BackofficeRoad::~BackofficeRoad()
+RoadDatabase::~RoadDatabase()
 {
     m_backroom.reset();
     if (m_pg)
@@ -55,7 +53,7 @@ BackofficeRoad::~BackofficeRoad()
     }
 }
 
-QString BackofficeRoad::AddUser(const QString& name, const QString& code, const QString& password, bool admin)
+QString RoadDatabase::AddUser(const QString& name, const QString& code, const QString& password, bool admin)
 {
     const QString login = m_pg ? UniqueName(name) : name;
     if (!qv::db::Logins::Create(m_c, login, password)) {
@@ -75,7 +73,7 @@ QString BackofficeRoad::AddUser(const QString& name, const QString& code, const 
     return login;
 }
 
-bool BackofficeRoad::WriteLoginValues()
+bool RoadDatabase::WriteLoginValues()
 {
     const struct {
         const char* name;
@@ -93,7 +91,23 @@ bool BackofficeRoad::WriteLoginValues()
     return true;
 }
 
-QWidget* BackofficeRoad::OpenConsole(const QString& user, const QString& password)
+QString RoadDatabase::SignUp(const QString& name, const QString& code, const QString& password)
+{
+    const QString login = AddUser(name, code, password);
+    return !login.isEmpty() && WriteLoginValues() ? login : QString();
+}
+
+bool RoadDatabase::WriteSetting(const QString& name, const QString& value)
+{
+    return modRegistry::DefinirValorString(MainKey, name, value);
+}
+
+QString RoadDatabase::ProgramFolder(const QString& name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+}
+
+QWidget* RoadDatabase::OpenConsole(const QString& user, const QString& password)
 {
     qv::ComponentError err;
     m_backroom.reset(qv::Components::CreateObject(QStringLiteral("QvBackroom.General"), &err));
@@ -128,20 +142,6 @@ QWidget* BackofficeRoad::OpenConsole(const QString& user, const QString& passwor
         return console;
     m_error = QStringLiteral("A consola não ficou visível.");
     return nullptr;
-}
-
-QWidget* VisibleWindow(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-void Click(QWidget* w, const char* button)
-{
-    if (auto* b = Child<QPushButton>(w, button))
-        QTest::mouseClick(b, Qt::LeftButton);
 }
 
 } // namespace qv::test
