@@ -444,7 +444,7 @@ void TstLauncherRoad::finishingAfterTheSchema()
     o.producer = {QStringLiteral("509999999"), QStringLiteral("210000000"), QString(), QStringLiteral("apoio@quorvel.pt")};
     o.created = QDate::currentDate();
     const qv::fiscal::SaftResult r = qv::fiscal::ExportSaft(c, o);
-    QVERIFY2(r.kind == qv::fiscal::SaftResult::Done, qPrintable(r.message));
+    QVERIFY2(r.kind == qv::fiscal::SaftResult::Kind::Done, qPrintable(r.message));
     QCOMPARE(fiscaltest::xmllint(schema, r.file), QString());
     c.Close();
 

@@ -36,8 +36,8 @@ void FillContasBancarias(qv::console::FillContext& ctx, qint32)
 
 Outcome AccountsPolicyRefusal()
 {
-    return Refused(QStringLiteral("Não tem permissões para alterar as propriedades das contas bancárias, contacte o administrador "
-                                  "do sistema para que este lhe estabeleça as permissões necessárias."),
+    return Outcome::Refuse(QStringLiteral("Não tem permissões para alterar as propriedades das contas bancárias, contacte o administrador "
+                                  "do sistema para que este lhe estabeleça as permissões necessárias."), QString(),
                    qv::Mb::Critical, QStringLiteral("Sistema de Segurança"));
 }
 
@@ -76,10 +76,10 @@ Outcome checkWarehouse(qv::db::Connection& c, qint32 id, const QVariantHash& val
     bool ok = false;
     const QVariant n = c.Scalar(sql, params, &ok);
     if (!ok)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (n.toLongLong() == 0)
         return Outcome();
-    return Refused(id != 0 ? QStringLiteral("O Armazem e Utilizador que indicou já existe noutra conta. Só pode atribuir uma conta para "
+    return Outcome::Refuse(id != 0 ? QStringLiteral("O Armazem e Utilizador que indicou já existe noutra conta. Só pode atribuir uma conta para "
                                             "cada armazem/utilizador.")
                            : QStringLiteral("O Armazem que indicou já existe noutra conta. Só pode atribuir uma conta para cada armazem."));
 }
@@ -91,19 +91,19 @@ Outcome SaveAccount(qv::db::Connection& c, const QString& user, qint32 id, const
     if (!modCheckPermissions::CheckSecurityPolicy(c, user, QLatin1String(AccountsPolicy)))
         return AccountsPolicyRefusal();
     if (qv::IsEmptyOrNull(values.value(QStringLiteral("tipo_id"))))
-        return Refused(QStringLiteral("Não é possível gravar as informações sem indicar o tipo de conta."));
+        return Outcome::Refuse(QStringLiteral("Não é possível gravar as informações sem indicar o tipo de conta."));
     QVariantList params;
     for (const QString& col : AccountColumns())
         params << values.value(col);
     qv::db::Transaction t(c);
     if (!LockTable(c, QStringLiteral("tbContas_Bancarias")))
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     const Outcome check = checkWarehouse(c, id, values);
-    if (!check.nothing())
+    if (!check.done())
         return check;
     if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbContas_Bancarias_Tipos"), QStringLiteral("tipo_id"), values.value(QStringLiteral("tipo_id"))},
                                       {QStringLiteral("tbContas_Bancarias_Bancos"), QStringLiteral("banco_id"), values.value(QStringLiteral("banco_id"))}}))
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     qint32 saved = id;
     if (id != 0) {
         params << id;
@@ -111,26 +111,26 @@ Outcome SaveAccount(qv::db::Connection& c, const QString& user, qint32 id, const
                                           + QStringLiteral(" = ? WHERE conta_id = ?"),
                                       params);
         if (rows < 0)
-            return Failed(c.LastErrorText());
+            return Outcome::Fail(c.LastErrorText());
         if (rows == 0)
-            return Refused(RemovedMeanwhile());
+            return Outcome::Refuse(RemovedMeanwhile());
     } else {
         if (c.Execute(QStringLiteral("INSERT INTO tbContas_Bancarias (") + AccountColumns().join(QStringLiteral(", "))
                           + QStringLiteral(") VALUES (?") + QStringLiteral(", ?").repeated(AccountColumns().size() - 1) + QLatin1Char(')'),
                       params)
             < 0)
-            return Failed(c.LastErrorText());
+            return Outcome::Fail(c.LastErrorText());
         bool ok = false;
         const QVariant last = c.LastIdentity(&ok);
         if (!ok || qv::IsEmptyOrNull(last))
-            return Failed(c.LastErrorText());
+            return Outcome::Fail(c.LastErrorText());
         saved = qint32(last.toLongLong());
     }
     if (afterWrite && !afterWrite(saved))
-        return Failed(QStringLiteral("A conta %1 não está na lista.").arg(saved));
+        return Outcome::Fail(QStringLiteral("A conta %1 não está na lista.").arg(saved));
     if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(saved);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(saved);
 }
 
 Outcome RemoveAccount(qv::db::Connection& c, const QString& user, qint32 id)
@@ -145,21 +145,21 @@ Outcome RemoveAccount(qv::db::Connection& c, const QString& user, qint32 id)
                 {"tbDocumentos_Fornec_Recibos", " registos dependentes nos pagamentos a fornecedores."}};
     qv::db::Transaction t(c);
     if (!LockTable(c, QStringLiteral("tbContas_Bancarias")))
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     for (const auto& r : refs) {
         bool ok = false;
         const QVariant n = c.Scalar(QStringLiteral("SELECT Count(*) AS no FROM %1 WHERE conta_id = ?").arg(QLatin1String(r.table)), {id}, &ok);
         if (!ok)
-            return Failed(c.LastErrorText());
+            return Outcome::Fail(c.LastErrorText());
         if (n.toLongLong() != 0)
-            return Refused(QStringLiteral("Não é possível remover esta conta porque existem ") + modData::ValueText(n)
+            return Outcome::Refuse(QStringLiteral("Não é possível remover esta conta porque existem ") + modData::ValueText(n)
                            + QString::fromUtf8(r.ending));
     }
     if (c.Execute(QStringLiteral("DELETE FROM tbContas_Bancarias WHERE conta_id = ?"), {id}) < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(id);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(id);
 }
 
 } // namespace qv::catalogs

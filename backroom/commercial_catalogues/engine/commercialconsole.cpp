@@ -27,11 +27,11 @@ void report(const QString& procedure, const QString& description)
 /** Shows a refusal or reports a failure; true when the outcome was a success. */
 bool tell(const Outcome& o, const QString& procedure, const QString& title = ConsoleCaption())
 {
-    if (!o.message.isEmpty())
+    if (o.refused())
         qv::MsgBox(o.message, o.style, o.title.isEmpty() ? title : o.title);
-    else if (!o.error.isEmpty())
-        report(procedure, o.error);
-    return o.ok;
+    else if (o.failed())
+        report(procedure, o.message);
+    return o.done();
 }
 
 // ------------------------------------------------------------------ counters
@@ -46,9 +46,9 @@ void registrationCounter(Console& c)
         return;
     const QString typed = qv::prompter().InputBox(QStringLiteral("Digite um valor novo para o contador:"), QStringLiteral("Ateração de Valor"),
                                                   list.Cell(row, 1));
-    const Outcome o = SetRegistrationCounter(c.connection(), list.Row(row).key.mid(1), typed);
-    if (tell(o, QStringLiteral("mnOpcoesContadoresPropriedades_Click")))
-        list.SetCell(row, 1, QString::number(o.id));
+    const std::optional<Outcome> o = SetRegistrationCounter(c.connection(), list.Row(row).key.mid(1), typed);
+    if (o && tell(*o, QStringLiteral("mnOpcoesContadoresPropriedades_Click")))
+        list.SetCell(row, 1, QString::number(o->id));
 }
 
 void documentCounter(Console& c)
@@ -61,7 +61,8 @@ void documentCounter(Console& c)
         return;
     const QString name = list.Row(row).text;
     const QString typed = qv::prompter().InputBox(QStringLiteral("Pretende alterar o valor:"), QStringLiteral("Alteração de Valor"), list.Cell(row, 1));
-    if (!tell(SetDocumentCounter(c.connection(), name, typed), QStringLiteral("mnOpcoesAlterar_Click")))
+    const std::optional<Outcome> o = SetDocumentCounter(c.connection(), name, typed);
+    if (!o || !tell(*o, QStringLiteral("mnOpcoesAlterar_Click")))
         return;
     c.RunFiller(QStringLiteral("Fill_Contadores_Docs"), 0);
     const int again = list.FindText(name);

@@ -93,14 +93,14 @@ Outcome CreateBlankCostType(qv::db::Connection& c, const QVariant& ivaId)
                                  "VALUES (NULL, ?, 0, ?, ?)"),
                   {qv::IsEmptyOrNull(ivaId) ? QVariant() : ivaId, qv::NoDate(), QDateTime(QDate(2010, 1, 1), QTime(0, 0))})
         < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     bool ok = false;
     const QVariant last = c.LastIdentity(&ok);
     if (!ok || qv::IsEmptyOrNull(last))
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(last.toLongLong());
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(last.toLongLong());
 }
 
 std::optional<CostType> LoadCostType(qv::db::Connection& c, qint32 id, QString* error)
@@ -132,18 +132,18 @@ std::optional<CostType> LoadCostType(qv::db::Connection& c, qint32 id, QString* 
 Outcome CheckCostType(const CostType& t)
 {
     if (t.descrit.isEmpty())
-        return Refused(QStringLiteral("Não é possível gravar as informações sem indicar um descrição para este tipo de custo."),
+        return Outcome::Refuse(QStringLiteral("Não é possível gravar as informações sem indicar um descrição para este tipo de custo."), QString(),
                        qv::Mb::Information, Title);
     const std::optional<qv::Currency> f = t.perc.isEmpty() || !qv::IsNumeric(t.perc) ? std::nullopt : qv::ToCurrency(t.perc);
     if (!f || *f < qv::Currency() || qv::Currency::fromUnits(1) < *f)
-        return Refused(QStringLiteral("Não é possível gravar as informações porque o campo da percentagem de Iva deditível não é válido."),
+        return Outcome::Refuse(QStringLiteral("Não é possível gravar as informações porque o campo da percentagem de Iva deditível não é válido."), QString(),
                        qv::Mb::Information, Title);
     if (qv::IsNoDate(t.validade_inicio))
-        return Refused(QStringLiteral("Não é possível gravar as informações porque o campo da data de inicio de validade não está "
-                                      "preenchido."),
+        return Outcome::Refuse(QStringLiteral("Não é possível gravar as informações porque o campo da data de inicio de validade não está "
+                                      "preenchido."), QString(),
                        qv::Mb::Information, Title);
     if (qv::IsNoDate(t.validade_fim))
-        return Refused(QStringLiteral("Não é possível gravar as informações porque o campo da data fim de validade não está preenchido."),
+        return Outcome::Refuse(QStringLiteral("Não é possível gravar as informações porque o campo da data fim de validade não está preenchido."), QString(),
                        qv::Mb::Information, Title);
     return Outcome();
 }
@@ -151,11 +151,11 @@ Outcome CheckCostType(const CostType& t)
 Outcome SaveCostType(qv::db::Connection& c, qint32 id, const CostType& t)
 {
     const Outcome check = CheckCostType(t);
-    if (!check.nothing())
+    if (!check.done())
         return check;
     qv::db::Transaction tx(c);
     if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbCustos_Tipos_Grupos"), QStringLiteral("grupo_id"), t.grupo_id}}))
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     const qint64 rows = c.Execute(
         QStringLiteral("UPDATE tbCustos_Tipos SET grupo_id = ?, descrit = ?, codigo = ?, iva_id = ?, perc_iva_dedutivel = ?, "
                        "validade_inicio = ?, validade_fim = ? WHERE custo_tipo_id = ?"),
@@ -163,38 +163,38 @@ Outcome SaveCostType(qv::db::Connection& c, qint32 id, const CostType& t)
          qv::IsEmptyOrNull(t.iva_id) ? QVariant() : t.iva_id, QVariant::fromValue(*qv::ToCurrency(t.perc)), t.validade_inicio,
          t.validade_fim, id});
     if (rows < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (rows == 0)
-        return Refused(RemovedMeanwhile(), qv::Mb::Information, Title);
+        return Outcome::Refuse(RemovedMeanwhile(), QString(), qv::Mb::Information, Title);
     if (!tx.commit())
-        return Failed(c.LastErrorText());
-    return Done(id);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(id);
 }
 
 Outcome DeleteCostTypeRow(qv::db::Connection& c, qint32 id)
 {
     if (c.Execute(QStringLiteral("DELETE FROM tbCustos_Tipos WHERE custo_tipo_id = ?"), {id}) < 0)
-        return Failed(c.LastErrorText());
-    return Done(id);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(id);
 }
 
 Outcome RemoveCostType(qv::db::Connection& c, qint32 id)
 {
     qv::db::Transaction t(c);
     if (!qv::db::ParentLocks::Hold(c, QStringLiteral("tbCustos_Tipos"), QStringLiteral("custo_tipo_id"), id))
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     bool ok = false;
     const QVariant n = c.Scalar(QStringLiteral("SELECT Count(*) AS no FROM tbCustos WHERE custo_tipo_id = ?"), {id}, &ok);
     if (!ok)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (n.toLongLong() != 0)
-        return Refused(QStringLiteral("Não é possível remover esta rúbrica porque existem ") + modData::ValueText(n)
+        return Outcome::Refuse(QStringLiteral("Não é possível remover esta rúbrica porque existem ") + modData::ValueText(n)
                        + QStringLiteral(" registos dependentes deste tipo de custo."));
     if (qv::db::ParentLocks::Remove(c, QStringLiteral("tbCustos_Tipos"), QStringLiteral("custo_tipo_id"), id) < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(id);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(id);
 }
 
 } // namespace qv::catalogs

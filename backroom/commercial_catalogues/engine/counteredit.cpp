@@ -48,19 +48,19 @@ std::optional<qint32> ParseCounterValue(const QString& typed)
     return qint32(qv::ToLongHalfEven(d));
 }
 
-Outcome SetRegistrationCounter(qv::db::Connection& c, const QString& name, const QString& typed)
+std::optional<Outcome> SetRegistrationCounter(qv::db::Connection& c, const QString& name, const QString& typed)
 {
     if (typed.isEmpty())
-        return Outcome();
+        return std::nullopt;
     const std::optional<qint32> n = ParseCounterValue(typed);
     if (!n)
-        return Refused(NotANumber, qv::Mb::Critical);
+        return Outcome::Refuse(NotANumber, QString(), qv::Mb::Critical);
     const qint64 rows = c.Execute(QStringLiteral("UPDATE tbContadores SET contador = ? WHERE nome = ?"), {*n, name});
     if (rows < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (rows == 0)
-        return Refused(RemovedMeanwhile());
-    return Done(*n);
+        return Outcome::Refuse(RemovedMeanwhile());
+    return Outcome::Done(*n);
 }
 
 std::optional<qint64> HighestDocumentNumber(qv::db::Connection& c, const QString& counter, bool* ok, const QString& documents,
@@ -88,37 +88,37 @@ std::optional<qint64> HighestDocumentNumber(qv::db::Connection& c, const QString
     return v.toLongLong();
 }
 
-Outcome SetDocumentCounter(qv::db::Connection& c, const QString& name, const QString& typed)
+std::optional<Outcome> SetDocumentCounter(qv::db::Connection& c, const QString& name, const QString& typed)
 {
     if (!qv::IsNumeric(typed))
-        return Outcome(); // not a number, an empty answer included: nothing happens
+        return std::nullopt; // not a number, an empty answer included: nothing happens
     const std::optional<qint32> n = ParseCounterValue(typed);
     if (!n)
-        return Refused(NotANumber, qv::Mb::Critical);
+        return Outcome::Refuse(NotANumber, QString(), qv::Mb::Critical);
     qv::db::Transaction t(c);
     const QString lock = c.backend() == qv::db::Backend::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
     qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = ?") + lock, {name});
     if (!rs)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (rs->EOF_())
-        return Refused(RemovedMeanwhile());
+        return Outcome::Refuse(RemovedMeanwhile());
     const QVariant stored = rs->Value(0);
     bool ok = false;
     // The row is warehouse 1's series (backroom/fiscal's series store keeps the others).
     const std::optional<qint64> highest = HighestDocumentNumber(c, name, &ok, QStringLiteral("tbDocumentos"),
                                                                 QStringLiteral("tbDocumentos_Tipos"), 1);
     if (!ok)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (!qv::IsEmptyOrNull(stored) && *n < stored.toLongLong() - 1)
-        return Refused(QStringLiteral("Não pode definir um valor inferior 1 unidade para o contador."));
+        return Outcome::Refuse(QStringLiteral("Não pode definir um valor inferior 1 unidade para o contador."));
     if (highest && *n <= *highest)
-        return Refused(QStringLiteral("Não pode definir este valor para o contador porque já existe um documento com o número ")
+        return Outcome::Refuse(QStringLiteral("Não pode definir este valor para o contador porque já existe um documento com o número ")
                        + QString::number(*highest) + QLatin1Char('.'));
     if (c.Execute(QStringLiteral("UPDATE tbContadores SET contador = ? WHERE nome = ?"), {*n, name}) < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(*n);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(*n);
 }
 
 } // namespace qv::catalogs

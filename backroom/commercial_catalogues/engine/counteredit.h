@@ -24,8 +24,8 @@ void FillContadores(qv::console::FillContext& ctx, qint32 arg);
 /** A typed counter value: a number in the Portuguese form, rounded half to even, within 32 bits. */
 std::optional<qint32> ParseCounterValue(const QString& typed);
 
-/** "&Propriedade": an empty answer does nothing; letters or a value beyond 32 bits are refused. */
-Outcome SetRegistrationCounter(qv::db::Connection& c, const QString& name, const QString& typed);
+/** "&Propriedade": an empty answer does nothing (nullopt); letters or a value beyond 32 bits are refused. */
+std::optional<Outcome> SetRegistrationCounter(qv::db::Connection& c, const QString& name, const QString& typed);
 
 /** The highest whole documento_no of the series a counter numbers (nullopt: none): the client documents
  *  of the types naming it, or another pair of documents and types tables (names from the program); in
@@ -35,7 +35,7 @@ std::optional<qint64> HighestDocumentNumber(qv::db::Connection& c, const QString
                                             const QString& types = QStringLiteral("tbDocumentos_Tipos"),
                                             std::optional<int> armazem = std::nullopt);
 
-/** The document counter's "&Abrir": an answer that is no number does nothing. */
-Outcome SetDocumentCounter(qv::db::Connection& c, const QString& name, const QString& typed);
+/** The document counter's "&Abrir": an answer that is no number does nothing (nullopt). */
+std::optional<Outcome> SetDocumentCounter(qv::db::Connection& c, const QString& name, const QString& typed);
 
 } // namespace qv::catalogs

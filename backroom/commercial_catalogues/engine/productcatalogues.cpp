@@ -66,8 +66,8 @@ Outcome SaveAttribute(qv::db::Connection& c, const AttributeCatalogue& k, qint32
 Outcome RemoveAttribute(qv::db::Connection& c, const AttributeCatalogue& k, qint32 id)
 {
     if (c.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(k.table, k.keyField), {id}) < 0)
-        return Failed(c.LastErrorText());
-    return Done(id);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(id);
 }
 
 // ------------------------------------------------------------------ price types
@@ -122,31 +122,31 @@ Outcome NewPriceType(qv::db::Connection& c, const QString& name)
     const std::optional<qint64> id = qv::db::Counters::Take(c, QStringLiteral("preco_tipo_id"));
     if (!id) {
         if (!c.Errors().isEmpty())
-            return Failed(c.LastErrorText());
-        return Refused(QStringLiteral("Não foi possível criar o tipo de preço porque o contador \"preco_tipo_id\" não existe."));
+            return Outcome::Fail(c.LastErrorText());
+        return Outcome::Refuse(QStringLiteral("Não foi possível criar o tipo de preço porque o contador \"preco_tipo_id\" não existe."));
     }
     if (c.Execute(QStringLiteral("INSERT INTO tbProdutos_Precos_Tipos (tipo_id, descrit, predef_venda, predef_custo, predef_encomenda) "
                                  "VALUES (?, ?, 0, 0, 0)"),
                   {*id, name})
         < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     bool ok = true;
     c.CallProcedure(QStringLiteral("ADD_TIPO_PRECO"), {*id}, &ok);
     if (!ok)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(*id);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(*id);
 }
 
 Outcome RenamePriceType(qv::db::Connection& c, qint32 id, const QString& name)
 {
     const qint64 rows = c.Execute(QStringLiteral("UPDATE tbProdutos_Precos_Tipos SET descrit = ? WHERE tipo_id = ?"), {name, id});
     if (rows < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (rows == 0)
-        return Refused(RemovedMeanwhile());
-    return Done(id);
+        return Outcome::Refuse(RemovedMeanwhile());
+    return Outcome::Done(id);
 }
 
 Outcome SetPriceDefault(qv::db::Connection& c, qint32 id, PriceDefault kind, bool products)
@@ -154,12 +154,12 @@ Outcome SetPriceDefault(qv::db::Connection& c, qint32 id, PriceDefault kind, boo
     const QString col = PriceDefaultColumn(kind);
     qv::db::Transaction t(c);
     if (c.Execute(QStringLiteral("UPDATE tbProdutos_Precos_Tipos SET %1 = 0").arg(col)) < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     const qint64 rows = c.Execute(QStringLiteral("UPDATE tbProdutos_Precos_Tipos SET %1 = 1 WHERE tipo_id = ?").arg(col), {id});
     if (rows < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (rows == 0)
-        return Refused(RemovedMeanwhile());
+        return Outcome::Refuse(RemovedMeanwhile());
     if (kind == PriceDefault::Sale && products) {
         // Only products that have a price of this type change their default.
         if (c.Execute(QStringLiteral("UPDATE tbProdutos_Precos SET predef = 0 WHERE tipo_id <> ? AND produto_id IN "
@@ -167,11 +167,11 @@ Outcome SetPriceDefault(qv::db::Connection& c, qint32 id, PriceDefault kind, boo
                       {id, id})
                 < 0
             || c.Execute(QStringLiteral("UPDATE tbProdutos_Precos SET predef = 1 WHERE tipo_id = ?"), {id}) < 0)
-            return Failed(c.LastErrorText());
+            return Outcome::Fail(c.LastErrorText());
     }
     if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(id);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(id);
 }
 
 Outcome RemovePriceType(qv::db::Connection& c, qint32 id)
@@ -180,12 +180,12 @@ Outcome RemovePriceType(qv::db::Connection& c, qint32 id)
     bool ok = true;
     c.CallProcedure(QStringLiteral("DELETE_TIPO_PRECO"), {id}, &ok);
     if (!ok)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (c.Execute(QStringLiteral("DELETE FROM tbProdutos_Precos_Tipos WHERE tipo_id = ?"), {id}) < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(id);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(id);
 }
 
 } // namespace qv::catalogs

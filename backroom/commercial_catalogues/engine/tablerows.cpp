@@ -16,10 +16,10 @@ Outcome SaveRow(qv::db::Connection& c, qint32 id, const QString& table, const QS
 {
     qv::db::Transaction t(c);
     const Outcome o = WriteRow(c, id, table, key, columns, values, how, beforeUpdate);
-    if (!o.ok)
+    if (!o.done())
         return o;
     if (!t.commit())
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     return o;
 }
 
@@ -30,45 +30,45 @@ Outcome WriteRow(qv::db::Connection& c, qint32 id, const QString& table, const Q
     if (id != 0) {
         if (beforeUpdate) {
             const Outcome o = beforeUpdate();
-            if (!o.nothing())
+            if (!o.done())
                 return o;
         }
         const qint64 rows = c.Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, columns.join(QStringLiteral(" = ?, ")), key),
                                       values + QVariantList{id});
         if (rows < 0)
-            return Failed(c.LastErrorText());
+            return Outcome::Fail(c.LastErrorText());
         if (rows == 0)
-            return Refused(RemovedMeanwhile());
+            return Outcome::Refuse(RemovedMeanwhile());
     } else if (how == NewKey::MaxPlusOne) {
         QString error;
         const std::optional<qint64> next = NextKey(c, table, key, &error);
         if (!next)
-            return Failed(error.isEmpty() ? c.LastErrorText() : error);
+            return Outcome::Fail(error.isEmpty() ? c.LastErrorText() : error);
         saved = *next;
         if (c.Execute(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?%4)")
                           .arg(table, key, columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(columns.size())),
                       QVariantList{saved} + values)
             < 0)
-            return Failed(c.LastErrorText());
+            return Outcome::Fail(c.LastErrorText());
     } else if (how == NewKey::Returning) {
         bool ok = false;
         const QVariant k = c.Scalar(QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3) RETURNING %4")
                                         .arg(table, columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(columns.size() - 1), key),
                                     values, &ok);
         if (!ok || qv::IsEmptyOrNull(k))
-            return Failed(c.LastErrorText());
+            return Outcome::Fail(c.LastErrorText());
         saved = k.toLongLong();
     } else {
         if (c.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
                           .arg(table, columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(columns.size() - 1)),
                       values)
             < 0)
-            return Failed(c.LastErrorText());
+            return Outcome::Fail(c.LastErrorText());
         bool ok = false;
         const QVariant last = c.LastIdentity(&ok);
         saved = ok && !qv::IsEmptyOrNull(last) ? last.toLongLong() : 0;
     }
-    return Done(saved);
+    return Outcome::Done(saved);
 }
 
 qv::db::RecordsetPtr ReadRow(qv::db::Connection& c, const QString& table, const QString& key, const QVariant& id)

@@ -20,7 +20,7 @@ enum class NewKey {
  *  before an update; a refusal or failure it answers ends the save. */
 Outcome SaveRow(qv::db::Connection& c, qint32 id, const QString& table, const QString& key, const QStringList& columns,
                 const QVariantList& values, NewKey how, const std::function<Outcome()>& beforeUpdate = {});
-/** SaveRow inside the caller's transaction, for a save that writes more in it: Done(the row's key) once
+/** SaveRow inside the caller's transaction, for a save that writes more in it: Outcome::Done(the row's key) once
  *  written; the caller commits. */
 Outcome WriteRow(qv::db::Connection& c, qint32 id, const QString& table, const QString& key, const QStringList& columns,
                  const QVariantList& values, NewKey how, const std::function<Outcome()>& beforeUpdate = {});

@@ -50,15 +50,15 @@ Outcome CreateWarehouse(qv::db::Connection& c)
     QString error;
     const std::optional<qint64> id = NextKey(c, QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), &error);
     if (!id)
-        return Failed(error.isEmpty() ? c.LastErrorText() : error);
+        return Outcome::Fail(error.isEmpty() ? c.LastErrorText() : error);
     if (c.Execute(QStringLiteral("INSERT INTO tbArmazens (armazem_id, predef, can_modify_produts, has_stocks, sql_gateway, "
                                  "last_update, sincronize_utilizadores, sincronize_modos_pagamento) VALUES (?, 0, 0, 0, 0, ?, 0, 0)"),
                   {*id, qv::NoDate()})
         < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(*id);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(*id);
 }
 
 std::optional<QVariantHash> LoadWarehouse(qv::db::Connection& c, qint32 id, QString* error)
@@ -97,11 +97,11 @@ Outcome SaveWarehouse(qv::db::Connection& c, qint32 id, const QVariantHash& valu
                                       + QStringLiteral(" WHERE armazem_id = ?"),
                                   params);
     if (rows < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (rows == 0)
-        return Refused(RemovedMeanwhile());
+        return Outcome::Refuse(RemovedMeanwhile());
     if (afterWrite && !afterWrite())
-        return Failed(QStringLiteral("O armazém %1 não está na lista.").arg(id));
+        return Outcome::Fail(QStringLiteral("O armazém %1 não está na lista.").arg(id));
     const QVariant stocks = values.value(QStringLiteral("has_stocks"));
     const bool hasStocks = qv::IsNonZero(stocks);
     const QString procedure = !hadStocks && hasStocks ? QStringLiteral("ADD_ARMAZEM")
@@ -111,17 +111,17 @@ Outcome SaveWarehouse(qv::db::Connection& c, qint32 id, const QVariantHash& valu
     if (!procedure.isEmpty())
         c.CallProcedure(procedure, {id}, &ok);
     if (!ok)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(id);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(id);
 }
 
 Outcome DeleteWarehouseRow(qv::db::Connection& c, qint32 id)
 {
     if (c.Execute(QStringLiteral("DELETE FROM tbArmazens WHERE armazem_id = ?"), {id}) < 0)
-        return Failed(c.LastErrorText());
-    return Done(id);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(id);
 }
 
 Outcome RemoveWarehouse(qv::db::Connection& c, qint32 id)
@@ -130,26 +130,26 @@ Outcome RemoveWarehouse(qv::db::Connection& c, qint32 id)
     // The counts, the delete and the procedure form one transaction; the row is held first, so a document
     // written meanwhile is either counted or refused.
     if (!qv::db::ParentLocks::Hold(c, QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), id))
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     for (const char* table : {"tbDocumentos", "tbDocumentos_Fornec", "tbEncomendas"}) {
         bool ok = false;
         const QVariant n = c.Scalar(QStringLiteral("SELECT Count(*) AS no FROM %1 WHERE armazem_id = ?").arg(QLatin1String(table)),
                                     {id}, &ok);
         if (!ok)
-            return Failed(c.LastErrorText());
+            return Outcome::Fail(c.LastErrorText());
         if (n.toLongLong() != 0)
-            return Refused(QStringLiteral("Não é possível remover este armazem porque existem ") + modData::ValueText(n)
+            return Outcome::Refuse(QStringLiteral("Não é possível remover este armazem porque existem ") + modData::ValueText(n)
                            + QStringLiteral(" registos dependentes."));
     }
     if (qv::db::ParentLocks::Remove(c, QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), id) < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     bool ok = true;
     c.CallProcedure(QStringLiteral("DELETE_ARMAZEM"), {id}, &ok);
     if (!ok)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(id);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(id);
 }
 
 } // namespace qv::catalogs

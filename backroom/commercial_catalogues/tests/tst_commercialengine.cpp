@@ -20,6 +20,7 @@
 #include <QtTest>
 
 using namespace qv::catalogs;
+using qv::Outcome;
 
 namespace {
 
@@ -180,15 +181,16 @@ void TstCommercialEngine::registrationCounter()
     const Case cases[] = {{"-5", -5}, {"2,5", 2}, {"3,5", 4}, {"1000", 1000}, {"abc", {}}, {"4294967296", {}}, {"", {}}};
     for (const Case& k : cases) {
         QVERIFY(f.exec(QStringLiteral("UPDATE tbContadores SET contador = 7 WHERE nome = 'no_registo'")));
-        const Outcome o = SetRegistrationCounter(f.c(), QStringLiteral("no_registo"), QLatin1String(k.typed));
-        QCOMPARE(o.ok, k.stored.isValid());
+        const Outcome o = SetRegistrationCounter(f.c(), QStringLiteral("no_registo"), QLatin1String(k.typed))
+                              .value_or(Outcome::Refuse(QString()));
+        QCOMPARE(o.done(), k.stored.isValid());
         QCOMPARE(f.scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'no_registo'")).toInt(),
                  k.stored.isValid() ? k.stored.toInt() : 7);
         if (!k.stored.isValid() && *k.typed)
             QCOMPARE(o.message, QStringLiteral("Não foi possível actualizar o contador porque o valor que digitou não é um número válido!"));
     }
     // A row removed meanwhile.
-    const Outcome gone = SetRegistrationCounter(f.c(), QStringLiteral("no_such_counter"), QStringLiteral("3"));
+    const Outcome gone = *SetRegistrationCounter(f.c(), QStringLiteral("no_such_counter"), QStringLiteral("3"));
     QCOMPARE(gone.message, RemovedMeanwhile());
 }
 
@@ -213,30 +215,30 @@ void TstCommercialEngine::documentCounter()
         {"serie_b_no", "1", lower, 4},
     };
     for (const Case& k : cases) {
-        const Outcome o = SetDocumentCounter(f.c(), QLatin1String(k.counter), QLatin1String(k.typed));
+        const Outcome o = SetDocumentCounter(f.c(), QLatin1String(k.counter), QLatin1String(k.typed)).value_or(Outcome::Refuse(QString()));
         QCOMPARE(o.message, k.message);
-        QVERIFY2(o.error.isEmpty(), qPrintable(o.error));
+        QVERIFY2(!o.failed(), qPrintable(o.message));
         QCOMPARE(f.scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = ?"), {QLatin1String(k.counter)}).toInt(), k.stored);
     }
     QVERIFY(!f.c().InTransaction());
     // A Null counter takes any number above the series' highest.
     QVERIFY(f.exec(QStringLiteral("UPDATE tbContadores SET contador = NULL WHERE nome = 'serie_a_no'")));
-    QCOMPARE(SetDocumentCounter(f.c(), QStringLiteral("serie_a_no"), QStringLiteral("10")).message, held);
-    QVERIFY(SetDocumentCounter(f.c(), QStringLiteral("serie_a_no"), QStringLiteral("11")).ok);
+    QCOMPARE(SetDocumentCounter(f.c(), QStringLiteral("serie_a_no"), QStringLiteral("10"))->message, held);
+    QVERIFY(SetDocumentCounter(f.c(), QStringLiteral("serie_a_no"), QStringLiteral("11"))->done());
     // Numbers below zero are numbers of the series too.
     QVERIFY(f.exec(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no) VALUES (1, 51903, 51, '-3')")));
-    QCOMPARE(SetDocumentCounter(f.c(), QStringLiteral("serie_b_no"), QStringLiteral("-4")).message, lower);
+    QCOMPARE(SetDocumentCounter(f.c(), QStringLiteral("serie_b_no"), QStringLiteral("-4"))->message, lower);
     QVERIFY(f.exec(QStringLiteral("UPDATE tbContadores SET contador = -2 WHERE nome = 'serie_b_no'")));
-    QCOMPARE(SetDocumentCounter(f.c(), QStringLiteral("serie_b_no"), QStringLiteral("-3")).message,
+    QCOMPARE(SetDocumentCounter(f.c(), QStringLiteral("serie_b_no"), QStringLiteral("-3"))->message,
              QStringLiteral("Não pode definir este valor para o contador porque já existe um documento com o número -3."));
-    QCOMPARE(SetDocumentCounter(f.c(), QStringLiteral("gone_no"), QStringLiteral("3")).message, RemovedMeanwhile());
+    QCOMPARE(SetDocumentCounter(f.c(), QStringLiteral("gone_no"), QStringLiteral("3"))->message, RemovedMeanwhile());
     // The row is warehouse 1's series: another warehouse's numbers keep their own counter. A number beyond
     // 32 bits ends in the refusal, not in the server's range error.
     QVERIFY(f.exec(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no) VALUES (2, 50904, 50, '900')")));
-    QVERIFY(SetDocumentCounter(f.c(), QStringLiteral("serie_a_no"), QStringLiteral("30")).ok);
+    QVERIFY(SetDocumentCounter(f.c(), QStringLiteral("serie_a_no"), QStringLiteral("30"))->done());
     QVERIFY(f.exec(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no) VALUES (1, 50905, 50, '4294967296')")));
-    const Outcome big = SetDocumentCounter(f.c(), QStringLiteral("serie_a_no"), QStringLiteral("31"));
-    QVERIFY2(big.error.isEmpty(), qPrintable(big.error));
+    const Outcome big = *SetDocumentCounter(f.c(), QStringLiteral("serie_a_no"), QStringLiteral("31"));
+    QVERIFY2(!big.failed(), qPrintable(big.message));
     QCOMPARE(big.message, QStringLiteral("Não pode definir este valor para o contador porque já existe um documento com o número 4294967296."));
 }
 
@@ -246,10 +248,10 @@ void TstCommercialEngine::warehouses()
     qv::db::Connection& c = f.c();
     // New: id 8 over {1, 2, 7}; an unsaved one deleted gives 8 again.
     Outcome made = CreateWarehouse(c);
-    QVERIFY2(made.ok, qPrintable(made.error));
+    QVERIFY2(made.done(), qPrintable(made.message));
     QCOMPARE(made.id, qint64(8));
     QCOMPARE(f.scalar(QStringLiteral("SELECT has_stocks FROM tbArmazens WHERE armazem_id = 8")).toInt(), 0);
-    QVERIFY(DeleteWarehouseRow(c, 8).ok);
+    QVERIFY(DeleteWarehouseRow(c, 8).done());
     made = CreateWarehouse(c);
     QCOMPARE(made.id, qint64(8));
     QVERIFY(procedureCalls().isEmpty());
@@ -259,21 +261,21 @@ void TstCommercialEngine::warehouses()
                    {QStringLiteral("host"), QStringLiteral("servidor")}, {QStringLiteral("host_password"), QStringLiteral("segredo")},
                    {QStringLiteral("contribuinte"), QStringLiteral("0123")}};
     int refills = 0;
-    QVERIFY(SaveWarehouse(c, 8, v, false, [&] { ++refills; return true; }).ok);
+    QVERIFY(SaveWarehouse(c, 8, v, false, [&] { ++refills; return true; }).done());
     QCOMPARE(refills, 1);
     QCOMPARE(procedureCalls(), (QList<QPair<QString, qint64>>{{"ADD_ARMAZEM", 8}}));
     QCOMPARE(f.scalar(QStringLiteral("SELECT contribuinte FROM tbArmazens WHERE armazem_id = 8")).toString(), QStringLiteral("0123"));
     v.remove(QStringLiteral("host_password"));
     v[QStringLiteral("has_stocks")] = 0;
-    QVERIFY(SaveWarehouse(c, 8, v, true).ok);
+    QVERIFY(SaveWarehouse(c, 8, v, true).done());
     QCOMPARE(procedureCalls().last(), (QPair<QString, qint64>{"DELETE_ARMAZEM", 8}));
     QCOMPARE(f.scalar(QStringLiteral("SELECT host_password FROM tbArmazens WHERE armazem_id = 8")).toString(), QStringLiteral("segredo"));
-    QVERIFY(SaveWarehouse(c, 8, v, false).ok);
+    QVERIFY(SaveWarehouse(c, 8, v, false).done());
     QCOMPARE(procedureCalls().size(), 2); // no change of stocks: no procedure
 
     // A refill that cannot find the row undoes the save.
     v[QStringLiteral("descrit")] = QStringLiteral("Outro nome");
-    QVERIFY(!SaveWarehouse(c, 8, v, false, [] { return false; }).error.isEmpty());
+    QVERIFY(!SaveWarehouse(c, 8, v, false, [] { return false; }).message.isEmpty());
     QCOMPARE(f.scalar(QStringLiteral("SELECT descrit FROM tbArmazens WHERE armazem_id = 8")).toString(), QStringLiteral("Armazém Sul"));
 
     // Removal: 3 client documents refuse with 3; a free warehouse goes with DELETE_ARMAZEM.
@@ -284,7 +286,7 @@ void TstCommercialEngine::warehouses()
     QCOMPARE(refused.message, QStringLiteral("Não é possível remover este armazem porque existem 3 registos dependentes."));
     QCOMPARE(f.scalar(QStringLiteral("SELECT Count(*) FROM tbArmazens WHERE armazem_id = 7")).toInt(), 1);
     procedureCalls().clear();
-    QVERIFY(RemoveWarehouse(c, 8).ok);
+    QVERIFY(RemoveWarehouse(c, 8).done());
     QCOMPARE(procedureCalls(), (QList<QPair<QString, qint64>>{{"DELETE_ARMAZEM", 8}}));
     // A save of the row removed meanwhile says so and writes nothing.
     QCOMPARE(SaveWarehouse(c, 8, v, false).message, RemovedMeanwhile());
@@ -316,14 +318,14 @@ void TstCommercialEngine::bankAccounts()
 
     // The warehouse rules: a new account refuses any warehouse in use; an existing one W/U pairs.
     o = SaveAccount(c, QStringLiteral("ana"), 0, account(2, QVariant()));
-    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    QVERIFY2(o.done(), qPrintable(o.message + o.message));
     const qint32 a = qint32(o.id);
     QCOMPARE(SaveAccount(c, QStringLiteral("ana"), 0, account(2, 5)).message,
              QStringLiteral("O Armazem que indicou já existe noutra conta. Só pode atribuir uma conta para cada armazem."));
     o = SaveAccount(c, QStringLiteral("ana"), 0, account(7, 5));
-    QVERIFY(o.ok);
+    QVERIFY(o.done());
     const qint32 b = qint32(o.id);
-    QVERIFY(SaveAccount(c, QStringLiteral("ana"), b, account(2, 5)).ok); // W with U beside W without a user
+    QVERIFY(SaveAccount(c, QStringLiteral("ana"), b, account(2, 5)).done()); // W with U beside W without a user
     const QString pairTaken = QStringLiteral("O Armazem e Utilizador que indicou já existe noutra conta. Só pode atribuir uma conta para "
                                              "cada armazem/utilizador.");
     QCOMPARE(SaveAccount(c, QStringLiteral("ana"), b, account(2, QVariant())).message, pairTaken);
@@ -334,7 +336,7 @@ void TstCommercialEngine::bankAccounts()
     QVERIFY(f.exec(QStringLiteral("INSERT INTO tbDocumentos_Recibos (recibo_id, armazem_id, conta_id) VALUES (900, 1, ?)"), {a}));
     QCOMPARE(RemoveAccount(c, QStringLiteral("ana"), a).message,
              QStringLiteral("Não é possível remover esta conta porque existem 1 registos dependentes nos recibos de clientes."));
-    QVERIFY(RemoveAccount(c, QStringLiteral("ana"), b).ok);
+    QVERIFY(RemoveAccount(c, QStringLiteral("ana"), b).done());
     QCOMPARE(SaveAccount(c, QStringLiteral("ana"), b, account(QVariant(), QVariant())).message, RemovedMeanwhile());
     QVERIFY(!c.InTransaction());
 }
@@ -346,26 +348,26 @@ void TstCommercialEngine::priceTypes()
     // New: the counter's number, ADD_TIPO_PRECO once, the name as typed.
     const int next = f.scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'preco_tipo_id'")).toInt();
     Outcome o = NewPriceType(c, QStringLiteral(" Preço d'Armazém "));
-    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    QVERIFY2(o.done(), qPrintable(o.message + o.message));
     QCOMPARE(o.id, qint64(next));
     QCOMPARE(procedureCalls(), (QList<QPair<QString, qint64>>{{"ADD_TIPO_PRECO", next}}));
     QCOMPARE(f.scalar(QStringLiteral("SELECT descrit FROM tbProdutos_Precos_Tipos WHERE tipo_id = ?"), {next}).toString(),
              QStringLiteral(" Preço d'Armazém "));
-    QVERIFY(RenamePriceType(c, qint32(o.id), QStringLiteral("Preço de Armazém")).ok);
+    QVERIFY(RenamePriceType(c, qint32(o.id), QStringLiteral("Preço de Armazém")).done());
 
     // The sale default with the products: only products priced in that type change their default.
     QVERIFY(f.exec(QStringLiteral("INSERT INTO tbProdutos_Precos (produto_id, tipo_id, preco, predef) VALUES (1, ?, 4, 0)"), {next}));
-    QVERIFY(SetPriceDefault(c, next, PriceDefault::Sale, true).ok);
+    QVERIFY(SetPriceDefault(c, next, PriceDefault::Sale, true).done());
     QCOMPARE(f.scalar(QStringLiteral("SELECT Count(*) FROM tbProdutos_Precos_Tipos WHERE predef_venda = 1")).toInt(), 1);
     QCOMPARE(f.scalar(QStringLiteral("SELECT tipo_id FROM tbProdutos_Precos WHERE produto_id = 1 AND predef = 1")).toInt(), next);
     QCOMPARE(f.scalar(QStringLiteral("SELECT tipo_id FROM tbProdutos_Precos WHERE produto_id = 2 AND predef = 1")).toInt(), 1);
     QCOMPARE(f.scalar(QStringLiteral("SELECT Count(*) FROM tbProdutos_Precos WHERE produto_id = 3 AND predef = 1")).toInt(), 1);
-    QVERIFY(SetPriceDefault(c, 3, PriceDefault::Cost, false).ok);
+    QVERIFY(SetPriceDefault(c, 3, PriceDefault::Cost, false).done());
     QCOMPARE(f.scalar(QStringLiteral("SELECT tipo_id FROM tbProdutos_Precos_Tipos WHERE predef_custo = 1")).toInt(), 3);
 
     // Removal: DELETE_TIPO_PRECO then the row, in one transaction.
     procedureCalls().clear();
-    QVERIFY(RemovePriceType(c, qint32(o.id)).ok);
+    QVERIFY(RemovePriceType(c, qint32(o.id)).done());
     QCOMPARE(procedureCalls(), (QList<QPair<QString, qint64>>{{"DELETE_TIPO_PRECO", next}}));
     QCOMPARE(f.scalar(QStringLiteral("SELECT Count(*) FROM tbProdutos_Precos_Tipos WHERE tipo_id = ?"), {next}).toInt(), 0);
     QCOMPARE(RenamePriceType(c, qint32(o.id), QStringLiteral("x")).message, RemovedMeanwhile());
@@ -388,7 +390,7 @@ void TstCommercialEngine::costTypes()
     QVERIFY(!PercentToFraction(QStringLiteral("abc")));
 
     Outcome o = CreateBlankCostType(c, 3);
-    QVERIFY2(o.ok, qPrintable(o.error));
+    QVERIFY2(o.done(), qPrintable(o.message));
     const qint32 id = qint32(o.id);
     std::optional<CostType> t = LoadCostType(c, id);
     QVERIFY(t);
@@ -416,7 +418,7 @@ void TstCommercialEngine::costTypes()
         x.validade_inicio = k.startFilled ? QDateTime(QDate(2024, 1, 1), QTime(0, 0)) : qv::NoDate();
         o = SaveCostType(c, id, x);
         QCOMPARE(o.message, k.message);
-        QCOMPARE(o.ok, k.message.isEmpty());
+        QCOMPARE(o.done(), k.message.isEmpty());
     }
     // The last save: a blank description stored as Null, the share exact.
     QVERIFY(f.scalar(QStringLiteral("SELECT descrit FROM tbCustos_Tipos WHERE custo_tipo_id = ?"), {id}).isNull());
@@ -429,7 +431,7 @@ void TstCommercialEngine::costTypes()
     QCOMPARE(RemoveCostType(c, id).message,
              QStringLiteral("Não é possível remover esta rúbrica porque existem 1 registos dependentes deste tipo de custo."));
     QVERIFY(f.exec(QStringLiteral("DELETE FROM tbCustos WHERE custo_tipo_id = ?"), {id}));
-    QVERIFY(RemoveCostType(c, id).ok);
+    QVERIFY(RemoveCostType(c, id).done());
     CostType x = *t;
     x.descrit = QStringLiteral("Água");
     x.perc = QStringLiteral("0");
@@ -442,11 +444,11 @@ void TstCommercialEngine::colours()
     FIXTURE();
     qv::db::Connection& c = f.c();
     Outcome o = SaveAttribute(c, Colours(), 0, QStringLiteral("  Verde "), QStringLiteral("  "));
-    QVERIFY2(o.ok, qPrintable(o.error));
+    QVERIFY2(o.done(), qPrintable(o.message));
     QCOMPARE(f.scalar(QStringLiteral("SELECT descrit FROM tbProdutos_Cores WHERE cor_id = ?"), {o.id}).toString(), QStringLiteral("Verde"));
     QVERIFY(f.scalar(QStringLiteral("SELECT code FROM tbProdutos_Cores WHERE cor_id = ?"), {o.id}).isNull());
-    QVERIFY(SaveAttribute(c, Sizes(), 1, QStringLiteral("XS"), QStringLiteral("XS")).ok);
-    QVERIFY(RemoveAttribute(c, Colours(), qint32(o.id)).ok);
+    QVERIFY(SaveAttribute(c, Sizes(), 1, QStringLiteral("XS"), QStringLiteral("XS")).done());
+    QVERIFY(RemoveAttribute(c, Colours(), qint32(o.id)).done());
     QCOMPARE(SaveAttribute(c, Colours(), qint32(o.id), QStringLiteral("Verde"), QString()).message, RemovedMeanwhile());
 }
 
@@ -461,7 +463,7 @@ public:
     {
         qv::db::Connection c;
         if (!c.Open(values)) {
-            result = Failed(c.LastErrorText());
+            result = Outcome::Fail(c.LastErrorText());
             return;
         }
         go->acquire();
@@ -514,7 +516,7 @@ void TstCommercialEngine::concurrentWarehouses()
     b.start();
     go.release(2);
     QVERIFY(a.wait(60000) && b.wait(60000));
-    QVERIFY2(a.result.ok && b.result.ok, qPrintable(a.result.error + b.result.error));
+    QVERIFY2(a.result.done() && b.result.done(), qPrintable(a.result.message + b.result.message));
     QCOMPARE((QSet<qint64>{a.result.id, b.result.id}), (QSet<qint64>{8, 9}));
 }
 
@@ -540,8 +542,8 @@ void TstCommercialEngine::concurrentNumbering()
     bool running = true;
     while (running) {
         const QString current = c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'corrida_no'")).toString();
-        const Outcome o = SetDocumentCounter(c, QStringLiteral("corrida_no"), QString::number(current.toInt() - 1));
-        QVERIFY2(o.error.isEmpty(), qPrintable(o.error));
+        const Outcome o = *SetDocumentCounter(c, QStringLiteral("corrida_no"), QString::number(current.toInt() - 1));
+        QVERIFY2(!o.failed(), qPrintable(o.message));
         running = false;
         for (Numberer* n : clients)
             running = running || !n->isFinished();

@@ -34,24 +34,6 @@ void ReactivateConsole(const QPointer<QObject>& console, QObject* editor)
     qv::CallByName(console.data(), QStringLiteral("Reactivate"), args);
 }
 
-bool TellOutcome(const Outcome& o, const QString& module, const QString& procedure, const QString& caption)
-{
-    if (!o.message.isEmpty())
-        qv::MsgBox(o.message, o.style, o.title.isEmpty() ? caption : o.title);
-    else if (!o.error.isEmpty())
-        qv::ReportErrorText(module, procedure, o.error);
-    return o.ok;
-}
-
-void TellAndFocus(QWidget* editor, const Outcome& o, const QString& module, const QString& procedure, const QString& caption)
-{
-    TellOutcome(o, module, procedure, caption);
-    if (o.field.isEmpty() || !editor->isVisible())
-        return;
-    if (auto* w = editor->findChild<QWidget*>(o.field); w && w->isEnabled())
-        w->setFocus();
-}
-
 void AddField(QGridLayout* grid, int row, const QString& label, QWidget* field, int span)
 {
     grid->addWidget(new QLabel(label), row, 0);

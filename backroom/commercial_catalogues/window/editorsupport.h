@@ -1,8 +1,9 @@
 #pragma once
 /** @file What the commercial catalogue editors share: the console they were opened from (held weakly),
- *  the refill of its list after a save (skipped while the console shows another node), Reactivate, and
- *  telling an engine outcome to the user. */
+ *  the refill of its list after a save (skipped while the console shows another node), and Reactivate; an engine outcome is
+ *  told through qv::TellOutcome. */
 #include "catalogoutcome.h"
+#include "telloutcome.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,10 +18,6 @@ namespace qv::catalogs {
 bool RefillConsole(const QPointer<QObject>& console, const QString& nodeKey, const QString& filler, qint32 arg, qint32 id);
 /** The console's Reactivate(1, editor, 0) (it enables the console again). */
 void ReactivateConsole(const QPointer<QObject>& console, QObject* editor);
-/** Shows a refusal (title: its own or the editor's caption) or reports a failure under module/procedure. */
-bool TellOutcome(const Outcome& o, const QString& module, const QString& procedure, const QString& caption);
-/** Shows a refusal and sends the focus to the field it names (when visible and enabled). */
-void TellAndFocus(QWidget* editor, const Outcome& o, const QString& module, const QString& procedure, const QString& caption);
 /** A label and its field on one row of a grid. */
 void AddField(QGridLayout* grid, int row, const QString& label, QWidget* field, int span = 1);
 

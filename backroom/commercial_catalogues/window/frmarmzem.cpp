@@ -123,7 +123,7 @@ void frmArmzem::Form_Load()
     qv::db::Connection& c = Data::SqlServer();
     if (m_id == 0) {
         const Outcome o = CreateWarehouse(c);
-        if (!o.ok) {
+        if (!o.done()) {
             TellOutcome(o, Module, QStringLiteral("Form_Load"), Caption);
             return; // opens without a row of its own
         }
@@ -132,7 +132,7 @@ void frmArmzem::Form_Load()
     QString error;
     const std::optional<QVariantHash> row = LoadWarehouse(c, m_id, &error);
     if (!error.isEmpty())
-        TellOutcome(Failed(error), Module, QStringLiteral("Form_Load"), Caption);
+        TellOutcome(Outcome::Fail(error), Module, QStringLiteral("Form_Load"), Caption);
     if (!row)
         return;
     for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it) {
@@ -206,7 +206,7 @@ void frmArmzem::closeEvent(QCloseEvent* e)
     if (m_isNew && m_id != 0) {
         const Outcome o = DeleteWarehouseRow(Data::SqlServer(), m_id);
         TellOutcome(o, Module, QStringLiteral("Form_Unload"), Caption);
-        m_isNew = !o.ok;
+        m_isNew = !o.done();
     }
     ReactivateConsole(m_parent, this);
     e->accept();

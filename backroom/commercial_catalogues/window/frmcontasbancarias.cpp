@@ -143,7 +143,7 @@ void frmContasBancarias::Form_Load()
     } else {
         qv::db::RecordsetPtr rs = ReadRow(c, QStringLiteral("tbContas_Bancarias"), QStringLiteral("conta_id"), m_id);
         if (!rs) {
-            TellOutcome(Failed(c.LastErrorText()), Module, QStringLiteral("Form_Load"), Caption);
+            TellOutcome(Outcome::Fail(c.LastErrorText()), Module, QStringLiteral("Form_Load"), Caption);
         } else if (!rs->EOF_()) {
             const auto load = [&rs](QObject* control, const char* column, int kind) {
                 modControls::LoadControl(control, rs->Value(QLatin1String(column)), kind);

@@ -52,7 +52,7 @@ void frmCores::Form_Load()
     qv::db::Connection& c = Data::SqlServer();
     qv::db::RecordsetPtr rs = ReadRow(c, m_kind.table, m_kind.keyField, m_id);
     if (!rs) {
-        TellOutcome(Failed(c.LastErrorText()), m_kind.form, QStringLiteral("Form_Load"), m_kind.caption);
+        TellOutcome(Outcome::Fail(c.LastErrorText()), m_kind.form, QStringLiteral("Form_Load"), m_kind.caption);
         return;
     }
     if (rs->EOF_())

@@ -103,11 +103,11 @@ void frmTipoCusto::Form_Load()
                 m_iva->setCurrentIndex(m_iva->count() - 1);
         }
     } else {
-        TellOutcome(Failed(c.LastErrorText()), Module, QStringLiteral("Form_Load"), Caption);
+        TellOutcome(Outcome::Fail(c.LastErrorText()), Module, QStringLiteral("Form_Load"), Caption);
     }
     if (m_id == 0) {
         const Outcome o = CreateBlankCostType(c, m_iva->currentIndex() < 0 ? QVariant() : m_iva->currentData());
-        if (!o.ok) {
+        if (!o.done()) {
             TellOutcome(o, Module, QStringLiteral("Form_Load"), Caption);
             return;
         }
@@ -116,7 +116,7 @@ void frmTipoCusto::Form_Load()
     QString error;
     const std::optional<CostType> t = LoadCostType(c, m_id, &error);
     if (!error.isEmpty())
-        TellOutcome(Failed(error), Module, QStringLiteral("Form_Load"), Caption);
+        TellOutcome(Outcome::Fail(error), Module, QStringLiteral("Form_Load"), Caption);
     if (!t)
         return;
     modControls::LoadControl(m_grupo, t->grupo_id, 0);
@@ -143,7 +143,7 @@ void frmTipoCusto::Command1_Click()
     if (!TellOutcome(o, Module, QStringLiteral("Command1_Click"), Caption))
         return;
     if (!RefillConsole(m_parent, QStringLiteral("t_tipos_custos"), QStringLiteral("Fill_Tipos_Custos"), m_isNew ? 0 : m_id, m_id))
-        TellOutcome(Failed(QStringLiteral("O tipo de custo %1 não está na lista.").arg(m_id)), Module, QStringLiteral("Command1_Click"), Caption);
+        TellOutcome(Outcome::Fail(QStringLiteral("O tipo de custo %1 não está na lista.").arg(m_id)), Module, QStringLiteral("Command1_Click"), Caption);
     m_isNew = false;
     close();
 }
@@ -153,7 +153,7 @@ void frmTipoCusto::closeEvent(QCloseEvent* e)
     if (m_isNew && m_id != 0) {
         const Outcome o = DeleteCostTypeRow(Data::SqlServer(), m_id);
         TellOutcome(o, Module, QStringLiteral("Form_Unload"), Caption);
-        m_isNew = !o.ok;
+        m_isNew = !o.done();
     }
     ReactivateConsole(m_parent, this);
     e->accept();

@@ -92,18 +92,18 @@ void Console::Novo()
         }
         value = *v;
     }
-    const EditOutcome r = LookupEditor(m_c, m_def).Insert(desc, value);
-    if (!r.message.isEmpty()) {
+    const Outcome r = LookupEditor(m_c, m_def).Insert(desc, value);
+    if (r.refused()) {
         qv::MsgBox(r.message, qv::Mb::Information);
         return;
     }
-    if (!r.ok) {
-        report(Novo_, r.error);
+    if (!r.done()) {
+        report(Novo_, r.message);
         return;
     }
-    if (r.key == 0)
+    if (r.id == 0)
         return;
-    const QString id = QString::number(r.key);
+    const QString id = QString::number(r.id);
     ListRow row{QLatin1Char('#') + id, id, 3, {desc}};
     if (!m_def.ValueField.isEmpty())
         row.subItems << listedValue(value);
@@ -161,9 +161,9 @@ void Console::counterChange(int row)
         qv::MsgBox(QStringLiteral("Não pode definir um valor inferior 1 unidade para o contador."), qv::Mb::Information);
         return;
     }
-    const EditOutcome r = LookupEditor::SetCounter(m_c, name, wanted);
-    if (!r.ok) {
-        report(Alterar_, r.error);
+    const Outcome r = LookupEditor::SetCounter(m_c, name, wanted);
+    if (!r.done()) {
+        report(Alterar_, r.message);
         return;
     }
     RunFiller(QStringLiteral("Fill_Contadores_Docs"), 0);
@@ -203,9 +203,9 @@ void Console::alterarGeneric(int row)
                                qv::Mb::YesNo | qv::Mb::Question, QStringLiteral("Situação Laboral"))
             == qv::Mb::Yes;
     }
-    const EditOutcome r = editor.Update(id, desc, value, needCausa);
-    if (!r.ok) {
-        report(Alterar_, r.error);
+    const Outcome r = editor.Update(id, desc, value, needCausa);
+    if (!r.done()) {
+        report(Alterar_, r.message);
         return;
     }
     m_list.SetCell(row, 1, desc);
@@ -275,13 +275,13 @@ void Console::apagarValidador(int row, qint64 id)
     def.TableName = QStringLiteral("tbValidadores"); // the list reads the view; the row lives in the table
     def.DeleteProcedure.clear();
     def.DependentTables.clear(); // counted again below with this command's own text
-    const EditOutcome r = LookupEditor(m_c, def).Delete(id, {{QStringLiteral("tbCustos_Recibos_Autorizacoes"), QStringLiteral("validador_id"), authorised}});
-    if (!r.message.isEmpty()) {
+    const Outcome r = LookupEditor(m_c, def).Delete(id, {{QStringLiteral("tbCustos_Recibos_Autorizacoes"), QStringLiteral("validador_id"), authorised}});
+    if (r.refused()) {
         qv::MsgBox(r.message, qv::Mb::Information);
         return;
     }
-    if (!r.ok) {
-        report(Apagar_, r.error);
+    if (!r.done()) {
+        report(Apagar_, r.message);
         return;
     }
     m_list.RemoveRow(row);
@@ -303,14 +303,14 @@ void Console::apagarCobertura(int row, qint64 id)
     }
     if (dependantsRefuse(m_def, id, Apagar_))
         return;
-    const EditOutcome r =
+    const Outcome r =
         LookupEditor(m_c, m_def).Delete(id, {{QStringLiteral("tbPlano_Saude_Plafonds"), QStringLiteral("rubrica_id_main"), subCoverages}});
-    if (!r.message.isEmpty()) {
+    if (r.refused()) {
         qv::MsgBox(r.message, qv::Mb::Information);
         return;
     }
-    if (!r.ok) {
-        report(Apagar_, r.error);
+    if (!r.done()) {
+        report(Apagar_, r.message);
         return;
     }
     m_list.RemoveRow(row);
@@ -345,13 +345,13 @@ void Console::Apagar()
                    qv::Mb::YesNo | qv::Mb::Question)
         != qv::Mb::Yes)
         return;
-    const EditOutcome r = editor.Delete(id);
-    if (!r.message.isEmpty()) {
+    const Outcome r = editor.Delete(id);
+    if (r.refused()) {
         qv::MsgBox(r.message, qv::Mb::Information);
         return;
     }
-    if (!r.ok) {
-        report(Apagar_, r.error);
+    if (!r.done()) {
+        report(Apagar_, r.message);
         return;
     }
     if (!m_def.TreeKey.isEmpty())
@@ -372,9 +372,9 @@ void Console::Predef()
     if (refuseProtected(editor, id, Predef_, Protected))
         return;
     const bool isDefault = m_list.Row(row).icon == 6;
-    const EditOutcome r = editor.SetDefault(id, !isDefault);
-    if (!r.ok) {
-        report(Predef_, r.error);
+    const Outcome r = editor.SetDefault(id, !isDefault);
+    if (!r.done()) {
+        report(Predef_, r.message);
         return;
     }
     if (isDefault) {

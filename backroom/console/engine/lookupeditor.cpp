@@ -53,17 +53,15 @@ std::optional<QVariant> LookupEditor::ParseNumber(const QString& typed)
     return QVariant(d);
 }
 
-EditOutcome LookupEditor::Insert(const QString& desc, const QVariant& value)
+Outcome LookupEditor::Insert(const QString& desc, const QVariant& value)
 {
-    EditOutcome out;
-    if (!namesValid(&out.error) || m_def.DescField.isEmpty()) {
-        if (out.error.isEmpty())
-            out.error = QStringLiteral("A tabela actual não está descrita.");
-        return out;
-    }
+    QString error;
+    if (!namesValid(&error) || m_def.DescField.isEmpty())
+        return Outcome::Fail(error.isEmpty() ? QStringLiteral("A tabela actual não está descrita.") : error);
     qv::db::Transaction t(m_c);
     QStringList cols;
     QVariantList params;
+    qint64 newKey = 0;
     if (!m_def.CounterName.isEmpty()) {
         const std::optional<qint64> key = qv::db::Counters::Take(m_c, m_def.CounterName);
         if (!key) {
@@ -72,28 +70,21 @@ EditOutcome LookupEditor::Insert(const QString& desc, const QVariant& value)
             const QVariant rows = m_c.Scalar(QStringLiteral("SELECT Count(*) AS no FROM tbContadores WHERE nome = ?"),
                                              {m_def.CounterName}, &ok);
             if (ok && rows.toLongLong() == 0)
-                out.message = MsgMissingCounter.arg(m_def.CounterName);
-            else
-                out.error = failure(m_c, QStringLiteral("Não foi possível ler o contador %1.").arg(m_def.CounterName));
-            return out;
+                return Outcome::Refuse(MsgMissingCounter.arg(m_def.CounterName));
+            return Outcome::Fail(failure(m_c, QStringLiteral("Não foi possível ler o contador %1.").arg(m_def.CounterName)));
         }
-        out.key = *key;
+        newKey = *key;
         cols << m_def.KeyField;
         params << *key;
     }
     if (!m_def.ParentField.isEmpty() && !m_def.ParentValue.isEmpty()) {
         bool ok = false;
         const qlonglong parent = m_def.ParentValue.toLongLong(&ok);
-        if (!ok) {
-            out.error = QStringLiteral("O grupo \"%1\" não é um número.").arg(m_def.ParentValue);
-            return out;
-        }
+        if (!ok)
+            return Outcome::Fail(QStringLiteral("O grupo \"%1\" não é um número.").arg(m_def.ParentValue));
         // The parent row is kept until the insert commits: its removal counts this row or this insert fails.
-        if (!m_def.ParentTable.isEmpty() && !qv::db::ParentLocks::Keep(m_c, {{m_def.ParentTable, m_def.ParentField, parent}})) {
-            out.error = failure(m_c, qv::db::ParentLocks::RemovedText());
-            out.key = 0;
-            return out;
-        }
+        if (!m_def.ParentTable.isEmpty() && !qv::db::ParentLocks::Keep(m_c, {{m_def.ParentTable, m_def.ParentField, parent}}))
+            return Outcome::Fail(failure(m_c, qv::db::ParentLocks::RemovedText()));
         cols << m_def.ParentField;
         params << parent;
     }
@@ -107,45 +98,31 @@ EditOutcome LookupEditor::Insert(const QString& desc, const QVariant& value)
     for (int i = 0; i < cols.size(); ++i)
         marks << QStringLiteral("?");
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_def.TableName, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    if (m_c.Execute(sql, params) < 0) {
-        out.error = failure(m_c, QStringLiteral("Não foi possível inserir o registo."));
-        return out;
-    }
+    if (m_c.Execute(sql, params) < 0)
+        return Outcome::Fail(failure(m_c, QStringLiteral("Não foi possível inserir o registo.")));
     if (m_def.CounterName.isEmpty()) {
         bool ok = false;
         const QVariant last = m_c.LastIdentity(&ok);
-        if (!ok) {
-            out.error = failure(m_c, QStringLiteral("Não foi possível ler a chave do novo registo."));
-            return out;
-        }
-        out.key = qv::IsEmptyOrNull(last) ? 0 : last.toLongLong();
+        if (!ok)
+            return Outcome::Fail(failure(m_c, QStringLiteral("Não foi possível ler a chave do novo registo.")));
+        newKey = qv::IsEmptyOrNull(last) ? 0 : last.toLongLong();
     }
-    if (out.key != 0 && !m_def.AddProcedure.isEmpty()) {
+    if (newKey != 0 && !m_def.AddProcedure.isEmpty()) {
         bool ok = false;
-        qv::db::Procedures::Call(m_c, m_def.AddProcedure, {out.key}, &ok);
-        if (!ok) {
-            out.error = failure(m_c, QStringLiteral("O procedimento %1 falhou.").arg(m_def.AddProcedure));
-            out.key = 0;
-            return out;
-        }
+        qv::db::Procedures::Call(m_c, m_def.AddProcedure, {newKey}, &ok);
+        if (!ok)
+            return Outcome::Fail(failure(m_c, QStringLiteral("O procedimento %1 falhou.").arg(m_def.AddProcedure)));
     }
-    if (!t.commit()) {
-        out.error = failure(m_c, QStringLiteral("Não foi possível gravar o registo."));
-        out.key = 0;
-        return out;
-    }
-    out.ok = true;
-    return out;
+    if (!t.commit())
+        return Outcome::Fail(failure(m_c, QStringLiteral("Não foi possível gravar o registo.")));
+    return Outcome::Done(newKey);
 }
 
-EditOutcome LookupEditor::Update(qint64 id, const QString& desc, const QVariant& value, std::optional<bool> needCausa)
+Outcome LookupEditor::Update(qint64 id, const QString& desc, const QVariant& value, std::optional<bool> needCausa)
 {
-    EditOutcome out;
-    if (!namesValid(&out.error) || m_def.DescField.isEmpty()) {
-        if (out.error.isEmpty())
-            out.error = QStringLiteral("A tabela actual não está descrita.");
-        return out;
-    }
+    QString error;
+    if (!namesValid(&error) || m_def.DescField.isEmpty())
+        return Outcome::Fail(error.isEmpty() ? QStringLiteral("A tabela actual não está descrita.") : error);
     QString sql = QStringLiteral("UPDATE %1 SET %2 = ?").arg(m_def.TableName, m_def.DescField);
     QVariantList params{desc};
     if (!m_def.ValueField.isEmpty()) {
@@ -159,13 +136,9 @@ EditOutcome LookupEditor::Update(qint64 id, const QString& desc, const QVariant&
     if (ok && needCausa)
         ok = m_c.Execute(QStringLiteral("UPDATE tbAssociados_Situacoes_Laborais SET need_causa = ? WHERE %1 = ?").arg(m_def.KeyField),
                          {*needCausa ? 1 : 0, id}) >= 0;
-    if (!ok || !t.commit()) {
-        out.error = failure(m_c, QStringLiteral("Não foi possível alterar o registo."));
-        return out;
-    }
-    out.ok = true;
-    out.key = id;
-    return out;
+    if (!ok || !t.commit())
+        return Outcome::Fail(failure(m_c, QStringLiteral("Não foi possível alterar o registo.")));
+    return Outcome::Done(id);
 }
 
 std::optional<bool> LookupEditor::IsProtected(qint64 id, QString* error)
@@ -227,51 +200,41 @@ std::optional<QList<QPair<QString, qint64>>> LookupEditor::DependantCounts(qint6
     return out;
 }
 
-EditOutcome LookupEditor::Delete(qint64 id, const QList<DependantCheck>& extra)
+Outcome LookupEditor::Delete(qint64 id, const QList<DependantCheck>& extra)
 {
-    EditOutcome out;
-    if (!namesValid(&out.error))
-        return out;
+    QString error;
+    if (!namesValid(&error))
+        return Outcome::Fail(error);
     qv::db::Transaction t(m_c);
-    if (!qv::db::ParentLocks::Hold(m_c, m_def.TableName, m_def.KeyField, id)) {
-        out.error = failure(m_c, QStringLiteral("Não foi possível ler o registo."));
-        return out;
-    }
+    if (!qv::db::ParentLocks::Hold(m_c, m_def.TableName, m_def.KeyField, id))
+        return Outcome::Fail(failure(m_c, QStringLiteral("Não foi possível ler o registo.")));
     QList<DependantCheck> checks = extra;
     for (const QString& table : m_def.DependentTables)
         if (!table.isEmpty())
             checks.append({table, m_def.KeyField, MsgDependants});
     for (const DependantCheck& check : std::as_const(checks)) {
-        const std::optional<qint64> n = CountReferences(m_c, check.table, check.column, id, &out.error);
+        const std::optional<qint64> n = CountReferences(m_c, check.table, check.column, id, &error);
         if (!n)
-            return out;
-        if (*n > 0) {
-            out.message = check.message.contains(QLatin1String("%1")) ? check.message.arg(*n) : check.message;
-            return out;
-        }
+            return Outcome::Fail(error);
+        if (*n > 0)
+            return Outcome::Refuse(check.message.contains(QLatin1String("%1")) ? check.message.arg(*n) : check.message);
     }
     if (!m_def.DeleteProcedure.isEmpty()) {
         bool ok = false;
         qv::db::Procedures::Call(m_c, m_def.DeleteProcedure, {id}, &ok);
-        if (!ok) {
-            out.error = failure(m_c, QStringLiteral("O procedimento %1 falhou.").arg(m_def.DeleteProcedure));
-            return out;
-        }
+        if (!ok)
+            return Outcome::Fail(failure(m_c, QStringLiteral("O procedimento %1 falhou.").arg(m_def.DeleteProcedure)));
     }
-    if (qv::db::ParentLocks::Remove(m_c, m_def.TableName, m_def.KeyField, id) < 0 || !t.commit()) {
-        out.error = failure(m_c, QStringLiteral("Não foi possível apagar o registo."));
-        return out;
-    }
-    out.ok = true;
-    out.key = id;
-    return out;
+    if (qv::db::ParentLocks::Remove(m_c, m_def.TableName, m_def.KeyField, id) < 0 || !t.commit())
+        return Outcome::Fail(failure(m_c, QStringLiteral("Não foi possível apagar o registo.")));
+    return Outcome::Done(id);
 }
 
-EditOutcome LookupEditor::SetDefault(qint64 id, bool makeDefault)
+Outcome LookupEditor::SetDefault(qint64 id, bool makeDefault)
 {
-    EditOutcome out;
-    if (!namesValid(&out.error))
-        return out;
+    QString error;
+    if (!namesValid(&error))
+        return Outcome::Fail(error);
     qv::db::Transaction t(m_c);
     bool ok;
     if (makeDefault) {
@@ -280,25 +243,17 @@ EditOutcome LookupEditor::SetDefault(qint64 id, bool makeDefault)
     } else {
         ok = m_c.Execute(QStringLiteral("UPDATE %1 SET predef = 0 WHERE %2 = ?").arg(m_def.TableName, m_def.KeyField), {id}) >= 0;
     }
-    if (!ok || !t.commit()) {
-        out.error = failure(m_c, QStringLiteral("Não foi possível alterar o registo predefinido."));
-        return out;
-    }
-    out.ok = true;
-    out.key = id;
-    return out;
+    if (!ok || !t.commit())
+        return Outcome::Fail(failure(m_c, QStringLiteral("Não foi possível alterar o registo predefinido.")));
+    return Outcome::Done(id);
 }
 
-EditOutcome LookupEditor::SetCounter(qv::db::Connection& c, const QString& name, qint64 value)
+Outcome LookupEditor::SetCounter(qv::db::Connection& c, const QString& name, qint64 value)
 {
-    EditOutcome out;
     qv::db::Transaction t(c);
-    if (c.Execute(QStringLiteral("UPDATE tbContadores SET contador = ? WHERE nome = ?"), {value, name}) < 0 || !t.commit()) {
-        out.error = failure(c, QStringLiteral("Não foi possível alterar o contador."));
-        return out;
-    }
-    out.ok = true;
-    return out;
+    if (c.Execute(QStringLiteral("UPDATE tbContadores SET contador = ? WHERE nome = ?"), {value, name}) < 0 || !t.commit())
+        return Outcome::Fail(failure(c, QStringLiteral("Não foi possível alterar o contador.")));
+    return Outcome::Done();
 }
 
 } // namespace qv::console

@@ -5,6 +5,7 @@
  *  that fails part-way leaves nothing behind (a raised counter, a procedure's work, half a default move).
  *  New keys come from the table's identity or from qv::db::Counters::Take (read and raise in one step). */
 #include "connection.h"
+#include "outcome.h"
 #include "tabledef.h"
 #include <QList>
 #include <QPair>
@@ -14,8 +15,6 @@
 
 namespace qv::console {
 
-/** The outcome of a command: done, refused with a message for the user, or failed with an error for the
- *  error report (nothing written in both last cases). */
 /** A count that refuses a removal: the rows of table whose column holds the id; message (with "%1" for
  *  the count, when it shows it) is the refusal. */
 struct DependantCheck {
@@ -24,23 +23,18 @@ struct DependantCheck {
     QString message;
 };
 
-struct EditOutcome {
-    bool ok = false;
-    qint64 key = 0;     ///< Insert: the new key (0 when none could be read)
-    QString message;    ///< refusal shown to the user (information icon)
-    QString error;      ///< failure to report
-};
 
 class LookupEditor {
 public:
     LookupEditor(qv::db::Connection& c, const TableDef& def) : m_c(c), m_def(def) {}
 
     /** "&Novo": inserts KeyField (from the counter), ParentField, DescField and ValueField. value is Empty
-     *  when the table has no ValueField, Null for a blank answer. Runs AddProcedure with the new key. */
-    EditOutcome Insert(const QString& desc, const QVariant& value);
+     *  when the table has no ValueField, Null for a blank answer. Runs AddProcedure with the new key.
+     *  Done carries the new key (0 when none could be read). */
+    Outcome Insert(const QString& desc, const QVariant& value);
     /** "&Abrir": updates DescField (and ValueField) of the row; with needCausa, also the labour
      *  situation's need_causa, in the same transaction. */
-    EditOutcome Update(qint64 id, const QString& desc, const QVariant& value, std::optional<bool> needCausa = std::nullopt);
+    Outcome Update(qint64 id, const QString& desc, const QVariant& value, std::optional<bool> needCausa = std::nullopt);
     /** True when the table has a system column and the row's is not 0; nullopt on failure (*error). */
     std::optional<bool> IsProtected(qint64 id, QString* error = nullptr);
     /** Counts, per dependent table the database holds, the rows whose KeyField column holds id. Tables the
@@ -50,12 +44,12 @@ public:
      *  it (first the extra checks, then the dependent tables by KeyField), and refuses with the first
      *  non-zero count's message; otherwise DeleteProcedure with the id, then the row. The caller's own
      *  counts before its question stay; this one closes the gap between them and the delete. */
-    EditOutcome Delete(qint64 id, const QList<DependantCheck>& extra = {});
+    Outcome Delete(qint64 id, const QList<DependantCheck>& extra = {});
     /** "Predefinido": makeDefault sets predef 0 on every row and 1 on this one; otherwise 0 on this row. */
-    EditOutcome SetDefault(qint64 id, bool makeDefault);
+    Outcome SetDefault(qint64 id, bool makeDefault);
 
     /** Stores a document counter's value (tbContadores.contador of the row named name). */
-    static EditOutcome SetCounter(qv::db::Connection& c, const QString& name, qint64 value);
+    static Outcome SetCounter(qv::db::Connection& c, const QString& name, qint64 value);
     /** Counts the rows of a table whose column holds id; nullopt when the table is absent. */
     static std::optional<qint64> CountReferences(qv::db::Connection& c, const QString& table, const QString& column,
                                                  qint64 id, QString* error);

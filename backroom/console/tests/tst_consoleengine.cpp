@@ -848,12 +848,12 @@ public:
         }
         const KeyDescription* d = DispatchTable::Find(QStringLiteral("t_familias"));
         for (int i = 0; i < 25; ++i) {
-            const EditOutcome r = LookupEditor(c, d->def).Insert(QStringLiteral("Família %1").arg(i), QVariant());
-            if (!r.ok) {
-                error = r.error + r.message;
+            const qv::Outcome r = LookupEditor(c, d->def).Insert(QStringLiteral("Família %1").arg(i), QVariant());
+            if (!r.done()) {
+                error = r.message;
                 return;
             }
-            keys << r.key;
+            keys << r.id;
         }
     }
 };

@@ -28,14 +28,6 @@ namespace {
 
 constexpr qint32 Id = 901;
 
-struct Removed {
-    bool ok = false;
-    QString message, error;
-};
-
-Removed from(const qv::catalogs::Outcome& o) { return {o.ok, o.message, o.error}; }
-Removed from(const qv::console::EditOutcome& o) { return {o.ok, o.message, o.error}; }
-
 qv::console::TableDef describedAs(const QString& key)
 {
     const qv::console::KeyDescription* d = qv::console::DispatchTable::Find(key);
@@ -68,7 +60,7 @@ struct Case {
     QString parent;   ///< inserts the parent row (key Id)
     QString parents;  ///< counts it
     QString children; ///< counts the rows pointing at it
-    std::function<Removed(Connection&)> remove;
+    std::function<qv::Outcome(Connection&)> remove;
     std::function<Writer(Connection&)> writer; ///< built on the test's own connection (it may read ids there)
     QString staleRefusal = ParentLocks::RemovedText(); ///< the writer's answer when the parent is already gone
 };
@@ -83,7 +75,7 @@ QHash<QString, Case> cases()
         QStringLiteral("INSERT INTO tbProcessos_Trabalhos_Tipos (tipo_id, descrit) VALUES (901, 'Tipo')"),
         QStringLiteral("SELECT COUNT(*) FROM tbProcessos_Trabalhos_Tipos WHERE tipo_id = 901"),
         QStringLiteral("SELECT COUNT(*) FROM tbProcessos_Trabalhos WHERE tipo_id = 901"),
-        [](Connection& c) { return from(RemoveWorkType(c, Id)); },
+        [](Connection& c) { return RemoveWorkType(c, Id); },
         [](Connection&) {
             return keepAndInsert(QStringLiteral("tbProcessos_Trabalhos_Tipos"), QStringLiteral("tipo_id"), Id,
                                  QStringLiteral("INSERT INTO tbProcessos_Trabalhos (tipo_id) VALUES (901)"));
@@ -92,7 +84,7 @@ QHash<QString, Case> cases()
         QStringLiteral("INSERT INTO tbAdvogados (advogado_id, contacto_id, activo) VALUES (901, 987901, 1)"),
         QStringLiteral("SELECT COUNT(*) FROM tbAdvogados WHERE advogado_id = 901"),
         QStringLiteral("SELECT COUNT(*) FROM tbProcessos_Trabalhos_Tarefas_Lancamentos WHERE advogado_id = 987901"),
-        [](Connection& c) { return from(RemoveLawyer(c, Id)); },
+        [](Connection& c) { return RemoveLawyer(c, Id); },
         [lancamento](Connection&) {
             return keepAndInsert(QStringLiteral("tbAdvogados"), QStringLiteral("contacto_id"), 987901, lancamento.arg(987901).arg(0));
         }};
@@ -100,7 +92,7 @@ QHash<QString, Case> cases()
         QStringLiteral("INSERT INTO tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos (preco_id, descrit) VALUES (901, 'Despesa')"),
         QStringLiteral("SELECT COUNT(*) FROM tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos WHERE preco_id = 901"),
         QStringLiteral("SELECT COUNT(*) FROM tbProcessos_Trabalhos_Tarefas_Lancamentos WHERE preco_id = 901"),
-        [](Connection& c) { return from(RemoveExpenseType(c, Id)); },
+        [](Connection& c) { return RemoveExpenseType(c, Id); },
         [lancamento](Connection&) {
             return keepAndInsert(QStringLiteral("tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos"), QStringLiteral("preco_id"), Id,
                                  lancamento.arg(0).arg(901));
@@ -110,7 +102,7 @@ QHash<QString, Case> cases()
                        "relate_singulares_institucionais) VALUES (901, 'Sócio', 1, 1, 1)"),
         QStringLiteral("SELECT COUNT(*) FROM tbContactos_Links_Tipos WHERE tipo_id = 901"),
         QStringLiteral("SELECT COUNT(*) FROM tbContactos_Links WHERE tipo_id = 901"),
-        [](Connection& c) { return from(RemoveRelationType(c, Id)); },
+        [](Connection& c) { return RemoveRelationType(c, Id); },
         [](Connection& c) -> Writer {
             // two contacts of the demonstration data, related by the platform's own writer
             const qint32 a = c.Scalar(QStringLiteral("SELECT MIN(contacto_id) FROM tbContactos")).toInt();
@@ -122,7 +114,7 @@ QHash<QString, Case> cases()
         QStringLiteral("INSERT INTO tbArmazens (armazem_id, descrit) VALUES (901, 'Armazém')"),
         QStringLiteral("SELECT COUNT(*) FROM tbArmazens WHERE armazem_id = 901"),
         QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE armazem_id = 901"),
-        [](Connection& c) { return from(RemoveWarehouse(c, Id)); },
+        [](Connection& c) { return RemoveWarehouse(c, Id); },
         [](Connection&) {
             return keepAndInsert(QStringLiteral("tbArmazens"), QStringLiteral("armazem_id"), Id,
                                  QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id) VALUES (901, 987901)"));
@@ -131,7 +123,7 @@ QHash<QString, Case> cases()
         QStringLiteral("INSERT INTO tbCustos_Tipos (custo_tipo_id, descrit) VALUES (901, 'Custo')"),
         QStringLiteral("SELECT COUNT(*) FROM tbCustos_Tipos WHERE custo_tipo_id = 901"),
         QStringLiteral("SELECT COUNT(*) FROM tbCustos WHERE custo_tipo_id = 901"),
-        [](Connection& c) { return from(RemoveCostType(c, Id)); },
+        [](Connection& c) { return RemoveCostType(c, Id); },
         [](Connection&) {
             return keepAndInsert(QStringLiteral("tbCustos_Tipos"), QStringLiteral("custo_tipo_id"), Id,
                                  QStringLiteral("INSERT INTO tbCustos (custo_tipo_id) VALUES (901)"));
@@ -141,7 +133,7 @@ QHash<QString, Case> cases()
                        "SELECT 901, MIN(rubrica_id), '901', 'Sub' FROM tbPlano_Saude_Plafonds"),
         QStringLiteral("SELECT COUNT(*) FROM tbPlano_Saude_Plafonds WHERE rubrica_id = 901"),
         QStringLiteral("SELECT COUNT(*) FROM tbPlano_Saude_Movimentos WHERE rubrica_id = 901"),
-        [](Connection& c) { return from(RemoveSubCoverage(c, Id)); },
+        [](Connection& c) { return RemoveSubCoverage(c, Id); },
         [](Connection&) {
             return keepAndInsert(QStringLiteral("tbPlano_Saude_Plafonds"), QStringLiteral("rubrica_id"), Id,
                                  QStringLiteral("INSERT INTO tbPlano_Saude_Movimentos (rubrica_id) VALUES (901)"));
@@ -150,7 +142,7 @@ QHash<QString, Case> cases()
         QStringLiteral("INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit) VALUES (901, 'Tipo')"),
         QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Tipos WHERE tipo_doc_id = 901"),
         QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE tipo_doc_id = 901"),
-        [](Connection& c) { return from(RemoveDocumentType(c, DocumentSide::Client, Id)); },
+        [](Connection& c) { return RemoveDocumentType(c, DocumentSide::Client, Id); },
         [](Connection&) {
             return keepAndInsert(QStringLiteral("tbDocumentos_Tipos"), QStringLiteral("tipo_doc_id"), Id,
                                  QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id) VALUES (1, 987902, 901)"));
@@ -159,7 +151,7 @@ QHash<QString, Case> cases()
         QStringLiteral("INSERT INTO tbAssociados_Categorias (categoria_id, descrit) VALUES (901, 'Categoria')"),
         QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Categorias WHERE categoria_id = 901"),
         QStringLiteral("SELECT COUNT(*) FROM tbAssociados WHERE categoria_id = 901"),
-        [](Connection& c) { return from(qv::console::LookupEditor(c, describedAs(QStringLiteral("t_associados_categorias"))).Delete(Id)); },
+        [](Connection& c) { return qv::console::LookupEditor(c, describedAs(QStringLiteral("t_associados_categorias"))).Delete(Id); },
         [](Connection&) {
             return keepAndInsert(QStringLiteral("tbAssociados_Categorias"), QStringLiteral("categoria_id"), Id,
                                  QStringLiteral("INSERT INTO tbAssociados (contacto_id, categoria_id) VALUES (987901, 901)"));
@@ -168,7 +160,7 @@ QHash<QString, Case> cases()
         QStringLiteral("INSERT INTO tbProdutos_Familias (familia_id, descrit) VALUES (901, 'Família')"),
         QStringLiteral("SELECT COUNT(*) FROM tbProdutos_Familias WHERE familia_id = 901"),
         QStringLiteral("SELECT COUNT(*) FROM tbProdutos_Subfamilias WHERE familia_id = 901"),
-        [](Connection& c) { return from(qv::console::LookupEditor(c, describedAs(QStringLiteral("t_familias"))).Delete(Id)); },
+        [](Connection& c) { return qv::console::LookupEditor(c, describedAs(QStringLiteral("t_familias"))).Delete(Id); },
         [](Connection&) -> Writer {
             // the generic editor's own "&Novo" under the family's node
             return [](Connection& w, QString* error) {
@@ -177,9 +169,9 @@ QHash<QString, Case> cases()
                     return false;
                 qv::console::TableDef def = sub->description->def;
                 def.ParentValue = sub->parentId;
-                const qv::console::EditOutcome o = qv::console::LookupEditor(w, def).Insert(QStringLiteral("Subfamília"), QVariant());
-                *error = o.error + o.message;
-                return o.ok;
+                const qv::Outcome o = qv::console::LookupEditor(w, def).Insert(QStringLiteral("Subfamília"), QVariant());
+                *error = o.message;
+                return o.done();
             };
         }};
     return h;
@@ -248,12 +240,12 @@ void TstRemovalRaces::race()
     QVERIFY2(c.Execute(k.parent) == 1, qPrintable(c.LastErrorText()));
     const Writer write = k.writer(c);
     const bool pg = backend == QLatin1String("postgres");
-    Removed removed;
+    qv::Outcome removed;
     bool written = false;
     QString writerError;
     if (Order(order) == Order::StaleSave) {
         removed = k.remove(c);
-        QVERIFY2(removed.ok, qPrintable(removed.error + removed.message));
+        QVERIFY2(removed.done(), qPrintable(removed.message));
         Connection w;
         QVERIFY(w.Open(db.values()));
         written = write(w, &writerError);
@@ -275,7 +267,7 @@ void TstRemovalRaces::race()
         ParentLocks::SetBeforeRemove({});
         QVERIFY(writer.valid());
         writer.get();
-        QVERIFY2(removed.ok, qPrintable(removed.error + removed.message));
+        QVERIFY2(removed.done(), qPrintable(removed.message));
         QVERIFY(!written);
         QCOMPARE(writerError, ParentLocks::RemovedText());
     } else {
@@ -299,7 +291,7 @@ void TstRemovalRaces::race()
         removed = k.remove(c);
         writer.join();
         QVERIFY2(written, qPrintable(writerError));
-        QVERIFY2(!removed.ok && !removed.message.isEmpty(), qPrintable(removed.error + removed.message));
+        QVERIFY2(removed.refused(), qPrintable(removed.message));
     }
     const qint64 parents = c.Scalar(k.parents).toLongLong();
     const qint64 children = c.Scalar(k.children).toLongLong();
@@ -327,8 +319,8 @@ void TstRemovalRaces::genericCountsAgain()
     QVERIFY(other.Open(db.values()));
     QString error;
     QVERIFY2(k.writer(c)(other, &error), qPrintable(error)); // while the question is on the screen
-    const qv::console::EditOutcome o = editor.Delete(Id);
-    QVERIFY(!o.ok);
+    const qv::Outcome o = editor.Delete(Id);
+    QVERIFY(!o.done());
     QCOMPARE(o.message, qv::console::MsgDependants.arg(1));
     QCOMPARE(c.Scalar(k.parents).toLongLong(), qint64(1));
 }

@@ -81,11 +81,11 @@ void removeSelected(Console& c, const Removal& r)
     const Outcome o = r.remove(c.connection(), id);
     if (r.busy)
         c.view().SetBusy(false);
-    if (!o.message.isEmpty())
+    if (o.refused())
         qv::MsgBox(o.message, o.style, o.title.isEmpty() ? r.title : o.title);
-    else if (!o.error.isEmpty())
-        report(procedure, o.error);
-    if (o.ok)
+    else if (o.failed())
+        report(procedure, o.message);
+    if (o.done())
         c.list().RemoveRow(row); // only this item goes; the others keep their order
 }
 
@@ -102,9 +102,9 @@ void removeTitle(Console& c)
     if (qv::MsgBox(question, qv::Mb::YesNo | qv::Mb::Question, QStringLiteral("Remover Titulo")) != qv::Mb::Yes)
         return;
     const Outcome o = RemoveTitle(c.connection(), id);
-    if (!o.error.isEmpty())
-        report(QStringLiteral("mnTitulosRemover_Click"), o.error);
-    if (o.ok)
+    if (o.failed())
+        report(QStringLiteral("mnTitulosRemover_Click"), o.message);
+    if (o.done())
         c.list().RemoveRow(row);
 }
 

@@ -15,11 +15,7 @@
 
 namespace qv::contactcat {
 
-using qv::catalogs::Done;
-using qv::catalogs::Failed;
 using qv::catalogs::NewKey;
-using qv::catalogs::Refused;
-using qv::catalogs::RefusedAt;
 using qv::catalogs::RemovedMeanwhile;
 using qv::catalogs::SaveRow;
 using qv::catalogs::TrimmedOrNull;
@@ -91,10 +87,10 @@ bool hold(qv::db::Connection& c, const QString& table, const QString& key, qint3
 Outcome deleteRow(qv::db::Connection& c, qv::db::Transaction& t, const QString& table, const QString& key, qint32 id)
 {
     if (qv::db::ParentLocks::Remove(c, table, key, id) < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(id);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(id);
 }
 
 const QString kPrecos = QStringLiteral("tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos");
@@ -283,7 +279,7 @@ std::optional<QString> ContactName(qv::db::Connection& c, qint64 contactId, bool
 Outcome SaveLawyer(qv::db::Connection& c, qint32 id, const QVariant& contactId, bool active, const QVariant& price)
 {
     if (qv::IsEmptyOrNull(contactId) || contactId.toString().isEmpty())
-        return Refused(QStringLiteral("Não é possível gravar o registo sem indicar o advogado."));
+        return Outcome::Refuse(QStringLiteral("Não é possível gravar o registo sem indicar o advogado."));
     return SaveRow(c, id, QStringLiteral("tbAdvogados"), QStringLiteral("advogado_id"),
                    {QStringLiteral("contacto_id"), QStringLiteral("activo"), QStringLiteral("preco")},
                    {contactId.toLongLong(), active ? 1 : 0, price}, NewKey::Returning);
@@ -293,16 +289,16 @@ Outcome RemoveLawyer(qv::db::Connection& c, qint32 id)
 {
     qv::db::Transaction t(c);
     if (!hold(c, QStringLiteral("tbAdvogados"), QStringLiteral("advogado_id"), id))
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     bool ok = false;
     const QVariant contact = c.Scalar(QStringLiteral("SELECT contacto_id FROM tbAdvogados WHERE advogado_id = ?"), {id}, &ok);
     if (!ok)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     const std::optional<qint64> n = dependants(c, kLancamentos, QStringLiteral("advogado_id"), qv::IsEmptyOrNull(contact) ? 0 : contact.toLongLong());
     if (!n)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (*n != 0)
-        return Refused(QStringLiteral("Não é possível remover este advogado porque existem %1 lancamentos dependentes deste.").arg(*n),
+        return Outcome::Refuse(QStringLiteral("Não é possível remover este advogado porque existem %1 lancamentos dependentes deste.").arg(*n), QString(),
                        qv::Mb::Information, qv::catalogs::ConsoleCaption());
     return deleteRow(c, t, QStringLiteral("tbAdvogados"), QStringLiteral("advogado_id"), id);
 }
@@ -330,9 +326,9 @@ QString BasesSql()
 Outcome SaveExpenseType(qv::db::Connection& c, qint32 id, const QString& descrit, const QVariant& price, const QVariant& baseId)
 {
     if (qv::IsEmptyOrNull(baseId))
-        return RefusedAt(QStringLiteral("FXBase_ID"), QStringLiteral("Tem de indicar a base de cálculo."));
+        return Outcome::Refuse(QStringLiteral("Tem de indicar a base de cálculo."), QStringLiteral("FXBase_ID"));
     if (descrit.trimmed().isEmpty())
-        return RefusedAt(QStringLiteral("FXDescrit"), QStringLiteral("Tem de indicar uma descrição."));
+        return Outcome::Refuse(QStringLiteral("Tem de indicar uma descrição."), QStringLiteral("FXDescrit"));
     return SaveRow(c, id, kPrecos, QStringLiteral("preco_id"), {QStringLiteral("descrit"), QStringLiteral("preco"), QStringLiteral("base_id")},
                    {descrit.trimmed(), price, baseId.toLongLong()}, NewKey::Returning);
 }
@@ -341,12 +337,12 @@ Outcome RemoveExpenseType(qv::db::Connection& c, qint32 id)
 {
     qv::db::Transaction t(c);
     if (!hold(c, kPrecos, QStringLiteral("preco_id"), id))
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     const std::optional<qint64> n = dependants(c, kLancamentos, QStringLiteral("preco_id"), id);
     if (!n)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (*n != 0)
-        return Refused(QStringLiteral("Não é possível remover este registo porque existem %1 lancamentos dependentes deste.").arg(*n),
+        return Outcome::Refuse(QStringLiteral("Não é possível remover este registo porque existem %1 lancamentos dependentes deste.").arg(*n), QString(),
                        qv::Mb::Information, qv::catalogs::ConsoleCaption());
     return deleteRow(c, t, kPrecos, QStringLiteral("preco_id"), id);
 }
@@ -366,7 +362,7 @@ std::optional<RelationType> LoadRelationType(qv::db::Connection& c, qint32 id, b
 Outcome SaveRelationType(qv::db::Connection& c, qint32 id, const RelationType& r)
 {
     if (!r.singulares && !r.institucionais && !r.mistas)
-        return RefusedAt(QStringLiteral("FXCheck1"), QStringLiteral("Tem de selecionar pelos menos um tipo de relacionamento."));
+        return Outcome::Refuse(QStringLiteral("Tem de selecionar pelos menos um tipo de relacionamento."), QStringLiteral("FXCheck1"));
     return SaveRow(c, id, QStringLiteral("tbContactos_Links_Tipos"), QStringLiteral("tipo_id"),
                    {QStringLiteral("descrit"), QStringLiteral("relate_singulares"), QStringLiteral("relate_institucionais"),
                     QStringLiteral("relate_singulares_institucionais")},
@@ -377,12 +373,12 @@ Outcome RemoveRelationType(qv::db::Connection& c, qint32 id)
 {
     qv::db::Transaction t(c);
     if (!hold(c, QStringLiteral("tbContactos_Links_Tipos"), QStringLiteral("tipo_id"), id))
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     const std::optional<qint64> n = dependants(c, QStringLiteral("tbContactos_Links"), QStringLiteral("tipo_id"), id);
     if (!n)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (*n != 0)
-        return Refused(QStringLiteral("Não é possivel remover o registo porque existem dados relacionados na tabela 'tbContactos_Links'."),
+        return Outcome::Refuse(QStringLiteral("Não é possivel remover o registo porque existem dados relacionados na tabela 'tbContactos_Links'."), QString(),
                        qv::Mb::Information, QStringLiteral("Remover"));
     return deleteRow(c, t, QStringLiteral("tbContactos_Links_Tipos"), QStringLiteral("tipo_id"), id);
 }
@@ -414,35 +410,35 @@ Outcome SaveWorkType(qv::db::Connection& c, qint32 id, const QString& descrit, c
     qv::db::Transaction t(c);
     const Outcome row = WriteRow(c, id, QStringLiteral("tbProcessos_Trabalhos_Tipos"), QStringLiteral("tipo_id"), {QStringLiteral("descrit")},
                                  {TrimmedOrNull(descrit)}, NewKey::Returning);
-    if (!row.ok)
+    if (!row.done())
         return row;
     const qint64 saved = row.id;
     if (c.Execute(QStringLiteral("DELETE FROM tbProcessos_Trabalhos_Tipos_Defs WHERE tipo_id = ?"), {saved}) < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     for (int i = 0; i < definitions.size(); ++i) {
         if (c.Execute(QStringLiteral("INSERT INTO tbProcessos_Trabalhos_Tipos_Defs (tipo_id, ordem, descrit) VALUES (?, ?, ?)"),
                       {saved, i + 1, TrimmedOrNull(definitions.at(i))})
             < 0)
-            return Failed(c.LastErrorText());
+            return Outcome::Fail(c.LastErrorText());
     }
     if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(saved);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(saved);
 }
 
 Outcome RemoveWorkType(qv::db::Connection& c, qint32 id)
 {
     qv::db::Transaction t(c);
     if (!hold(c, QStringLiteral("tbProcessos_Trabalhos_Tipos"), QStringLiteral("tipo_id"), id))
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     const std::optional<qint64> n = dependants(c, QStringLiteral("tbProcessos_Trabalhos"), QStringLiteral("tipo_id"), id);
     if (!n)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (*n != 0)
-        return Refused(QStringLiteral("Não é possível remover este trabalho porque existem %1 registos dependentes deste tipo de trabalho.").arg(*n),
+        return Outcome::Refuse(QStringLiteral("Não é possível remover este trabalho porque existem %1 registos dependentes deste tipo de trabalho.").arg(*n), QString(),
                        qv::Mb::Information, qv::catalogs::ConsoleCaption());
     if (c.Execute(QStringLiteral("DELETE FROM tbProcessos_Trabalhos_Tipos_Defs WHERE tipo_id = ?"), {id}) < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     return deleteRow(c, t, QStringLiteral("tbProcessos_Trabalhos_Tipos"), QStringLiteral("tipo_id"), id);
 }
 
@@ -461,21 +457,21 @@ Outcome NewTitle(qv::db::Connection& c, const QString& descrit, const QString& m
     const QVariant title = TrimmedOrNull(descrit);
     qv::db::Transaction t(c);
     if (!qv::catalogs::LockTable(c, QStringLiteral("tbTitulos")))
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (!title.isNull()) {
         bool ok = false;
         const QVariant n = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbTitulos WHERE descrit = ?"), {title}, &ok);
         if (!ok)
-            return Failed(c.LastErrorText());
+            return Outcome::Fail(c.LastErrorText());
         if (n.toLongLong() != 0)
-            return Refused(QStringLiteral("O titulo indicado já existe na tabela."));
+            return Outcome::Refuse(QStringLiteral("O titulo indicado já existe na tabela."));
     }
     const Outcome row = WriteRow(c, 0, QStringLiteral("tbTitulos"), QStringLiteral("titulo_id"),
                                  {QStringLiteral("descrit"), QStringLiteral("mailling")}, {title, TrimmedOrNull(mailling)}, NewKey::Returning);
-    if (!row.ok)
+    if (!row.done())
         return row;
     if (!t.commit())
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     return row;
 }
 

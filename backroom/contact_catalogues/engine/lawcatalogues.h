@@ -15,7 +15,7 @@ struct FillContext;
 
 namespace qv::contactcat {
 
-using qv::catalogs::Outcome;
+using qv::Outcome;
 
 // ------------------------------------------------------------------ lists
 

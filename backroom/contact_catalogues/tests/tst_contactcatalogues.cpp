@@ -75,7 +75,7 @@ void TstContactCatalogues::removedMeanwhile()
     for (const auto& s : saves) {
         const int before = d.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(s.table))).toInt();
         const Outcome o = s.save(d.c());
-        QVERIFY2(!o.ok, s.name);
+        QVERIFY2(!o.done(), s.name);
         QCOMPARE(o.message, qv::catalogs::RemovedMeanwhile());
         QCOMPARE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(s.table))).toInt(), before);
     }
@@ -88,13 +88,13 @@ void TstContactCatalogues::workTypeFailureChangesNothing()
 {
     DB;
     const Outcome made = SaveWorkType(d.c(), 0, QStringLiteral(" Penhora "), {QStringLiteral("Citação")});
-    QVERIFY(made.ok);
+    QVERIFY(made.done());
     QVERIFY(d.exec(QStringLiteral("ALTER TABLE tbProcessos_Trabalhos_Tipos_Defs RENAME TO tbDefs_Away")));
     const Outcome added = SaveWorkType(d.c(), 0, QStringLiteral("Arresto"), {QStringLiteral("a")});
-    QVERIFY(!added.ok && !added.error.isEmpty());
+    QVERIFY(!added.done() && added.failed());
     QCOMPARE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM tbProcessos_Trabalhos_Tipos WHERE descrit = 'Arresto'")).toInt(), 0);
     const Outcome changed = SaveWorkType(d.c(), qint32(made.id), QStringLiteral("Outro"), {});
-    QVERIFY(!changed.ok && !changed.error.isEmpty());
+    QVERIFY(!changed.done() && changed.failed());
     QVERIFY(!d.c().InTransaction());
     QVERIFY(d.exec(QStringLiteral("ALTER TABLE tbDefs_Away RENAME TO tbProcessos_Trabalhos_Tipos_Defs")));
     const std::optional<WorkType> w = LoadWorkType(d.c(), qint32(made.id));
@@ -110,15 +110,15 @@ void TstContactCatalogues::workTypeDefinitionsKeepOrder()
     DB;
     const QStringList typed{QStringLiteral("zeta"), QStringLiteral(" alfa "), QStringLiteral("   "), QStringLiteral("meio"), QStringLiteral("zeta")};
     const Outcome o = SaveWorkType(d.c(), 0, QStringLiteral("   "), typed);
-    QVERIFY(o.ok);
+    QVERIFY(o.done());
     QVERIFY(d.scalar(QStringLiteral("SELECT descrit FROM tbProcessos_Trabalhos_Tipos WHERE tipo_id = ?"), {o.id}).isNull());
     // Rewrite in the opposite order: the rows are deleted and inserted again.
     QStringList reversed{typed.crbegin(), typed.crend()};
-    QVERIFY(SaveWorkType(d.c(), qint32(o.id), QString(), reversed).ok);
+    QVERIFY(SaveWorkType(d.c(), qint32(o.id), QString(), reversed).done());
     QCOMPARE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM tbProcessos_Trabalhos_Tipos_Defs WHERE tipo_id = ?"), {o.id}).toInt(), 5);
     QCOMPARE(LoadWorkType(d.c(), qint32(o.id))->definitions,
              (QStringList{QStringLiteral("zeta"), QStringLiteral("meio"), QStringLiteral("alfa"), QStringLiteral("zeta")}));
-    QVERIFY(SaveWorkType(d.c(), qint32(o.id), QString(), {}).ok);
+    QVERIFY(SaveWorkType(d.c(), qint32(o.id), QString(), {}).done());
     QCOMPARE(LoadWorkType(d.c(), qint32(o.id))->definitions, QStringList());
 }
 
@@ -127,17 +127,17 @@ void TstContactCatalogues::titlesComparedTrimmed()
     DB;
     QVERIFY(d.exec(QStringLiteral("DELETE FROM tbTitulos")));
     const Outcome dr = NewTitle(d.c(), QStringLiteral("Dr."), QStringLiteral("Exmo. Senhor Doutor"));
-    QVERIFY(dr.ok && dr.id > 0);
+    QVERIFY(dr.done() && dr.id > 0);
     for (const char* again : {" Dr.", "Dr. ", "DR."}) {
         const Outcome o = NewTitle(d.c(), QLatin1String(again), QString());
-        QVERIFY2(!o.ok, again);
+        QVERIFY2(!o.done(), again);
         QCOMPARE(o.message, QStringLiteral("O titulo indicado já existe na tabela."));
     }
     // Blank titles compare as Null and find nothing, so each is a new row.
-    QVERIFY(NewTitle(d.c(), QStringLiteral("  "), QStringLiteral(" ")).ok);
-    QVERIFY(NewTitle(d.c(), QString(), QString()).ok);
+    QVERIFY(NewTitle(d.c(), QStringLiteral("  "), QStringLiteral(" ")).done());
+    QVERIFY(NewTitle(d.c(), QString(), QString()).done());
     QCOMPARE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM tbTitulos WHERE descrit IS NULL AND mailling IS NULL")).toInt(), 2);
-    QVERIFY(UpdateTitle(d.c(), qint32(dr.id), QStringLiteral(" Dra. "), QString()).ok);
+    QVERIFY(UpdateTitle(d.c(), qint32(dr.id), QStringLiteral(" Dra. "), QString()).done());
     QCOMPARE(d.scalar(QStringLiteral("SELECT descrit FROM tbTitulos WHERE titulo_id = ?"), {dr.id}).toString(), QStringLiteral("Dra."));
     QVERIFY(d.scalar(QStringLiteral("SELECT mailling FROM tbTitulos WHERE titulo_id = ?"), {dr.id}).isNull());
 }
@@ -161,7 +161,7 @@ void TstContactCatalogues::relationRefreshInPlace()
     list.SetSortKey(1);
     list.SetSorted(true); // the user sorted by the description
     const QString firstKey = list.Row(0).key;
-    QVERIFY(SaveRelationType(d.c(), 3, {QStringLiteral("Z"), true, true, true}).ok);
+    QVERIFY(SaveRelationType(d.c(), 3, {QStringLiteral("Z"), true, true, true}).done());
     FillRelacoes(ctx, 3);
     QCOMPARE(list.Row(0).key, firstKey);
     const int row = list.FindKey(QStringLiteral("#3"));
@@ -186,7 +186,7 @@ void TstContactCatalogues::expenseList()
     QVERIFY(d.exec(QStringLiteral("INSERT INTO tbProcessos_Trabalhos_Tarefas_Lancamentos_Precos (preco_id, descrit, preco, base_id, counter) "
                                   "VALUES (1, 'Minutos', 0.75, 1, 1), (2, 'Órfã', NULL, 77, NULL)")));
     const Outcome o = SaveExpenseType(d.c(), 0, QStringLiteral("  Cópias "), QVariant::fromValue(qv::Currency::fromRaw(-12345678)), 2);
-    QVERIFY(o.ok);
+    QVERIFY(o.done());
     qv::console::ConsoleListModel list;
     qv::console::SettingsTreeModel tree;
     qv::console::FillContext ctx{d.c(), list, tree, nullptr, {}, {}};
@@ -196,8 +196,8 @@ void TstContactCatalogues::expenseList()
     QCOMPARE(list.Row(1).subItems, (QStringList{QStringLiteral("Órfã"), QStringLiteral(" "), QStringLiteral(" ")}));
     QCOMPARE(list.CurrentRow(), 0);
     const Outcome noBase = SaveExpenseType(d.c(), 0, QString(), QVariant(), QVariant());
-    QCOMPARE(noBase.field, QStringLiteral("FXBase_ID"));
-    QCOMPARE(SaveExpenseType(d.c(), 0, QStringLiteral("  "), QVariant(), 2).field, QStringLiteral("FXDescrit"));
+    QCOMPARE(noBase.focus, QStringLiteral("FXBase_ID"));
+    QCOMPARE(SaveExpenseType(d.c(), 0, QStringLiteral("  "), QVariant(), 2).focus, QStringLiteral("FXDescrit"));
 }
 
 // One row per lawyer, named by the contact; a lawyer without a contact (no name) is left out, an inactive
@@ -209,7 +209,7 @@ void TstContactCatalogues::lawyerList()
     const qint64 contact = d.scalar(QStringLiteral("SELECT COALESCE(MAX(contacto_id), 0) + 1000 FROM tbContactos")).toLongLong();
     QVERIFY(d.exec(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, chave) VALUES (?, 'Zé Lima', 'Zé Lima')"), {contact}));
     const Outcome a = SaveLawyer(d.c(), 0, contact, false, QVariant());
-    QVERIFY(a.ok && a.id > 0);
+    QVERIFY(a.done() && a.id > 0);
     QVERIFY(d.exec(QStringLiteral("INSERT INTO tbAdvogados (contacto_id, activo) VALUES (NULL, 1)")));
     qv::console::ConsoleListModel list;
     qv::console::SettingsTreeModel tree;

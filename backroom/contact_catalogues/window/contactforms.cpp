@@ -71,7 +71,7 @@ void newTitle(Console& c)
     if (!waitForTitle(c, *dialog))
         return;
     const Outcome o = NewTitle(c.connection(), dialog->FXTitulo()->text(), dialog->FXTitulo_Mailing()->text());
-    if (!qv::catalogs::TellOutcome(o, QStringLiteral("frmAdmin"), QStringLiteral("mnTitulosNovo_Click"), QString()))
+    if (!qv::TellOutcome(o, QStringLiteral("frmAdmin"), QStringLiteral("mnTitulosNovo_Click"), QString()))
         return;
     c.RunFiller(QStringLiteral("Fill_Titulos"), 0);
     if (o.id != 0)
@@ -96,7 +96,7 @@ void changeTitle(Console& c)
     if (!waitForTitle(c, *dialog))
         return;
     const Outcome o = UpdateTitle(c.connection(), id, dialog->FXTitulo()->text(), dialog->FXTitulo_Mailing()->text());
-    if (!qv::catalogs::TellOutcome(o, QStringLiteral("frmAdmin"), QStringLiteral("mnTitulosModificar_Click"), QString()))
+    if (!qv::TellOutcome(o, QStringLiteral("frmAdmin"), QStringLiteral("mnTitulosModificar_Click"), QString()))
         return;
     c.RunFiller(QStringLiteral("Fill_Titulos"), 0);
     selectKey(c, id);

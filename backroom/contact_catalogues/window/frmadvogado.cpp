@@ -120,7 +120,7 @@ void frmAdvogado::Command2_Click()
     }
     const QString tag = modControls::Tag(m_contacto);
     const Outcome o = SaveLawyer(Data::SqlServer(), m_id, tag.isEmpty() ? QVariant() : QVariant(tag), m_activo->isChecked(), EuroBoxValue(m_preco));
-    if (!qv::catalogs::TellOutcome(o, kForm, QStringLiteral("Command2_Click"), QString()))
+    if (!qv::TellOutcome(o, kForm, QStringLiteral("Command2_Click"), QString()))
         return;
     m_id = qint32(o.id);
     CallIfShown(m_main, LawyersNode(), QStringLiteral("Fill_Advogados"));

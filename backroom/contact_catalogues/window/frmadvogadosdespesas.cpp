@@ -76,8 +76,8 @@ void frmAdvogadosDespesas::Command2_Click()
     const QVariant price = EuroBoxValue(m_preco);
     const QVariant base = m_base->currentIndex() < 0 ? QVariant() : m_base->currentData(modControls::ItemDataRole);
     const Outcome o = SaveExpenseType(Data::SqlServer(), m_id, m_descrit->text(), price, base);
-    if (!o.ok) {
-        qv::catalogs::TellAndFocus(this, o, kForm, QStringLiteral("Command2_Click"), QString());
+    if (!o.done()) {
+        qv::TellOutcome(o, kForm, QStringLiteral("Command2_Click"), QString(), this);
         return;
     }
     m_id = qint32(o.id);

@@ -106,7 +106,7 @@ void frmProcessosTrabalhos::Command2_Click()
     for (int i = 0; i < m_list->count(); ++i)
         entries << m_list->item(i)->text();
     const Outcome o = SaveWorkType(Data::SqlServer(), m_id, m_descrit->text(), entries);
-    if (!qv::catalogs::TellOutcome(o, kForm, QStringLiteral("Command2_Click"), windowTitle()))
+    if (!qv::TellOutcome(o, kForm, QStringLiteral("Command2_Click"), windowTitle()))
         return; // nothing written: the description and the list stay for another try
     m_id = qint32(o.id);
     CallIfShown(m_main, WorkTypesNode(), QStringLiteral("Fill_Trabalhos_Tipos"));

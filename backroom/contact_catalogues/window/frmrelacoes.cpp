@@ -73,8 +73,8 @@ void frmRelacoes::Command1_Click()
     const RelationType t{m_text->text(), m_checks[0]->isChecked(), m_checks[1]->isChecked(), m_checks[2]->isChecked()};
     const bool isNew = m_id == 0;
     const Outcome o = SaveRelationType(Data::SqlServer(), m_id, t);
-    if (!o.ok) {
-        qv::catalogs::TellAndFocus(this, o, kForm, QStringLiteral("Command1_Click"), windowTitle());
+    if (!o.done()) {
+        qv::TellOutcome(o, kForm, QStringLiteral("Command1_Click"), windowTitle(), this);
         return;
     }
     m_id = qint32(o.id);

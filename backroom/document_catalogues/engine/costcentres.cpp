@@ -10,21 +10,21 @@ Outcome SaveCostCentre(qv::db::Connection& c, qint32 id, const CostCentre& centr
 {
     const QString title = QStringLiteral("Tipos de Custos");
     if (qv::IsNoDate(centre.validadeInicio))
-        return Refused(QStringLiteral("Não é possível gravar as informações porque o campo da data de inicio de validade não está preenchido."),
+        return Outcome::Refuse(QStringLiteral("Não é possível gravar as informações porque o campo da data de inicio de validade não está preenchido."), QString(),
                        qv::Mb::Information, title);
     if (qv::IsNoDate(centre.validadeFim))
-        return Refused(QStringLiteral("Não é possível gravar as informações porque o campo da data fim de validade não está preenchido."),
+        return Outcome::Refuse(QStringLiteral("Não é possível gravar as informações porque o campo da data fim de validade não está preenchido."), QString(),
                        qv::Mb::Information, title);
     const QVariant group = qv::IsEmptyOrNull(centre.grupoId) ? QVariant() : centre.grupoId;
     qv::db::Transaction t(c);
     if (!qv::db::ParentLocks::Keep(c, {{QStringLiteral("tbCentros_Custo_Grupos"), QStringLiteral("grupo_id"), group}}))
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     const Outcome o = SaveRow(c, id, QStringLiteral("tbCentros_Custo"), QStringLiteral("centro_id"),
                               {QStringLiteral("codigo"), QStringLiteral("descrit"), QStringLiteral("grupo_id"), QStringLiteral("validade_inicio"),
                                QStringLiteral("validade_fim")},
                               {TrimmedOrNull(centre.codigo), TrimmedOrNull(centre.descrit), group, centre.validadeInicio, centre.validadeFim},
                               NewKey::Identity);
-    return !o.ok || t.commit() ? o : Failed(c.LastErrorText());
+    return !o.done() || t.commit() ? o : Outcome::Fail(c.LastErrorText());
 }
 
 Outcome SaveCostCentreGroup(qv::db::Connection& c, qint32 id, const QString& codigo, const QString& descrit)

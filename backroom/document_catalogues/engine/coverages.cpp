@@ -78,11 +78,11 @@ Outcome SaveCoverage(qv::db::Connection& c, qint32 id, const QStringList& kept)
 {
     const QString code = kept.value(0);
     if (code.trimmed().isEmpty())
-        return RefusedAt(QStringLiteral("FXCode"), QStringLiteral("Tem de indicar um valor para o campo código."));
+        return Outcome::Refuse(QStringLiteral("Tem de indicar um valor para o campo código."), QStringLiteral("FXCode"));
     if (!qv::IsNumeric(code))
-        return RefusedAt(QStringLiteral("FXCode"), QStringLiteral("O valor indicado para o campo código tem de ser numérico."));
+        return Outcome::Refuse(QStringLiteral("O valor indicado para o campo código tem de ser numérico."), QStringLiteral("FXCode"));
     if (kept.value(1).trimmed().isEmpty())
-        return RefusedAt(QStringLiteral("FXDescrit"), QStringLiteral("Tem de indicar um valor para o campo Rubrica."));
+        return Outcome::Refuse(QStringLiteral("Tem de indicar um valor para o campo Rubrica."), QStringLiteral("FXDescrit"));
     QVariantList v{TrimmedOrNull(code), TrimmedOrNull(kept.value(1))};
     for (int i = 2; i < CoverageColumns().size(); ++i)
         v << KeptValue(kept.value(i), 4);
@@ -95,26 +95,26 @@ Outcome SaveSubCoverage(qv::db::Connection& c, qint32 id, qint32 mainId, const Q
     if (id != 0)
         return SaveRow(c, id, Table, Key, columns, subValues(kept), NewKey::Identity);
     if (mainId == 0)
-        return Refused(QStringLiteral("Não é possivel gravar este registo, não foi definido o parametro de 'Rubrica_ID_Main'"));
+        return Outcome::Refuse(QStringLiteral("Não é possivel gravar este registo, não foi definido o parametro de 'Rubrica_ID_Main'"));
     qv::db::Transaction t(c);
     // The main coverage may have been removed from the console meanwhile: no orphan sub-coverage. Kept
     // until the insert commits, so a removal that comes now waits and then counts it. A main coverage that
     // is gone is refused by the count below, with the editor's own text.
     if (!qv::db::ParentLocks::Keep(c, {{Table, Key, mainId, true}}))
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     bool ok = false;
     const QVariant parent = c.Scalar(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ? AND rubrica_id_main IS NULL"),
                                      {mainId}, &ok);
     if (!ok)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (parent.toLongLong() == 0)
-        return Refused(RemovedMeanwhile());
+        return Outcome::Refuse(RemovedMeanwhile());
     const Outcome o = SaveRow(c, 0, Table, Key, QStringList{QStringLiteral("rubrica_id_main")} + columns,
                               QVariantList{mainId} + subValues(kept), NewKey::Identity);
-    if (!o.ok)
+    if (!o.done())
         return o;
     if (!t.commit())
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     return o;
 }
 
@@ -143,21 +143,21 @@ Outcome RemoveSubCoverage(qv::db::Connection& c, qint32 id)
 {
     qv::db::Transaction t(c);
     if (!qv::db::ParentLocks::Hold(c, QStringLiteral("tbPlano_Saude_Plafonds"), QStringLiteral("rubrica_id"), id))
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     const qv::db::Dialect& d = c.dialect();
     for (const char* movements : {"tbPlano_Saude_Movimentos", "tbPlano_Saude_Movimentos_Historico", "tbPlano_Saude_Movimentos_Inactivos"}) {
         const qv::db::RecordsetPtr rs = c.OpenRecordset(
             QStringLiteral("SELECT %1rubrica_id FROM %2 WHERE rubrica_id = ?%3").arg(d.TopPrefix(1), QLatin1String(movements), d.TopSuffix(1)), {id});
         if (!rs)
-            return Failed(c.LastErrorText());
+            return Outcome::Fail(c.LastErrorText());
         if (!rs->EOF_())
-            return Refused(QStringLiteral("Não é possivel apagar o registo porque existem lançamentos dependentes."));
+            return Outcome::Refuse(QStringLiteral("Não é possivel apagar o registo porque existem lançamentos dependentes."));
     }
     if (qv::db::ParentLocks::Remove(c, QStringLiteral("tbPlano_Saude_Plafonds"), QStringLiteral("rubrica_id"), id) < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(id);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(id);
 }
 
 } // namespace qv::catalogs

@@ -64,11 +64,11 @@ void removeType(Console& c, DocumentSide side)
         != qv::Mb::Yes)
         return;
     const Outcome o = RemoveDocumentType(c.connection(), side, id);
-    if (!o.message.isEmpty())
+    if (o.refused())
         qv::MsgBox(o.message, o.style);
-    else if (!o.error.isEmpty())
-        qv::ReportErrorText(QStringLiteral("frmAdmin"), procedure, o.error);
-    if (o.ok)
+    else if (o.failed())
+        qv::ReportErrorText(QStringLiteral("frmAdmin"), procedure, o.message);
+    if (o.done())
         c.list().RemoveRow(row);
 }
 } // namespace
@@ -78,35 +78,35 @@ Outcome RemoveDocumentType(qv::db::Connection& c, DocumentSide side, qint32 id)
     const SideNames names = namesOf(side);
     qv::db::Transaction t(c);
     if (!qv::db::ParentLocks::Hold(c, names.types, QStringLiteral("tipo_doc_id"), id))
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     bool ok = false;
     const QVariant name = c.Scalar(QStringLiteral("SELECT doc_name FROM %1 WHERE tipo_doc_id = ?").arg(names.types), {id}, &ok);
     if (!ok)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     const QString counter = qv::TextOrEmpty(name).trimmed();
     if (!counter.isEmpty()) {
         const QString lock = c.backend() == qv::db::Backend::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
         if (!c.OpenRecordset(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = ?") + lock, {counter}))
-            return Failed(c.LastErrorText());
+            return Outcome::Fail(c.LastErrorText());
     }
     const QVariant n = c.Scalar(QStringLiteral("SELECT Count(*) FROM %1 WHERE tipo_doc_id = ?").arg(names.documents), {id}, &ok);
     if (!ok)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (n.toLongLong() != 0)
-        return Refused(QStringLiteral("Não é possível remover este tipo de documento porque existem ") + QString::number(n.toLongLong())
+        return Outcome::Refuse(QStringLiteral("Não é possível remover este tipo de documento porque existem ") + QString::number(n.toLongLong())
                        + QStringLiteral(" registos associados."));
     if (qv::db::ParentLocks::Remove(c, names.types, QStringLiteral("tipo_doc_id"), id) < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     // Removing a supplier type leaves its counter; a client type's goes unless another type still names it.
     if (side == DocumentSide::Client && !counter.isEmpty()
         && c.Execute(QStringLiteral("DELETE FROM tbContadores WHERE nome = ? AND NOT EXISTS (SELECT 1 FROM tbDocumentos_Tipos WHERE doc_name = ?) "
                                     "AND NOT EXISTS (SELECT 1 FROM tbDocumentos_Fornec_Tipos WHERE doc_name = ?)"),
                      {counter, counter, counter})
             < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (!t.commit())
-        return Failed(c.LastErrorText());
-    return Done(id);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(id);
 }
 
 void RegisterDocumentCatalogues()

@@ -63,16 +63,15 @@ Outcome duplicates(qv::db::Connection& c, qint32 id, const DocumentType& t)
     if (!t.descrit.trimmed().isEmpty()) {
         const std::optional<bool> d = taken(c, "descrit", id, t.descrit.trimmed());
         if (!d)
-            return Failed(c.LastErrorText());
+            return Outcome::Fail(c.LastErrorText());
         if (*d)
-            return RefusedAt(QStringLiteral("FXDescrit"),
-                             QStringLiteral("Não é possível gravar este registo porque já existe um outro tipo de documento com a mesma descrição."));
+            return Outcome::Refuse(QStringLiteral("Não é possível gravar este registo porque já existe um outro tipo de documento com a mesma descrição."), QStringLiteral("FXDescrit"));
     }
     const std::optional<bool> n = taken(c, "doc_name", id, t.docName.trimmed());
     if (!n)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (*n)
-        return RefusedAt(QStringLiteral("FXDoc_Name"), DuplicateCounter);
+        return Outcome::Refuse(DuplicateCounter, QStringLiteral("FXDoc_Name"));
     return Outcome();
 }
 
@@ -84,23 +83,23 @@ Outcome ensureCounter(qv::db::Connection& c, const QString& name, DocumentSide s
     bool ok = false;
     const QVariant exists = c.Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome = ?"), {name}, &ok);
     if (!ok)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (exists.toLongLong() != 0)
         return Outcome();
     if (side == DocumentSide::Client) {
         QString error;
         if (!qv::fiscal::EnsureSeriesStore(c, &error) || !qv::fiscal::ResetSeriesCounters(c, name, &error))
-            return Failed(error);
+            return Outcome::Fail(error);
         return Outcome();
     }
     // Supplier documents keep one counter over every warehouse and are not signed here.
     const std::optional<qint64> highest = HighestDocumentNumber(c, name, &ok, documentsTable(side), typesTable(side));
     if (!ok)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (c.Execute(QStringLiteral("INSERT INTO tbContadores (nome, contador, hash, hash_inprogress) VALUES (?, ?, ?, 0)"),
                   {name, highest ? *highest + 1 : 1, QString()})
         < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     return Outcome();
 }
 } // namespace
@@ -127,34 +126,33 @@ Outcome CheckDocumentType(qv::db::Connection& c, qint32 id, const DocumentType& 
     const bool client = t.side == DocumentSide::Client;
     const QVariant weight = wholeOrNull(t.peso);
     if (client ? !isWeight(t.peso) : (weight.isNull() || !isWeight(weight.toString())))
-        return Refused(QStringLiteral("O valor para o campo 'Peso do documento na Conta Corrente' tem de ser igual a 1, 0 ou -1."));
+        return Outcome::Refuse(QStringLiteral("O valor para o campo 'Peso do documento na Conta Corrente' tem de ser igual a 1, 0 ou -1."));
     if (client && t.peso == QLatin1String("0") && !qv::IsEmptyOrNull(t.invoiceTypeId))
-        return RefusedAt(QStringLiteral("FXInvoice_Type_ID"),
-                         QStringLiteral("Os documentos com peso 0 (Zero) não podem ter o campo (InvoiceType) indicado."));
+        return Outcome::Refuse(QStringLiteral("Os documentos com peso 0 (Zero) não podem ter o campo (InvoiceType) indicado."), QStringLiteral("FXInvoice_Type_ID"));
     const QVariant stocks = wholeOrNull(t.changeStocks);
     if (stocks.isNull() || !isWeight(stocks.toString()))
-        return Refused(QStringLiteral("O valor para o campo 'Peso do documento na modificação de stocks' tem de ser igual a 1, 0 ou -1."));
+        return Outcome::Refuse(QStringLiteral("O valor para o campo 'Peso do documento na modificação de stocks' tem de ser igual a 1, 0 ou -1."));
     if (t.docName.isEmpty())
-        return Refused(QStringLiteral("Tem de indicar um nome para o contador de documentos."));
+        return Outcome::Refuse(QStringLiteral("Tem de indicar um nome para o contador de documentos."));
     if (client && t.filename.isEmpty())
-        return Refused(QStringLiteral("Tem de indicar um nome para o ficheiro de template de impressão deste documento."));
+        return Outcome::Refuse(QStringLiteral("Tem de indicar um nome para o ficheiro de template de impressão deste documento."));
     if (!t.docName.endsWith(QLatin1String("_no")))
-        return Refused(QStringLiteral("O nome do contador de documentos tem de terminar com a seguinte sequencia de caracteres:") + Br + Br
+        return Outcome::Refuse(QStringLiteral("O nome do contador de documentos tem de terminar com a seguinte sequencia de caracteres:") + Br + Br
                        + QStringLiteral("''_no''"));
     if (client) {
         if (!qv::IsNumeric(t.noCopias))
-            return Refused(QStringLiteral("Tem de indicar um valor numerico para o número de cópias do documento."));
+            return Outcome::Refuse(QStringLiteral("Tem de indicar um valor numerico para o número de cópias do documento."));
         const qint64 copies = qv::ToLongHalfEven(qv::ToDouble(t.noCopias));
         if (copies < 1)
-            return Refused(QStringLiteral("Tem de indicar um valor numerico superior a zero para o número de cópias do documento."));
+            return Outcome::Refuse(QStringLiteral("Tem de indicar um valor numerico superior a zero para o número de cópias do documento."));
         if (copies >= 15)
-            return Refused(QStringLiteral("Tem de indicar um valor numerico inferior a 15 para o número de cópias do documento."));
+            return Outcome::Refuse(QStringLiteral("Tem de indicar um valor numerico inferior a 15 para o número de cópias do documento."));
     }
     if (t.needsRecibo && t.isRecibo)
-        return Refused(QStringLiteral("O documento configurado não pode ser simultaneamente configurado para equivaler a um recibo e necessitar de "
+        return Outcome::Refuse(QStringLiteral("O documento configurado não pode ser simultaneamente configurado para equivaler a um recibo e necessitar de "
                                       "um recibo ao mesmo tempo."));
     if (t.linkEncomendas && t.changeStocks.trimmed() == QLatin1String("0"))
-        return Refused(QStringLiteral("Não é possivel registar que este documento é integrável com encomendas porque este tipo de documento não "
+        return Outcome::Refuse(QStringLiteral("Não é possivel registar que este documento é integrável com encomendas porque este tipo de documento não "
                                       "modifica os stocks de mercadorias.")
                        + Br + Br);
     return duplicates(c, id, t);
@@ -185,35 +183,35 @@ Outcome SaveDocumentType(qv::db::Connection& c, qint32 id, const DocumentType& t
     const QString name = client ? t.docName.trimmed() : t.docName;
     qv::db::Transaction tx(c);
     if (!LockTable(c, table))
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     // Checked again under the lock: another editor may have saved meanwhile.
-    if (const Outcome d = duplicates(c, id, t); !d.nothing())
+    if (const Outcome d = duplicates(c, id, t); !d.done())
         return d;
     qint64 saved = id;
     if (id == 0) {
         bool ok = false;
         const QVariant exists = c.Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome = ?"), {name}, &ok);
         if (!ok)
-            return Failed(c.LastErrorText());
+            return Outcome::Fail(c.LastErrorText());
         if (exists.toLongLong() != 0)
-            return Refused(QStringLiteral("O nome do contador indicado já existe na base de dados, deve indicar um novo nome."));
+            return Outcome::Refuse(QStringLiteral("O nome do contador indicado já existe na base de dados, deve indicar um novo nome."));
         QString error;
         const std::optional<qint64> next = NextKey(c, table, QStringLiteral("tipo_doc_id"), &error);
         if (!next)
-            return Failed(error.isEmpty() ? c.LastErrorText() : error);
+            return Outcome::Fail(error.isEmpty() ? c.LastErrorText() : error);
         saved = *next;
         if (c.Execute(QStringLiteral("INSERT INTO %1 (tipo_doc_id, %2) VALUES (?%3)")
                           .arg(table, columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(columns.size())),
                       QVariantList{saved} + values)
             < 0)
-            return client && taken(c, "doc_name", 0, name).value_or(false) ? RefusedAt(QStringLiteral("FXDoc_Name"), DuplicateCounter) : Failed(c.LastErrorText());
+            return client && taken(c, "doc_name", 0, name).value_or(false) ? Outcome::Refuse(DuplicateCounter, QStringLiteral("FXDoc_Name")) : Outcome::Fail(c.LastErrorText());
     } else {
         const qint64 rows = c.Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE tipo_doc_id = ?").arg(table, columns.join(QStringLiteral(" = ?, "))),
                                       values + QVariantList{id});
         if (rows < 0)
-            return client && taken(c, "doc_name", id, name).value_or(false) ? RefusedAt(QStringLiteral("FXDoc_Name"), DuplicateCounter) : Failed(c.LastErrorText());
+            return client && taken(c, "doc_name", id, name).value_or(false) ? Outcome::Refuse(DuplicateCounter, QStringLiteral("FXDoc_Name")) : Outcome::Fail(c.LastErrorText());
         if (rows == 0)
-            return Refused(RemovedMeanwhile());
+            return Outcome::Refuse(RemovedMeanwhile());
     }
     const auto exec = [&c, &table](const QString& sql, const QVariantList& p) { return c.Execute(sql.arg(table), p) >= 0; };
     bool ok = true;
@@ -227,15 +225,15 @@ Outcome SaveDocumentType(qv::db::Connection& c, qint32 id, const DocumentType& t
             && exec(QStringLiteral("UPDATE %1 SET adiantamento_credito = 1, peso = -1, needs_recibo = 1, is_recibo = 0 WHERE tipo_doc_id = ?"),
                     {saved});
     if (!ok)
-        return Failed(c.LastErrorText());
-    if (const Outcome counter = ensureCounter(c, name, t.side); !counter.nothing())
+        return Outcome::Fail(c.LastErrorText());
+    if (const Outcome counter = ensureCounter(c, name, t.side); !counter.done())
         return counter;
     if (moveDocuments && !qv::IsEmptyOrNull(t.centroId)
         && c.Execute(QStringLiteral("UPDATE %1 SET centro_id = ? WHERE tipo_doc_id = ?").arg(documentsTable(t.side)), {t.centroId, saved}) < 0)
-        return Failed(c.LastErrorText());
+        return Outcome::Fail(c.LastErrorText());
     if (!tx.commit())
-        return Failed(c.LastErrorText());
-    return Done(saved);
+        return Outcome::Fail(c.LastErrorText());
+    return Outcome::Done(saved);
 }
 
 QString OtherDocumentTypesSql()

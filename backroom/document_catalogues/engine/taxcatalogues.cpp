@@ -27,25 +27,25 @@ std::optional<qv::Currency> rateOf(const QString& raw)
 Outcome CheckVatRate(const VatRate& r)
 {
     if (r.codigo.isEmpty())
-        return RefusedAt(QStringLiteral("FXCodigo"), QStringLiteral("Tem de preencher o código."));
+        return Outcome::Refuse(QStringLiteral("Tem de preencher o código."), QStringLiteral("FXCodigo"));
     if (!VatCodes().contains(r.codigo.toUpper())) {
         const QString br = QStringLiteral("\n\r");
-        return RefusedAt(QStringLiteral("FXCodigo"), QStringLiteral("O código está num formato errado.") + br + br
+        return Outcome::Refuse(QStringLiteral("O código está num formato errado.") + br + br
                                                          + QStringLiteral("Deve ser utilizador um dos seguintes codigos:") + br
-                                                         + VatCodes().join(br));
+                                                         + VatCodes().join(br), QStringLiteral("FXCodigo"));
     }
     const std::optional<qv::Currency> tx = rateOf(r.tx);
     if (!tx || *tx < qv::Currency() || qv::Currency::fromUnits(1) < *tx)
-        return RefusedAt(QStringLiteral("FXTX"), RangeMessage);
+        return Outcome::Refuse(RangeMessage, QStringLiteral("FXTX"));
     if (r.descrit.trimmed().isEmpty())
-        return RefusedAt(QStringLiteral("FXDescrit"), QStringLiteral("Tem de indicar uma descrição para a taxa."));
+        return Outcome::Refuse(QStringLiteral("Tem de indicar uma descrição para a taxa."), QStringLiteral("FXDescrit"));
     return Outcome();
 }
 
 Outcome SaveVatRate(qv::db::Connection& c, qint32 id, const VatRate& r)
 {
     const Outcome check = CheckVatRate(r);
-    if (!check.nothing())
+    if (!check.done())
         return check;
     const qv::Currency tx = *rateOf(r.tx);
     const QVariantList values{QVariant::fromValue(tx), TrimmedOrNull(r.descrit), r.codigo.toUpper()};
@@ -54,14 +54,14 @@ Outcome SaveVatRate(qv::db::Connection& c, qint32 id, const VatRate& r)
                    [&c, id, tx, &r]() -> Outcome {
                      // The equal-rate check runs under the same table lock as every new key.
                      if (!LockTable(c, QStringLiteral("tbTaxas_Iva")))
-                         return Failed(c.LastErrorText());
+                         return Outcome::Fail(c.LastErrorText());
                      bool ok = false;
                      const QVariant n = c.Scalar(QStringLiteral("SELECT Count(*) FROM tbTaxas_Iva WHERE tx = ? AND iva_id <> ?"),
                                                  {QVariant::fromValue(tx), id}, &ok);
                      if (!ok)
-                         return Failed(c.LastErrorText());
+                         return Outcome::Fail(c.LastErrorText());
                      if (n.toLongLong() != 0)
-                         return Refused(QStringLiteral("Não pode definir a taxa de ") + r.shown
+                         return Outcome::Refuse(QStringLiteral("Não pode definir a taxa de ") + r.shown
                                         + QStringLiteral(" porque esta já está definida nesta tabela."));
                      return Outcome();
                  });

@@ -31,6 +31,7 @@
 #include <QtTest>
 
 using namespace qv::catalogs;
+using qv::Outcome;
 
 namespace {
 QWidget* window(const QString& name)
@@ -63,7 +64,7 @@ public:
     {
         qv::db::Connection c;
         if (!c.Open(values)) {
-            result = Failed(c.LastErrorText());
+            result = Outcome::Fail(c.LastErrorText());
             return;
         }
         go->acquire();
@@ -80,12 +81,12 @@ public:
     {
         qv::db::Connection c;
         if (!c.Open(values)) {
-            result = Failed(c.LastErrorText());
+            result = Outcome::Fail(c.LastErrorText());
             return;
         }
         go->acquire();
         result = CheckDocumentType(c, 0, type);
-        if (result.nothing())
+        if (result.done())
             result = SaveDocumentType(c, 0, type, false);
     }
 };
@@ -177,13 +178,13 @@ void TstDocumentCatalogues::vatRates()
     for (const Case& k : refused) {
         const Outcome o = SaveVatRate(c, 0, {QLatin1String(k.tx), QString(), QLatin1String(k.codigo), QLatin1String(k.descrit)});
         QCOMPARE(o.message, k.message);
-        QCOMPARE(o.field, QLatin1String(k.field));
+        QCOMPARE(o.focus, QLatin1String(k.field));
     }
     QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbTaxas_Iva")).toInt(), 3);
 
     // New: 10 over {1, 2, 9}, the code in capitals; a new row may repeat a rate.
     Outcome o = SaveVatRate(c, 0, {QStringLiteral("0,23"), QStringLiteral("23,00 %"), QStringLiteral("nor"), QStringLiteral(" Normal 2 ")});
-    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    QVERIFY2(o.done(), qPrintable(o.message + o.message));
     QCOMPARE(o.id, qint64(10));
     QCOMPARE(c.Scalar(QStringLiteral("SELECT codigo FROM tbTaxas_Iva WHERE iva_id = 10")).toString(), QStringLiteral("NOR"));
     QCOMPARE(c.Scalar(QStringLiteral("SELECT descrit FROM tbTaxas_Iva WHERE iva_id = 10")).toString(), QStringLiteral("Normal 2"));
@@ -191,7 +192,7 @@ void TstDocumentCatalogues::vatRates()
     QCOMPARE(SaveVatRate(c, 9, {QStringLiteral("0,23"), QStringLiteral("23,00 %"), QStringLiteral("NOR"), QStringLiteral("Normal")}).message,
              QStringLiteral("Não pode definir a taxa de 23,00 % porque esta já está definida nesta tabela."));
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbTaxas_Iva SET tx = 0.2301 WHERE iva_id = 10")) >= 0);
-    QVERIFY(SaveVatRate(c, 9, {QStringLiteral("0,23"), QStringLiteral("23,00 %"), QStringLiteral("NOR"), QStringLiteral("Normal")}).ok);
+    QVERIFY(SaveVatRate(c, 9, {QStringLiteral("0,23"), QStringLiteral("23,00 %"), QStringLiteral("NOR"), QStringLiteral("Normal")}).done());
     QCOMPARE(SaveVatRate(c, 77, {QStringLiteral("0,3"), QStringLiteral("30,00 %"), QStringLiteral("OUT"), QStringLiteral("Outra")}).message,
              RemovedMeanwhile());
     QVERIFY(!c.InTransaction());
@@ -203,10 +204,10 @@ void TstDocumentCatalogues::costDocTypes()
     qv::db::Connection& c = db.connection();
     QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbCustos_Tipos_Documentos (doc_tipo_id, descrit, peso) VALUES (7, 'Recibo', 1)")) >= 0);
     Outcome o = SaveCostDocType(c, 0, QStringLiteral("  "), QVariant());
-    QVERIFY2(o.ok, qPrintable(o.error));
+    QVERIFY2(o.done(), qPrintable(o.message));
     QCOMPARE(o.id, qint64(8));
     QVERIFY(c.Scalar(QStringLiteral("SELECT descrit FROM tbCustos_Tipos_Documentos WHERE doc_tipo_id = 8")).isNull());
-    QVERIFY(SaveCostDocType(c, 8, QStringLiteral("Nota de Débito"), 2).ok);
+    QVERIFY(SaveCostDocType(c, 8, QStringLiteral("Nota de Débito"), 2).done());
     QCOMPARE(c.Scalar(QStringLiteral("SELECT peso FROM tbCustos_Tipos_Documentos WHERE doc_tipo_id = 8")).toInt(), 2);
     QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbCustos_Tipos_Documentos WHERE doc_tipo_id = 8")) >= 0);
     QCOMPARE(SaveCostDocType(c, 8, QStringLiteral("x"), 1).message, RemovedMeanwhile());
@@ -263,7 +264,7 @@ void TstDocumentCatalogues::concurrentRates()
     b.start();
     go.release(2);
     QVERIFY(a.wait(60000) && b.wait(60000));
-    QVERIFY2(a.result.ok && b.result.ok, qPrintable(a.result.error + b.result.error));
+    QVERIFY2(a.result.done() && b.result.done(), qPrintable(a.result.message + b.result.message));
     QCOMPARE((QSet<qint64>{a.result.id, b.result.id}), (QSet<qint64>{5, 6}));
 }
 
@@ -348,13 +349,13 @@ void TstDocumentCatalogues::documentTypes()
         k.change(x);
         QVERIFY2(CheckDocumentType(c, 0, x).message == k.message, k.what);
     }
-    QCOMPARE(CheckDocumentType(c, 0, [] { DocumentType x = newType(QStringLiteral("a"), QStringLiteral("a_no")); x.peso = QStringLiteral("0"); x.invoiceTypeId = 1; return x; }()).field,
+    QCOMPARE(CheckDocumentType(c, 0, [] { DocumentType x = newType(QStringLiteral("a"), QStringLiteral("a_no")); x.peso = QStringLiteral("0"); x.invoiceTypeId = 1; return x; }()).focus,
              QStringLiteral("FXInvoice_Type_ID"));
     QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos_Tipos")).toInt(), 3);
 
     // New: 10 over {1, 2, 9}, its counter at 1.
     Outcome o = SaveDocumentType(c, 0, t, false);
-    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    QVERIFY2(o.done(), qPrintable(o.message + o.message));
     QCOMPARE(o.id, qint64(10));
     QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'notadedébito_no'")).toInt(), 1);
     // A counter that exists without a type refuses a new type.
@@ -367,7 +368,7 @@ void TstDocumentCatalogues::documentTypes()
     t.adiantamento = true;
     t.peso = QStringLiteral("0");
     t.needsRecibo = false;
-    QVERIFY(SaveDocumentType(c, 10, t, false).ok);
+    QVERIFY(SaveDocumentType(c, 10, t, false).done());
     QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos_Tipos WHERE adiantamento = 1")).toInt(), 1);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT peso FROM tbDocumentos_Tipos WHERE tipo_doc_id = 10")).toInt(), 1);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT needs_recibo FROM tbDocumentos_Tipos WHERE tipo_doc_id = 10")).toInt(), 1);
@@ -380,7 +381,7 @@ void TstDocumentCatalogues::documentTypes()
     bool ok = false;
     QCOMPARE(DocumentsElsewhere(c, DocumentSide::Client, 10, 1, &ok), qint64(3));
     t.centroId = 1;
-    QVERIFY(SaveDocumentType(c, 10, t, true).ok);
+    QVERIFY(SaveDocumentType(c, 10, t, true).done());
     QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos WHERE tipo_doc_id = 10 AND centro_id = 1")).toInt(), 5);
 
     // The counter gone: it comes back one above the series' highest number, with that document's signature;
@@ -390,7 +391,7 @@ void TstDocumentCatalogues::documentTypes()
                                     "VALUES (7, ?, 10, ?, ?)"),
                      {710 + n, QString::number(n), QStringLiteral("w7sig%1").arg(n)}));
     QVERIFY(exec(QStringLiteral("DELETE FROM tbContadores WHERE nome = 'notadedébito_no'")));
-    QVERIFY(SaveDocumentType(c, 10, t, false).ok);
+    QVERIFY(SaveDocumentType(c, 10, t, false).done());
     QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'notadedébito_no'")).toInt(), 6);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT hash FROM tbContadores WHERE nome = 'notadedébito_no'")).toString(), QStringLiteral("sig5"));
     QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome = 'notadedébito_no'")).toInt(), 1);
@@ -401,11 +402,11 @@ void TstDocumentCatalogues::documentTypes()
     QVERIFY(exec(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, documento_no) VALUES (2, 720, 10, '4294967296')")));
     QVERIFY(exec(QStringLiteral("DELETE FROM tbContadores WHERE nome = 'notadedébito_no'")));
     const Outcome big = SaveDocumentType(c, 10, t, false);
-    QVERIFY(!big.ok);
-    QVERIFY2(big.error.contains(QStringLiteral("o armazém 2 já tem o documento número 4294967296")), qPrintable(big.error));
+    QVERIFY(!big.done());
+    QVERIFY2(big.message.contains(QStringLiteral("o armazém 2 já tem o documento número 4294967296")), qPrintable(big.message));
     QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome = 'notadedébito_no'")).toInt(), 0);
     QVERIFY(exec(QStringLiteral("DELETE FROM tbDocumentos WHERE documento_main_id = 720")));
-    QVERIFY(SaveDocumentType(c, 10, t, false).ok);
+    QVERIFY(SaveDocumentType(c, 10, t, false).done());
 
     // A row removed meanwhile.
     QVERIFY(exec(QStringLiteral("DELETE FROM tbDocumentos_Tipos WHERE tipo_doc_id = 9")));
@@ -433,13 +434,13 @@ void TstDocumentCatalogues::concurrentDocumentTypes()
         b.start();
         go.release(2);
         QVERIFY(a.wait(60000) && b.wait(60000));
-        QVERIFY2(a.result.error.isEmpty() && b.result.error.isEmpty(), qPrintable(a.result.error + b.result.error));
+        QVERIFY2(!a.result.failed() && !b.result.failed(), qPrintable(a.result.message + b.result.message));
         if (!sameCounter) {
             QCOMPARE((QSet<qint64>{a.result.id, b.result.id}), (QSet<qint64>{next, next + 1}));
             QCOMPARE(db.connection().Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome IN ('primeiroa_no', 'segundo_no')")).toInt(), 2);
         } else {
-            QCOMPARE(int(a.result.ok) + int(b.result.ok), 1);
-            QCOMPARE((a.result.ok ? b.result : a.result).message,
+            QCOMPARE(int(a.result.done()) + int(b.result.done()), 1);
+            QCOMPARE((a.result.done() ? b.result : a.result).message,
                      QStringLiteral("Não é possível gravar este registo porque já existe um outro tipo de documento com o mesma Nome de Contador."));
         }
     }
@@ -527,7 +528,7 @@ void TstDocumentCatalogues::costCentres()
              QStringLiteral("Não é possível gravar as informações porque o campo da data de inicio de validade não está preenchido."));
     QCOMPARE(SaveCostCentre(c, 0, {QString(), QString(), QVariant(), day, qv::NoDate()}).title, QStringLiteral("Tipos de Custos"));
     Outcome o = SaveCostCentreGroup(c, 0, QStringLiteral("  "), QStringLiteral(" Norte "));
-    QVERIFY2(o.ok, qPrintable(o.error));
+    QVERIFY2(o.done(), qPrintable(o.message));
     QVERIFY(c.Scalar(QStringLiteral("SELECT codigo FROM tbCentros_Custo_Grupos WHERE grupo_id = ?"), {o.id}).isNull());
     QCOMPARE(c.Scalar(QStringLiteral("SELECT descrit FROM tbCentros_Custo_Grupos WHERE grupo_id = ?"), {o.id}).toString(), QStringLiteral("Norte"));
     QCOMPARE(SaveCostCentre(c, 999, {QStringLiteral("X"), QString(), QVariant(), day, day}).message, RemovedMeanwhile());
@@ -563,15 +564,15 @@ void TstDocumentCatalogues::records()
     qv::db::Connection& c = db.connection();
     // Hospitals: texts trimmed, blanks stored as Null, leading zeros kept.
     Outcome o = SaveHospital(c, 0, {QStringLiteral(" 007 "), QStringLiteral("Hospital Novo"), QStringLiteral("  ")});
-    QVERIFY2(o.ok, qPrintable(o.error));
+    QVERIFY2(o.done(), qPrintable(o.message));
     QCOMPARE(c.Scalar(QStringLiteral("SELECT code FROM tbPlano_Saude_Hospitais WHERE hospital_id = ?"), {o.id}).toString(), QStringLiteral("007"));
     QVERIFY(c.Scalar(QStringLiteral("SELECT morada FROM tbPlano_Saude_Hospitais WHERE hospital_id = ?"), {o.id}).isNull());
     QCOMPARE(SaveHospital(c, 999, {QStringLiteral("x")}).message, RemovedMeanwhile());
     // Templates: only the two template tables.
-    QVERIFY(SaveTemplate(c, QStringLiteral("tbDocumentos_Recibos_Templates"), 0, QStringLiteral("Recibo d'aviso"), QStringLiteral(" /t/r.doc ")).ok);
+    QVERIFY(SaveTemplate(c, QStringLiteral("tbDocumentos_Recibos_Templates"), 0, QStringLiteral("Recibo d'aviso"), QStringLiteral(" /t/r.doc ")).done());
     QCOMPARE(c.Scalar(QStringLiteral("SELECT path FROM tbDocumentos_Recibos_Templates WHERE descrit = 'Recibo d''aviso'")).toString(),
              QStringLiteral("/t/r.doc"));
-    QVERIFY(!SaveTemplate(c, QStringLiteral("tbUsers"), 0, QStringLiteral("x"), QString()).error.isEmpty());
+    QVERIFY(!SaveTemplate(c, QStringLiteral("tbUsers"), 0, QStringLiteral("x"), QString()).message.isEmpty());
 
     // Validators: the list checks, the policy, one row per user.
     QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit, contacto_id) VALUES ('&0101', 'ana', 1)")) >= 0);
@@ -580,15 +581,15 @@ void TstDocumentCatalogues::records()
                                      "WHERE u.code = '&0101' AND g.code = '$0001'"))
             >= 0);
     QCOMPARE(SaveValidator(c, QStringLiteral("ana"), 0, QVariant(), QVariant()).message, QStringLiteral("Tem de indicar um utilizador autorizado."));
-    QCOMPARE(SaveValidator(c, QStringLiteral("ana"), 0, 1, QVariant()).field, QStringLiteral("FXLevel_ID"));
+    QCOMPARE(SaveValidator(c, QStringLiteral("ana"), 0, 1, QVariant()).focus, QStringLiteral("FXLevel_ID"));
     QCOMPARE(SaveValidator(c, QStringLiteral("rui"), 0, 1, 1).title, QStringLiteral("Políticas de Segurança"));
     o = SaveValidator(c, QStringLiteral("ana"), 0, 1, 1);
-    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    QVERIFY2(o.done(), qPrintable(o.message + o.message));
     QCOMPARE(SaveValidator(c, QStringLiteral("ana"), 0, 1, 2).message,
              QStringLiteral("Não pode criar este registo porque o utilizador selecionado já está registado e autorizado."));
     // The unique index holds also when the query before the insert is passed by.
     QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbValidadores (contacto_id, level_id) VALUES (1, 2)")) < 0);
-    QVERIFY(SaveValidator(c, QStringLiteral("ana"), qint32(o.id), 1, 2).ok);
+    QVERIFY(SaveValidator(c, QStringLiteral("ana"), qint32(o.id), 1, 2).done());
     QCOMPARE(c.Scalar(QStringLiteral("SELECT level_id FROM tbValidadores WHERE validador_id = ?"), {o.id}).toInt(), 2);
     QCOMPARE(SaveValidator(c, QStringLiteral("ana"), 999, 1, 2).message, RemovedMeanwhile());
 }
@@ -625,11 +626,11 @@ void TstDocumentCatalogues::supplierTypes()
         QCOMPARE(CheckDocumentType(c, 0, x).message,
                  QStringLiteral("O valor para o campo 'Peso do documento na Conta Corrente' tem de ser igual a 1, 0 ou -1."));
     }
-    QVERIFY(CheckDocumentType(c, 0, t).nothing()); // no template, copies or duplicates on this side
+    QVERIFY(CheckDocumentType(c, 0, t).done()); // no template, copies or duplicates on this side
     const int max = c.Scalar(QStringLiteral("SELECT MAX(tipo_doc_id) FROM tbDocumentos_Fornec_Tipos")).toInt();
     t.adiantamento = true;
     Outcome o = SaveDocumentType(c, 0, t, false);
-    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    QVERIFY2(o.done(), qPrintable(o.message + o.message));
     QCOMPARE(o.id, qint64(max + 1));
     QCOMPARE(c.Scalar(QStringLiteral("SELECT doc_name FROM tbDocumentos_Fornec_Tipos WHERE tipo_doc_id = ?"), {o.id}).toString(), QStringLiteral("Forn_no"));
     QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'Forn_no'")).toInt(), 1);
@@ -643,17 +644,17 @@ void TstDocumentCatalogues::supplierTypes()
     bool ok = false;
     QCOMPARE(DocumentsElsewhere(c, DocumentSide::Supplier, qint32(o.id), 1, &ok), qint64(2));
     t.centroId = 1;
-    QVERIFY(SaveDocumentType(c, qint32(o.id), t, true).ok);
+    QVERIFY(SaveDocumentType(c, qint32(o.id), t, true).done());
     QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos_Fornec WHERE centro_id = 1")).toInt(), 3);
     QCOMPARE(RemoveDocumentType(c, DocumentSide::Supplier, qint32(o.id)).message,
              QStringLiteral("Não é possível remover este tipo de documento porque existem 3 registos associados."));
     // The counter lost: back one above the supplier series' highest number.
     QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbContadores WHERE nome = 'Forn_no'")) >= 0);
-    QVERIFY(SaveDocumentType(c, qint32(o.id), t, false).ok);
+    QVERIFY(SaveDocumentType(c, qint32(o.id), t, false).done());
     QCOMPARE(c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'Forn_no'")).toInt(), 4);
     // A free supplier type goes; its counter stays.
     QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbDocumentos_Fornec WHERE tipo_doc_id = ?"), {o.id}) >= 0);
-    QVERIFY(RemoveDocumentType(c, DocumentSide::Supplier, qint32(o.id)).ok);
+    QVERIFY(RemoveDocumentType(c, DocumentSide::Supplier, qint32(o.id)).done());
     QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbContadores WHERE nome = 'Forn_no'")).toInt(), 1);
 }
 
@@ -677,13 +678,13 @@ void TstDocumentCatalogues::coverages()
     for (const Check& k : checks) {
         const Outcome o = SaveCoverage(c, 0, k.kept);
         QCOMPARE(o.message, k.message);
-        QCOMPARE(o.field, k.field);
+        QCOMPARE(o.focus, k.field);
     }
     QCOMPARE(count(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds")), rows);
 
     // A new main coverage: empty limits stored as Null, amounts exact.
     Outcome o = SaveCoverage(c, 0, {QStringLiteral("12"), QStringLiteral("Estomatologia"), QStringLiteral("1234,5678"), QString()});
-    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    QVERIFY2(o.done(), qPrintable(o.message + o.message));
     const qint64 main = o.id;
     QVERIFY(main > 0);
     QVERIFY(c.Scalar(QStringLiteral("SELECT rubrica_id_main FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {main}).isNull());
@@ -694,7 +695,7 @@ void TstDocumentCatalogues::coverages()
     // Sub-coverages: every box empty still makes the row under its parent; the share kept as a fraction,
     // the receipt counts as whole numbers.
     o = SaveSubCoverage(c, 0, qint32(main), {});
-    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    QVERIFY2(o.done(), qPrintable(o.message + o.message));
     const qint64 empty = o.id;
     QCOMPARE(count(QStringLiteral("SELECT rubrica_id_main FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {empty}), main);
     for (const QString& col : SubCoverageColumns())
@@ -706,7 +707,7 @@ void TstDocumentCatalogues::coverages()
     kept[5] = QStringLiteral("3");
     kept[15] = QStringLiteral("7,5");
     o = SaveSubCoverage(c, 0, qint32(main), kept);
-    QVERIFY2(o.ok, qPrintable(o.error + o.message));
+    QVERIFY2(o.done(), qPrintable(o.message + o.message));
     const qint64 sub = o.id;
     QCOMPARE(qv::Currency::fromVariant(c.Scalar(QStringLiteral("SELECT percent FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}))->toString(),
              QStringLiteral("0.8000"));
@@ -716,7 +717,7 @@ void TstDocumentCatalogues::coverages()
              QStringLiteral("7.5000"));
     // The update rewrites the sixteen columns and leaves the parent.
     kept[2] = QString();
-    QVERIFY(SaveSubCoverage(c, qint32(sub), 0, kept).ok);
+    QVERIFY(SaveSubCoverage(c, qint32(sub), 0, kept).done());
     QVERIFY(c.Scalar(QStringLiteral("SELECT percent FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}).isNull());
     QCOMPARE(count(QStringLiteral("SELECT rubrica_id_main FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}), main);
 
@@ -740,7 +741,7 @@ void TstDocumentCatalogues::coverages()
         QVERIFY(c.Execute(QStringLiteral("DELETE FROM %1 WHERE rubrica_id = ?").arg(QLatin1String(table)), {sub}) >= 0);
     }
     QCOMPARE(count(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}), 1);
-    QVERIFY(RemoveSubCoverage(c, qint32(sub)).ok);
+    QVERIFY(RemoveSubCoverage(c, qint32(sub)).done());
     QCOMPARE(count(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}), 0);
     QVERIFY(!c.InTransaction());
 }

@@ -89,7 +89,7 @@ void frmCentroCusto::Form_Load()
         return;
     qv::db::RecordsetPtr rs = ReadRow(c, QStringLiteral("tbCentros_Custo"), QStringLiteral("centro_id"), m_id);
     if (!rs) {
-        TellOutcome(Failed(c.LastErrorText()), objectName(), QStringLiteral("Form_Load"), windowTitle());
+        TellOutcome(Outcome::Fail(c.LastErrorText()), objectName(), QStringLiteral("Form_Load"), windowTitle());
         return;
     }
     if (rs->EOF_())
@@ -140,7 +140,7 @@ void frmCentroCustoGrupo::Form_Load()
     qv::db::Connection& c = Data::SqlServer();
     qv::db::RecordsetPtr rs = ReadRow(c, QStringLiteral("tbCentros_Custo_Grupos"), QStringLiteral("grupo_id"), m_id);
     if (!rs) {
-        TellOutcome(Failed(c.LastErrorText()), objectName(), QStringLiteral("Form_Load"), windowTitle());
+        TellOutcome(Outcome::Fail(c.LastErrorText()), objectName(), QStringLiteral("Form_Load"), windowTitle());
         return;
     }
     if (rs->EOF_())

@@ -81,7 +81,7 @@ void loadRow(QDialog* editor, qint32 id, const QStringList& columns, const QList
     qv::db::Connection& c = Data::SqlServer();
     const qv::db::RecordsetPtr rs = ReadRow(c, QStringLiteral("tbPlano_Saude_Plafonds"), QStringLiteral("rubrica_id"), id);
     if (!rs) {
-        TellOutcome(Failed(c.LastErrorText()), editor->objectName(), QStringLiteral("Form_Load"), editor->windowTitle());
+        TellOutcome(Outcome::Fail(c.LastErrorText()), editor->objectName(), QStringLiteral("Form_Load"), editor->windowTitle());
         return;
     }
     for (int i = 0; !rs->EOF_() && i < fields.size(); ++i)
@@ -186,7 +186,7 @@ void frmCobertura::Fill_Coberturas()
     QList<qv::console::ListRow> rows;
     QString error;
     if (!ReadSubCoverages(Data::SqlServer(), m_id, &rows, &error)) {
-        TellOutcome(Failed(error), objectName(), QStringLiteral("Fill_Coberturas"), windowTitle());
+        TellOutcome(Outcome::Fail(error), objectName(), QStringLiteral("Fill_Coberturas"), windowTitle());
         return;
     }
     m_list->ClearItems();
@@ -210,8 +210,8 @@ void frmCobertura::Command2_Click()
     for (int i = 0; i < m_fields.size(); ++i)
         values << kept(m_fields[i], i < 2 ? 3 : 4);
     const Outcome o = SaveCoverage(Data::SqlServer(), m_id, values);
-    if (!o.ok) {
-        TellAndFocus(this, o, objectName(), QStringLiteral("Command2_Click"), QString());
+    if (!o.done()) {
+        qv::TellOutcome(o, objectName(), QStringLiteral("Command2_Click"), QString(), this);
         return;
     }
     m_id = qint32(o.id);

@@ -245,8 +245,8 @@ void frmDocumentosTipos::Command2_Click()
     }
     qv::db::Connection& c = Data::SqlServer();
     const Outcome check = CheckDocumentType(c, m_id, t);
-    if (!check.nothing()) {
-        TellAndFocus(this, check, Module, QStringLiteral("Command2_Click"), QString());
+    if (!check.done()) {
+        qv::TellOutcome(check, Module, QStringLiteral("Command2_Click"), QString(), this);
         return;
     }
     bool move = false;
@@ -254,7 +254,7 @@ void frmDocumentosTipos::Command2_Click()
         bool ok = false;
         const qint64 n = DocumentsElsewhere(c, m_side, m_id, t.centroId, &ok);
         if (!ok) {
-            TellOutcome(Failed(c.LastErrorText()), Module, QStringLiteral("Command2_Click"), QString());
+            TellOutcome(Outcome::Fail(c.LastErrorText()), Module, QStringLiteral("Command2_Click"), QString());
             return;
         }
         const QString br = QStringLiteral("\n\r");
@@ -268,8 +268,8 @@ void frmDocumentosTipos::Command2_Click()
     setCursor(Qt::WaitCursor);
     const Outcome o = SaveDocumentType(c, m_id, t, move);
     unsetCursor();
-    if (!o.ok) {
-        TellAndFocus(this, o, Module, QStringLiteral("Command2_Click"), QString());
+    if (!o.done()) {
+        qv::TellOutcome(o, Module, QStringLiteral("Command2_Click"), QString(), this);
         return;
     }
     m_id = qint32(o.id);

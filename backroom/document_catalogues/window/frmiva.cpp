@@ -66,7 +66,7 @@ void frmIVA::Form_Load()
     qv::db::Connection& c = Data::SqlServer();
     qv::db::RecordsetPtr rs = ReadRow(c, QStringLiteral("tbTaxas_Iva"), QStringLiteral("iva_id"), m_id);
     if (!rs) {
-        TellOutcome(Failed(c.LastErrorText()), QStringLiteral("frmIVA"), QStringLiteral("Form_Load"), windowTitle());
+        TellOutcome(Outcome::Fail(c.LastErrorText()), QStringLiteral("frmIVA"), QStringLiteral("Form_Load"), windowTitle());
         return;
     }
     if (rs->EOF_())
@@ -99,8 +99,8 @@ void frmIVA::Command1_Click(qint32 Index)
     r.codigo = m_codigo->text();
     r.descrit = m_descrit->text();
     const Outcome o = SaveVatRate(Data::SqlServer(), m_id, r);
-    if (!o.ok) {
-        TellAndFocus(this, o, QStringLiteral("frmIVA"), QStringLiteral("Command1_Click"), QString());
+    if (!o.done()) {
+        qv::TellOutcome(o, QStringLiteral("frmIVA"), QStringLiteral("Command1_Click"), QString(), this);
         return;
     }
     m_id = qint32(o.id);
@@ -140,7 +140,7 @@ void frmTipoCustoDocs::Form_Load()
     qv::db::Connection& c = Data::SqlServer();
     qv::db::RecordsetPtr rs = ReadRow(c, QStringLiteral("tbCustos_Tipos_Documentos"), QStringLiteral("doc_tipo_id"), m_id);
     if (!rs) {
-        TellOutcome(Failed(c.LastErrorText()), QStringLiteral("frmTipoCustoDocs"), QStringLiteral("Form_Load"), windowTitle());
+        TellOutcome(Outcome::Fail(c.LastErrorText()), QStringLiteral("frmTipoCustoDocs"), QStringLiteral("Form_Load"), windowTitle());
         return;
     }
     if (rs->EOF_())

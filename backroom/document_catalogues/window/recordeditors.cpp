@@ -53,7 +53,7 @@ qv::db::RecordsetPtr readRow(QWidget* editor, const QString& table, const QStrin
     qv::db::Connection& c = Data::SqlServer();
     qv::db::RecordsetPtr rs = ReadRow(c, table, key, id);
     if (!rs) {
-        TellOutcome(Failed(c.LastErrorText()), editor->objectName(), QStringLiteral("Form_Load"), editor->windowTitle());
+        TellOutcome(Outcome::Fail(c.LastErrorText()), editor->objectName(), QStringLiteral("Form_Load"), editor->windowTitle());
         return nullptr;
     }
     return rs->EOF_() ? nullptr : rs;
@@ -201,8 +201,8 @@ void frmValidadores::Command2_Click()
     const QVariant contacto = m_contacto->currentIndex() < 0 ? QVariant() : m_contacto->currentData(modControls::ItemDataRole);
     const QVariant level = m_level->currentIndex() < 0 ? QVariant() : m_level->currentData(modControls::ItemDataRole);
     const Outcome o = SaveValidator(Data::SqlServer(), qv::console::BackroomSession::instance().CurrentUser, m_id, contacto, level);
-    if (!o.ok) {
-        TellAndFocus(this, o, objectName(), QStringLiteral("Command2_Click"), QString());
+    if (!o.done()) {
+        qv::TellOutcome(o, objectName(), QStringLiteral("Command2_Click"), QString(), this);
         return;
     }
     m_id = qint32(o.id);

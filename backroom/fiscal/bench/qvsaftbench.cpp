@@ -186,7 +186,7 @@ int child(const QString& folder)
         const double ms = double(t.nsecsElapsed()) / 1e6;
         if (round == 0)
             peak = peakKb();
-        if (r.kind != qv::fiscal::SaftResult::Done) {
+        if (!r.done()) {
             std::fprintf(stderr, "%s\n", qPrintable(r.message));
             return 1;
         }

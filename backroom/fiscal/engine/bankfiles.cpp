@@ -49,7 +49,7 @@ QString cents(qv::Currency v, const QString& pattern)
 BankFileResult refused(const QString& message)
 {
     BankFileResult r;
-    r.kind = BankFileResult::Refused;
+    r.kind = BankFileResult::Kind::Refused;
     r.message = message;
     return r;
 }
@@ -57,7 +57,7 @@ BankFileResult refused(const QString& message)
 BankFileResult failed(const QString& message)
 {
     BankFileResult r;
-    r.kind = BankFileResult::Failed;
+    r.kind = BankFileResult::Kind::Failed;
     r.message = message.isEmpty() ? QStringLiteral("Erro na base de dados.") : message;
     return r;
 }
@@ -161,7 +161,7 @@ BankFileResult ExportAeps(Connection& c, const AepsRequest& r)
                                         .arg(qv::IsEmptyOrNull(previous) ? QStringLiteral("vazia") : previous.toString())
                                   : QStringLiteral("\n\rNão foi possível repor a marca do ficheiro anterior: %1").arg(c.LastErrorText())));
     }
-    out.kind = BankFileResult::Done;
+    out.kind = BankFileResult::Kind::Done;
     out.message = bankfiles::kFileDone;
     out.records = int(details.size());
     return out;

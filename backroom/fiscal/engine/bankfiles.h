@@ -7,6 +7,7 @@
  *  run marks (bloqueado = 1) exactly the documents whose amounts the file adds up, in one transaction
  *  with the query that reads them; a failure leaves neither file nor marks. Amounts take the decimal
  *  sign of the regional settings (QLocale()). */
+#include "outcome.h"
 #include "connection.h"
 #include "currency.h"
 #include <QDateTime>
@@ -41,10 +42,8 @@ inline const QString kNoTemplates = QStringLiteral("Erro nas definições do Reg
 inline const QString kListingName = QStringLiteral("Exportacao_dados.doc");
 } // namespace bankfiles
 
-struct BankFileResult {
-    enum Kind { Done, Refused, Failed };
-    Kind kind = Failed;
-    QString message; ///< Refused: shown; Failed: the error's description
+/** Done (message: the closing one, if any), Refused (message shown) or Failed (the error's description). */
+struct BankFileResult : qv::Outcome {
     QString file;
     int records = 0;
 };

@@ -25,15 +25,17 @@ using qv::db::RecordsetPtr;
 
 
 struct Stop {
+    Stop(CopiesResult::Kind k, const QString& m, const QString& t = QString()) : kind(k), message(m), title(t) {}
     CopiesResult::Kind kind;
     QString message;
+    QString title;
 };
 
 RecordsetPtr open(Connection& c, const QString& sql, const QVariantList& params = {})
 {
     RecordsetPtr rs = c.OpenRecordset(sql, params);
     if (!rs)
-        throw Stop{CopiesResult::Failed, c.LastErrorText()};
+        throw Stop{CopiesResult::Kind::Failed, c.LastErrorText()};
     return rs;
 }
 
@@ -104,13 +106,11 @@ void Composer::company(QString& t)
     if (e->EOF_())
         return;
     if (qv::IsEmptyOrNull(e->Value(0))) {
-        qv::prompter().MsgBox(copies::kNoTaxNumber, qv::Mb::Information);
-        throw Stop{CopiesResult::Stopped, copies::kNoTaxNumber};
+        throw Stop{CopiesResult::Kind::Refused, copies::kNoTaxNumber};
     }
     t = qv::rtf::ReplaceString(t, u"<<owner_contribuinte>>", rtf(e->Value(0)));
     if (qv::IsEmptyOrNull(e->Value(1))) {
-        qv::prompter().MsgBox(copies::kNoName, qv::Mb::Information);
-        throw Stop{CopiesResult::Stopped, copies::kNoName};
+        throw Stop{CopiesResult::Kind::Refused, copies::kNoName};
     }
     const char* tokens[] = {"<<owner_nome>>", "<<owner_morada>>", "<<owner_codigo_postal>>", "<<owner_localidade>>",
                             "<<owner_pais>>", "<<owner_telefone>>", "<<owner_email>>", "<<owner_fax>>", "<<owner_tipo_sociedade>>"};
@@ -177,7 +177,7 @@ void Composer::rows(QString& t, const RecordsetPtr& d)
     for (const qv::rtf::RowSet* set : {&detail, &summary}) {
         const qv::rtf::RowSpan span = qv::rtf::FindRowSet(t, *set);
         if (span.marker >= 0 && span.start < 0)
-            throw Stop{CopiesResult::Failed, QStringLiteral("O modelo do documento não tem a linha de %1 numa tabela.")
+            throw Stop{CopiesResult::Kind::Failed, QStringLiteral("O modelo do documento não tem a linha de %1 numa tabela.")
                                                  .arg(set == &detail ? QStringLiteral("detalhe") : QStringLiteral("resumo do IVA"))};
         qv::rtf::MergeRows(t, *set);
     }
@@ -256,34 +256,35 @@ CopiesResult ConstructDoc(Connection& c, const CopiesRequest& r)
     qv::ProgressRun progress;
     try {
         if (qv::IsEmptyOrNull(r.tipoDocId))
-            throw Stop{CopiesResult::Nothing, QString()};
+            throw Stop{CopiesResult::Kind::Done, QString()};
         if (qv::IsEmptyOrNull(r.templates))
-            throw Stop{CopiesResult::Failed, QStringLiteral("Não está definida a pasta dos modelos (Templates).")};
+            throw Stop{CopiesResult::Kind::Failed, QStringLiteral("Não está definida a pasta dos modelos (Templates).")};
         RecordsetPtr type = open(c, QStringLiteral("SELECT filename FROM tbDocumentos_Tipos WHERE tipo_doc_id = ?"), {r.tipoDocId});
         if (type->EOF_())
-            throw Stop{CopiesResult::Nothing, QString()};
+            throw Stop{CopiesResult::Kind::Done, QString()};
         const QString file = type->Value(0).toString().trimmed();
         if (file.isEmpty())
-            throw Stop{CopiesResult::Failed, QStringLiteral("O tipo de documento não tem modelo de impressão.")};
+            throw Stop{CopiesResult::Kind::Failed, QStringLiteral("O tipo de documento não tem modelo de impressão.")};
         const QString folder = r.templates.toString().isEmpty() ? QDir(qv::ProgramDir()).filePath(QStringLiteral("Templates"))
                                                                 : r.templates.toString();
         // Only a file of the templates folder: a name with a separator or ".." is no template of it.
         const bool plain = !file.contains(QLatin1Char('/')) && !file.contains(QLatin1Char('\\')) && !file.contains(QLatin1String(".."));
         QString text;
         if (const qv::rtf::FileError e = qv::rtf::ReadTemplate(plain ? QDir(folder).filePath(file) : QString(), &text))
-            throw Stop{CopiesResult::Failed, e.description};
+            throw Stop{CopiesResult::Kind::Failed, e.description};
         const qsizetype par = qv::rtf::FindFirstPar(text);
         if (par < 0 || text.isEmpty())
-            throw Stop{CopiesResult::Failed, QStringLiteral("O modelo \"%1\" não tem nenhum \\par.").arg(file)};
+            throw Stop{CopiesResult::Kind::Failed, QStringLiteral("O modelo \"%1\" não tem nenhum \\par.").arg(file)};
         const QString prolog = text.left(par), body = text.mid(par, text.size() - par - 1);
         QString tempError;
         const QString temp = r.outputPath.isEmpty() ? qv::PrivateTempFolder(&tempError) : QString();
         if (r.outputPath.isEmpty() && temp.isEmpty())
-            throw Stop{CopiesResult::Failed, tempError};
+            throw Stop{CopiesResult::Kind::Failed, tempError};
         out.path = r.outputPath.isEmpty() ? temp + QFileInfo(file).fileName() : r.outputPath;
         if (const qv::rtf::FileError e = writer.open(out.path))
-            throw Stop{e.number == qv::rtf::ErrPermissionDenied ? CopiesResult::Busy : CopiesResult::Failed,
-                       e.number == qv::rtf::ErrPermissionDenied ? copies::kBusy : e.description};
+            throw Stop{e.number == qv::rtf::ErrPermissionDenied ? CopiesResult::Kind::Refused : CopiesResult::Kind::Failed,
+                       e.number == qv::rtf::ErrPermissionDenied ? copies::kBusy : e.description,
+                       e.number == qv::rtf::ErrPermissionDenied ? copies::kBusyTitle : QString()};
         writer.writeProlog(prolog);
         RecordsetPtr docs = open(c, QStringLiteral("SELECT * FROM vwDocumentos WHERE tipo_doc_id = ? AND data >= ? AND data <= ? "
                                                    "AND COALESCE(finalizado, 0) <> 0 ORDER BY data"),
@@ -293,23 +294,22 @@ CopiesResult ConstructDoc(Connection& c, const CopiesRequest& r)
         Composer composer(c, r);
         for (docs->MoveFirst(); !docs->EOF_(); docs->MoveNext()) {
             if (!writer.writeLetter(composer.compose(body, docs)))
-                throw Stop{CopiesResult::Failed, writer.error().description};
+                throw Stop{CopiesResult::Kind::Failed, writer.error().description};
             ++out.documents;
             progress.Advance(1);
         }
         if (!writer.finish())
-            throw Stop{CopiesResult::Failed, writer.error().description};
+            throw Stop{CopiesResult::Kind::Failed, writer.error().description};
         progress.Close();
     } catch (const Stop& s) {
         writer.close();
         progress.Close();
         out.kind = s.kind;
         out.message = s.message;
-        if (s.kind != CopiesResult::Done)
-            out.path.clear();
+        out.title = s.title;
+        out.path.clear(); // nothing written, or nothing to write
         return out;
     }
-    out.kind = CopiesResult::Done;
     return out;
 }
 

@@ -3,6 +3,7 @@
  *  template into one RTF file: the prolog, each document (" \page " between them) and "}". A document's
  *  text fills the company, client and document fields, the Multibanco reference, the total in words, the
  *  signature mark, one detail row per line and one VAT summary row per rate. */
+#include "outcome.h"
 #include "connection.h"
 #include <QDate>
 #include <QString>
@@ -34,10 +35,9 @@ struct CopiesRequest {
     QString outputPath;     ///< "": <temporary folder>/<template file name>
 };
 
-struct CopiesResult {
-    enum Kind { Done, Nothing, Stopped, Busy, Failed };
-    Kind kind = Failed;
-    QString message; ///< Stopped: the message shown; Busy: kBusy; Failed: the error's description
+/** Done with the document written (path; empty when no type was chosen or found), Refused (a company without
+ *  tax number or name, or an output held open: kBusy under kBusyTitle) or Failed (the error's description). */
+struct CopiesResult : qv::Outcome {
     QString path;
     int documents = 0;
 };

@@ -23,7 +23,7 @@ BankFileResult result(BankFileResult::Kind kind, const QString& message)
 {
     BankFileResult r;
     r.kind = kind;
-    r.message = kind == BankFileResult::Failed && message.isEmpty() ? QStringLiteral("Erro na base de dados.") : message;
+    r.message = kind == BankFileResult::Kind::Failed && message.isEmpty() ? QStringLiteral("Erro na base de dados.") : message;
     return r;
 }
 
@@ -102,19 +102,19 @@ BankFileResult ExportPayroll(Connection& c, const PayrollRequest& r)
 {
     const QString check = checks(ListingKind::Payroll, true, r);
     if (!check.isEmpty())
-        return result(BankFileResult::Refused, check);
+        return result(BankFileResult::Kind::Refused, check);
     qv::db::Transaction tx(c);
     const auto list = members(c, ListingKind::Payroll, true, r);
     if (!list)
-        return result(BankFileResult::Failed, c.LastErrorText());
+        return result(BankFileResult::Kind::Failed, c.LastErrorText());
     if (list->isEmpty())
-        return result(BankFileResult::Refused, bankfiles::kNoRows);
+        return result(BankFileResult::Kind::Refused, bankfiles::kNoRows);
     const QString code = list->first().codigo.toString();
     const QString name = r.tipoText + QLatin1Char('_') + r.inicio.date().toString(QStringLiteral("yyyyMM")) + QLatin1Char('_')
                          + code + QStringLiteral(".txt");
     if (r.tipoText.contains(QLatin1Char('/')) || r.tipoText.contains(QChar(0)) || r.tipoText.trimmed().isEmpty()
         || r.tipoText.startsWith(QLatin1Char('.')))
-        return result(BankFileResult::Failed, QStringLiteral("O nome \"%1\" não pode ser usado num nome de ficheiro.").arg(name));
+        return result(BankFileResult::Kind::Failed, QStringLiteral("O nome \"%1\" não pode ser usado num nome de ficheiro.").arg(name));
     QString text;
     const QString start = r.inicio.date().toString(QStringLiteral("yyyyMMdd"));
     for (const Member& m : *list)
@@ -125,7 +125,7 @@ BankFileResult ExportPayroll(Connection& c, const PayrollRequest& r)
     qv::SafeFile file(out.file);
     const QByteArray bytes = Cp1252(text);
     if (!file.open() || file.write(bytes) != bytes.size() || !file.finish())
-        return result(BankFileResult::Failed, file.errorText());
+        return result(BankFileResult::Kind::Failed, file.errorText());
     // Exactly the documents the lines add up; one already marked by another run stops this one.
     for (const Member& m : *list)
         for (const auto& [id, armazem] : m.documents)
@@ -133,16 +133,16 @@ BankFileResult ExportPayroll(Connection& c, const PayrollRequest& r)
                                          "AND COALESCE(bloqueado, 0) = 0"),
                           {id, armazem})
                 != 1)
-                return result(BankFileResult::Failed, c.LastErrorText().isEmpty()
+                return result(BankFileResult::Kind::Failed, c.LastErrorText().isEmpty()
                                                           ? QStringLiteral("Um dos documentos foi bloqueado entretanto.")
                                                           : c.LastErrorText());
     if (!tx.commit())
-        return result(BankFileResult::Failed, c.LastErrorText());
+        return result(BankFileResult::Kind::Failed, c.LastErrorText());
     if (!file.commit()) {
         unmark(c, *list);
-        return result(BankFileResult::Failed, file.errorText());
+        return result(BankFileResult::Kind::Failed, file.errorText());
     }
-    out.kind = BankFileResult::Done;
+    out.kind = BankFileResult::Kind::Done;
     out.message = bankfiles::kFileDone;
     out.records = int(list->size());
     return out;
@@ -152,17 +152,17 @@ BankFileResult WriteListing(Connection& c, ListingKind kind, const PayrollReques
 {
     const QString check = checks(kind, false, r);
     if (!check.isEmpty())
-        return result(BankFileResult::Refused, check);
+        return result(BankFileResult::Kind::Refused, check);
     const auto list = members(c, kind, false, r);
     if (!list)
-        return result(BankFileResult::Failed, c.LastErrorText());
+        return result(BankFileResult::Kind::Failed, c.LastErrorText());
     if (list->isEmpty())
-        return result(BankFileResult::Refused, bankfiles::kNoRows);
+        return result(BankFileResult::Kind::Refused, bankfiles::kNoRows);
     if (templatesFolder.trimmed().isEmpty())
-        return result(BankFileResult::Refused, bankfiles::kNoTemplates);
+        return result(BankFileResult::Kind::Refused, bankfiles::kNoTemplates);
     QString text;
     if (const qv::rtf::FileError e = qv::rtf::ReadTemplate(QDir(templatesFolder).filePath(bankfiles::kListingName), &text))
-        return result(BankFileResult::Failed, e.description);
+        return result(BankFileResult::Kind::Failed, e.description);
     auto rtf = [](const QVariant& v) { return qv::IsEmptyOrNull(v) ? QStringLiteral("  ") : qv::rtf::StringRTF(v.toString()); };
     const QString fmt = QStringLiteral("dd-MM-yyyy");
     text = qv::rtf::ReplaceFields(text, {{QStringLiteral("<<tipo>>"), rtf(r.tipoText), Qt::CaseSensitive},
@@ -179,7 +179,7 @@ BankFileResult WriteListing(Connection& c, ListingKind kind, const PayrollReques
     }
     const qv::rtf::RowSpan span = qv::rtf::FindRowSet(text, rows);
     if (span.marker >= 0 && span.start < 0)
-        return result(BankFileResult::Failed, QStringLiteral("O modelo \"%1\" não tem a linha de detalhe numa tabela.").arg(bankfiles::kListingName));
+        return result(BankFileResult::Kind::Failed, QStringLiteral("O modelo \"%1\" não tem a linha de detalhe numa tabela.").arg(bankfiles::kListingName));
     if (qv::rtf::MergeRows(text, rows))
         text = qv::rtf::ReplaceString(text, QStringLiteral("<<count>>"), rtf(Format0Dot00(qv::Currency::fromUnits(list->size()))),
                                       Qt::CaseSensitive);
@@ -192,8 +192,8 @@ BankFileResult WriteListing(Connection& c, ListingKind kind, const PayrollReques
     out.file = QDir(r.folder).filePath(bankfiles::kListingName);
     QString error;
     if (!qv::WriteFileSafely(out.file, qv::rtf::EncodeDocumentText(text) + "\r\n", qv::PrivateFileMode, &error))
-        return result(BankFileResult::Failed, error);
-    out.kind = BankFileResult::Done;
+        return result(BankFileResult::Kind::Failed, error);
+    out.kind = BankFileResult::Kind::Done;
     out.records = int(list->size());
     return out;
 }

@@ -100,7 +100,7 @@ QString noBlanks(const QString& s)
 void present(const QVariant& v, const char* what)
 {
     if (blank(v))
-        throw Stop{SaftResult::Failed, QStringLiteral("Falta o valor obrigatório de %1.").arg(QLatin1String(what))};
+        throw Stop{SaftResult::Kind::Failed, QStringLiteral("Falta o valor obrigatório de %1.").arg(QLatin1String(what))};
 }
 
 QString required(const QVariant& v, const char* what, int cut = 0)
@@ -196,7 +196,7 @@ RecordsetPtr SaftRun::open(const QString& sql, const QVariantList& params)
 {
     RecordsetPtr rs = m_c.OpenRecordset(sql, params);
     if (!rs)
-        throw Stop{SaftResult::Failed, m_c.LastErrorText()};
+        throw Stop{SaftResult::Kind::Failed, m_c.LastErrorText()};
     return rs;
 }
 
@@ -218,9 +218,9 @@ void SaftRun::checks()
     m_company = open(QStringLiteral("SELECT no_contribuinte, nome_union, chave, morada, localidade, cod_postal "
                                     "FROM vwEmpresas_Completo ORDER BY predef DESC, empresa_id"));
     if (m_company->EOF_())
-        throw Stop{SaftResult::Refused, saft::kNoCompany};
+        throw Stop{SaftResult::Kind::Refused, saft::kNoCompany};
     if (m_o.producer.taxId.trimmed().isEmpty())
-        throw Stop{SaftResult::Refused, saft::kNoProducer};
+        throw Stop{SaftResult::Kind::Refused, saft::kNoProducer};
     verifySeries();
 }
 
@@ -245,10 +245,10 @@ void SaftRun::verifySeries()
                 (weight < 0 ? m_debit : m_credit) += r.valor - r.desconto;
         });
         if (check.failed)
-            throw Stop{SaftResult::Failed, check.invoiceNo.isEmpty() ? check.reason
+            throw Stop{SaftResult::Kind::Failed, check.invoiceNo.isEmpty() ? check.reason
                                                                      : QStringLiteral("%1: %2.").arg(check.invoiceNo, check.reason)};
         if (!check.ok)
-            throw Stop{SaftResult::Refused, check.text() + QStringLiteral("\n\rO ficheiro não foi exportado.")};
+            throw Stop{SaftResult::Kind::Refused, check.text() + QStringLiteral("\n\rO ficheiro não foi exportado.")};
     }
 }
 
@@ -401,7 +401,7 @@ void SaftRun::write(QIODevice* file)
     x.Close("SourceDocuments");
     x.Close("AuditFile");
     if (!x.flush())
-        throw Stop{SaftResult::Failed, file->errorString()};
+        throw Stop{SaftResult::Kind::Failed, file->errorString()};
 }
 
 /** The headers and the lines of the period, each in one ordered read, merged as they stream. */
@@ -428,10 +428,10 @@ void SaftRun::salesInvoices()
         step();
     }
     if (docs.Failed() || lines.Failed())
-        throw Stop{SaftResult::Failed, docs.Failed() ? docs.Error() : lines.Error()};
+        throw Stop{SaftResult::Kind::Failed, docs.Failed() ? docs.Error() : lines.Error()};
     // The control totals were taken in the chain check: a document finalised since then is not in them.
     if (written != m_entries)
-        throw Stop{SaftResult::Failed, QStringLiteral("Os documentos do período mudaram durante a exportação. Repita a exportação.")};
+        throw Stop{SaftResult::Kind::Failed, QStringLiteral("Os documentos do período mudaram durante a exportação. Repita a exportação.")};
     m_x->Close("SalesInvoices");
 }
 
@@ -450,7 +450,7 @@ void SaftRun::invoice(const RowStream& d, RowStream& lines, bool* moreLines)
     XmlLines& x = *m_x;
     const QDateTime data = StreamDate(d.Value(2));
     if (!data.isValid())
-        throw Stop{SaftResult::Failed, QStringLiteral("Falta a data do documento %1.").arg(d.Value(0).toString())};
+        throw Stop{SaftResult::Kind::Failed, QStringLiteral("Falta a data do documento %1.").arg(d.Value(0).toString())};
     const QByteArray day = dayBytes(data.date());
     const int peso = d.Value(14).toInt();
     const DocKey key{d.Value(19).toLongLong(), d.Value(18).toLongLong(), d.Value(0).toLongLong()};
@@ -603,6 +603,7 @@ QString SaftNumber(const QVariant& value)
 SaftResult ExportSaft(Connection& c, const SaftOptions& options)
 {
     SaftResult out;
+    out.kind = SaftResult::Kind::Failed; // until the file is written
     SaftRun run(c, options);
     const QString path = QDir(options.folder).filePath(kSaftFileName);
     if (!EnsureSeriesStore(c, &out.message))
@@ -623,16 +624,16 @@ SaftResult ExportSaft(Connection& c, const SaftOptions& options)
         run.checks();
         qv::SafeFile file(path);
         if (!file.open())
-            throw Stop{SaftResult::Failed, file.errorText()};
+            throw Stop{SaftResult::Kind::Failed, file.errorText()};
         run.write(&file);
         if (!file.commit())
-            throw Stop{SaftResult::Failed, file.errorText()};
+            throw Stop{SaftResult::Kind::Failed, file.errorText()};
     } catch (const Stop& s) {
         out.kind = s.kind;
         out.message = s.message;
         return out;
     }
-    out.kind = SaftResult::Done;
+    out.kind = SaftResult::Kind::Done;
     out.message = saft::kDone;
     out.file = path;
     return out;

@@ -7,6 +7,7 @@
  *  the headers in one ordered statement and the lines in another, merged as they stream, so memory does
  *  not grow with the period. The file goes through the one checked writer: a failed run (a full disk
  *  included) leaves the previous file as it was, or none. */
+#include "outcome.h"
 #include "connection.h"
 #include <QDate>
 #include <QString>
@@ -45,10 +46,8 @@ struct SaftOptions {
     std::function<void()> step;
 };
 
-struct SaftResult {
-    enum Kind { Done, Refused, Failed };
-    Kind kind = Failed;
-    QString message; ///< Done/Refused: the message shown; Failed: the error's description
+/** Done (message: the closing one, file written), Refused (message shown) or Failed (the error's description). */
+struct SaftResult : qv::Outcome {
     QString file;
 };
 

@@ -189,7 +189,7 @@ bool signingPass(Connection& c, int armazem, const DocumentType& type, const QSt
                                              "tipo_doc_id, total, finalizado, anulado) VALUES (?, ?, ?, ?, ?, ?, 1, 1)"),
                               {id, armazem, d, QString::number(n), type.tipoDocId, QVariant::fromValue(total)})
                     < 0) {
-                    out.failed = true;
+                    out.kind = RebuildResult::Kind::Failed;
                     out.message = dbError(c);
                     return false;
                 }
@@ -205,7 +205,7 @@ bool signingPass(Connection& c, int armazem, const DocumentType& type, const QSt
                                          "documento_main_id = ?"),
                           {signature, message, armazem, id})
                 < 0) {
-                out.failed = true;
+                out.kind = RebuildResult::Kind::Failed;
                 out.message = dbError(c);
                 return false;
             }
@@ -387,9 +387,10 @@ int FinaliseDemoDocuments(Connection& c, const QString& keyText, QString* error)
 RebuildResult RebuildSeries(Connection& c, int armazem, int tipoDocId, const QString& keyText)
 {
     RebuildResult out;
+    out.kind = RebuildResult::Kind::Refused; // until every document is signed
     QString error;
     if (!EnsureSeriesStore(c, &error)) {
-        out.failed = true;
+        out.kind = RebuildResult::Kind::Failed;
         out.message = error;
         return out;
     }
@@ -402,7 +403,7 @@ RebuildResult RebuildSeries(Connection& c, int armazem, int tipoDocId, const QSt
     if (error.isEmpty() && out.message.isEmpty() && !LockSeries(c, type.docName, armazem, &error) && error.isEmpty())
         error = dbError(c);
     if (!error.isEmpty()) {
-        out.failed = true;
+        out.kind = RebuildResult::Kind::Failed;
         out.message = error;
         return out;
     }
@@ -422,7 +423,7 @@ RebuildResult RebuildSeries(Connection& c, int armazem, int tipoDocId, const QSt
     }
     qv::ProgressRun progress;
     if (!headerTotalsPass(c, armazem, tipoDocId, progress, &error)) {
-        out.failed = true;
+        out.kind = RebuildResult::Kind::Failed;
         out.message = error;
         return out;
     }
@@ -430,7 +431,7 @@ RebuildResult RebuildSeries(Connection& c, int armazem, int tipoDocId, const QSt
     const auto fresh = seriesRows(c, armazem, tipoDocId, &error);
     QString tip;
     if (!fresh) {
-        out.failed = true;
+        out.kind = RebuildResult::Kind::Failed;
         out.message = error;
         return out;
     }
@@ -444,12 +445,12 @@ RebuildResult RebuildSeries(Connection& c, int armazem, int tipoDocId, const QSt
         return out;
     }
     if (!StoreSeriesTip(c, type.docName, armazem, tip) || !tx.commit()) {
-        out.failed = true;
+        out.kind = RebuildResult::Kind::Failed;
         out.message = dbError(c);
         out.fillers = out.signedCount = 0;
         return out;
     }
-    out.ok = true;
+    out.kind = RebuildResult::Kind::Done;
     out.message = rebuild::kDone;
     return out;
 }

@@ -9,6 +9,7 @@
  *  write transaction from the start; PostgreSQL: the row lock of the UPDATE), so finalisations and
  *  re-signings of one series queue and never interleave, and two warehouses never share a number or a
  *  chain. */
+#include "outcome.h"
 #include "connection.h"
 #include "currency.h"
 #include "fiscalvalues.h"
@@ -78,10 +79,9 @@ inline const QString kNoDocumentId = QStringLiteral("Erro a determinar a Chave D
 inline const QString kDone = QStringLiteral("Foi reconstruida a assinatura em todos os documentos.");
 } // namespace rebuild
 
-struct RebuildResult {
-    bool ok = false;
-    QString message;     ///< the closing message, or why nothing was written
-    bool failed = false; ///< an error for the error convention (message is its description)
+/** Done (message: the closing one), Refused (message: why nothing was written) or Failed (message: the
+ *  error's description). */
+struct RebuildResult : qv::Outcome {
     int fillers = 0;
     int signedCount = 0;
 };

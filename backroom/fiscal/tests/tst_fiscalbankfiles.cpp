@@ -176,14 +176,14 @@ void TstFiscalBankFiles::aeps()
     r.today = QDate(2010, 6, 2);
     // A client number of five digits would be cut into another client's reference: refused, no file.
     BankFileResult res = ExportAeps(c, r);
-    QVERIFY(res.kind == BankFileResult::Refused);
+    QVERIFY(res.kind == BankFileResult::Kind::Refused);
     QVERIFY2(res.message.contains(QStringLiteral("98001")), qPrintable(res.message));
     QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
     QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbSIBS WHERE A007 IS NOT NULL")).toInt(), 0);
 
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET contacto_id = 7 WHERE documento_main_id BETWEEN 98101 AND 98107")));
     res = ExportAeps(c, r);
-    QVERIFY2(res.kind == BankFileResult::Done, qPrintable(res.message));
+    QVERIFY2(res.kind == BankFileResult::Kind::Done, qPrintable(res.message));
     QCOMPARE(res.file, out.filePath(QStringLiteral("AEPS201005.txt")));
     QCOMPARE(res.message, bankfiles::kFileDone);
     const QStringList lines = fileLines(res.file);
@@ -202,7 +202,7 @@ void TstFiscalBankFiles::aeps()
     r.inicio = at("2010-05-01 00:00:00");
     r.today = QDate(2010, 6, 3);
     res = ExportAeps(c, r);
-    QVERIFY2(res.kind == BankFileResult::Done, qPrintable(res.message));
+    QVERIFY2(res.kind == BankFileResult::Kind::Done, qPrintable(res.message));
     const QStringList again = fileLines(res.file);
     QCOMPARE(again.size(), 2 + 4);
     QCOMPARE(again[0].mid(21, 18), QStringLiteral("201006031201006021"));
@@ -241,11 +241,11 @@ void TstFiscalBankFiles::payrollFile()
     // A run that cannot write its file marks nothing.
     PayrollRequest broken = r;
     broken.folder = out.filePath(QStringLiteral("no/such/folder"));
-    QCOMPARE(int(ExportPayroll(c, broken).kind), int(BankFileResult::Failed));
+    QCOMPARE(int(ExportPayroll(c, broken).kind), int(BankFileResult::Kind::Failed));
     QCOMPARE(marked(), 0);
 
     const BankFileResult res = ExportPayroll(c, r);
-    QVERIFY2(res.kind == BankFileResult::Done, qPrintable(res.message));
+    QVERIFY2(res.kind == BankFileResult::Kind::Done, qPrintable(res.message));
     QCOMPARE(res.file, out.filePath(QStringLiteral("Quotas_201005_31.txt")));
     const QStringList lines = fileLines(res.file);
     QCOMPARE(lines, (QStringList{QStringLiteral("0001232010050131") + QString(13, QLatin1Char('0')) + QStringLiteral("45,50"),
@@ -256,7 +256,7 @@ void TstFiscalBankFiles::payrollFile()
 
     r.tipoText = QStringLiteral("../Quotas");
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET bloqueado = 0")));
-    QCOMPARE(int(ExportPayroll(c, r).kind), int(BankFileResult::Failed));
+    QCOMPARE(int(ExportPayroll(c, r).kind), int(BankFileResult::Kind::Failed));
     QCOMPARE(marked(), 0);
 }
 
@@ -274,7 +274,7 @@ void TstFiscalBankFiles::listings()
     auto listing = [&](ListingKind kind, const PayrollRequest& req) {
         const BankFileResult res = WriteListing(c, kind, req, templates);
         QFile f(res.file);
-        return res.kind == BankFileResult::Done && f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : res.message;
+        return res.kind == BankFileResult::Kind::Done && f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : res.message;
     };
     const QString list = listing(ListingKind::Payroll, r);
     QVERIFY2(list.contains(QStringLiteral("Ana \\{S\\'f3cia\\}")), qPrintable(list));
@@ -356,7 +356,7 @@ void TstFiscalBankFiles::aepsCommitAndRename()
 
     QVERIFY(refuseSibsCommits(c));
     BankFileResult res = ExportAeps(c, r);
-    QCOMPARE(int(res.kind), int(BankFileResult::Failed));
+    QCOMPARE(int(res.kind), int(BankFileResult::Kind::Failed));
     QCOMPARE(mark(), QStringLiteral("201005011"));
     QCOMPARE(contents(file), QByteArray("earlier"));
     QVERIFY(alone());
@@ -368,14 +368,14 @@ void TstFiscalBankFiles::aepsCommitAndRename()
     qv::SetSafeFileFault(rename);
     res = ExportAeps(c, r);
     qv::ClearSafeFileFault();
-    QCOMPARE(int(res.kind), int(BankFileResult::Failed));
+    QCOMPARE(int(res.kind), int(BankFileResult::Kind::Failed));
     QVERIFY2(res.message.contains(QStringLiteral("A marca do ficheiro anterior (201005011) foi reposta.")), qPrintable(res.message));
     QCOMPARE(mark(), QStringLiteral("201005011"));
     QCOMPARE(contents(file), QByteArray("earlier"));
     QVERIFY(alone());
 
     res = ExportAeps(c, r);
-    QVERIFY2(res.kind == BankFileResult::Done, qPrintable(res.message));
+    QVERIFY2(res.kind == BankFileResult::Kind::Done, qPrintable(res.message));
     QCOMPARE(mark(), QStringLiteral("201006021"));
     QVERIFY(contents(file).startsWith("0"));
 }
@@ -416,7 +416,7 @@ void TstFiscalBankFiles::fullDisk()
             o.keyText = key.text;
             o.producer.taxId = QStringLiteral("509999999");
             const SaftResult r = ExportSaft(c, o);
-            return std::make_pair(r.kind == SaftResult::Done, r.message);
+            return std::make_pair(r.kind == SaftResult::Kind::Done, r.message);
         };
     } else if (writer == QLatin1String("AEPS")) {
         QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET contacto_id = 7 WHERE documento_main_id BETWEEN 98101 AND 98107")));
@@ -429,7 +429,7 @@ void TstFiscalBankFiles::fullDisk()
             r.folder = out.path();
             r.today = QDate(2010, 6, 2);
             const BankFileResult b = ExportAeps(c, r);
-            return std::make_pair(b.kind == BankFileResult::Done, b.message);
+            return std::make_pair(b.kind == BankFileResult::Kind::Done, b.message);
         };
     } else if (writer == QLatin1String("payroll") || writer == QLatin1String("listing")) {
         const bool listing = writer == QLatin1String("listing");
@@ -438,7 +438,7 @@ void TstFiscalBankFiles::fullDisk()
             const PayrollRequest r = payroll(m, out.path());
             const BankFileResult b = listing ? WriteListing(c, ListingKind::Payroll, r, QStringLiteral(QV_FISCAL_TEMPLATES))
                                              : ExportPayroll(c, r);
-            return std::make_pair(b.kind == BankFileResult::Done, b.message);
+            return std::make_pair(b.kind == BankFileResult::Kind::Done, b.message);
         };
     } else {
         QVERIFY(StoreSigningKey(key.text));

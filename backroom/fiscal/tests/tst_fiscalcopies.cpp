@@ -133,7 +133,7 @@ void TstFiscalCopies::copies()
     qv::test::ScopedPrompter prompter;
     qv::test::ProgressRecorder progress;
     CopiesResult out = ConstructDoc(c, r);
-    QVERIFY2(out.kind == CopiesResult::Done, qPrintable(out.message));
+    QVERIFY2(out.kind == CopiesResult::Kind::Done, qPrintable(out.message));
     QCOMPARE(out.documents, 4); // every warehouse and the cancelled one; 96004 is past the range
     QCOMPARE(progress.runs().size(), 1);
     QCOMPARE(progress.runs()[0].message, copies::kProgressMessage);
@@ -167,7 +167,7 @@ void TstFiscalCopies::copies()
         CopiesRequest bad = r;
         bad.outputPath = dir.filePath(QStringLiteral("fora.doc"));
         const CopiesResult refused = ConstructDoc(c, bad);
-        QCOMPARE(int(refused.kind), int(CopiesResult::Failed));
+        QCOMPARE(int(refused.kind), int(CopiesResult::Kind::Failed));
         QCOMPARE(refused.message, QStringLiteral("Ficheiro não encontrado"));
         QVERIFY2(!QFile::exists(bad.outputPath), name);
     }
@@ -176,17 +176,21 @@ void TstFiscalCopies::copies()
     // The output cannot be replaced: the notice, nothing opened.
     r.outputPath = dir.path();
     out = ConstructDoc(c, r);
-    QCOMPARE(int(out.kind), int(CopiesResult::Busy));
+    QVERIFY(out.refused());
+    QCOMPARE(out.message, copies::kBusy);
+    QCOMPARE(out.title, copies::kBusyTitle);
     QVERIFY(out.path.isEmpty());
 
     // No tax number for the licensee company: the message and the stop.
     r.outputPath = dir.filePath(QStringLiteral("saida2.doc"));
     QVERIFY(exec(c, QStringLiteral("UPDATE tbContactos SET no_contribuinte = NULL WHERE contacto_id IN (SELECT contacto_id FROM tbEmpresas)")));
     out = ConstructDoc(c, r);
-    QCOMPARE(int(out.kind), int(CopiesResult::Stopped));
-    QCOMPARE(prompter.p.shown.last().text, copies::kNoTaxNumber);
+    QVERIFY(out.refused());
+    QCOMPARE(out.message, copies::kNoTaxNumber);
+    QVERIFY(out.path.isEmpty());
     r.tipoDocId = QVariant();
-    QCOMPARE(int(ConstructDoc(c, r).kind), int(CopiesResult::Nothing));
+    out = ConstructDoc(c, r);
+    QVERIFY(out.done() && out.path.isEmpty());
 }
 
 // A value holding another field's token prints as it is; without a chosen output the copies go to the
@@ -215,7 +219,7 @@ void TstFiscalCopies::valuesAndTemporaryFolder()
     qv::test::ScopedPrompter prompter;
     qv::test::ProgressRecorder progress;
     const CopiesResult out = ConstructDoc(c, r);
-    QVERIFY2(out.kind == CopiesResult::Done, qPrintable(out.message));
+    QVERIFY2(out.kind == CopiesResult::Kind::Done, qPrintable(out.message));
     QCOMPARE(QFileInfo(out.path).path() + u'/', qv::PrivateTempFolder());
     QCOMPARE(QFileInfo(out.path).fileName(), QStringLiteral("Valores.doc"));
     QCOMPARE(QFileInfo(QFileInfo(out.path).path()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());

@@ -188,7 +188,7 @@ bool TstFiscalSaft::fixture(qv::db::Connection& c)
         return false;
     for (int type : {kType, kCreditType}) {
         const RebuildResult r = RebuildSeries(c, kWarehouse, type, m_key.text);
-        if (!r.ok) {
+        if (!r.done()) {
             qWarning() << r.message;
             return false;
         }
@@ -229,7 +229,7 @@ void TstFiscalSaft::oneMoment()
     };
     const auto exported = [&]() -> QByteArray {
         const SaftResult r = ExportSaft(c, o);
-        if (r.kind != SaftResult::Done)
+        if (r.kind != SaftResult::Kind::Done)
             return "failed: " + r.message.toUtf8();
         QFile f(r.file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
@@ -255,7 +255,7 @@ void TstFiscalSaft::exportFile()
     SaftOptions o = options(out.path());
     o.section = [&](const QString& label, int) { sections << label; };
     const SaftResult r = ExportSaft(c, o);
-    QVERIFY2(r.kind == SaftResult::Done, qPrintable(r.message));
+    QVERIFY2(r.kind == SaftResult::Kind::Done, qPrintable(r.message));
     QCOMPARE(r.file, out.filePath(QStringLiteral("Zelt_Saft_pt.xml")));
     QVERIFY(sections.contains(QStringLiteral("Evolução da Exportação: <Invoice>")));
     QCOMPARE(xmllint(m_schema, r.file), QString());
@@ -333,29 +333,29 @@ void TstFiscalSaft::refusals()
     SaftOptions o = options(out.path());
     o.producer.taxId.clear();
     SaftResult r = ExportSaft(c, o);
-    QCOMPARE(int(r.kind), int(SaftResult::Refused));
+    QCOMPARE(int(r.kind), int(SaftResult::Kind::Refused));
     QCOMPARE(r.message, saft::kNoProducer);
     QVERIFY(untouched());
 
     // A total changed after signing: refused, naming the document.
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET total = 999 WHERE documento_main_id = 94002")));
     r = ExportSaft(c, options(out.path()));
-    QCOMPARE(int(r.kind), int(SaftResult::Refused));
+    QCOMPARE(int(r.kind), int(SaftResult::Kind::Refused));
     QVERIFY2(r.message.contains(QStringLiteral("tst901_no 7/2")), qPrintable(r.message));
     QVERIFY(untouched());
-    QVERIFY(RebuildSeries(c, kWarehouse, kType, m_key.text).ok);
+    QVERIFY(RebuildSeries(c, kWarehouse, kType, m_key.text).done());
 
     // A number that is no whole number stops the run.
     QVERIFY(addDocument(c, 94009, kCreditType, QStringLiteral("2x"), at("2024-03-01 10:00:00"), QStringLiteral("1")));
     r = ExportSaft(c, options(out.path()));
-    QCOMPARE(int(r.kind), int(SaftResult::Failed));
+    QCOMPARE(int(r.kind), int(SaftResult::Kind::Failed));
     QVERIFY(untouched());
     QVERIFY(exec(c, QStringLiteral("DELETE FROM tbDocumentos WHERE documento_main_id = 94009")));
 
     // No company: the warning, and no file.
     QVERIFY(exec(c, QStringLiteral("DELETE FROM tbEmpresas")));
     r = ExportSaft(c, options(out.path()));
-    QCOMPARE(int(r.kind), int(SaftResult::Refused));
+    QCOMPARE(int(r.kind), int(SaftResult::Kind::Refused));
     QCOMPARE(r.message, saft::kNoCompany);
     QVERIFY(untouched());
 }
@@ -389,7 +389,7 @@ void TstFiscalSaft::roundings()
     }
     QTemporaryDir out;
     const SaftResult r = ExportSaft(c, options(out.path()));
-    QVERIFY2(r.kind == SaftResult::Done, qPrintable(r.message));
+    QVERIFY2(r.kind == SaftResult::Kind::Done, qPrintable(r.message));
     QFile f(r.file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -448,7 +448,7 @@ void TstFiscalSaft::demonstration()
     o.inicio = QDate::currentDate().addYears(-1);
     o.fim = QDate::currentDate().addDays(30);
     const SaftResult r = ExportSaft(c, o);
-    QVERIFY2(r.kind == SaftResult::Done, qPrintable(r.message));
+    QVERIFY2(r.kind == SaftResult::Kind::Done, qPrintable(r.message));
     QCOMPARE(xmllint(m_schema, r.file), QString());
     QFile f(r.file);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -466,7 +466,7 @@ void TstFiscalSaft::demonstration()
     a.folder = out.path();
     a.today = QDate(2025, 1, 2);
     const BankFileResult aeps = ExportAeps(c, a);
-    QVERIFY2(aeps.kind == BankFileResult::Done, qPrintable(aeps.message));
+    QVERIFY2(aeps.kind == BankFileResult::Kind::Done, qPrintable(aeps.message));
     QFile header(aeps.file);
     QVERIFY(header.open(QIODevice::ReadOnly));
     QCOMPARE(header.readLine(), QByteArray("012341234567800000001202501021         00001978   \r\n"));

@@ -323,7 +323,7 @@ void TstFiscalSigning::rebuild()
 
     qv::test::ProgressRecorder progress;
     RebuildResult r = RebuildSeries(c, kWarehouse, kType, m_key.text);
-    QVERIFY2(r.ok, qPrintable(r.message));
+    QVERIFY2(r.done(), qPrintable(r.message));
     QCOMPARE(r.message, rebuild::kDone);
     QCOMPARE(r.fillers, 2);
     QCOMPARE(r.signedCount, 5);
@@ -362,7 +362,7 @@ void TstFiscalSigning::rebuild()
     // A second run gives the same signatures and adds no filler.
     const QString tip = seriesState(c, kDocName, kWarehouse).second;
     r = RebuildSeries(c, kWarehouse, kType, m_key.text);
-    QVERIFY(r.ok);
+    QVERIFY(r.done());
     QCOMPARE(r.fillers, 0);
     QCOMPARE(seriesState(c, kDocName, kWarehouse).second, tip);
 
@@ -405,23 +405,23 @@ void TstFiscalSigning::rebuildRefusals()
                           {kCreditType, QString(), kKeyError}};
     for (const Case& k : cases) {
         const RebuildResult r = RebuildSeries(c, kWarehouse, k.type, k.key);
-        QVERIFY(!r.ok);
+        QVERIFY(!r.done());
         QCOMPARE(r.message, k.message);
         QVERIFY(unchanged());
     }
     // Duplicate and non-whole numbers are refused before any write, named.
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET finalizado = 1, documento_no = '2' WHERE documento_main_id = 93003")));
     RebuildResult r = RebuildSeries(c, kWarehouse, kType, m_key.text);
-    QVERIFY(!r.ok);
+    QVERIFY(!r.done());
     QVERIFY2(r.message.contains(QStringLiteral("números repetidos: 2.")), qPrintable(r.message));
     QVERIFY(unchanged());
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET documento_no = '3a' WHERE documento_main_id = 93003")));
     r = RebuildSeries(c, kWarehouse, kType, m_key.text);
-    QVERIFY(!r.ok);
+    QVERIFY(!r.done());
     QVERIFY2(r.message.contains(QStringLiteral("\"3a\"")), qPrintable(r.message));
     QVERIFY(unchanged());
     QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET documento_no = '3' WHERE documento_main_id = 93003")));
-    QVERIFY(RebuildSeries(c, kWarehouse, kType, m_key.text).ok);
+    QVERIFY(RebuildSeries(c, kWarehouse, kType, m_key.text).done());
 }
 
 void TstFiscalSigning::rebuildKeepsOtherWarehouses_data()
@@ -457,7 +457,7 @@ void TstFiscalSigning::rebuildKeepsOtherWarehouses()
     }
     const QString tip = seriesState(c, kDocName, other).second;
     const RebuildResult r = RebuildSeries(c, kWarehouse, kType, m_key.text);
-    QVERIFY2(r.ok, qPrintable(r.message));
+    QVERIFY2(r.done(), qPrintable(r.message));
     QCOMPARE(qv::Currency::fromVariant(c.Scalar(QStringLiteral("SELECT total FROM tbDocumentos WHERE documento_main_id = 94001")))
                  ->toString(),
              qv::Currency::parse(total)->toString());
@@ -494,7 +494,7 @@ void TstFiscalSigning::warehouses()
     QCOMPARE(seriesState(c, kDocName, kWarehouse).first, qint64(4));
     // The rebuild of one warehouse leaves the other's chain as it was.
     const QString otherTip = seriesState(c, kDocName, one).second;
-    QVERIFY(RebuildSeries(c, kWarehouse, kType, m_key.text).ok);
+    QVERIFY(RebuildSeries(c, kWarehouse, kType, m_key.text).done());
     QCOMPARE(seriesState(c, kDocName, one).second, otherTip);
     checkSeries(c, m_key, 3, kWarehouse);
     // Without the type's counter row no warehouse numbers.
@@ -664,7 +664,7 @@ void TstFiscalSigning::concurrentWarehouses()
         o.producer.taxId = QStringLiteral("509999999");
         o.created = QDate(2025, 1, 2);
         const SaftResult r = ExportSaft(c, o);
-        QVERIFY2(r.kind == SaftResult::Done, qPrintable(r.message));
+        QVERIFY2(r.kind == SaftResult::Kind::Done, qPrintable(r.message));
         QCOMPARE(xmllint(m_schema, r.file), QString());
         QFile f(r.file);
         QVERIFY(f.open(QIODevice::ReadOnly));

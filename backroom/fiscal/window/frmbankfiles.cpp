@@ -11,6 +11,7 @@
 #include "prompter.h"
 #include "shell.h"
 #include "fiscalpickers.h"
+#include "telloutcome.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -62,13 +63,11 @@ QVariant chosen(const QComboBox* box)
 /** Shows the outcome of a bank-file step; true when it was done. */
 bool showOutcome(const BankFileResult& r, const char* window, const char* procedure)
 {
-    if (r.kind == BankFileResult::Failed) {
-        qv::ReportErrorText(QString::fromLatin1(window), QString::fromLatin1(procedure), r.message);
+    if (!qv::TellOutcome(r, QString::fromLatin1(window), QString::fromLatin1(procedure), kAppTitle))
         return false;
-    }
     if (!r.message.isEmpty())
         qv::prompter().MsgBox(r.message, qv::Mb::Information, kAppTitle);
-    return r.kind == BankFileResult::Done;
+    return true;
 }
 
 QString templatesFolder()
@@ -126,7 +125,7 @@ void frmSIBSAEPS::Command2_Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const BankFileResult out = ExportAeps(Data::SqlServer(), r);
     QApplication::restoreOverrideCursor();
-    if (out.kind == BankFileResult::Refused && out.message == bankfiles::kNoType && isVisible())
+    if (out.refused() && out.message == bankfiles::kNoType && isVisible())
         m_tipo->setFocus();
     if (showOutcome(out, "frmSIBSAEPS", "Command2_Click"))
         close();
@@ -143,7 +142,7 @@ void frmSIBSAEPS::Command3_Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const BankFileResult out = WriteListing(Data::SqlServer(), ListingKind::Aeps, r, templatesFolder());
     QApplication::restoreOverrideCursor();
-    if (out.kind == BankFileResult::Refused && out.message == bankfiles::kNoType && isVisible())
+    if (out.refused() && out.message == bankfiles::kNoType && isVisible())
         m_tipo->setFocus();
     if (showOutcome(out, "frmSIBSAEPS", "Command3_Click"))
         qv::prompter().ShellExecute(out.file);
@@ -232,7 +231,7 @@ void frmDescontos::Command2_Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const BankFileResult out = ExportPayroll(Data::SqlServer(), request());
     QApplication::restoreOverrideCursor();
-    if (out.kind == BankFileResult::Refused && isVisible()) {
+    if (out.refused() && isVisible()) {
         if (out.message == bankfiles::kNoMode)
             m_modo->setFocus();
         else if (out.message == bankfiles::kNoType)

@@ -11,6 +11,7 @@
 #include "modregistry.h"
 #include "prompter.h"
 #include "fiscalpickers.h"
+#include "telloutcome.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -89,11 +90,7 @@ QString frmImprimirCopiasDocumentos::ConstructDoc(const QString& outputPath)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const CopiesResult out = qv::fiscal::ConstructDoc(Data::SqlServer(), r);
     QApplication::restoreOverrideCursor();
-    if (out.kind == CopiesResult::Busy)
-        qv::prompter().MsgBox(copies::kBusy, qv::Mb::Information, copies::kBusyTitle);
-    else if (out.kind == CopiesResult::Failed)
-        qv::ReportErrorText(objectName(), QStringLiteral("ConstructDoc"), out.message);
-    return out.kind == CopiesResult::Done ? out.path : QString();
+    return qv::TellOutcome(out, objectName(), QStringLiteral("ConstructDoc"), QString()) ? out.path : QString();
 }
 
 void frmImprimirCopiasDocumentos::Command9_Click()

@@ -7,6 +7,7 @@
 #include "signer.h"
 #include "signingchain.h"
 #include "fiscalpickers.h"
+#include "telloutcome.h"
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -70,9 +71,7 @@ void frmHash::Command2_Click()
     const RebuildResult r = RebuildSeries(Data::SqlServer(), *armazem, tipo, SigningKeyText());
     m_ok->setEnabled(true);
     m_cancel->setEnabled(true);
-    if (r.failed)
-        qv::ReportErrorText(QStringLiteral("frmHash"), QStringLiteral("Command2_Click"), r.message);
-    else
+    if (qv::TellOutcome(r, QStringLiteral("frmHash"), QStringLiteral("Command2_Click"), kAppTitle))
         qv::prompter().MsgBox(r.message, qv::Mb::Information, kAppTitle);
 }
 

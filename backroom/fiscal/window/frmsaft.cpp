@@ -9,6 +9,7 @@
 #include "saftexport.h"
 #include "shell.h"
 #include "signer.h"
+#include "telloutcome.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -105,13 +106,10 @@ void frmSAFT::Command2_Click()
     const SaftResult r = ExportSaft(Data::SqlServer(), o);
     m_ok->setEnabled(true);
     m_cancel->setEnabled(true);
-    if (r.kind == SaftResult::Failed) {
-        qv::ReportErrorText(QStringLiteral("frmSAFT"), QStringLiteral("Command2_Click"), r.message);
+    if (!qv::TellOutcome(r, QStringLiteral("frmSAFT"), QStringLiteral("Command2_Click"), kAppTitle))
         return;
-    }
     qv::prompter().MsgBox(r.message, qv::Mb::Information, kAppTitle);
-    if (r.kind == SaftResult::Done)
-        close();
+    close();
 }
 
 } // namespace qv::fiscal

@@ -290,7 +290,7 @@ Measure measure(const QString& backend, const QString& path, int n, Kind kind)
         sent.reset();
     }
     if (res.kind != qv::imports::ContactImportResult::Kind::Done) {
-        std::fprintf(stderr, "import failed: %s %s\n", qPrintable(res.error), qPrintable(res.message));
+        std::fprintf(stderr, "import failed: %s\n", qPrintable(res.message));
         return m;
     }
     const auto growth = [] {
@@ -385,7 +385,7 @@ Measure measureQuotas(const QString& backend, const QString& folder, int n)
     m.importMs = t.nsecsElapsed() / 1e6;
     const qint64 paid = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos WHERE documento_main_id >= 500000")).toLongLong();
     if (res.kind != qv::duesimports::RunOutcome::Kind::Done || paid != n) {
-        std::fprintf(stderr, "quota payments failed: %s %s (%lld paid)\n", qPrintable(res.error), qPrintable(res.message), paid);
+        std::fprintf(stderr, "quota payments failed: %s (%lld paid)\n", qPrintable(res.message), paid);
         return m;
     }
     m.ok = true;

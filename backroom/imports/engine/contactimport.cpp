@@ -571,7 +571,8 @@ ContactImportResult Run::go()
         return refused(QStringLiteral("O ficheiro de contactos \"%1\" não é conhecido.").arg(m_o.ficheiro), kTitle);
     QVariant typeId;
     if (!m_sql.scalar(QStringLiteral("SELECT MIN(contacto_tipo_id) FROM tbContactos_Tipos WHERE related = ?"), {m_o.ficheiro}, &typeId)) {
-        r.error = m_sql.error();
+        r.kind = ContactImportResult::Kind::Failed;
+        r.message = m_sql.error();
         return r;
     }
     if (qv::IsEmptyOrNull(typeId))
@@ -580,7 +581,8 @@ ContactImportResult Run::go()
 
     // the create rights of the importing user's primary group, read once
     if (!ReadCreateRights(m_sql, m_o.ficheiro + QStringLiteral("_Permitions_Criar_Groups"), m_o.user, &m_rights)) {
-        r.error = m_sql.error();
+        r.kind = ContactImportResult::Kind::Failed;
+        r.message = m_sql.error();
         return r;
     }
     m_groupName = RunGroupName(m_c);

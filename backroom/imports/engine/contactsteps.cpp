@@ -112,7 +112,7 @@ bool RunFrame::Start(qv::db::Recordset& rs, const QString& user, const QString& 
         return false;
     }
     if (!m_log.Open(ImportKind::Contacts, user)) {
-        r->error = m_log.error();
+        r->message = m_log.error();
         return false;
     }
     r->importId = m_log.ImportId();
@@ -143,7 +143,7 @@ ImportRunResult RunFrame::Failed(ImportRunResult& r, const QString& error)
 {
     Abort();
     r.kind = ImportRunResult::Kind::Failed;
-    r.error = error;
+    r.message = error;
     return r;
 }
 

@@ -9,6 +9,7 @@
  *  - Stored columns: a row's stored values read once, each column the file has written when forced or
  *    when its stored value is Null (a statement each).
  *  Every write is preceded by the run's transaction step. */
+#include "outcome.h"
 #include "importlog.h"
 #include "importsql.h"
 #include "progressrun.h"
@@ -29,18 +30,11 @@ struct NameParts {
 };
 NameParts SplitPersonName(const QString& fullName, const QString& key);
 
-/** How a run of the contact, member or entity import ended. */
-struct ImportRunResult {
-    enum class Kind {
-        Done,    ///< the run ended well; importId is its log header
-        Refused, ///< stopped before writing: message/title to show
-        Failed   ///< a failure ended the run: error to report (the log header may stay without end)
-    };
-    Kind kind = Kind::Failed;
+/** How a run of the contact, member or entity import ended: done (importId is its log header), refused before
+ *  writing (message and title to show), or failed (message: the error to report; the log header may stay
+ *  without end). */
+struct ImportRunResult : qv::Outcome {
     qint64 importId = 0;
-    QString message;
-    QString title;
-    QString error;
     int created = 0;
     int matched = 0;
 };

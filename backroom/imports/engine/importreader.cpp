@@ -8,11 +8,6 @@
 
 namespace qv::imports {
 
-QString ReadResult::message() const
-{
-    return QStringLiteral("O ficheiro não foi importado: linha %1: ").arg(line) + reason;
-}
-
 namespace {
 
 constexpr qint64 BlockBytes = 1 << 20;
@@ -20,6 +15,8 @@ constexpr qint64 BlockBytes = 1 << 20;
 ReadResult refuse(int line, const QString& reason)
 {
     ReadResult r;
+    r.kind = qv::Outcome::Kind::Refused;
+    r.message = QStringLiteral("O ficheiro não foi importado: linha %1: ").arg(line) + reason;
     r.line = line;
     r.reason = reason;
     return r;

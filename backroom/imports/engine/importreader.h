@@ -15,18 +15,17 @@
  *  - Refused: a record with another field count than the heading, a quote open at the end, a field over
  *    32,767 characters, a heading repeated (any case), an empty heading.
  *  The file is read in blocks and each row is appended to the record set as it is parsed. */
+#include "outcome.h"
 #include "recordset.h"
 #include <QString>
 
 namespace qv::imports {
 
-struct ReadResult {
+/** Done with the records read, or refused with message "O ficheiro não foi importado: linha N: " + reason. */
+struct ReadResult : qv::Outcome {
     qv::db::RecordsetPtr records; ///< nullptr when refused or when the file holds no record
     int line = 0;                 ///< refused: the line where the record or field starts
-    QString reason;               ///< refused: why ("" when the file was read)
-    bool refused() const { return !reason.isEmpty(); }
-    /** "O ficheiro não foi importado: linha N: " + reason. */
-    QString message() const;
+    QString reason;               ///< refused: why
 };
 
 /** Longest field accepted, in characters. */

@@ -44,27 +44,35 @@ QString fieldDate(const QVariant& v)
 ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QString& templateFile, const QString& outputFile)
 {
     ReportResult r;
+    const auto refused = [&r](const QString& text) {
+        r.kind = qv::Outcome::Kind::Refused;
+        r.message = text;
+        r.title = ReportText::Title;
+        return r;
+    };
     qv::db::RecordsetPtr head = c.OpenRecordset(
         QStringLiteral("SELECT d.import_id, t.descrit AS tipo, d.data_inicio, d.data_fim FROM tbImportacao_Dados d "
                        "LEFT JOIN tbImportacao_Dados_Tipos t ON t.tipo_id = d.tipo_id WHERE d.import_id = ?"),
         {importId});
     if (!head) {
-        r.error = c.LastErrorText();
+        r.kind = qv::Outcome::Kind::Failed;
+        r.message = c.LastErrorText();
         return r;
     }
-    if (head->EOF_()) {
-        r.kind = ReportResult::Kind::NoRun;
+    if (head->EOF_())
         return r;
-    }
     QString text;
     if (const qv::rtf::FileError e = qv::rtf::ReadTemplate(templateFile, &text)) {
-        r.kind = e.number == qv::rtf::ErrFileNotFound ? ReportResult::Kind::TemplateMissing : ReportResult::Kind::Failed;
-        r.error = e.description;
+        if (e.number == qv::rtf::ErrFileNotFound)
+            return refused(ReportText::TemplateMissing);
+        r.kind = qv::Outcome::Kind::Failed;
+        r.message = e.description;
         return r;
     }
     qv::rtf::TemplateParts parts;
     if (!qv::rtf::SplitTemplate(text, &parts)) {
-        r.error = QStringLiteral("O modelo do relatório não tem parágrafos (\\par).");
+        r.kind = qv::Outcome::Kind::Failed;
+        r.message = QStringLiteral("O modelo do relatório não tem parágrafos (\\par).");
         return r;
     }
     text.clear();
@@ -81,7 +89,8 @@ ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QSt
     bool ok = false;
     const qint64 lines = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ?"), {importId}, &ok).toLongLong();
     if (!ok) {
-        r.error = c.LastErrorText();
+        r.kind = qv::Outcome::Kind::Failed;
+        r.message = c.LastErrorText();
         return r;
     }
     body = qv::rtf::ReplaceFields(body, held.HoldFields({{QStringLiteral("<<count>>"), QString::number(lines)}}));
@@ -97,8 +106,10 @@ ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QSt
 
     qv::rtf::DocumentWriter writer(qv::rtf::DocumentWriter::Layout::Letters());
     if (const qv::rtf::FileError e = writer.open(outputFile)) {
-        r.kind = e.number == qv::rtf::ErrPermissionDenied ? ReportResult::Kind::OutputHeld : ReportResult::Kind::Failed;
-        r.error = e.description;
+        if (e.number == qv::rtf::ErrPermissionDenied)
+            return refused(ReportText::Held);
+        r.kind = qv::Outcome::Kind::Failed;
+        r.message = e.description;
         return r;
     }
     writer.writeProlog(prolog);
@@ -108,7 +119,8 @@ ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QSt
     } else {
         if (progress.error()) {
             writer.close();
-            r.error = progress.error().description;
+            r.kind = qv::Outcome::Kind::Failed;
+            r.message = progress.error().description;
             return r;
         }
         progress.Start(int(lines), QStringLiteral("Publicando o relatório de dados ..."), QStringLiteral("Relatório de Importação"), 0);
@@ -124,7 +136,8 @@ ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QSt
                 {importId, after});
             if (!page) {
                 writer.close();
-                r.error = c.LastErrorText();
+                r.kind = qv::Outcome::Kind::Failed;
+                r.message = c.LastErrorText();
                 return r;
             }
             if (page->EOF_())
@@ -137,7 +150,8 @@ ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QSt
                     fields.append({rowTokens.at(k), field(page->Value(k + 1))});
                 const QString copy = line.Release(qv::rtf::ReplaceFields(rowTemplate, line.HoldFields(fields)));
                 if (!writer.appendToLetter(copy)) {
-                    r.error = writer.error().description;
+                    r.kind = qv::Outcome::Kind::Failed;
+                    r.message = writer.error().description;
                     return r;
                 }
                 progress.Advance(1);
@@ -146,11 +160,11 @@ ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QSt
         writer.appendToLetter(held.Release(QStringView(body).mid(row.end())));
     }
     if (!writer.finish()) {
-        r.error = writer.error().description;
+        r.kind = qv::Outcome::Kind::Failed;
+        r.message = writer.error().description;
         return r;
     }
     progress.Close();
-    r.kind = ReportResult::Kind::Written;
     r.path = outputFile;
     return r;
 }
@@ -172,22 +186,14 @@ bool OpenImportReport(qv::db::Connection& c, qint64 importId, QString* error)
     const QString reports = modDirectorios::GetSpecialFolder(modDirectorios::CSIDL_DESKTOP) + QStringLiteral("/Reports");
     qv::MakeFolder(reports, qv::PrivateDirMode);
     const ReportResult r = WriteImportReport(c, importId, templates + u'/' + ReportFileName, reports + u'/' + ReportFileName);
-    switch (r.kind) {
-    case ReportResult::Kind::NoRun:
-        return true;
-    case ReportResult::Kind::TemplateMissing:
-        qv::MsgBox(ReportText::TemplateMissing, qv::Mb::Information, ReportText::Title);
-        return true;
-    case ReportResult::Kind::OutputHeld:
-        qv::MsgBox(ReportText::Held, qv::Mb::Information, ReportText::Title);
-        return true;
-    case ReportResult::Kind::Failed:
-        *error = r.error;
+    if (r.failed()) {
+        *error = r.message;
         return false;
-    case ReportResult::Kind::Written:
-        qv::OpenDocument(r.path, ReportText::Title);
-        return true;
     }
+    if (r.refused())
+        qv::MsgBox(r.message, r.style, r.title);
+    else if (!r.path.isEmpty())
+        qv::OpenDocument(r.path, ReportText::Title);
     return true;
 }
 

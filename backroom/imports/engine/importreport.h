@@ -3,6 +3,7 @@
  *  "Importacao_dados.doc" into "Reports/Importacao_dados.doc" of the desktop, the detail row repeated per
  *  log line and streamed (prolog, rows before the detail row, each copy, the rest), and the run list the
  *  viewer shows. */
+#include "outcome.h"
 #include "connection.h"
 #include <QAbstractTableModel>
 #include <QString>
@@ -12,17 +13,10 @@ namespace qv::imports {
 
 inline const QString ReportFileName = QStringLiteral("Importacao_dados.doc");
 
-struct ReportResult {
-    enum class Kind {
-        NoRun,          ///< the run has no header: nothing written
-        Written,        ///< path written
-        TemplateMissing,///< 53
-        OutputHeld,     ///< 70: the report cannot be opened for writing
-        Failed          ///< error
-    };
-    Kind kind = Kind::Failed;
+/** Done with the report written to path ("" when the run has no header: nothing written); Refused when the
+ *  template is missing or the report is held open (its text and title to show); Failed with the error. */
+struct ReportResult : qv::Outcome {
     QString path;
-    QString error;
 };
 
 /** Writes the report of a run from templateFile into outputFile (its folder must exist). Drives the

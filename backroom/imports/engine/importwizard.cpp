@@ -23,7 +23,7 @@ void ImportWizard::Start(QObject* Owner, qint32& Flags, QString& Caption, QStrin
         return;
     const ReadResult read = ReadImportFile(file);
     if (read.refused()) {
-        qv::MsgBox(read.message(), qv::Mb::Information, QStringLiteral("Importação de Dados"));
+        qv::MsgBox(read.message, qv::Mb::Information, QStringLiteral("Importação de Dados"));
         return;
     }
     QVariantList args{read.records ? QVariant::fromValue(read.records) : QVariant(), Flags, QFileInfo(file).fileName()};

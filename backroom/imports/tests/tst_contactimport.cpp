@@ -145,7 +145,7 @@ void TstContactImport::sample()
     Fixture f(backend);
     QV_REQUIRE_DATABASE(f.db);
     const ReadResult read = ReadImportFile(sourceDir() + QStringLiteral("/samples/contactos.csv"));
-    QVERIFY2(read.records, qPrintable(read.message()));
+    QVERIFY2(read.records, qPrintable(read.message));
     // the demo contact is taken out of the file first: the run gives it the link back, once
     f.db.connection().Execute(QStringLiteral("DELETE FROM tbContactos_Tipos_Links WHERE contacto_id = "
                                              "(SELECT contacto_id FROM tbContactos WHERE no_contribuinte = '123456789') AND contacto_tipo_id = 1"));
@@ -156,7 +156,7 @@ void TstContactImport::sample()
     if (backend == QLatin1String("postgres"))
         sent.emplace(f.db.connection());
     const ContactImportResult r = f.run(read.records);
-    QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.error + r.message));
+    QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.message));
     if (sent) {
         QVERIFY2(sent->ok(), qPrintable(sent->error()));
         QCOMPARE(qv::test::StatementLog::overhead(sent->take()), QString());
@@ -224,7 +224,7 @@ void TstContactImport::sample()
     const QList<qint64> after = f.counts();
     QVERIFY(after != before);
     const ContactImportResult again = f.run(read.records);
-    QVERIFY2(again.kind == ContactImportResult::Kind::Done, qPrintable(again.error));
+    QVERIFY2(again.kind == ContactImportResult::Kind::Done, qPrintable(again.message));
     QCOMPARE(again.matched, 3);
     QCOMPARE(f.counts(), after);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ?"), {again.importId}), 3);
@@ -243,7 +243,7 @@ void TstContactImport::otherEncoding()
     QVERIFY(rs);
     const QList<qint64> before = f.counts();
     const ContactImportResult r = f.run(rs);
-    QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.error));
+    QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.message));
     QCOMPARE(r.matched, 1);
     QList<qint64> expected = before;
     expected[4] += 1; // the mobile number only
@@ -292,7 +292,7 @@ void TstContactImport::linesAhead()
                                                  "VALUES (9000, 'Guardado', 1, '500000000', 'sa')"));
         QTemporaryDir dir;
         const ContactImportResult r = f.run(readFile(lines, dir), transactions);
-        QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.error + r.message));
+        QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.message));
         QCOMPARE(r.created, created);
         QCOMPARE(r.matched, matched);
         if (lines.contains("500000000"))
@@ -339,7 +339,7 @@ void TstContactImport::failingRecord()
     const qint64 headers = f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados"));
     const ContactImportResult r = f.run(rs, transactions);
     QCOMPARE(r.kind, ContactImportResult::Kind::Failed);
-    QVERIFY2(r.error.contains(QStringLiteral("recusado")), qPrintable(r.error));
+    QVERIFY2(r.message.contains(QStringLiteral("recusado")), qPrintable(r.message));
     QVERIFY(!c.InTransaction());
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados")), headers + 1);
     QVERIFY(f.value(QStringLiteral("SELECT data_fim FROM tbImportacao_Dados WHERE import_id = ?"), {r.importId}).isNull());
@@ -398,27 +398,32 @@ void TstContactImport::report()
     const QString out = f.dirs.desktop() + QStringLiteral("/r.doc");
     QDir().mkpath(f.dirs.desktop());
     ReportResult r = WriteImportReport(c, id, tpl, out);
-    QCOMPARE(r.kind, ReportResult::Kind::Written);
+    QVERIFY2(r.done() && r.path == out, qPrintable(r.message));
     QCOMPARE(readAll(out), QByteArray("{\\rtf1 P\r\n\\par N%1 Contactos    0\\trowd A\\row\\trowd  | | | \\row Z\r\n\r\n}\r\n").replace("%1", QByteArray::number(id)));
     c.Execute(QStringLiteral("INSERT INTO tbImportacao_Dados_Details (import_id, tipo_id, related_id, descrit, operacao_id, obs) "
                              "VALUES (?, 5, 7, 'Jo\u00e3o {1}', 2, NULL)"), {id});
     c.Execute(QStringLiteral("INSERT INTO tbImportacao_Dados_Details (import_id, tipo_id, related_id, descrit, operacao_id, obs) "
                              "VALUES (?, 5, 0, NULL, 3, 'sem nome')"), {id});
     r = WriteImportReport(c, id, tpl, out);
-    QCOMPARE(r.kind, ReportResult::Kind::Written);
+    QVERIFY2(r.done() && r.path == out, qPrintable(r.message));
     QCOMPARE(readAll(out), QByteArray("{\\rtf1 P\r\n\\par N%1 Contactos    2\\trowd A\\row\\trowd 7|Jo\\'e3o \\{1\\}|Criado|  "
                                       "\\row\\trowd 0|  |Rejeitado|sem nome\\row Z\r\n\r\n}\r\n").replace("%1", QByteArray::number(id)));
     QCOMPARE(f.progress.runs().constLast().advances, 2);
     // A value holding another field's token prints as it is: each line is merged in one pass.
     c.Execute(QStringLiteral("INSERT INTO tbImportacao_Dados_Details (import_id, tipo_id, related_id, descrit, operacao_id, obs) "
                              "VALUES (?, 5, 8, '<<obs>> }{', 2, 'nota')"), {id});
-    QCOMPARE(WriteImportReport(c, id, tpl, out).kind, ReportResult::Kind::Written);
+    QVERIFY(WriteImportReport(c, id, tpl, out).done());
     QVERIFY2(readAll(out).contains("\\trowd 8|<<obs>> \\}\\{|Criado|nota\\row"), readAll(out).constData());
     // a folder at the output: held; a missing template; a run that does not exist
     QDir().mkpath(f.dirs.desktop() + QStringLiteral("/held.doc"));
-    QCOMPARE(WriteImportReport(c, id, tpl, f.dirs.desktop() + QStringLiteral("/held.doc")).kind, ReportResult::Kind::OutputHeld);
-    QCOMPARE(WriteImportReport(c, id, tpl + QStringLiteral("x"), out).kind, ReportResult::Kind::TemplateMissing);
-    QCOMPARE(WriteImportReport(c, id + 100, tpl, out).kind, ReportResult::Kind::NoRun);
+    const ReportResult held = WriteImportReport(c, id, tpl, f.dirs.desktop() + QStringLiteral("/held.doc"));
+    QVERIFY(held.refused());
+    QCOMPARE(held.message, ReportText::Held);
+    const ReportResult missing = WriteImportReport(c, id, tpl + QStringLiteral("x"), out);
+    QVERIFY(missing.refused());
+    QCOMPARE(missing.message, ReportText::TemplateMissing);
+    const ReportResult noRun = WriteImportReport(c, id + 100, tpl, out);
+    QVERIFY(noRun.done() && noRun.path.isEmpty());
 
     // through the settings: opened for the user; when nothing can open it, the user is told where it was written
     const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");

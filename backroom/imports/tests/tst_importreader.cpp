@@ -76,7 +76,7 @@ void TstImportReader::reads()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
     const ReadResult r = readBytes(bytes);
-    QVERIFY2(!r.refused(), qPrintable(r.message()));
+    QVERIFY2(!r.refused(), qPrintable(r.message));
     QCOMPARE(dump(r.records), expected);
 }
 
@@ -114,7 +114,7 @@ void TstImportReader::refuses()
     QVERIFY(!r.records);
     QCOMPARE(r.line, line);
     QVERIFY2(r.reason.contains(reason), qPrintable(r.reason));
-    QVERIFY(r.message().startsWith(QStringLiteral("O ficheiro não foi importado: linha %1: ").arg(line)));
+    QVERIFY(r.message.startsWith(QStringLiteral("O ficheiro não foi importado: linha %1: ").arg(line)));
 }
 
 void TstImportReader::noRecords()

@@ -66,7 +66,7 @@ int ImportUntilKilled()
     if (!read.records)
         return 3;
     const ContactImportResult r = RunContactImport(c, *read.records, options());
-    std::fprintf(stdout, "ended %d %s\n", int(r.kind), qPrintable(r.error));
+    std::fprintf(stdout, "ended %d %s\n", int(r.kind), qPrintable(r.message));
     return 4; // it should never end by itself
 }
 
@@ -148,9 +148,9 @@ void TstKilledImport::killedRunKeepsNothing()
     QCOMPARE(f.state(), before);
     // and nothing of it is left holding the file or the rows: the same file imports whole
     const ReadResult read = ReadImportFile(file);
-    QVERIFY2(read.records, qPrintable(read.message()));
+    QVERIFY2(read.records, qPrintable(read.message));
     const ContactImportResult r = RunContactImport(f.db.connection(), *read.records, options());
-    QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.error + r.message));
+    QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.message));
     QCOMPARE(r.created, kLines);
     QCOMPARE(f.state().constFirst(), before.constFirst() + kLines);
 }

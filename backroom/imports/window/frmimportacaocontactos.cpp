@@ -5,6 +5,7 @@
 #include "faultlog.h"
 #include "importreport.h"
 #include "prompter.h"
+#include "telloutcome.h"
 #include <QApplication>
 
 namespace qv::imports {
@@ -33,16 +34,8 @@ void frmImportacaoContactos::runImport()
     qv::db::Connection& c = Data::SqlServer();
     const ContactImportResult r = RunContactImport(c, *Rsf, o);
     QApplication::restoreOverrideCursor();
-    switch (r.kind) {
-    case ContactImportResult::Kind::Refused:
-        qv::MsgBox(r.message, qv::Mb::Information, r.title);
+    if (!qv::TellOutcome(r, objectName(), QStringLiteral("Command4_Click"), QString(), this))
         return;
-    case ContactImportResult::Kind::Failed:
-        qv::ReportErrorText(objectName(), QStringLiteral("Command4_Click"), r.error);
-        return;
-    case ContactImportResult::Kind::Done:
-        break;
-    }
     setConcluido(true);
     qv::MsgBox(QStringLiteral("O processo de importação de Contactos foi concluído com sucesso."), qv::Mb::Information);
     QString error;

@@ -100,7 +100,7 @@ bool prepare(const QString& backend, const QString& templates, int n, BatchSize*
     b.to = QDate(2030, 3, 31);
     b.user = QStringLiteral("sa");
     const letters::BuildResult built = letters::BuildBatch(c, b);
-    if (built.outcome != letters::BuildResult::Built) {
+    if (!built.done()) {
         err << "build failed" << Qt::endl;
         return false;
     }
@@ -117,7 +117,7 @@ double publishOnce(BatchSize& s, BenchMeasure* m, QTextStream& err)
     t.start();
     const letters::PublishResult r = letters::Abrir_Lote(s.db->connection(), s.request);
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    if (r.outcome != letters::PublishResult::Written || r.letters != s.letters) {
+    if (!r.done() || r.letters != s.letters) {
         err << "publish failed (" << r.letters << " letters)" << Qt::endl;
         return -1;
     }

@@ -138,7 +138,7 @@ double mergeOnce(MergeSize& s, BenchMeasure* m, QTextStream& err)
     t.start();
     const letters::LetterResult result = letters::Abrir_Personalizado(s.db->connection(), s.request);
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    if (result.outcome != letters::LetterResult::Written || result.letters != s.recipients) {
+    if (!result.done() || result.letters != s.recipients) {
         err << "merge failed" << Qt::endl;
         return -1;
     }

@@ -38,20 +38,29 @@ LetterResult fileFailure(const FileError& e)
                    qv::Mb::Information, title);
     else
         report(e.description);
-    return {};
+    LetterResult r;
+    r.kind = e.number == qv::rtf::ErrFileNotFound || e.number == qv::rtf::ErrPermissionDenied ? qv::Outcome::Kind::Refused
+                                                                                              : qv::Outcome::Kind::Failed;
+    r.message = e.description;
+    return r;
 }
 
 LetterResult failed(const QString& description)
 {
     report(description);
-    return {};
+    LetterResult r;
+    r.kind = qv::Outcome::Kind::Failed;
+    r.message = description;
+    return r;
 }
 
 LetterResult refused(const QString& text, const QString& title)
 {
     qv::MsgBox(text, qv::Mb::Information, title);
     LetterResult r;
-    r.outcome = LetterResult::Refused;
+    r.kind = qv::Outcome::Kind::Refused;
+    r.message = text;
+    r.title = title;
     return r;
 }
 
@@ -232,7 +241,6 @@ LetterResult Abrir_Personalizado(qv::db::Connection& c, const LetterRequest& r)
     if (r.openOnFinish)
         qv::OpenDocument(document, r.caption);
     LetterResult done;
-    done.outcome = LetterResult::Written;
     done.document = document;
     done.letters = writer.letters();
     return done;

@@ -4,6 +4,7 @@
  *  run (template, "\par", recipients' statement, owner, first letter) is checked before the document is
  *  opened, so a refusal leaves an earlier document as it was. Messages go through the prompter, the
  *  advance through the progress window, failures through the error convention (frmMaillings). */
+#include "outcome.h"
 #include "connection.h"
 #include "recordset.h"
 #include <QString>
@@ -38,10 +39,10 @@ struct LetterRequest {
     QString caption = QStringLiteral("Mailings (Cartas)"); ///< the window's caption (title of its messages)
 };
 
-struct LetterResult {
-    enum Outcome { Written, Refused, Failed };
-    Outcome outcome = Failed;
-    QString document; ///< the document's path when Written
+/** Done with the document written; Refused and Failed carry the message or the error, which the run has
+ *  already shown or reported. */
+struct LetterResult : qv::Outcome {
+    QString document; ///< the document's path when done
     int letters = 0;
 };
 

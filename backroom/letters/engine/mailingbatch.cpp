@@ -93,8 +93,9 @@ BuildResult fail(qv::ProgressRun* progress, qv::db::Transaction* tx, const QStri
     if (tx)
         tx->rollback();
     BuildResult r;
-    r.error = description.isEmpty() ? QStringLiteral("Erro na base de dados.") : description;
-    qv::ReportErrorText(kModule, QStringLiteral("Command9_Click"), r.error);
+    r.kind = qv::Outcome::Kind::Failed;
+    r.message = description.isEmpty() ? QStringLiteral("Erro na base de dados.") : description;
+    qv::ReportErrorText(kModule, QStringLiteral("Command9_Click"), r.message);
     return r;
 }
 
@@ -200,10 +201,10 @@ BuildResult BuildBatch(qv::db::Connection& c, const BuildRequest& r)
     if (!ok)
         return fail(nullptr, nullptr, c.LastErrorText());
     if (count == 0) {
-        qv::MsgBox(QStringLiteral("Não é possível processar o lote porque não existem registos para as restrições indicadas."),
-                   qv::Mb::Information, QString());
         BuildResult none;
-        none.outcome = BuildResult::NoRows;
+        none.kind = qv::Outcome::Kind::Refused;
+        none.message = QStringLiteral("Não é possível processar o lote porque não existem registos para as restrições indicadas.");
+        qv::MsgBox(none.message, qv::Mb::Information, QString());
         return none;
     }
     qv::ProgressRun progress;
@@ -227,7 +228,9 @@ BuildResult BuildBatch(qv::db::Connection& c, const BuildRequest& r)
         // No id: the build ends quietly, nothing kept.
         progress.Close();
         tx.rollback();
-        return {};
+        BuildResult quiet;
+        quiet.kind = qv::Outcome::Kind::Failed;
+        return quiet;
     }
     const auto rows = c.OpenRecordset(QStringLiteral("SELECT *") + sourceClause(t) + QStringLiteral(" ORDER BY ") + t.relatedId, range);
     if (!rows)
@@ -269,7 +272,6 @@ BuildResult BuildBatch(qv::db::Connection& c, const BuildRequest& r)
     qv::MsgBox(QStringLiteral("Lote construído com sucesso."), qv::Mb::Information, QStringLiteral("Maillings"));
 
     BuildResult done;
-    done.outcome = BuildResult::Built;
     done.loteId = lote;
     done.details = details;
     done.firstNumber = numbers.isEmpty() ? 0 : numbers.first();

@@ -3,6 +3,7 @@
  *  and the build of a new batch (one tbMailling row, one tbMailling_Details row per notice, letter
  *  numbers continuing the counter tbContadores.mailling_no). No widgets; messages go through the
  *  prompter, failures through the error convention (frmMaillings, "Command9_Click"). */
+#include "outcome.h"
 #include "connection.h"
 #include <QDate>
 #include <QDateTime>
@@ -56,13 +57,12 @@ struct BuildRequest {
     QString user; ///< created_by
 };
 
-struct BuildResult {
-    enum Outcome { Built, NoRows, Failed };
-    Outcome outcome = Failed;
+/** Done with the batch built; Refused when the range holds no rows; Failed with the description reported
+ *  (empty when the build ended quietly). The message has already been shown or reported. */
+struct BuildResult : qv::Outcome {
     qint64 loteId = 0;
     int details = 0;
     qint64 firstNumber = 0, lastNumber = 0;
-    QString error; ///< Failed: the description reported
 };
 
 /** Builds a batch in one transaction (joined when c has one open; this build then neither commits nor

@@ -207,7 +207,10 @@ PublishResult refused(const QString& text, int icon, const QString& title)
 {
     qv::MsgBox(text, icon, title);
     PublishResult r;
-    r.outcome = PublishResult::Refused;
+    r.kind = qv::Outcome::Kind::Refused;
+    r.message = text;
+    r.style = icon;
+    r.title = title;
     return r;
 }
 
@@ -224,8 +227,11 @@ PublishResult failure(qv::ProgressRun* progress, const FileError& e)
     if (e.number == qv::rtf::ErrPermissionDenied)
         return refused(QStringLiteral("Não é possivel abrir o lote de cartas pretendido porque este já se encontra aberto."),
                        qv::Mb::Information, title);
-    qv::ReportErrorText(kModule, kProcedure, e.description.isEmpty() ? QStringLiteral("Erro na base de dados.") : e.description);
-    return {};
+    PublishResult r;
+    r.kind = qv::Outcome::Kind::Failed;
+    r.message = e.description.isEmpty() ? QStringLiteral("Erro na base de dados.") : e.description;
+    qv::ReportErrorText(kModule, kProcedure, r.message);
+    return r;
 }
 
 PublishResult failure(qv::ProgressRun* progress, const QString& description)
@@ -501,7 +507,6 @@ PublishResult Abrir_Lote(qv::db::Connection& c, const PublishRequest& r)
                    qv::Mb::Information, QStringLiteral("Maillings"));
     if (r.openOnFinish)
         qv::OpenDocument(document, QStringLiteral("Maillings"));
-    result.outcome = PublishResult::Written;
     result.document = document;
     result.letters = writer.letters();
     return result;

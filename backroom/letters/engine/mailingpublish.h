@@ -4,6 +4,7 @@
  *  in the desktop's "Reports" folder, then opened through the prompter. Everything that can refuse the
  *  document (template, "\par", owner) is checked before the output is opened, so a refusal leaves an
  *  earlier document as it was. No widgets. */
+#include "outcome.h"
 #include "connection.h"
 #include "recordset.h"
 #include "rtfmerge.h"
@@ -22,10 +23,10 @@ struct PublishRequest {
     QString user;             ///< checked against "#0004"
 };
 
-struct PublishResult {
-    enum Outcome { Written, Refused, Failed };
-    Outcome outcome = Failed;
-    QString document;         ///< the path written (Written only)
+/** Done with the document written; Refused and Failed carry the message or the error, which has already
+ *  been shown or reported. */
+struct PublishResult : qv::Outcome {
+    QString document;         ///< the path written (done only)
     int letters = 0;
     int withoutAddressee = 0; ///< notices left out: their letter had no contact
 };

@@ -163,7 +163,7 @@ void TstLetterRun::document()
     LetterRequest r = f.request(QStringLiteral("Exemplo.doc"), f.both);
     r.openOnFinish = true;
     LetterResult done = Abrir_Personalizado(f.db.connection(), r);
-    QCOMPARE(done.outcome, LetterResult::Written);
+    QVERIFY(done.done());
     QCOMPARE(done.letters, 2);
     QCOMPARE(readAll(f.document(QStringLiteral("Exemplo.doc"))),
              QByteArray("{\\rtf1 X\\pard A\\par \\page\r\n\\pard A\\par \r\n}\r\n"));
@@ -176,7 +176,7 @@ void TstLetterRun::document()
     // Nothing on the desktop can open it: the user is told where it was written.
     f.sp.p.clear();
     f.sp.p.handler = [](const qv::PromptRecord& p) { return p.kind == QLatin1String("Open") ? QVariant(false) : QVariant(); };
-    QCOMPARE(Abrir_Personalizado(f.db.connection(), r).outcome, LetterResult::Written);
+    QVERIFY(Abrir_Personalizado(f.db.connection(), r).done());
     f.sp.p.handler = nullptr;
     QCOMPARE(f.sp.p.notices(), QStringList{QStringLiteral("Não foi possível abrir o documento. Foi gravado em: ")
                                            + f.document(QStringLiteral("Exemplo.doc"))});
@@ -186,7 +186,7 @@ void TstLetterRun::document()
               QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard <<nome_union>> Car<<mailing_sexo>> <<no_contribuinte>>\\par }\r\n"));
     f.sp.p.clear();
     r = f.request(QStringLiteral("Campos.doc"), f.both);
-    QCOMPARE(Abrir_Personalizado(f.db.connection(), r).outcome, LetterResult::Written);
+    QVERIFY(Abrir_Personalizado(f.db.connection(), r).done());
     QVERIFY(f.sp.p.shown.isEmpty()); // not asked to open
     const QByteArray bytes = readAll(f.document(QStringLiteral("Campos.doc")));
     int depth = 0, closedAt = -1;
@@ -208,7 +208,7 @@ void TstLetterRun::document()
     f.sp.p.clear();
     r = f.request(QStringLiteral("Exemplo.doc"), QStringLiteral("SELECT * FROM vwContactos_Empresariais_Completos WHERE 1 = 0"));
     r.openOnFinish = true;
-    QCOMPARE(Abrir_Personalizado(f.db.connection(), r).outcome, LetterResult::Written);
+    QVERIFY(Abrir_Personalizado(f.db.connection(), r).done());
     QCOMPARE(readAll(f.document(QStringLiteral("Exemplo.doc"))), QByteArray("{\\rtf1 X}\r\n"));
     QCOMPARE(f.sp.p.messages(), QStringList{"Não foram encontrados registos."});
     QCOMPARE(f.sp.p.shown.first().title, QStringLiteral("Mailings (Cartas)"));
@@ -313,7 +313,7 @@ void TstLetterRun::refusals()
 
     CaptureReporter::reports().clear();
     const LetterResult result = Abrir_Personalizado(c, r);
-    QVERIFY(result.outcome != LetterResult::Written);
+    QVERIFY(!result.done());
     if (message.isEmpty()) {
         QCOMPARE(CaptureReporter::reports().size(), 1);
         QCOMPARE(CaptureReporter::reports().first().value(3), QStringLiteral("Abrir_Personalizado"));

@@ -223,7 +223,7 @@ void TstMailings::listingMatchesBatch()
     QCOMPARE(listed->RecordCount(), 1);
     QCOMPARE(listed->Value(0).toString(), QStringLiteral("T1"));
     const BuildResult built = BuildBatch(c, r);
-    QVERIFY(built.outcome == BuildResult::Built);
+    QVERIFY(built.done());
     QCOMPARE(built.details, listed->RecordCount());
 }
 
@@ -249,7 +249,7 @@ void TstMailings::build()
         qv::test::ProgressRecorder progress;
         f.sp.p.clear();
         const BuildResult r = BuildBatch(c, f.request(k.grouped));
-        QVERIFY2(r.outcome == BuildResult::Built, k.name);
+        QVERIFY2(r.done(), k.name);
         QCOMPARE(r.details, 4);
         QCOMPARE(f.sp.p.messages(), QStringList{QStringLiteral("Lote construído com sucesso.")});
         QCOMPARE(c.InTransaction(), false); // committed before the message
@@ -289,7 +289,7 @@ void TstMailings::buildRefusals()
         BuildRequest r = f.request();
         r.from = from;
         r.to = to;
-        QCOMPARE(BuildBatch(c, r).outcome, BuildResult::NoRows);
+        QVERIFY(BuildBatch(c, r).refused());
         QCOMPARE(f.sp.p.messages(),
                  QStringList{QStringLiteral("Não é possível processar o lote porque não existem registos para as restrições indicadas.")});
     }
@@ -299,13 +299,13 @@ void TstMailings::buildRefusals()
     BuildRequest bad = f.request();
     bad.type.strwhere = QStringLiteral("coluna_que_nao_existe = 1");
     f.sp.p.clear();
-    QCOMPARE(BuildBatch(c, bad).outcome, BuildResult::Failed);
+    QVERIFY(BuildBatch(c, bad).failed());
     QCOMPARE(CaptureReporter::reports().size(), 1);
     QCOMPARE(CaptureReporter::reports()[0][3], QStringLiteral("Command9_Click"));
     // A source name that is not a plain identifier is refused before any SQL.
     bad = f.request();
     bad.type.workingView = QStringLiteral("vwClientes_Recibos; DROP TABLE tbMailling");
-    QCOMPARE(BuildBatch(c, bad).outcome, BuildResult::Failed);
+    QVERIFY(BuildBatch(c, bad).failed());
     QCOMPARE(CaptureReporter::reports().size(), 2);
     QCOMPARE(f.count(QStringLiteral("tbMailling")), batches);
     QCOMPARE(f.count(QStringLiteral("tbMailling_Details")), qint64(0));
@@ -315,7 +315,7 @@ void TstMailings::buildRefusals()
 
     // A caller's open transaction is joined, never ended.
     QVERIFY(c.BeginTrans());
-    QCOMPARE(BuildBatch(c, f.request()).outcome, BuildResult::Built);
+    QVERIFY(BuildBatch(c, f.request()).done());
     QVERIFY(c.InTransaction());
     QVERIFY(c.RollbackTrans());
     QCOMPARE(f.count(QStringLiteral("tbMailling")), batches);
@@ -330,7 +330,7 @@ void TstMailings::concurrentBuilds()
     qv::db::Connection& first = f.db.connection();
     QVERIFY(first.BeginTrans());
     const BuildResult one = BuildBatch(first, f.request(false)); // holds the counter's lock until its commit
-    QCOMPARE(one.outcome, BuildResult::Built);
+    QVERIFY(one.done());
     BuildResult two;
     std::atomic<bool> done = false;
     std::thread other([&] {
@@ -344,7 +344,7 @@ void TstMailings::concurrentBuilds()
     QVERIFY(!done); // waiting for the first builder's counter
     QVERIFY(first.CommitTrans());
     other.join();
-    QCOMPARE(two.outcome, BuildResult::Built);
+    QVERIFY(two.done());
     QCOMPARE(one.firstNumber, qint64(42));
     QCOMPARE(one.lastNumber, qint64(45));
     QCOMPARE(two.firstNumber, qint64(46));
@@ -356,11 +356,11 @@ void TstMailings::publish()
     NEED_BACKEND();
     qv::db::Connection& c = f.db.connection();
     const BuildResult built = BuildBatch(c, f.request());
-    QCOMPARE(built.outcome, BuildResult::Built);
+    QVERIFY(built.done());
     qv::test::ProgressRecorder progress;
     f.sp.p.clear();
     const PublishResult r = Abrir_Lote(c, f.publish(built.loteId));
-    QCOMPARE(r.outcome, PublishResult::Written);
+    QVERIFY(r.done());
     QCOMPARE(r.document, f.document());
     QCOMPARE(r.letters, 3);
     // Five pieces, each ending CR LF; the template's own CR LF and "}" dropped; amounts unescaped, euro as 0x80.
@@ -400,12 +400,12 @@ void TstMailings::valuesNotSearchedAndUnopened()
     writeFile(f.templates + QStringLiteral("/aviso.doc"), "{\\rtf1 P\\pard <<nome>>|<<morada>>\\par X\\row R <<recibo_no>> Y\\row Z}\r\n");
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbContactos SET nome_union = '<<morada>> }{' WHERE contacto_id = ?"), {f.a}) == 1);
     const BuildResult built = BuildBatch(c, f.request());
-    QCOMPARE(built.outcome, BuildResult::Built);
+    QVERIFY(built.done());
     f.sp.p.clear();
     f.sp.p.handler = [](const qv::PromptRecord& p) { return p.kind == QLatin1String("Open") ? QVariant(false) : QVariant(); };
     const PublishResult r = Abrir_Lote(c, f.publish(built.loteId));
     f.sp.p.handler = nullptr;
-    QCOMPARE(r.outcome, PublishResult::Written);
+    QVERIFY(r.done());
     const QByteArray doc = readAll(f.document());
     QVERIFY2(doc.contains("\\pard <<morada>> \\}\\{|Rua A1\\par X\\row R T1 Y"), doc.constData());
     QCOMPARE(f.sp.p.notices(), QStringList{QStringLiteral("Não foi possível abrir o documento. Foi gravado em: ") + f.document()});
@@ -416,7 +416,7 @@ void TstMailings::renewal()
     NEED_BACKEND();
     qv::db::Connection& c = f.db.connection();
     const BuildResult built = BuildBatch(c, f.request(false));
-    QCOMPARE(built.outcome, BuildResult::Built);
+    QVERIFY(built.done());
     // The mailing contact of B's policy changes to B itself (no address): T3 now goes to B's own address.
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbClientes_Apolices SET envio_contacto_id = ?, envio_morada_id = NULL WHERE apolice_id = ?"),
                       {f.b, f.policy + 1}) == 1);
@@ -428,7 +428,7 @@ void TstMailings::renewal()
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbClientes_Recibos SET contacto_id = NULL, apolice_id = NULL WHERE recibo_no = 'T4'")) >= 1);
     f.sp.p.clear();
     const PublishResult r = Abrir_Lote(c, f.publish(built.loteId, false));
-    QCOMPARE(r.outcome, PublishResult::Written);
+    QVERIFY(r.done());
     QCOMPARE(r.letters, 3);
     QCOMPARE(r.withoutAddressee, 1);
     const QList<QVariantList> d = f.details(built.loteId);
@@ -448,12 +448,12 @@ void TstMailings::publishRefusals()
     NEED_BACKEND();
     qv::db::Connection& c = f.db.connection();
     const BuildResult built = BuildBatch(c, f.request());
-    QCOMPARE(built.outcome, BuildResult::Built);
+    QVERIFY(built.done());
     writeFile(f.document(), "anterior");
     const auto refusal = [&](const PublishRequest& p) {
         f.sp.p.clear();
         const PublishResult r = Abrir_Lote(c, p);
-        return r.outcome == PublishResult::Written ? QStringLiteral("<escrito>") : f.sp.p.messages().join(u'|');
+        return r.done() ? QStringLiteral("<escrito>") : f.sp.p.messages().join(u'|');
     };
     PublishRequest p = f.publish(built.loteId);
 

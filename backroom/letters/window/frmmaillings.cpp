@@ -507,7 +507,7 @@ void frmMaillings::finish(const QString& statement, const QVariantList& params, 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const LetterResult result = Abrir_Personalizado(Data::SqlServer(), r);
     QApplication::restoreOverrideCursor();
-    if (result.outcome == LetterResult::Written)
+    if (result.done())
         close();
     else if (Contacto_ID != 0)
         qv::console::BackroomSession::instance().LastPersonalisedDocument.clear(); // nothing was produced

@@ -326,7 +326,7 @@ void frmMaillings::finishNewBatch()
             BusyPointer busy;
             built = BuildBatch(c, r);
         }
-        if (built.outcome != BuildResult::Built)
+        if (!built.done())
             return; // its message or report was given; the wizard stays open
         lote = built.loteId;
     }

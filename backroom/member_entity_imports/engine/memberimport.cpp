@@ -339,7 +339,8 @@ ContactImportResult Run::go()
     // the create rights of the importing user's primary group for members and clients, read once
     if (!ReadCreateRights(m_sql, QStringLiteral("tbAssociados_Permitions_Criar_Groups"), m_o.user, &m_memberRights)
         || !ReadCreateRights(m_sql, QStringLiteral("tbClientes_Permitions_Criar_Groups"), m_o.user, &m_clientRights)) {
-        r.error = m_sql.error();
+        r.kind = ContactImportResult::Kind::Failed;
+        r.message = m_sql.error();
         return r;
     }
     m_groupName = RunGroupName(m_c);

@@ -236,7 +236,7 @@ void TstMemberImport::members()
                              dir);
     QVERIFY(rs);
     const ContactImportResult r = f.run(rs);
-    QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.error + r.message));
+    QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.message));
     QCOMPARE(r.created, 1);
     QCOMPARE(r.matched, 1);
     const qint64 id = f.count(QStringLiteral("SELECT contacto_id FROM tbAssociados WHERE auxiliar = '101'"));
@@ -294,7 +294,7 @@ void TstMemberImport::members()
     const QList<qint64> after = counts();
     for (bool force : {false, true}) {
         const ContactImportResult again = f.run(rs, true, force);
-        QVERIFY2(again.kind == ContactImportResult::Kind::Done, qPrintable(again.error));
+        QVERIFY2(again.kind == ContactImportResult::Kind::Done, qPrintable(again.message));
         QCOMPARE(again.matched, 2);
         QCOMPARE(counts(), after);
     }
@@ -321,7 +321,7 @@ void TstMemberImport::updateRule()
                            {u"7"_qs, QString(), QString(), u"S"_qs, QString(), u"Médico"_qs, u"Dr."_qs});
     f.db.connection().Execute(QStringLiteral("UPDATE tbAssociados SET activo = NULL, data_obito = '2020-01-01 00:00:00' WHERE contacto_id = ?"), {f.stored});
     const ContactImportResult r = f.run(rs, true, force);
-    QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.error + r.message));
+    QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.message));
     const auto col = [&f](const char* table, const char* column) {
         return f.value(QStringLiteral("SELECT %1 FROM %2 WHERE contacto_id = ?").arg(QLatin1String(column), QLatin1String(table)), {f.stored});
     };
@@ -413,7 +413,7 @@ void TstMemberImport::transactionRule()
     const QVariant counter = f.value(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores"));
     const ContactImportResult r = f.run(rs, transactions, false);
     QCOMPARE(r.kind, ContactImportResult::Kind::Failed);
-    QVERIFY2(r.error.contains(QStringLiteral("recusado")), qPrintable(r.error));
+    QVERIFY2(r.message.contains(QStringLiteral("recusado")), qPrintable(r.message));
     QVERIFY(!c.InTransaction());
     QVERIFY(f.value(QStringLiteral("SELECT data_fim FROM tbImportacao_Dados WHERE import_id = ?"), {r.importId}).isNull());
     const qint64 lines = f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ?"), {r.importId});
@@ -448,7 +448,7 @@ void TstMemberImport::entities()
     c.Execute(QStringLiteral("UPDATE tbContactos SET no_contribuinte = '999000001' WHERE contacto_id = ?"), {f.stored});
     const qint64 types = f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Institucionais_Tipos"));
     const ContactImportResult r = RunEntityImport(c, *rs, false, true, QStringLiteral("importador"));
-    QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.error + r.message));
+    QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.message));
     QCOMPARE(r.created, 3); // the stored member is found by tax number only: a blank one matches nothing
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Institucionais_Tipos")), types);
     const qint64 co = f.count(QStringLiteral("SELECT contacto_id FROM tbContactos WHERE no_contribuinte = '507000001'"));
@@ -472,7 +472,7 @@ void TstMemberImport::entities()
     const auto again = oneRow({QStringLiteral("nome_completo"), QStringLiteral("no_contribuinte"), QStringLiteral("telefone")},
                               {u"Sócio Guardado"_qs, u" 999000001 "_qs, u"219999999"_qs});
     const ContactImportResult m = RunEntityImport(c, *again, false, true, QStringLiteral("importador"));
-    QVERIFY2(m.kind == ContactImportResult::Kind::Done, qPrintable(m.error));
+    QVERIFY2(m.kind == ContactImportResult::Kind::Done, qPrintable(m.message));
     QCOMPARE(m.matched, 1);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbEntidades_Custos WHERE contacto_id = ?"), {f.stored}), 0);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Tipos_Links WHERE contacto_id = ? AND contacto_tipo_id = 15"), {f.stored}), 0);

@@ -7,6 +7,7 @@
 #include "importreport.h"
 #include "memberimport.h"
 #include "prompter.h"
+#include "telloutcome.h"
 #include <QApplication>
 
 namespace qv::imports::members {
@@ -20,20 +21,7 @@ const QString kForceExplanation = QStringLiteral("Se o cliente já existir no si
 bool shown(const QString& form, const ContactImportResult& r)
 {
     QApplication::restoreOverrideCursor();
-    switch (r.kind) {
-    case ContactImportResult::Kind::Refused:
-        if (r.title.isEmpty())
-            qv::MsgBox(r.message, qv::Mb::Information);
-        else
-            qv::MsgBox(r.message, qv::Mb::Information, r.title);
-        return false;
-    case ContactImportResult::Kind::Failed:
-        qv::ReportErrorText(form, QStringLiteral("Command4_Click"), r.error);
-        return false;
-    case ContactImportResult::Kind::Done:
-        break;
-    }
-    return true;
+    return qv::TellOutcome(r, form, QStringLiteral("Command4_Click"), QString());
 }
 
 void openReport(qint64 importId)

@@ -52,12 +52,9 @@ Result UpdateWithLinks(Connection& c, const QString& update, const QVariantList&
              >= 0;
     if (!ok || !tx.commit()) {
         tx.rollback();
-        return Result::Failed(c.LastErrorText());
+        return qv::Outcome::Fail(c.LastErrorText());
     }
-    Result r;
-    r.ok = true;
-    r.id = key;
-    return r;
+    return qv::Outcome::Done(key);
 }
 
 std::optional<Result> CounterRefusal(Connection& c, const QString& name, const QString& missing, const QString& exhausted,
@@ -68,10 +65,10 @@ std::optional<Result> CounterRefusal(Connection& c, const QString& name, const Q
         bool ok = false;
         const QVariant rows = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContadores WHERE nome = ?"), {name}, &ok);
         c.ClearErrors();
-        return Result::Refused(nullExhausts && ok && rows.toLongLong() > 0 ? exhausted : missing);
+        return qv::Outcome::Refuse(nullExhausts && ok && rows.toLongLong() > 0 ? exhausted : missing);
     }
     if (*peek > 9999)
-        return Result::Refused(exhausted);
+        return qv::Outcome::Refuse(exhausted);
     return std::nullopt;
 }
 
@@ -86,11 +83,9 @@ Result DeleteWithLinks(Connection& c, const QString& codeQuery, const QVariant& 
          && c.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key}) >= 0 && tx.commit();
     if (!ok) {
         tx.rollback();
-        return Result::Failed(c.LastErrorText());
+        return qv::Outcome::Fail(c.LastErrorText());
     }
-    Result r;
-    r.ok = true;
-    return r;
+    return qv::Outcome::Done();
 }
 
 } // namespace detail
@@ -100,37 +95,39 @@ Result Accounts::Create(Connection& c, const QString& typed, const QString& pass
 {
     const QString login = typed.trimmed();
     if (login.isEmpty())
-        return Result::Refused(Msg::LoginEmpty);
+        return qv::Outcome::Refuse(Msg::LoginEmpty);
     if (defaultDatabase.trimmed().isEmpty())
-        return Result::Failed(QStringLiteral("O valor \"dtInitialCatalog\" não está definido nas definições."));
+        return qv::Outcome::Fail(QStringLiteral("O valor \"dtInitialCatalog\" não está definido nas definições."));
     if (password.isEmpty())
-        return Result::Refused(Msg::PasswordEmpty);
+        return qv::Outcome::Refuse(Msg::PasswordEmpty);
     // The limit is checked before anything reaches the server; the number itself is drawn below.
     if (std::optional<Result> refused = detail::CounterRefusal(c, QStringLiteral("user_id"), Msg::NoUserCounter, Msg::NoMoreUsers, true))
         return *refused;
     if (Logins::Exists(c, login))
-        return Result::Refused(Msg::UserExists);
+        return qv::Outcome::Refuse(Msg::UserExists);
     Result r;
+    QString error, refusal;
+    bool made = false;
     {
         // The login, its role, the number and the row commit together (roles are transactional on both
         // backends); the clean-up below covers a transaction the caller holds open.
         qv::db::Transaction tx(c);
         if (!Logins::Create(c, login, password)) {
-            r.error = c.LastErrorText();
+            error = c.LastErrorText();
             c.ClearErrors();
             tx.rollback();
             if (Logins::Exists(c, login)) // made by someone else meanwhile: not ours to drop
-                return Result::Refused(Msg::UserExists);
-            return Result::Failed(r.error);
+                return qv::Outcome::Refuse(Msg::UserExists);
+            return qv::Outcome::Fail(error);
         }
         if (!Logins::GrantRole(c, login, AccountRole)) {
-            r.error = c.LastErrorText();
+            error = c.LastErrorText();
         } else if (const std::optional<qint64> n = Counters::Take(c, QStringLiteral("user_id")); !n) {
-            r.error = c.LastErrorText();
-            if (r.error.isEmpty())
-                r.message = Msg::NoUserCounter;
+            error = c.LastErrorText();
+            if (error.isEmpty())
+                refusal = Msg::NoUserCounter;
         } else if (*n > 9999) {
-            r.message = Msg::NoMoreUsers;
+            refusal = Msg::NoMoreUsers;
         } else {
             r.code = FormatCode(QLatin1Char('&'), *n);
             bool ok = c.Execute(QStringLiteral("INSERT INTO tbUsers (contacto_id, code, descrit, disabled) VALUES (?, ?, ?, ?)"),
@@ -140,19 +137,19 @@ Result Accounts::Create(Connection& c, const QString& typed, const QString& pass
                 r.id = c.LastIdentity(&ok).toLongLong();
                 ok = ok && r.id > 0;
             }
-            if (ok && tx.commit())
-                r.ok = true;
-            else
-                r.error = c.LastErrorText();
+            made = ok && tx.commit();
+            if (!made)
+                error = c.LastErrorText();
         }
-        if (!r.ok)
+        if (!made)
             tx.rollback();
     }
-    if (!r.ok) {
+    if (!made) {
         dropLogin(c, login);
-        if (r.error.isEmpty() && r.message.isEmpty())
-            r.error = QStringLiteral("Não foi possível criar o utilizador.");
-        r.id = 0;
+        Result failed = refusal.isEmpty() ? qv::Outcome::Fail(error.isEmpty() ? QStringLiteral("Não foi possível criar o utilizador.") : error)
+                                          : qv::Outcome::Refuse(refusal);
+        failed.code = r.code; // the number drawn is shown all the same
+        return failed;
     }
     return r;
 }
@@ -167,7 +164,7 @@ Result Accounts::Delete(Connection& c, qint64 userId, const QString& login)
 {
     Result r = detail::DeleteWithLinks(c, QStringLiteral("SELECT code FROM tbUsers WHERE descrit = ?"), login, QStringLiteral("tbUsers"),
                                        QStringLiteral("user_id"), userId);
-    if (r.ok && !dropLogin(c, login))
+    if (r.done() && !dropLogin(c, login))
         r.message = Msg::LoginNotDropped.arg(login);
     return r;
 }

@@ -15,44 +15,40 @@ using qv::db::Counters;
 Result Groups::Create(Connection& c, const QString& name, const QString& description)
 {
     if (name.isEmpty())
-        return Result::Refused(Msg::GroupEmpty);
+        return qv::Outcome::Refuse(Msg::GroupEmpty);
     bool ok = false;
     const QVariant same = c.Scalar(QStringLiteral("SELECT 1 FROM tbGroups WHERE UPPER(descrit) = UPPER(?)"), {name}, &ok);
     if (!ok)
-        return Result::Failed(c.LastErrorText());
+        return qv::Outcome::Fail(c.LastErrorText());
     if (same.isValid())
-        return Result::Refused(Msg::GroupExists);
+        return qv::Outcome::Refuse(Msg::GroupExists);
     if (std::optional<Result> refused = detail::CounterRefusal(c, QStringLiteral("group_id"), Msg::NoGroupCounter, Msg::NoMoreGroups))
         return *refused;
     Result r;
     qv::db::Transaction tx(c);
     const std::optional<qint64> n = Counters::Take(c, QStringLiteral("group_id"));
     if (!n) {
-        r.error = c.LastErrorText();
-        if (r.error.isEmpty())
-            r.message = Msg::NoGroupCounter;
-    } else if (*n > 9999) {
-        r.message = Msg::NoMoreGroups;
-    } else {
-        r.code = FormatCode(QLatin1Char('$'), *n);
-        ok = c.Execute(QStringLiteral("INSERT INTO tbGroups (code, descrit, descrit2) VALUES (?, ?, ?)"),
-                       {r.code, TextOrNull(name), TextOrNull(description)})
-             == 1;
-        if (ok) {
-            r.id = c.LastIdentity(&ok).toLongLong();
-            ok = ok && r.id > 0;
-        }
-        if (ok && tx.commit())
-            r.ok = true;
-        else
-            r.error = c.LastErrorText();
-    }
-    if (!r.ok) {
+        const QString error = c.LastErrorText();
         tx.rollback();
-        r.id = 0;
-        r.code.clear();
+        return error.isEmpty() ? qv::Outcome::Refuse(Msg::NoGroupCounter) : qv::Outcome::Fail(error);
     }
-    return r;
+    if (*n > 9999) {
+        tx.rollback();
+        return qv::Outcome::Refuse(Msg::NoMoreGroups);
+    }
+    r.code = FormatCode(QLatin1Char('$'), *n);
+    ok = c.Execute(QStringLiteral("INSERT INTO tbGroups (code, descrit, descrit2) VALUES (?, ?, ?)"),
+                   {r.code, TextOrNull(name), TextOrNull(description)})
+         == 1;
+    if (ok) {
+        r.id = c.LastIdentity(&ok).toLongLong();
+        ok = ok && r.id > 0;
+    }
+    if (ok && tx.commit())
+        return r;
+    const QString error = c.LastErrorText();
+    tx.rollback();
+    return qv::Outcome::Fail(error);
 }
 
 Result Groups::Update(Connection& c, qint64 groupId, const QString& name, const QString& description, const QList<Link>& members)
@@ -144,12 +140,9 @@ Result Policies::Save(Connection& c, qint64 permissionId, const QString& descrip
                     && tx.commit();
     if (!ok) {
         tx.rollback();
-        return Result::Failed(c.LastErrorText());
+        return qv::Outcome::Fail(c.LastErrorText());
     }
-    Result r;
-    r.ok = true;
-    r.id = permissionId;
-    return r;
+    return qv::Outcome::Done(permissionId);
 }
 
 bool Policies::RemoveCode(Connection& c, const QString& code)

@@ -8,6 +8,7 @@
  *  qv::db::Counters::Take inside it. Logins go through qv::db::Logins; no password enters SQL text, a log
  *  or an error text. A result carries either a message for the user (a refusal, shown by the window) or an
  *  error description (reported by the error convention), never both. */
+#include "outcome.h"
 #include "connection.h"
 #include "userrowtext.h"
 #include <QList>
@@ -38,14 +39,12 @@ inline const QString LoginNotDropped = QStringLiteral("O utilizador foi removido
 /** The role every account's login joins. */
 inline const QString AccountRole = QStringLiteral("nao_faz_nada");
 
-struct Result {
-    bool ok = false;
-    QString message; ///< a refusal to show (ok false)
-    QString error;   ///< a failure to report (ok false)
-    qint64 id = 0;   ///< the new row's id
-    QString code;    ///< the new code
-    static Result Refused(const QString& m) { Result r; r.message = m; return r; }
-    static Result Failed(const QString& e) { Result r; r.error = e; return r; }
+/** Done (with the new row's id and code), refused (a message to show) or failed (an error to report). A
+ *  removal whose login stays on the server is done with a message. */
+struct Result : qv::Outcome {
+    Result() = default;
+    Result(const qv::Outcome& o) : qv::Outcome(o) {}
+    QString code; ///< the new code
 };
 
 /** "&0007" / "$0123": the prefix and the number with four digits. */

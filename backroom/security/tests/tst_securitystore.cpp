@@ -101,12 +101,12 @@ void TstSecurityStore::accounts()
     // Refusals create nothing.
     QCOMPARE(Accounts::Create(c, QStringLiteral("  "), QStringLiteral("x"), {}, false, QStringLiteral("db")).message, Msg::LoginEmpty);
     QCOMPARE(Accounts::Create(c, ana, QString(), {}, false, QStringLiteral("db")).message, Msg::PasswordEmpty);
-    QVERIFY(!Accounts::Create(c, ana, QStringLiteral("x"), {}, false, QString()).error.isEmpty());
+    QVERIFY(Accounts::Create(c, ana, QStringLiteral("x"), {}, false, QString()).failed());
     QVERIFY(!Logins::Exists(c, ana));
 
     // Counter 41: &0041, the counter 42, the login in its role proves its password.
     const Result r = Accounts::Create(c, QLatin1Char(' ') + ana, QStringLiteral("Ana-1"), {}, false, QStringLiteral("db"));
-    QVERIFY2(r.ok, qPrintable(r.error + r.message));
+    QVERIFY2(r.done(), qPrintable(r.message));
     QCOMPARE(r.code, QStringLiteral("&0041"));
     QCOMPARE(counter(c, QStringLiteral("user_id")), 42);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT descrit FROM tbUsers WHERE user_id = ?"), {r.id}).toString(), ana);
@@ -129,15 +129,15 @@ void TstSecurityStore::accounts()
 
     // Groups and links: the new user holds the policies of her groups only.
     const Result g = Groups::Create(c, QStringLiteral("Contabilidade"), QString());
-    QVERIFY2(g.ok, qPrintable(g.error + g.message));
+    QVERIFY2(g.done(), qPrintable(g.message));
     const qint64 admins = c.Scalar(QStringLiteral("SELECT group_id FROM tbGroups WHERE code = '$0001'")).toLongLong();
     QVERIFY(!modCheckPermissions::CheckSecurityPolicy(c, ana, QStringLiteral("#0001")));
-    QVERIFY(Accounts::Update(c, r.id, 0, true, {{g.id, true}, {admins, false}}).ok);
+    QVERIFY(Accounts::Update(c, r.id, 0, true, {{g.id, true}, {admins, false}}).done());
     QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbGroups_Users_Links WHERE user_id = ? AND predef = 1 AND group_id = ?"), {r.id, g.id}), 1);
     QCOMPARE(count(c, QStringLiteral("SELECT contacto_id FROM tbUsers WHERE user_id = ?"), {r.id}), 0);
     QCOMPARE(count(c, QStringLiteral("SELECT disabled FROM tbUsers WHERE user_id = ?"), {r.id}), 1);
     QVERIFY(modCheckPermissions::CheckSecurityPolicy(c, ana, QStringLiteral("#0001")));
-    QVERIFY(Accounts::Update(c, r.id, 0, false, {{g.id, true}}).ok);
+    QVERIFY(Accounts::Update(c, r.id, 0, false, {{g.id, true}}).done());
     QVERIFY(!modCheckPermissions::CheckSecurityPolicy(c, ana, QStringLiteral("#0001")));
 
     // Deleting: policy entries (first occurrence), links, row and login go; the counter stays. A table the
@@ -148,7 +148,7 @@ void TstSecurityStore::accounts()
     if (backend == QLatin1String("postgres"))
         QVERIFY(c.Execute(QStringLiteral("ALTER TABLE tbDaAna OWNER TO \"%1\"").arg(ana)) >= 0);
     const Result d = Accounts::Delete(c, r.id, ana);
-    QVERIFY2(d.ok && d.message.isEmpty(), qPrintable(d.error + d.message));
+    QVERIFY2(d.done() && d.message.isEmpty(), qPrintable(d.message));
     QCOMPARE(c.Scalar(QStringLiteral("SELECT users_groups FROM tbSecurityPolicies WHERE code = '#0002'")).toString(), QStringLiteral("$0001&0041"));
     QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbGroups_Users_Links WHERE user_id = ?"), {r.id}), 0);
     QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbUsers WHERE user_id = ?"), {r.id}), 0);
@@ -187,9 +187,9 @@ void TstSecurityStore::accountLimits()
     const int rows = count(c, QStringLiteral("SELECT COUNT(*) FROM tbUsers"));
     const QString rui = login(backend, QStringLiteral("rui"));
     const Result r = Accounts::Create(c, rui, QStringLiteral("pw"), {}, false, QStringLiteral("db"));
-    QVERIFY(!r.ok);
-    QCOMPARE(r.message, message);
-    QCOMPARE(r.error.isEmpty(), !message.isEmpty());
+    QVERIFY(!r.done());
+    QCOMPARE(r.refused() ? r.message : QString(), message);
+    QCOMPARE(r.failed(), message.isEmpty());
     QVERIFY(!Logins::Exists(c, rui));
     QCOMPARE(counter(c, QStringLiteral("user_id")), before);
     QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbUsers")), rows);
@@ -206,7 +206,7 @@ void TstSecurityStore::groups()
     QCOMPARE(Groups::Create(c, QString(), QString()).message, Msg::GroupEmpty);
     QCOMPARE(Groups::Create(c, QStringLiteral("ADMINISTRADORES"), QString()).message, Msg::GroupExists);
     const Result g = Groups::Create(c, QStringLiteral("Vendas"), QStringLiteral("Equipa comercial"));
-    QVERIFY2(g.ok, qPrintable(g.error + g.message));
+    QVERIFY2(g.done(), qPrintable(g.message));
     QCOMPARE(g.code, QStringLiteral("$0123"));
     QCOMPARE(counter(c, QStringLiteral("group_id")), 124);
     QCOMPARE(Groups::Create(c, QStringLiteral("vendas"), QString()).message, Msg::GroupExists);
@@ -214,14 +214,14 @@ void TstSecurityStore::groups()
 
     // Members: the links are exactly the rows; an emptied name is stored as Null.
     const qint64 sa = c.Scalar(QStringLiteral("SELECT user_id FROM tbUsers WHERE code = '&0001'")).toLongLong();
-    QVERIFY(Groups::Update(c, g.id, QString(), QString(), {{sa, false}, {999, true}}).ok);
+    QVERIFY(Groups::Update(c, g.id, QString(), QString(), {{sa, false}, {999, true}}).done());
     QVERIFY(c.Scalar(QStringLiteral("SELECT descrit FROM tbGroups WHERE group_id = ?"), {g.id}).isNull());
     QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbGroups_Users_Links WHERE group_id = ?"), {g.id}), 2);
     QCOMPARE(count(c, QStringLiteral("SELECT predef FROM tbGroups_Users_Links WHERE group_id = ? AND user_id = 999"), {g.id}), 1);
 
     // Deleting removes its code from every policy and its links; the users stay.
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbSecurityPolicies SET users_groups = '$0001$0123' WHERE code = '#0001'")) >= 0);
-    QVERIFY(Groups::Delete(c, g.id).ok);
+    QVERIFY(Groups::Delete(c, g.id).done());
     QCOMPARE(c.Scalar(QStringLiteral("SELECT users_groups FROM tbSecurityPolicies WHERE code = '#0001'")).toString(), QStringLiteral("$0001"));
     QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbGroups_Users_Links WHERE group_id = ?"), {g.id}), 0);
     QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbUsers WHERE user_id = ?"), {sa}), 1);
@@ -253,7 +253,7 @@ void TstSecurityStore::holders()
     QCOMPARE(Policies::SortAndJoin(rows), QStringLiteral("$0050$0001&0050"));
     QVERIFY(Policies::Save(c, c.Scalar(QStringLiteral("SELECT permission_id FROM tbSecurityPolicies WHERE code = '#0002'")).toLongLong(),
                            QString(), QString())
-                .ok);
+                .done());
     // An emptied holder list is an empty text, not Null; so is the list its last holder's removal empties.
     const QVariant emptied = c.Scalar(QStringLiteral("SELECT users_groups FROM tbSecurityPolicies WHERE code = '#0002'"));
     QVERIFY(!emptied.isNull());
@@ -318,10 +318,10 @@ void TstSecurityStore::concurrent()
             return;
         for (int i = 0; i < 4; ++i) {
             const Result g = Groups::Create(c, QStringLiteral("g%1_%2").arg(k).arg(i), QString());
-            codes[k] << (g.ok ? g.code : QStringLiteral("fail: ") + g.error + g.message);
+            codes[k] << (g.done() ? g.code : QStringLiteral("fail: ") + g.message);
             const QString l = qv::test::UniqueName(QStringLiteral("u%1").arg(k));
             const Result u = Accounts::Create(c, l, QStringLiteral("pw"), {}, false, QStringLiteral("db"));
-            codes[k] << (u.ok ? u.code : QStringLiteral("fail: ") + u.error + u.message);
+            codes[k] << (u.done() ? u.code : QStringLiteral("fail: ") + u.message);
             logins[k] << l;
         }
     };

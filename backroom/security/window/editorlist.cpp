@@ -88,6 +88,7 @@ QTabBar* NewTabStrip(QWidget* parent, const QStringList& tabs, QFrame* first, QF
 #include "editorrun.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "telloutcome.h"
 #include "values.h"
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -151,20 +152,14 @@ EditorWindow::EditorWindow(const QString& name, const QString& caption, QStyle::
 
 bool EditorWindow::Finish(const Result& r, const QString& exhausted)
 {
-    if (!r.message.isEmpty() && r.message == exhausted) {
+    if (r.refused() && r.message == exhausted) {
         qv::MsgBox(r.message, qv::Mb::Information);
         Cancelar = false;
         hide();
         return false;
     }
-    if (!r.message.isEmpty()) {
-        qv::MsgBox(r.message, qv::Mb::Information, windowTitle());
+    if (!qv::TellOutcome(r, objectName(), QStringLiteral("Command1_Click"), windowTitle()))
         return false;
-    }
-    if (!r.ok) {
-        ReportFailure(objectName(), QStringLiteral("Command1_Click"), r.error);
-        return false;
-    }
     Cancelar = false;
     hide();
     return true;

@@ -158,7 +158,7 @@ void FrmGroup::save()
             r = Groups::Update(Data::SqlServer(), Group_ID, FXDescrit->text(), FXDescrit2->text(), LinksOf(ListView1));
         }
     }
-    if (IsNew && r.ok)
+    if (IsNew && r.done())
         Group_ID = qint32(r.id);
     if (!Finish(r, Msg::NoMoreGroups) && r.message == Msg::GroupEmpty)
         FXDescrit->setFocus();

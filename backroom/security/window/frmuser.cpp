@@ -310,7 +310,7 @@ void FrmUser::save()
         Busy busy;
         if (IsNew) {
             if (FXLogin->text().trimmed().isEmpty()) {
-                r = Result::Refused(Msg::LoginEmpty);
+                r = qv::Outcome::Refuse(Msg::LoginEmpty);
             } else {
                 const QVariant db = modRegistry::ObterValorString(MainKey, QStringLiteral("dtInitialCatalog"));
                 const QString database = qv::TextOrEmpty(db);
@@ -323,7 +323,7 @@ void FrmUser::save()
             r = Accounts::Update(Data::SqlServer(), User_ID, m_contact.toLongLong(), Check1->isChecked(), LinksOf(ListView1));
         }
     }
-    if (IsNew && r.ok) {
+    if (IsNew && r.done()) {
         User_ID = qint32(r.id);
         FXLogin->setText(FXLogin->text().trimmed());
     }

@@ -211,8 +211,8 @@ void mnLoginApagar(Console& k)
         progress.Close();
     }
     k.view().SetBusy(false);
-    if (!r.ok) {
-        ReportFailure(Admin, QStringLiteral("mnLoginApagar_Click"), r.error);
+    if (!r.done()) {
+        ReportFailure(Admin, QStringLiteral("mnLoginApagar_Click"), r.message);
         return;
     }
     k.list().RemoveRow(row);
@@ -296,8 +296,8 @@ void mnGroupsApagar(Console& k)
         progress.Close();
     }
     k.view().SetBusy(false);
-    if (!r.ok) {
-        ReportFailure(Admin, QStringLiteral("mnGroupsApagar_Click"), r.error);
+    if (!r.done()) {
+        ReportFailure(Admin, QStringLiteral("mnGroupsApagar_Click"), r.message);
         return;
     }
     k.list().RemoveRow(row);

@@ -111,26 +111,27 @@ AdvanceResult AdjustPagamentoCriarDocumento(Connection& c, int armazem, qint64 r
                                             int direction, int& contacto, const QString& user)
 {
     AdvanceResult out;
+    out.kind = qv::Outcome::Kind::Failed; // until the end is reached
     if (recibo == 0 && contacto == 0) {
         qv::MsgBox(kAdvanceNoReceiptNorContact, qv::Mb::Information);
-        out.error = kAdvanceNoReceiptNorContact.trimmed();
+        out.message = kAdvanceNoReceiptNorContact.trimmed();
         return out;
     }
     if (amount <= qv::Currency()) {
-        out.ok = true;
+        out.kind = qv::Outcome::Kind::Done;
         return out;
     }
     qv::db::Transaction tx(c, qv::db::TransactionMode::AllOrNothing);
     QVariant utilizador;
     int condPag = 0;
     int contact = contacto;
-    if (!documentUserAndCondition(c, armazem, recibo, contact, user, &utilizador, &condPag, &out.error))
+    if (!documentUserAndCondition(c, armazem, recibo, contact, user, &utilizador, &condPag, &out.message))
         return out;
     bool found = false;
     ContactFields fields;
     if (contact != 0) {
-        fields = ReadContactFields(c, contact, &found, &out.error);
-        if (!out.error.isEmpty())
+        fields = ReadContactFields(c, contact, &found, &out.message);
+        if (!out.message.isEmpty())
             return out;
     } else {
         fields = {qv::Null(), qv::Null(), qv::Null(), qv::Null(), qv::Null()};
@@ -138,7 +139,7 @@ AdvanceResult AdjustPagamentoCriarDocumento(Connection& c, int armazem, qint64 r
     const bool debitFirst = direction == 1;
     for (int k = 0; k < 2; ++k) {
         AdvanceType type;
-        if (!advanceType(c, k == 0 ? debitFirst : !debitFirst, &type, &out.error))
+        if (!advanceType(c, k == 0 ? debitFirst : !debitFirst, &type, &out.message))
             return out;
         NewDocument d;
         d.armazem = armazem;
@@ -154,28 +155,28 @@ AdvanceResult AdjustPagamentoCriarDocumento(Connection& c, int armazem, qint64 r
         d.zeroDiscount = qv::Null();
         d.lineName = kAdvanceLine;
         const WrittenDocument w = WriteFinalDocument(c, d);
-        if (!w.ok) {
-            out.error = w.error;
+        if (!w.done()) {
+            out.message = w.message;
             return out;
         }
         (k == 0 ? out.paidDocument : out.openDocument) = w.id;
     }
-    if (!TakeCounter(c, QStringLiteral("pag_id"), &out.pagId, &out.error))
+    if (!TakeCounter(c, QStringLiteral("pag_id"), &out.pagId, &out.message))
         return out;
     if (c.Execute(QStringLiteral("INSERT INTO tbDocumentos_Pagamentos (armazem_id, pag_id, documento_main_id, recibo_id, "
                                  "data, data_debito, valor) VALUES (?, ?, ?, ?, %1, NULL, ?)")
                       .arg(c.dialect().Now()),
                   {armazem, out.pagId, out.paidDocument, recibo, QVariant::fromValue(amount)})
         != 1) {
-        out.error = LastError(c);
+        out.message = LastError(c);
         return out;
     }
     if (!tx.commit()) {
-        out.error = LastError(c);
+        out.message = LastError(c);
         return out;
     }
     contacto = contact;
-    out.ok = true;
+    out.kind = qv::Outcome::Kind::Done;
     return out;
 }
 

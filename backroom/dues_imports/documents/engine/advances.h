@@ -7,7 +7,8 @@
  *
  *      int contacto = memberId;
  *      const AdvanceResult r = AdjustPagamentoCriarDocumento(c, armazem, recibo, surplus, 1, contacto, user);
- *      if (!r.ok) ... // refuse the row with r.error */
+ *      if (!r.done()) ... // refuse the row with r.message */
+#include "outcome.h"
 #include "connection.h"
 #include "currency.h"
 #include <QString>
@@ -24,9 +25,9 @@ inline const QString kAdvanceLine = QStringLiteral("Importância / Amount Value"
 inline constexpr int kDebitAdvanceType = 10123;
 inline constexpr int kCreditAdvanceType = 10124;
 
-struct AdvanceResult {
-    bool ok = false;          ///< written, or nothing to write (amount not above 0)
-    QString error;            ///< Portuguese reason when not ok (the row is to be refused and rolled back)
+/** Done: written, or nothing to write (amount not above 0). Failed: the Portuguese reason (the row is to be
+ *  refused and rolled back). */
+struct AdvanceResult : qv::Outcome {
     qint64 paidDocument = 0;  ///< documento_main_id of the document paid on the receipt; 0 when none written
     qint64 openDocument = 0;  ///< documento_main_id of the document left open
     qint64 pagId = 0;         ///< the payment written on the receipt

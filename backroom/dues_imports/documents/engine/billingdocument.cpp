@@ -110,9 +110,10 @@ int DefaultCondition(Connection& c, QString* error)
 WrittenDocument WriteFinalDocument(Connection& c, const NewDocument& d)
 {
     WrittenDocument out;
+    out.kind = qv::Outcome::Kind::Failed; // until the end is reached
     qv::db::Transaction tx(c, qv::db::TransactionMode::AllOrNothing);
     qint64 item = 0;
-    if (!TakeCounter(c, QStringLiteral("documento_main_id"), &out.id, &out.error))
+    if (!TakeCounter(c, QStringLiteral("documento_main_id"), &out.id, &out.message))
         return out;
     const QString now = c.dialect().Now();
     const QString date = d.data.isValid() ? QStringLiteral("?") : now;
@@ -136,32 +137,32 @@ WrittenDocument WriteFinalDocument(Connection& c, const NewDocument& d)
                                       {QStringLiteral("tbCondicoes_Pagamento"), QStringLiteral("cond_pag_id"), d.condPag, true},
                                       {QStringLiteral("tbTaxas_Iva"), QStringLiteral("iva_id"), 0, true}})
         || c.Execute(insert, params) != 1) {
-        out.error = LastError(c);
+        out.message = LastError(c);
         return out;
     }
-    if (!TakeCounter(c, QStringLiteral("documento_item_id"), &item, &out.error))
+    if (!TakeCounter(c, QStringLiteral("documento_item_id"), &item, &out.message))
         return out;
     if (c.Execute(QStringLiteral("INSERT INTO tbDocumentos_Details (armazem_id, documento_main_id, documento_item_id, "
                                  "produto_id, codigo, nome, preco, taxa_iva, iva_id, desconto, quantidade, "
                                  "tipo_detail_id) VALUES (?, ?, ?, NULL, NULL, ?, ?, 0, 0, 0, 1, 2)"),
                   {d.armazem, out.id, item, d.lineName, QVariant::fromValue(d.amount)})
         != 1) {
-        out.error = LastError(c);
+        out.message = LastError(c);
         return out;
     }
     if (d.numbered) {
         const qv::fiscal::FinaliseResult f = qv::fiscal::FinaliseDocument(c, d.armazem, out.id);
         if (!f.ok) {
-            out.error = f.error;
+            out.message = f.error;
             return out;
         }
         out.numero = f.numero;
     }
     if (!tx.commit()) {
-        out.error = LastError(c);
+        out.message = LastError(c);
         return out;
     }
-    out.ok = true;
+    out.kind = qv::Outcome::Kind::Done;
     return out;
 }
 

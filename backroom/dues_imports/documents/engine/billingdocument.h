@@ -3,6 +3,7 @@
  *  header and line first (open), then the fiscal finalisation numbers it from its type's counter and,
  *  for a signed series, signs it and moves the chain tip. A type without doc_name cannot number: its
  *  document is stored final without a number. */
+#include "outcome.h"
 #include "connection.h"
 #include "currency.h"
 #include <QString>
@@ -40,10 +41,8 @@ struct NewDocument {
     QString lineName;
 };
 
-struct WrittenDocument {
-    bool ok = false;
-    QString error;
-    qint64 id = 0;
+/** Done with the document's documento_main_id in id, or failed with the error. */
+struct WrittenDocument : qv::Outcome {
     qint64 numero = 0;           ///< 0 when the type does not number
 };
 

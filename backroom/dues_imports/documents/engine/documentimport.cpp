@@ -71,7 +71,7 @@ bool Run::refuseBadInput()
                                 {m_o.tipoDocId.toInt()});
     if (!rs) {
         m_r.kind = DocumentImportResult::Kind::Failed;
-        m_r.error = RunFailureText(0, LastError(m_c), true);
+        m_r.message = RunFailureText(0, LastError(m_c), true);
         return true;
     }
     if (rs->EOF_()) {
@@ -89,7 +89,7 @@ bool Run::refuseBadInput()
 DocumentImportResult Run::failed(int line, const QString& reason)
 {
     m_r.kind = DocumentImportResult::Kind::Failed;
-    m_r.error = fail(line, reason);
+    m_r.message = fail(line, reason);
     return m_r;
 }
 
@@ -123,8 +123,8 @@ bool Run::line(int* skipped)
     m_doc.fields = member.fields;
     m_doc.amount = *amount;
     const WrittenDocument w = WriteFinalDocument(m_c, m_doc);
-    if (!w.ok) {
-        m_error = w.error;
+    if (!w.done()) {
+        m_error = w.message;
         return false;
     }
     ++m_r.created;

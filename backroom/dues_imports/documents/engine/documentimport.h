@@ -7,6 +7,7 @@
  *
  *  With `transactions` the whole run, log included, is one transaction; without, each line is one and a
  *  failure keeps the whole lines before it. */
+#include "outcome.h"
 #include "connection.h"
 #include "recordset.h"
 #include <QDateTime>
@@ -36,16 +37,10 @@ struct DocumentImportOptions {
     QVariant armazem;          ///< the setting Armazem: Null for warehouse 1
 };
 
-struct DocumentImportResult {
-    enum class Kind {
-        Done,    ///< importId's run ended well
-        Refused, ///< stopped before writing anything: message to show (information)
-        Failed   ///< a failure ended the run: error names the line and what stayed
-    };
-    Kind kind = Kind::Failed;
+/** Done: importId's run ended well. Refused: stopped before writing anything (message to show, information
+ *  icon). Failed: a failure ended the run; message names the line and what stayed. */
+struct DocumentImportResult : qv::Outcome {
     qint64 importId = 0;
-    QString message;
-    QString error;
     int created = 0;
     int skipped = 0;
 };

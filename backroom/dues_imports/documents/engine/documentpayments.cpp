@@ -158,7 +158,7 @@ bool Run::findContact(qint64* contact)
 
 bool Run::refuse(qint64 contact, const QString& reason)
 {
-    ++m_r.refused;
+    ++m_r.rejected;
     const QString descrit = TextCell(QStringLiteral("no_empresa"), m_rs) + QStringLiteral(" - ")
                             + TextCell(QStringLiteral("contribuinte"), m_rs) + QStringLiteral(": ")
                             + TextCell(QStringLiteral("valor"), m_rs);
@@ -231,8 +231,8 @@ bool Run::line()
         payments << pag;
     }
     const RebalanceResult b = AdjustPagamento(m_c, m_r.armazem, m_r.recibo, *amount, int(contact), payments, m_o.user);
-    if (!b.error.isEmpty()) {
-        m_error = b.error;
+    if (b.failed()) {
+        m_error = b.message;
         if (m_o.transactions)
             return false; // the run's transaction goes back whole
         // Without the protection the line alone goes back, and is refused.
@@ -240,7 +240,7 @@ bool Run::line()
         m_error.clear();
         return refuse(contact, kNotPlaced);
     }
-    if (!b.settled) {
+    if (!b.done()) {
         QStringList marksDel;
         QVariantList del{m_r.armazem};
         for (qint64 id : payments) {
@@ -273,7 +273,7 @@ bool Run::commit(qv::db::Transaction& tx)
 DocumentPaymentsResult Run::failed(int line, const QString& reason)
 {
     m_r.kind = DocumentPaymentsResult::Kind::Failed;
-    m_r.error = fail(line, reason);
+    m_r.message = fail(line, reason);
     return m_r;
 }
 

@@ -8,6 +8,7 @@
  *  The contact's documents are locked before their debts are read, in the line's transaction, so two
  *  runs over the same documents never pay one beyond its total. With `transactions` the whole run is one
  *  transaction; without, each line is one. */
+#include "outcome.h"
 #include "connection.h"
 #include "recordset.h"
 #include <QDateTime>
@@ -62,17 +63,15 @@ struct DocumentPaymentsOptions {
     std::optional<PickedReceipt> picked;
 };
 
-struct DocumentPaymentsResult {
-    enum class Kind { Done, Refused, Failed };
-    Kind kind = Kind::Failed;
+/** Done, Refused (message; titled with the window's caption, else the default title) or Failed (message
+ *  names the line and what stayed). */
+struct DocumentPaymentsResult : qv::Outcome {
     qint64 importId = 0;
-    QString message;     ///< Refused: the message
-    bool titled = false; ///< Refused: titled with the window's caption (else the default title)
-    QString error;       ///< Failed: the line and what stayed
+    bool titled = false;
     int armazem = 0;
     qint64 recibo = 0;
     int placed = 0;
-    int refused = 0;
+    int rejected = 0; ///< lines refused
     int advances = 0;
 };
 

@@ -85,42 +85,45 @@ RebalanceResult AdjustPagamento(Connection& c, int armazem, qint64 recibo, qv::C
                                 const QList<qint64>& rowPayments, const QString& user)
 {
     RebalanceResult out;
+    out.kind = qv::Outcome::Kind::Refused; // until settled: the signs may not allow it
     qv::db::Transaction tx(c);
     QList<Payment> payments;
     const qv::Currency zero;
-    if (!readPayments(c, armazem, recibo, contacto, rowPayments, true, &payments, &out.error))
+    QString error;
+    const auto fail = [&out](const QString& e) {
+        out.kind = qv::Outcome::Kind::Failed;
+        out.message = e;
         return out;
+    };
+    if (!readPayments(c, armazem, recibo, contacto, rowPayments, true, &payments, &error))
+        return fail(error);
     for (const Payment& p : payments)
         out.total += p.signedAmount;
     const qv::Currency t = out.total;
     if (t == valor) {
-        out.settled = true;
+        out.kind = qv::Outcome::Kind::Done;
     } else if (t > zero && valor >= zero) {
-        if (!walk(c, armazem, payments, valor, true, &out.error))
-            return out;
+        if (!walk(c, armazem, payments, valor, true, &error))
+            return fail(error);
         if (valor > t) {
             int contact = contacto;
             out.advance = AdjustPagamentoCriarDocumento(c, armazem, recibo, valor - t, 1, contact, user);
-            if (!out.advance.ok) {
-                out.error = out.advance.error;
-                return out;
-            }
+            if (!out.advance.done())
+                return fail(out.advance.message);
         }
-        out.settled = true;
+        out.kind = qv::Outcome::Kind::Done;
     } else if (t < zero && valor <= zero) {
         // Less credit than the credit total: debits first; more credit asks for no advance (nothing above 0).
         if (valor > t) {
             payments.clear();
-            if (!readPayments(c, armazem, recibo, contacto, rowPayments, false, &payments, &out.error)
-                || !walk(c, armazem, payments, valor, false, &out.error))
-                return out;
+            if (!readPayments(c, armazem, recibo, contacto, rowPayments, false, &payments, &error)
+                || !walk(c, armazem, payments, valor, false, &error))
+                return fail(error);
         }
-        out.settled = true;
+        out.kind = qv::Outcome::Kind::Done;
     }
-    if (!tx.commit()) {
-        out.error = LastError(c);
-        out.settled = false;
-    }
+    if (!tx.commit())
+        return fail(LastError(c));
     return out;
 }
 

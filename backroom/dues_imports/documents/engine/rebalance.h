@@ -12,9 +12,10 @@
 
 namespace qv::dues {
 
-struct RebalanceResult {
-    bool settled = false;   ///< the payments now make up the amount (the routine's True)
-    QString error;          ///< a failure (database, advance): the caller's row is to be rolled back
+/** Done: the payments now make up the amount (the routine's True). Refused, with no message: the signs of the
+ *  amount and the total do not allow it (nothing changed). Failed (database, advance): the caller's row is to
+ *  be rolled back. */
+struct RebalanceResult : qv::Outcome {
     qv::Currency total;     ///< the signed total before the walk
     AdvanceResult advance;  ///< the advance made for a surplus (paidDocument 0 when none)
 };
@@ -22,7 +23,7 @@ struct RebalanceResult {
 /** The payments considered: those of the receipt (armazem, recibo) whose pag_id is in rowPayments; with
  *  rowPayments empty, those of the contact on the receipt (every payment of the receipt for contact 0).
  *  A payment's signed amount is valor x peso of its document's type.
- *  settled false with no error: the signs of the amount and the total do not allow it (nothing changed). */
+ *  Refused: the signs of the amount and the total do not allow it (nothing changed). */
 RebalanceResult AdjustPagamento(qv::db::Connection& c, int armazem, qint64 recibo, qv::Currency valor, int contacto,
                                 const QList<qint64>& rowPayments, const QString& user);
 

@@ -82,7 +82,7 @@ void TstDuesAdvances::firstUse()
     int contacto = int(contact);
     const AdvanceResult r =
         AdjustPagamentoCriarDocumento(f.c(), kWarehouse, kReceipt, money("25.00"), direction, contacto, kUser);
-    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY2(r.done(), qPrintable(r.message));
     QCOMPARE(f.counter(QStringLiteral("documento_main_id")), main + 2);
     QCOMPARE(f.counter(QStringLiteral("documento_item_id")), item + 2);
     QCOMPARE(f.counter(QStringLiteral("pag_id")), pag + 1);
@@ -129,7 +129,7 @@ void TstDuesAdvances::firstUse()
     // a second advance finds the types by their flags and numbers on
     const AdvanceResult again =
         AdjustPagamentoCriarDocumento(f.c(), kWarehouse, kReceipt, money("1.5"), direction, contacto, kUser);
-    QVERIFY2(again.ok, qPrintable(again.error));
+    QVERIFY2(again.done(), qPrintable(again.message));
     QCOMPARE(readDoc(f, again.paidDocument).numero.toString(), QStringLiteral("2"));
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Tipos WHERE tipo_doc_id IN (10123, 10124)")), 2);
 }
@@ -145,7 +145,7 @@ void TstDuesAdvances::receiptContact()
     f.exec("INSERT INTO tbClientes (contacto_id, comercial_id, cond_pag_id) VALUES (?, 4321, 9876)", {contact});
     int contacto = 0;
     const AdvanceResult r = AdjustPagamentoCriarDocumento(f.c(), kWarehouse, kReceipt, money("10"), 1, contacto, kUser);
-    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY2(r.done(), qPrintable(r.message));
     QCOMPARE(qint64(contacto), contact);
     const Doc d = readDoc(f, r.openDocument);
     QCOMPARE(d.contacto.toLongLong(), contact);
@@ -156,7 +156,7 @@ void TstDuesAdvances::receiptContact()
     // a contact without a row in the contacts view: documents without contact, name or address
     int unknown = 987654;
     const AdvanceResult n = AdjustPagamentoCriarDocumento(f.c(), kWarehouse, kReceipt, money("10"), 1, unknown, kUser);
-    QVERIFY2(n.ok, qPrintable(n.error));
+    QVERIFY2(n.done(), qPrintable(n.message));
     const Doc u = readDoc(f, n.paidDocument);
     QVERIFY(qv::IsEmptyOrNull(u.contacto));
     QVERIFY(qv::IsEmptyOrNull(u.nome));
@@ -191,7 +191,7 @@ void TstDuesAdvances::nothingToWrite()
     const qint64 main = f.counter(QStringLiteral("documento_main_id"));
     const AdvanceResult r =
         AdjustPagamentoCriarDocumento(f.c(), kWarehouse, receipt, *qv::Currency::parse(amount), 1, contacto, kUser);
-    QCOMPARE(r.ok, ok);
+    QCOMPARE(r.done(), ok);
     QCOMPARE(f.sp.p.messages(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(documents(f), 0);
     QCOMPARE(f.counter(QStringLiteral("documento_main_id")), main);
@@ -208,7 +208,7 @@ void TstDuesAdvances::typeWithoutCounterName()
            "adiantamento_credito) VALUES (7701, 'Adiantamento sem série', 1, 0, NULL, 12, 1, 0)");
     int contacto = 0;
     const AdvanceResult r = AdjustPagamentoCriarDocumento(f.c(), kWarehouse, kReceipt, money("7"), 1, contacto, kUser);
-    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY2(r.done(), qPrintable(r.message));
     const Doc d = readDoc(f, r.paidDocument);
     QCOMPARE(d.tipo.toInt(), 7701);
     QVERIFY(qv::IsEmptyOrNull(d.numero));
@@ -253,8 +253,8 @@ void TstDuesAdvances::failureLeavesNothing()
         QVERIFY(f.c().BeginTrans());
     int contacto = 0;
     const AdvanceResult r = AdjustPagamentoCriarDocumento(f.c(), kWarehouse, kReceipt, money("5"), 1, contacto, kUser);
-    QVERIFY(!r.ok);
-    QCOMPARE(r.error, QStringLiteral("Não existe o contador \"%1\".").arg(counter));
+    QVERIFY(!r.done());
+    QCOMPARE(r.message, QStringLiteral("Não existe o contador \"%1\".").arg(counter));
     QCOMPARE(f.c().InTransaction(), callerTransaction);
     if (callerTransaction)
         QVERIFY(f.c().RollbackTrans());

@@ -114,7 +114,7 @@ void TstDuesDocumentImport::file()
     if (backend == QLatin1String("postgres"))
         sent.emplace(f.c());
     const DocumentImportResult r = f.run(*rs, transactions);
-    QVERIFY2(r.kind == DocumentImportResult::Kind::Done, qPrintable(r.error + r.message));
+    QVERIFY2(r.kind == DocumentImportResult::Kind::Done, qPrintable(r.message));
     if (sent) {
         QVERIFY2(sent->ok(), qPrintable(sent->error()));
         QCOMPARE(qv::test::StatementLog::overhead(sent->take()), QString());
@@ -251,7 +251,7 @@ void TstDuesDocumentImport::failureAtALine()
     QVERIFY(rs);
     const DocumentImportResult r = f.run(*rs, transactions);
     QVERIFY(r.kind == DocumentImportResult::Kind::Failed);
-    QVERIFY2(r.error.startsWith(QStringLiteral("A importação parou na linha %1 do ficheiro: ").arg(line)), qPrintable(r.error));
+    QVERIFY2(r.message.startsWith(QStringLiteral("A importação parou na linha %1 do ficheiro: ").arg(line)), qPrintable(r.message));
     QCOMPARE(f.progress.calls().last(), QStringLiteral("Close()"));
     if (transactions) {
         QCOMPARE(f.documents(), 1);

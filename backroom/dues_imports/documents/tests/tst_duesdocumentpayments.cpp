@@ -133,13 +133,13 @@ void TstDuesDocumentPayments::file()
     DocumentPaymentsOptions o = f.options();
     o.transactions = transactions;
     const DocumentPaymentsResult r = RunDocumentPayments(f.c(), *rs, o);
-    QVERIFY2(r.kind == DocumentPaymentsResult::Kind::Done, qPrintable(r.error + r.message));
+    QVERIFY2(r.kind == DocumentPaymentsResult::Kind::Done, qPrintable(r.message));
     QCOMPARE(r.recibo, recibo);
     QCOMPARE(f.counter(QStringLiteral("recibo_id")), recibo + 1);
     QCOMPARE(f.value(QStringLiteral("SELECT nome FROM tbDocumentos_Recibos WHERE armazem_id = 8 AND recibo_id = ?"), {recibo}).toString(),
              QStringLiteral("2024 03 Factura"));
     QCOMPARE(r.placed, 3);
-    QCOMPARE(r.refused, 4);
+    QCOMPARE(r.rejected, 4);
     QCOMPARE(r.advances, 1);
     QCOMPARE(f.paid(f.ana), QStringLiteral("99.00:- 30.00:30.00 20.00:20.00 97.00:- 98.00:-"));
     QCOMPARE(f.paid(f.rui), QStringLiteral("30.00:30.00 50.00:30.00"));
@@ -244,14 +244,14 @@ void TstDuesDocumentPayments::advanceFails()
     const DocumentPaymentsResult r = RunDocumentPayments(f.c(), *rs, o);
     if (transactions) {
         QVERIFY(r.kind == DocumentPaymentsResult::Kind::Failed);
-        QVERIFY2(r.error.startsWith(QStringLiteral("A importação parou na linha 2 do ficheiro: Não existe o contador \"documento_item_id\".")),
-                 qPrintable(r.error));
+        QVERIFY2(r.message.startsWith(QStringLiteral("A importação parou na linha 2 do ficheiro: Não existe o contador \"documento_item_id\".")),
+                 qPrintable(r.message));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos")), payments);
         return;
     }
-    QVERIFY2(r.kind == DocumentPaymentsResult::Kind::Done, qPrintable(r.error));
+    QVERIFY2(r.kind == DocumentPaymentsResult::Kind::Done, qPrintable(r.message));
     QCOMPARE(r.placed, 1);
-    QCOMPARE(r.refused, 1);
+    QCOMPARE(r.rejected, 1);
     QCOMPARE(f.paid(f.eva), QStringLiteral("10.00:-"));
     QCOMPARE(f.paid(f.rui), QStringLiteral("30.00:30.00 50.00:50.00"));
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE armazem_id = 8 AND contacto_id = ?"), {f.eva}), 1);
@@ -279,7 +279,7 @@ void TstDuesDocumentPayments::pickedReceipt()
     o.picked = picked;
     o.armazem = QStringLiteral("0"); // not read
     const DocumentPaymentsResult r = RunDocumentPayments(f.c(), *rs, o);
-    QVERIFY2(r.kind == DocumentPaymentsResult::Kind::Done, qPrintable(r.error + r.message));
+    QVERIFY2(r.kind == DocumentPaymentsResult::Kind::Done, qPrintable(r.message));
     QCOMPARE(f.counter(QStringLiteral("recibo_id")), recibo);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos WHERE armazem_id = 8 AND recibo_id = 501 AND data = ?"),
                      {QDateTime(QDate(2024, 4, 1), QTime(8, 0))}),
@@ -300,7 +300,7 @@ void TstDuesDocumentPayments::twoRunsAtOnce()
     QVERIFY(other.BeginTrans());
     const DocumentPaymentsOptions o = f.options();
     const DocumentPaymentsResult a = RunDocumentPayments(other, *first, o);
-    QVERIFY2(a.kind == DocumentPaymentsResult::Kind::Done, qPrintable(a.error));
+    QVERIFY2(a.kind == DocumentPaymentsResult::Kind::Done, qPrintable(a.message));
 
     // the second on a picked receipt, so that no counter of the first holds it up before the documents
     DocumentPaymentsOptions o2 = o;
@@ -320,9 +320,9 @@ void TstDuesDocumentPayments::twoRunsAtOnce()
     QVERIFY(other.CommitTrans());
     QVERIFY(t->wait(30000));
     delete t;
-    QVERIFY2(b.kind == DocumentPaymentsResult::Kind::Done, qPrintable(b.error));
+    QVERIFY2(b.kind == DocumentPaymentsResult::Kind::Done, qPrintable(b.message));
     QCOMPARE(b.placed, 0);
-    QCOMPARE(b.refused, 1);
+    QCOMPARE(b.rejected, 1);
     QCOMPARE(f.paid(f.rui), QStringLiteral("30.00:30.00 50.00:50.00"));
 }
 

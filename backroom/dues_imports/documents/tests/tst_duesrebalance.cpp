@@ -118,14 +118,14 @@ void TstDuesRebalance::cases()
 
     const RebalanceResult r =
         AdjustPagamento(f.c(), kWarehouse, kReceipt, *qv::Currency::parse(amount), int(contact), {}, kUser);
-    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
-    QCOMPARE(r.settled, settled);
+    QVERIFY2(!r.failed(), qPrintable(r.message));
+    QCOMPARE(r.done(), settled);
     QCOMPARE(amounts(f, ids), after);
     QCOMPARE(amounts(f, others), QStringLiteral("40.00"));
     if (advance.isEmpty()) {
         QCOMPARE(r.advance.paidDocument, qint64(0));
     } else {
-        QVERIFY(r.advance.ok);
+        QVERIFY(r.advance.done());
         QCOMPARE(f.money(QStringLiteral("SELECT valor FROM tbDocumentos_Pagamentos WHERE armazem_id = ? AND pag_id = ?"),
                          {kWarehouse, r.advance.pagId}),
                  money(advance.toLatin1().constData()));
@@ -148,13 +148,13 @@ void TstDuesRebalance::onlyTheRowsPayments()
     const QList<qint64> earlier = pay(f, contact, QStringLiteral("d50"), &next);
     const QList<qint64> row = pay(f, contact, QStringLiteral("d30,d20"), &next);
     const RebalanceResult r = AdjustPagamento(f.c(), kWarehouse, kReceipt, money("10"), int(contact), row, kUser);
-    QVERIFY2(r.error.isEmpty() && r.settled, qPrintable(r.error));
+    QVERIFY2(r.done(), qPrintable(r.message));
     QCOMPARE(r.total, money("50"));
     QCOMPARE(amounts(f, earlier), QStringLiteral("50.00"));
     QCOMPARE(amounts(f, row), QStringLiteral("10.00,x"));
 
     const RebalanceResult all = AdjustPagamento(f.c(), kWarehouse, kReceipt, money("55"), 0, {}, kUser);
-    QVERIFY2(all.error.isEmpty() && all.settled, qPrintable(all.error));
+    QVERIFY2(all.done(), qPrintable(all.message));
     QCOMPARE(all.total, money("60"));
     QCOMPARE(amounts(f, earlier + row), QStringLiteral("50.00,5.00,x"));
 }

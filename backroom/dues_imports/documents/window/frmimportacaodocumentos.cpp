@@ -11,6 +11,7 @@
 #include "moddata.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "telloutcome.h"
 
 namespace qv::dues {
 
@@ -49,16 +50,8 @@ void frmImportacaoDocumentos::runImport()
     o.armazem = ArmazemSetting();
     qv::db::Connection& c = Data::SqlServer();
     const DocumentImportResult r = RunDocumentImport(c, *Rsf, o);
-    switch (r.kind) {
-    case DocumentImportResult::Kind::Refused:
-        qv::MsgBox(r.message, qv::Mb::Information);
+    if (!qv::TellOutcome(r, objectName(), QStringLiteral("Command4_Click"), QString(), this))
         return;
-    case DocumentImportResult::Kind::Failed:
-        qv::ReportErrorText(objectName(), QStringLiteral("Command4_Click"), r.error);
-        return;
-    case DocumentImportResult::Kind::Done:
-        break;
-    }
     setConcluido(true);
     qv::MsgBox(documentimport::kDone, qv::Mb::Information);
     QString error;

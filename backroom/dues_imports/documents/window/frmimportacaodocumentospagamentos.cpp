@@ -11,6 +11,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "documentimport.h"
+#include "telloutcome.h"
 #include <QHeaderView>
 #include <memory>
 
@@ -101,10 +102,8 @@ void frmImportacaoDocumentosPagamentos::runImport()
     o.transactions = FXTransactions->isChecked();
     o.user = qv::console::BackroomSession::instance().CurrentUser;
     DocumentPaymentsResult r = CheckDocumentPayments(*Rsf, o);
-    if (r.kind == DocumentPaymentsResult::Kind::Refused) {
-        qv::MsgBox(r.message, qv::Mb::Information, windowTitle());
+    if (!qv::TellOutcome(r, objectName(), QStringLiteral("Command4_Click"), windowTitle(), this))
         return;
-    }
     qv::db::Connection& c = Data::SqlServer();
     if (qv::MsgBox(kAskReceipt, qv::Mb::YesNo | qv::Mb::Question) == qv::Mb::Yes) {
         QString error;
@@ -117,16 +116,8 @@ void frmImportacaoDocumentosPagamentos::runImport()
     if (!o.picked || o.picked->armazem == 0)
         o.armazem = ArmazemSetting();
     r = RunDocumentPayments(c, *Rsf, o);
-    switch (r.kind) {
-    case DocumentPaymentsResult::Kind::Refused:
-        qv::MsgBox(r.message, qv::Mb::Information, r.titled ? windowTitle() : QString());
+    if (!qv::TellOutcome(r, objectName(), QStringLiteral("Command4_Click"), r.titled ? windowTitle() : QString(), this))
         return;
-    case DocumentPaymentsResult::Kind::Failed:
-        qv::ReportErrorText(objectName(), QStringLiteral("Command4_Click"), r.error);
-        return;
-    case DocumentPaymentsResult::Kind::Done:
-        break;
-    }
     setConcluido(true);
     qv::MsgBox(kDone, qv::Mb::Information);
     QString error;

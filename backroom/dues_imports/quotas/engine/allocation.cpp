@@ -24,14 +24,22 @@ AllocationResult AllocatePayment(qv::db::Connection& c, const AllocationInput& i
 {
     AllocationResult r;
     r.remainder = in.amount;
-    const auto dbError = [&]() {
-        r.error = c.LastErrorText().isEmpty() ? QStringLiteral("Erro na base de dados.") : c.LastErrorText();
+    const auto fail = [&r](const QString& error) {
+        r.kind = qv::Outcome::Kind::Failed;
+        r.message = error;
         return r;
     };
-    if (!c.InTransaction()) {
-        r.error = QStringLiteral("A afectação de pagamentos tem de correr dentro de uma transacção.");
+    const auto dbError = [&]() { return fail(c.LastErrorText().isEmpty() ? QStringLiteral("Erro na base de dados.") : c.LastErrorText()); };
+    // The advance of what is left: placed, or the row fails.
+    const auto advanceAll = [&](const qv::Currency& amount) {
+        if (const QString error = advance(amount); !error.isEmpty())
+            return fail(error);
+        r.advanced = amount;
+        r.remainder = qv::Currency();
         return r;
-    }
+    };
+    if (!c.InTransaction())
+        return fail(QStringLiteral("A afectação de pagamentos tem de correr dentro de uma transacção."));
     const QVariantList filter{in.contacto, qv::MonthFirstMoment(in.ano, in.mes), qv::MonthLastMoment(in.ano, in.mes), in.tipoDoc, in.tipoDoc2};
     const QString where = QStringLiteral("contacto_id = ? AND data >= ? AND data <= ? AND (tipo_doc_id = ? OR tipo_doc_id = ?)");
     if (!c.dialect().isSqlite()) {
@@ -57,13 +65,8 @@ AllocationResult AllocatePayment(qv::db::Connection& c, const AllocationInput& i
     if (D == A)
         kind = Exact;
     else if (!(D > zero && A > zero)) {
-        if (D == zero && A > zero && in.passes == 1) {
-            r.error = advance(A);
-            if (r.error.isEmpty()) {
-                r.advanced = A;
-                r.remainder = zero;
-            }
-        }
+        if (D == zero && A > zero && in.passes == 1)
+            return advanceAll(A);
         return r;
     } else
         kind = D > A ? Short : Excess;
@@ -80,10 +83,8 @@ AllocationResult AllocatePayment(qv::db::Connection& c, const AllocationInput& i
             }
         }
         const auto pag = qv::db::Counters::Take(c, QStringLiteral("pag_id"));
-        if (!pag) {
-            r.error = MissingCounter(QStringLiteral("pag_id"));
-            return r;
-        }
+        if (!pag)
+            return fail(MissingCounter(QStringLiteral("pag_id")));
         if (c.Execute(QStringLiteral("INSERT INTO tbDocumentos_Pagamentos (armazem_id, pag_id, documento_main_id, recibo_id, data, valor) "
                                      "VALUES (?, ?, ?, ?, %1, ?)").arg(c.dialect().Now()),
                       {in.armazem, *pag, d.id, in.recibo, QVariant::fromValue(pay)})
@@ -96,14 +97,8 @@ AllocationResult AllocatePayment(qv::db::Connection& c, const AllocationInput& i
         else if (kind != Exact)
             allocated += pay;
     }
-    if (kind == Excess && in.passes == 1) {
-        const qv::Currency rest = A - allocated;
-        r.error = advance(rest);
-        if (r.error.isEmpty()) {
-            r.advanced = rest;
-            r.remainder = zero;
-        }
-    }
+    if (kind == Excess && in.passes == 1)
+        return advanceAll(A - allocated);
     return r;
 }
 

@@ -9,6 +9,7 @@
  *
  *  Runs inside the caller's transaction (required): the member's documents of the month are locked first
  *  (PostgreSQL; SQLite writers hold the database), so what is read as owed is what is paid. */
+#include "outcome.h"
 #include "connection.h"
 #include "currency.h"
 #include <QString>
@@ -27,8 +28,8 @@ struct AllocationInput {
     int passes = 1;          ///< the run's pass count
 };
 
-struct AllocationResult {
-    QString error;           ///< "" when placed; else why the row must be undone
+/** Done when placed; failed with why the row must be undone. */
+struct AllocationResult : qv::Outcome {
     qv::Currency remainder;  ///< what this pass did not place (several passes)
     qv::Currency advanced;   ///< what was handed to the advance
     int payments = 0;        ///< payment rows written

@@ -5,6 +5,7 @@
  *  One connection: the run lends its connection to QvMembership.Quotas (LendConnection), so the engine's quotas,
  *  documents, incomes and counters join the run's transaction. With protection ticked the whole run is one
  *  transaction; unticked each source row (each member) is one. */
+#include "outcome.h"
 #include "connection.h"
 #include "currency.h"
 #include <QDateTime>
@@ -19,23 +20,16 @@ class IQuotas;
 
 namespace qv::duesimports {
 
-/** How a run ended. */
-struct RunOutcome {
-    enum class Kind {
-        Done,    ///< ended well: importId is its log header
-        Refused, ///< stopped before writing anything: message (and focus) to show
-        Stopped, ///< stopped after starting: message to show; the log header keeps no end
-        Failed   ///< a failure ended the run: error to report
-    };
-    Kind kind = Kind::Failed;
-    QString message;
-    QString title;   ///< of the message box; "" the default
-    bool critical = false; ///< the message takes the stop icon
-    QString focus;   ///< the control to focus after a refusal
-    QString error;
+/** How a run ended: done (importId is its log header, message the closing one), refused before writing
+ *  anything (message, title, icon and focus to show), stopped after starting (a refusal whose log header
+ *  keeps no end), or failed (message is the error to report). */
+struct RunOutcome : qv::Outcome {
+    RunOutcome() = default;
+    RunOutcome(const qv::Outcome& o) : qv::Outcome(o) {}
+    bool stopped = false; ///< refused after the run began
     qint64 importId = 0;
     int processed = 0;
-    int refused = 0;
+    int rejected = 0;     ///< rows refused and logged
 };
 
 /** The message of an engine that does not start. */

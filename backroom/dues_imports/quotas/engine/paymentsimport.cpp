@@ -16,7 +16,6 @@ namespace qv::duesimports {
 
 namespace {
 
-using Kind = RunOutcome::Kind;
 using qv::imports::CheckField;
 
 const QString kSettingsKey = qv::SettingsKey({qv::MainSettingsSection});
@@ -34,13 +33,9 @@ QString text(const qv::db::Recordset& rs, const QString& column)
     return qv::IsEmptyOrNull(v) ? QString() : qv::imports::GetField(column, rs, 3).toString();
 }
 
-RunOutcome refused(const QString& message, const QString& title = PaymentsText::Caption())
+qv::Outcome refused(const QString& message, const QString& title = PaymentsText::Caption())
 {
-    RunOutcome r;
-    r.kind = Kind::Refused;
-    r.message = message;
-    r.title = title;
-    return r;
+    return qv::Outcome::Refuse(message, QString(), qv::Mb::Information, title);
 }
 
 /** "Text\n\r\n\rNão é possivel continuar a operação." (line feed before carriage return, as the system writes). */
@@ -118,11 +113,9 @@ private:
 
 RunOutcome PaymentsImport::failed(const QString& error, int record)
 {
-    RunOutcome r;
-    r.kind = Kind::Failed;
-    r.importId = m_log.ImportId();
     // the record set stands on the failing record
-    r.error = FailureAt(record < 0 ? -1 : qv::dues::FileLine(m_rs), error, m_o.transactions, m_done);
+    RunOutcome r = qv::Outcome::Fail(FailureAt(record < 0 ? -1 : qv::dues::FileLine(m_rs), error, m_o.transactions, m_done));
+    r.importId = m_log.ImportId();
     return r;
 }
 
@@ -302,23 +295,19 @@ PaymentsImport::Row PaymentsImport::row(int record)
     }
     const qint32 receiptBefore = m_run.recibo;
     const SettlementResult r = SettleRow(m_c, m_engine, m_run, s, advanceFor(member));
-    switch (r.kind) {
-    case SettlementResult::Kind::Settled:
+    if (r.done()) {
         if (m_passes > 1)
             m_left[record] = r.remainder;
         return Row::Next;
-    case SettlementResult::Kind::Refused:
-        return refuse(r.related, payment(), r.reason);
-    case SettlementResult::Kind::Undo:
-        m_error = r.reason;
-        m_undoRelated = r.related;
-        m_run.recibo = receiptBefore; // a receipt made by the undone row goes with it
-        return Row::Undo;
-    case SettlementResult::Kind::Failed:
-        m_error = r.reason;
-        return Row::Fail;
     }
-    return Row::Fail;
+    if (r.refused() && !r.undo)
+        return refuse(r.related, payment(), r.message);
+    m_error = r.message;
+    if (r.failed())
+        return Row::Fail;
+    m_undoRelated = r.related;
+    m_run.recibo = receiptBefore; // a receipt made by the undone row goes with it
+    return Row::Undo;
 }
 
 // What the lines would read one by one, read for all of them at once: the members (once per run), the window
@@ -392,11 +381,11 @@ RunOutcome PaymentsImport::run()
         if (!ok)
             return failed(m_c.LastErrorText(), -1);
         if (qv::IsEmptyOrNull(doc) || doc.toLongLong() == 0) {
-            RunOutcome r;
-            r.kind = Kind::Stopped;
+            RunOutcome r = qv::Outcome::Refuse(QStringLiteral("ERRO: Não é possivel determinar o tipo de documento contabilistico "
+                                                              "associado à quotização selecionada. Verifique a Tabela de Tipos de "
+                                                              "Quotizações."));
+            r.stopped = true;
             r.importId = m_log.ImportId();
-            r.message = QStringLiteral("ERRO: Não é possivel determinar o tipo de documento contabilistico associado à quotização "
-                                       "selecionada. Verifique a Tabela de Tipos de Quotizações.");
             if (!whole.commit())
                 return failed(m_c.LastErrorText(), -1);
             return r;
@@ -474,7 +463,6 @@ RunOutcome PaymentsImport::run()
     if (!whole.commit())
         return failed(m_c.LastErrorText(), -1);
     RunOutcome r;
-    r.kind = Kind::Done;
     r.importId = m_log.ImportId();
     r.message = PaymentsText::Sucesso();
     return r;
@@ -485,9 +473,8 @@ RunOutcome PaymentsImport::run()
 RunOutcome CheckPaymentsImport(qv::db::Recordset* rs, const PaymentsImportOptions& o)
 {
     if (!rs || !rs->IsOpen()) {
-        RunOutcome r = refused(QStringLiteral("Erro: Existe um problema com os dados recebidos."), QStringLiteral("Importação"));
-        r.critical = true;
-        return r;
+        return qv::Outcome::Refuse(QStringLiteral("Erro: Existe um problema com os dados recebidos."), QString(), qv::Mb::Critical,
+                                   QStringLiteral("Importação"));
     }
     const QString column = QStringLiteral("No ficheiro de origem tem de estar definino a coluna com os dados do campo '%1'.");
     if (!CheckField(QStringLiteral("no_empresa"), *rs))
@@ -514,10 +501,7 @@ RunOutcome CheckPaymentsImport(qv::db::Recordset* rs, const PaymentsImportOption
     const auto armazem = WholeNumber(w);
     if (!armazem || *armazem <= 0) // warehouses are numbered from 1
         return refused(stopText(PaymentsText::ArmazemInvalido()));
-    RunOutcome r;
-    r.kind = Kind::Done;
-    r.importId = *armazem;
-    return r;
+    return qv::Outcome::Done(*armazem);
 }
 
 RunOutcome RunPaymentsImport(qv::db::Connection& c, qv::db::Recordset& rs, const PaymentsImportOptions& o,

@@ -49,7 +49,7 @@ inline QString OutraImportacao()
 } // namespace PaymentsText
 
 /** The checks before anything is written (missing columns, year, month, company, warehouse): Refused with the
- *  message, else Done with the warehouse in importId. */
+ *  message, else Done with the warehouse in id. */
 RunOutcome CheckPaymentsImport(qv::db::Recordset* rs, const PaymentsImportOptions& o);
 
 /** The run after the checks and the receipt choice; o.armazem is the warehouse. */

@@ -10,17 +10,6 @@ namespace qv::duesimports {
 
 namespace {
 
-using Kind = RunOutcome::Kind;
-
-RunOutcome refused(const QString& message, const QString& focus = QString())
-{
-    RunOutcome r;
-    r.kind = Kind::Refused;
-    r.message = message;
-    r.focus = focus;
-    return r;
-}
-
 struct Member {
     qint32 id = 0;
     QString socio;
@@ -41,13 +30,11 @@ Selection selectMembers(qv::db::Connection& c, qint32 tipoId, const qv::db::Reco
     const QVariant column = type.EOF_() ? QVariant() : type.Value(QStringLiteral("campo_intervalo"));
     const int mode = qv::IsEmptyOrNull(tipo) || qv::IsEmptyOrNull(column) || column.toString().trimmed().isEmpty() ? 0 : tipo.toInt();
     const auto fail = [&s](const QString& error) {
-        RunOutcome r;
-        r.error = error;
-        s.stop = r;
+        s.stop = qv::Outcome::Fail(error);
         return s;
     };
     if (mode == 0) {
-        s.stop = refused(qv::QuotaText::SemIntervalo());
+        s.stop = qv::Outcome::Refuse(qv::QuotaText::SemIntervalo());
         return s;
     }
     QString sql;
@@ -73,7 +60,7 @@ Selection selectMembers(qv::db::Connection& c, qint32 tipoId, const qv::db::Reco
         if (!ok)
             return fail(c.LastErrorText());
         if (qv::IsEmptyOrNull(ev) || ev.toLongLong() == 0) {
-            s.stop = refused(BatchText::SemModalidade());
+            s.stop = qv::Outcome::Refuse(BatchText::SemModalidade());
             return s;
         }
         s.modality = true;
@@ -172,13 +159,12 @@ bool Batch::price(const Member& m, Price& p)
 
 RunOutcome Batch::failed(const QString& error, const Member* at)
 {
-    RunOutcome r;
-    r.kind = Kind::Failed;
+    RunOutcome r = qv::Outcome::Fail(QString());
     r.importId = m_log.ImportId();
     QString where = at ? QStringLiteral("Associado %1: ").arg(at->socio.isEmpty() ? QString::number(at->id) : at->socio) : QString();
     const QString stayed = m_o.transactions ? QStringLiteral("Nenhuma alteração ficou gravada.")
                                             : QStringLiteral("Ficaram gravados os %1 associados processados antes deste.").arg(m_done);
-    r.error = where + error + QLatin1Char(' ') + stayed;
+    r.message = where + error + QLatin1Char(' ') + stayed;
     return r;
 }
 
@@ -186,16 +172,16 @@ RunOutcome Batch::run()
 {
     const QVariant year(m_o.ano.trimmed()), month(m_o.mes.trimmed());
     if (!qv::IsNumeric(year))
-        return refused(BatchText::AnoInvalido(), QStringLiteral("FXAno"));
+        return qv::Outcome::Refuse(BatchText::AnoInvalido(), QStringLiteral("FXAno"));
     if (!qv::IsNumeric(month))
-        return refused(BatchText::MesInvalido(), QStringLiteral("FXMes"));
+        return qv::Outcome::Refuse(BatchText::MesInvalido(), QStringLiteral("FXMes"));
     const auto y = WholeNumber(year), mo = WholeNumber(month);
     if (!y || *y > 2100 || *y < 2000)
-        return refused(BatchText::AnoInvalido(), QStringLiteral("FXAno"));
+        return qv::Outcome::Refuse(BatchText::AnoInvalido(), QStringLiteral("FXAno"));
     if (!mo || *mo < 1 || *mo > 12)
-        return refused(BatchText::MesFora(), QStringLiteral("FXMes"));
+        return qv::Outcome::Refuse(BatchText::MesFora(), QStringLiteral("FXMes"));
     if (qv::IsEmptyOrNull(m_o.tipoId))
-        return refused(BatchText::SemTipo(), QStringLiteral("FXTipo_ID"));
+        return qv::Outcome::Refuse(BatchText::SemTipo(), QStringLiteral("FXTipo_ID"));
     m_ano = qint32(*y);
     m_mes = qint32(*mo);
     m_tipo = m_o.tipoId.toInt();
@@ -205,12 +191,12 @@ RunOutcome Batch::run()
         return failed(m_c.LastErrorText(), nullptr);
     Selection s = selectMembers(m_c, m_tipo, *m_type);
     if (s.stop) {
-        if (s.stop->kind == Kind::Failed)
-            return failed(s.stop->error, nullptr);
+        if (s.stop->failed())
+            return failed(s.stop->message, nullptr);
         return *s.stop;
     }
     if (s.members.isEmpty())
-        return refused(BatchText::SemAssociados() + m_o.tipoText);
+        return qv::Outcome::Refuse(BatchText::SemAssociados() + m_o.tipoText);
     m_modality = s.modality;
 
     qv::ProgressRun progress;
@@ -227,9 +213,8 @@ RunOutcome Batch::run()
     if (!engine.error().isEmpty())
         return failed(engine.error(), nullptr);
     if (!engine.Login(m_o.user, m_o.password)) {
-        RunOutcome r;
-        r.kind = Kind::Stopped;
-        r.message = EngineLoginText();
+        RunOutcome r = qv::Outcome::Refuse(EngineLoginText());
+        r.stopped = true;
         r.importId = m_log.ImportId();
         return r; // protected: the header goes with the rollback; else it stays without an end
     }
@@ -256,7 +241,7 @@ RunOutcome Batch::run()
         if (!row.commit())
             return failed(m_c.LastErrorText(), &m);
         ++m_done;
-        ok ? ++r.processed : ++r.refused;
+        ok ? ++r.processed : ++r.rejected;
         progress.Advance(1);
     }
     if (!m_log.Close())
@@ -264,7 +249,6 @@ RunOutcome Batch::run()
     if (!whole.commit())
         return failed(m_c.LastErrorText(), nullptr);
     progress.Close();
-    r.kind = Kind::Done;
     r.importId = m_log.ImportId();
     r.message = BatchText::Sucesso();
     return r;

@@ -11,7 +11,6 @@ namespace qv::duesimports {
 
 namespace {
 
-using Kind = RunOutcome::Kind;
 using qv::imports::CheckField;
 using qv::imports::FieldColumn;
 
@@ -52,17 +51,15 @@ private:
 
 RunOutcome QuotaImport::failed(const QString& error, int record)
 {
-    RunOutcome r;
-    r.kind = Kind::Failed;
-    r.importId = m_log.ImportId();
     // the record set stands on the failing record
-    r.error = FailureAt(record < 0 ? -1 : qv::dues::FileLine(m_rs), error, m_o.transactions, m_done);
+    RunOutcome r = qv::Outcome::Fail(FailureAt(record < 0 ? -1 : qv::dues::FileLine(m_rs), error, m_o.transactions, m_done));
+    r.importId = m_log.ImportId();
     return r;
 }
 
 bool QuotaImport::refuse(qint64 related, const QString& descrit, const QString& reason, RunOutcome& r)
 {
-    ++r.refused;
+    ++r.rejected;
     if (m_log.Line(qv::imports::ImportKind::Quotas, related, descrit, qv::imports::Outcome::Rejected, reason))
         return true;
     m_error = m_log.error();
@@ -158,12 +155,7 @@ RunOutcome QuotaImport::run()
 {
     const QString caption = QuotaImportText::Caption();
     if (!m_rs.IsOpen()) {
-        RunOutcome r;
-        r.kind = Kind::Refused;
-        r.message = QuotaImportText::SemDados();
-        r.title = QStringLiteral("Importação");
-        r.critical = true;
-        return r;
+        return qv::Outcome::Refuse(QuotaImportText::SemDados(), QString(), qv::Mb::Critical, QStringLiteral("Importação"));
     }
     const QList<QPair<QString, QString>> required{
         {QStringLiteral("auxiliar"), QStringLiteral("de identificação do associado")},
@@ -172,11 +164,7 @@ RunOutcome QuotaImport::run()
         {QStringLiteral("valor"), QStringLiteral("do campo 'VALOR'")}};
     for (const auto& [column, what] : required) {
         if (!CheckField(column, m_rs)) {
-            RunOutcome r;
-            r.kind = Kind::Refused;
-            r.message = QuotaImportText::Coluna(what);
-            r.title = caption;
-            return r;
+            return qv::Outcome::Refuse(QuotaImportText::Coluna(what), QString(), qv::Mb::Information, caption);
         }
     }
     m_tipo = m_o.tipoId.toInt();
@@ -208,7 +196,6 @@ RunOutcome QuotaImport::run()
         return failed(m_log.error(), -1);
     if (!whole.commit())
         return failed(m_c.LastErrorText(), -1);
-    r.kind = Kind::Done;
     r.importId = m_log.ImportId();
     r.message = QuotaImportText::Sucesso();
     return r;
@@ -219,19 +206,10 @@ RunOutcome QuotaImport::run()
 RunOutcome RunQuotaImport(qv::db::Connection& c, qv::db::Recordset* rs, const QuotaImportOptions& o)
 {
     if (qv::IsEmptyOrNull(o.tipoId)) {
-        RunOutcome r;
-        r.kind = RunOutcome::Kind::Refused;
-        r.message = BatchText::SemTipo();
-        r.focus = QStringLiteral("FXTipo_ID");
-        return r;
+        return qv::Outcome::Refuse(BatchText::SemTipo(), QStringLiteral("FXTipo_ID"));
     }
     if (!rs) {
-        RunOutcome r;
-        r.kind = RunOutcome::Kind::Refused;
-        r.message = QuotaImportText::SemDados();
-        r.title = QStringLiteral("Importação");
-        r.critical = true;
-        return r;
+        return qv::Outcome::Refuse(QuotaImportText::SemDados(), QString(), qv::Mb::Critical, QStringLiteral("Importação"));
     }
     QuotaImport run(c, *rs, o);
     return run.run();

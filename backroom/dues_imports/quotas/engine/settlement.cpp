@@ -28,7 +28,7 @@ QString ReceiptName(const QString& anoText, const QString& mesText, const QStrin
 
 namespace {
 
-using Kind = SettlementResult::Kind;
+using Kind = qv::Outcome::Kind;
 
 qv::Currency capped(const qv::Currency& v)
 {
@@ -59,14 +59,14 @@ private:
     SettlementResult refuse(const QString& reason, qint64 related)
     {
         m_result.kind = Kind::Refused;
-        m_result.reason = reason;
+        m_result.message = reason;
         m_result.related = related;
         return m_result;
     }
     bool fail(const QString& error)
     {
         m_result.kind = Kind::Failed;
-        m_result.reason = error.isEmpty() ? QStringLiteral("Erro na base de dados.") : error;
+        m_result.message = error.isEmpty() ? QStringLiteral("Erro na base de dados.") : error;
         return false;
     }
     bool refused(const QString& reason, qint64 related)
@@ -182,8 +182,9 @@ bool Settlement::receipt()
         return true;
     const auto number = qv::db::Counters::Take(m_c, QStringLiteral("recibo_id"));
     if (!number) {
-        m_result.kind = Kind::Undo;
-        m_result.reason = MissingCounter(QStringLiteral("recibo_id"));
+        m_result.kind = Kind::Refused;
+        m_result.undo = true;
+        m_result.message = MissingCounter(QStringLiteral("recibo_id"));
         m_result.related = m_row.member;
         return false;
     }
@@ -254,9 +255,10 @@ SettlementResult Settlement::settle()
     in.tipoDoc2 = 0;
     in.passes = m_run.passes;
     const AllocationResult a = AllocatePayment(m_c, in, m_advance);
-    if (!a.error.isEmpty()) {
-        m_result.kind = Kind::Undo;
-        m_result.reason = a.error;
+    if (a.failed()) {
+        m_result.kind = Kind::Refused;
+        m_result.undo = true;
+        m_result.message = a.message;
         m_result.related = m_row.member;
         return m_result;
     }

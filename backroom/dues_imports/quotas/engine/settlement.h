@@ -3,6 +3,7 @@
  *  and of the pass's type is brought in line with the payment through the dues engine, the run's receipt is
  *  made at the first row that needs one, and the payment is allocated over the member's documents of the month.
  *  Runs inside the row's (or the run's) transaction. */
+#include "outcome.h"
 #include "allocation.h"
 #include "duesrun.h"
 #include <QHash>
@@ -39,15 +40,10 @@ struct SettlementRow {
     qv::Currency rend1, rend2; ///< the month's income sums
 };
 
-struct SettlementResult {
-    enum class Kind {
-        Settled, ///< placed; remainder is what this pass left
-        Refused, ///< reason and related id to log; what was written stays
-        Undo,    ///< the row must be undone, then refused with reason
-        Failed   ///< the run ends: error
-    };
-    Kind kind = Kind::Settled;
-    QString reason;
+/** Done: placed, remainder is what this pass left. Refused: reason (message) and related id to log, what was
+ *  written stays; with undo the row must be undone first. Failed: the run ends with the error. */
+struct SettlementResult : qv::Outcome {
+    bool undo = false;
     qint64 related = 0;
     qv::Currency remainder;
 };

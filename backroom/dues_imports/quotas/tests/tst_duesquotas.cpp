@@ -199,7 +199,7 @@ void TstDuesQuotas::batchChecks()
     if (!tipo)
         o.tipoId = QVariant();
     const RunOutcome r = RunQuotaBatch(closed, o);
-    QCOMPARE(int(r.kind), int(RunOutcome::Kind::Refused));
+    QVERIFY(r.refused() && !r.stopped);
     QCOMPARE(r.message, message);
     QCOMPARE(r.focus, focus);
     QVERIFY(m_progress->runs().isEmpty());
@@ -238,7 +238,7 @@ void TstDuesQuotas::batchRun()
                                        "(505, '2024-03-01 00:00:00', 300, 100), (506, '2024-03-31 23:59:59', 500, -500), "
                                        "(504, '2024-04-01 00:00:00', 7000, 0)")) > 0);
     RunOutcome r = RunQuotaBatch(c(), batch(21, QStringLiteral("Rendimentos lote")));
-    QVERIFY2(r.kind == RunOutcome::Kind::Done, qPrintable(r.error + r.message));
+    QVERIFY2(r.kind == qv::Outcome::Kind::Done, qPrintable(r.message));
     QCOMPARE(r.message, BatchText::Sucesso());
     QCOMPARE(r.processed, 4);
     const auto quota = [&](qint32 member, const char* column) {
@@ -268,7 +268,7 @@ void TstDuesQuotas::batchRun()
     // fixed: own quota first, else the type's; modality: the subscription's fee, a null fee is refused unasked
     QVERIFY(c().Execute(QStringLiteral("UPDATE tbAssociados SET quota = 12.5 WHERE contacto_id = 501")) == 1);
     r = RunQuotaBatch(c(), batch(20, QStringLiteral("Fixa lote"), false));
-    QVERIFY2(r.kind == RunOutcome::Kind::Done, qPrintable(r.error));
+    QVERIFY2(r.kind == qv::Outcome::Kind::Done, qPrintable(r.message));
     QCOMPARE(Currency::fromVariant(c().Scalar(QStringLiteral("SELECT valor FROM tbAssociados_Quotas WHERE contacto_id = 501 AND tipo_id = 20"))),
              money("12.5"));
     QCOMPARE(Currency::fromVariant(c().Scalar(QStringLiteral("SELECT valor FROM tbAssociados_Quotas WHERE contacto_id = 504 AND tipo_id = 20"))),
@@ -276,9 +276,9 @@ void TstDuesQuotas::batchRun()
     QVERIFY(c().Execute(QStringLiteral("INSERT INTO tbContactos_Eventos (contacto_id, evento_id, activado, taxa) VALUES "
                                        "(504, 2, 1, 7.5), (505, 2, 1, NULL), (506, 2, 0, 3)")) > 0);
     r = RunQuotaBatch(c(), batch(22, QStringLiteral("Modalidade lote")));
-    QVERIFY2(r.kind == RunOutcome::Kind::Done, qPrintable(r.error));
+    QVERIFY2(r.kind == qv::Outcome::Kind::Done, qPrintable(r.message));
     QCOMPARE(r.processed, 1);
-    QCOMPARE(r.refused, 1);
+    QCOMPARE(r.rejected, 1);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ? AND operacao_id = 3 AND related_id = 0 "
                                   "AND obs = ? AND descrit = '5'"), {r.importId, BatchText::ValorNulo()}), 1);
 }
@@ -299,11 +299,11 @@ void TstDuesQuotas::batchStops()
     QVERIFY(c().Execute(QStringLiteral("UPDATE tbAssociados SET activo = 0")) > 0);
     r = RunQuotaBatch(c(), batch(21, QStringLiteral("Rendimentos lote")));
     QCOMPARE(r.message, BatchText::SemAssociados() + QStringLiteral("Rendimentos lote"));
-    QCOMPARE(int(r.kind), int(RunOutcome::Kind::Refused));
+    QVERIFY(r.refused() && !r.stopped);
     // a rule column that is not a column of the table stops before writing
     r = RunQuotaBatch(c(), batch(9, QStringLiteral("Coluna errada")));
-    QCOMPARE(int(r.kind), int(RunOutcome::Kind::Failed));
-    QVERIFY(r.error.contains(QStringLiteral("nao_existe")));
+    QCOMPARE(int(r.kind), int(qv::Outcome::Kind::Failed));
+    QVERIFY(r.message.contains(QStringLiteral("nao_existe")));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados")), runs);
 
     // the engine refuses the login: its message, no member processed, no end written
@@ -311,7 +311,7 @@ void TstDuesQuotas::batchStops()
     BatchOptions o = batch(21, QStringLiteral("Rendimentos lote"), false);
     o.password = modEncriptSerial::EncriptSerial(QStringLiteral("errada"));
     r = RunQuotaBatch(c(), o);
-    QCOMPARE(int(r.kind), int(RunOutcome::Kind::Stopped));
+    QVERIFY(r.refused() && r.stopped);
     QCOMPARE(r.message, EngineLoginText());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados WHERE import_id = ? AND data_fim IS NULL"), {r.importId}), 1);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas")), 0);
@@ -335,19 +335,19 @@ void TstDuesQuotas::importRefusals()
     for (const auto& m : missing) {
         auto rs = file(m.text);
         const RunOutcome r = RunQuotaImport(c(), rs.get(), quotaImport(20));
-        QCOMPARE(int(r.kind), int(RunOutcome::Kind::Refused));
+        QVERIFY(r.refused() && !r.stopped);
         QCOMPARE(r.message, m.message);
         QCOMPARE(r.title, QuotaImportText::Caption());
     }
     auto rs = file("auxiliar;ano;mes;valor\nA7;2024;3;10\n");
     RunOutcome r = RunQuotaImport(c(), rs.get(), quotaImport(20));
-    QVERIFY(r.kind == RunOutcome::Kind::Done);
+    QVERIFY(r.kind == qv::Outcome::Kind::Done);
     r = RunQuotaImport(c(), rs.get(), QuotaImportOptions{});
     QCOMPARE(r.message, BatchText::SemTipo());
     QCOMPARE(r.focus, QStringLiteral("FXTipo_ID"));
     r = RunQuotaImport(c(), nullptr, quotaImport(20));
     QCOMPARE(r.message, QuotaImportText::SemDados());
-    QVERIFY(r.critical);
+    QCOMPARE(r.style, int(qv::Mb::Critical));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados")), runs + 1);
 }
 
@@ -375,7 +375,7 @@ void TstDuesQuotas::importVectors()
                    "A7;2024;7;10;x;-1\n");
     QVERIFY(rs);
     const RunOutcome r = RunQuotaImport(c(), rs.get(), quotaImport(20));
-    QVERIFY2(r.kind == RunOutcome::Kind::Done, qPrintable(r.error));
+    QVERIFY2(r.kind == qv::Outcome::Kind::Done, qPrintable(r.message));
     QCOMPARE(r.message, QuotaImportText::Sucesso());
     const auto quota = [&](int mes) {
         auto q = c().OpenRecordset(QStringLiteral("SELECT valor, taxa, rend1, rend2 FROM tbAssociados_Quotas WHERE contacto_id = 501 AND mes = ?"),
@@ -459,17 +459,17 @@ void TstDuesQuotas::failureMidRun()
     const QString aux = c().Scalar(QStringLiteral("SELECT auxiliar FROM tbAssociados WHERE contacto_id = 506")).toString();
     QCOMPARE(aux, QStringLiteral("A6"));
     const RunOutcome r = RunQuotaImport(c(), rs.get(), quotaImport(24, protectedRun));
-    QCOMPARE(int(r.kind), int(RunOutcome::Kind::Failed));
-    QVERIFY2(r.error.startsWith(QStringLiteral("A importação parou na linha %1 do ficheiro: ").arg(line)), qPrintable(r.error));
+    QCOMPARE(int(r.kind), int(qv::Outcome::Kind::Failed));
+    QVERIFY2(r.message.startsWith(QStringLiteral("A importação parou na linha %1 do ficheiro: ").arg(line)), qPrintable(r.message));
     QVERIFY(!c().InTransaction());
     if (protectedRun) {
-        QVERIFY(r.error.endsWith(QStringLiteral("Nenhuma alteração ficou gravada.")));
+        QVERIFY(r.message.endsWith(QStringLiteral("Nenhuma alteração ficou gravada.")));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas")), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos")), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados")), runs);
         QCOMPARE(count(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'documento_main_id'")), counter);
     } else {
-        QVERIFY(r.error.endsWith(QStringLiteral("Ficaram gravadas as 3 linhas anteriores, completas; nada desta linha.")));
+        QVERIFY(r.message.endsWith(QStringLiteral("Ficaram gravadas as 3 linhas anteriores, completas; nada desta linha.")));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas")), 3);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ?"), {r.importId}), 3);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados WHERE import_id = ? AND data_fim IS NULL"), {r.importId}), 1);
@@ -538,7 +538,7 @@ void TstDuesQuotas::allocation()
             return QString();
         });
         QVERIFY(c().CommitTrans());
-        QVERIFY2(r.error.isEmpty(), t.name);
+        QVERIFY2(!r.failed(), t.name);
         QStringList paid;
         auto p = c().OpenRecordset(QStringLiteral("SELECT valor FROM tbDocumentos_Pagamentos WHERE recibo_id = 77 ORDER BY pag_id"));
         for (; p && !p->EOF_(); p->MoveNext())
@@ -565,7 +565,8 @@ void TstDuesQuotas::allocation()
     QVERIFY(c().BeginTrans());
     const AllocationResult r = AllocatePayment(c(), in, [](const Currency&) { return QString(); });
     c().RollbackTrans();
-    QCOMPARE(r.error, MissingCounter(QStringLiteral("pag_id")));
+    QVERIFY(r.failed());
+    QCOMPARE(r.message, MissingCounter(QStringLiteral("pag_id")));
 }
 
 void TstDuesQuotas::settlement()
@@ -618,45 +619,45 @@ void TstDuesQuotas::settlement()
     QCOMPARE(engine.ProcessarQuota(501, id, 20, money("30"), 2024, 3, Currency::fromUnits(1), money("30"), {}, false, &fault), QString());
     QVERIFY(c().Execute(QStringLiteral("UPDATE tbAssociados_Quotas SET inprogress = 0")) >= 0);
     SettlementResult r = settle(501, 2024, 3, "25", 1);
-    QVERIFY2(r.kind == SettlementResult::Kind::Settled, qPrintable(r.reason));
+    QVERIFY2(r.kind == qv::Outcome::Kind::Done, qPrintable(r.message));
     QCOMPARE(quota(501, 3), money("25"));
     QVERIFY(run.recibo != 0);
     QCOMPARE(c().Scalar(QStringLiteral("SELECT nome FROM tbDocumentos_Recibos WHERE recibo_id = ?"), {run.recibo}).toString(),
              QStringLiteral("2024 03 EMP1 Quota Mensal"));
     r = settle(501, 2024, 3, "10", -1);
-    QVERIFY2(r.kind == SettlementResult::Kind::Settled, qPrintable(r.reason));
+    QVERIFY2(r.kind == qv::Outcome::Kind::Done, qPrintable(r.message));
     QCOMPARE(quota(501, 3), money("35"));
     // the first row paid the quota's document on the run's receipt; the negative one placed nothing
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos WHERE recibo_id = ?"), {run.recibo}), 1);
 
     // payments of the month on another receipt refuse the row (FXDividas); those on the run's own do not count
     r = settle(501, 2024, 3, "5", 1);
-    QCOMPARE(int(r.kind), int(SettlementResult::Kind::Settled));
+    QCOMPARE(int(r.kind), int(qv::Outcome::Kind::Done));
     QCOMPARE(quota(501, 3), money("40"));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos WHERE recibo_id = ?"), {run.recibo}), 2);
     const qint32 own = run.recibo;
     run.recibo = 0;
     r = settle(501, 2024, 3, "5", 1);
-    QCOMPARE(int(r.kind), int(SettlementResult::Kind::Refused));
-    QCOMPARE(r.reason, SettlementText::Pagamentos(QStringLiteral("Quota Mensal")));
+    QVERIFY(r.refused() && !r.undo);
+    QCOMPARE(r.message, SettlementText::Pagamentos(QStringLiteral("Quota Mensal")));
     QCOMPARE(r.related, 501);
     run.recibo = own;
 
     // no quota of the month and no automatic adjustment: refused, by whether the member subscribes the modality
     run.autoUpdate = false;
     r = settle(504, 2024, 3, "5", 1);
-    QCOMPARE(r.reason, SettlementText::Modalidade(QStringLiteral("Quota Mensal")));
+    QCOMPARE(r.message, SettlementText::Modalidade(QStringLiteral("Quota Mensal")));
     run.autoUpdate = true;
 
     // another period: a quota of 40 updated downwards by a negative payment of 50 stops at 0
     QCOMPARE(engine.ProcessarQuota(504, id = 0, 20, money("40"), 2024, 1, Currency::fromUnits(1), money("40"), {}, false, &fault), QString());
     run.anterioresActualizar = true;
     r = settle(504, 2024, 1, "50", -1);
-    QVERIFY2(r.kind == SettlementResult::Kind::Settled, qPrintable(r.reason));
+    QVERIFY2(r.kind == qv::Outcome::Kind::Done, qPrintable(r.message));
     QCOMPARE(quota(504, 1), Currency());
     // another period without a quota: the engine writes one of 0, then the negative payment is refused
     r = settle(504, 2024, 2, "50", -1);
-    QCOMPARE(r.reason, SettlementText::Negativo());
+    QCOMPARE(r.message, SettlementText::Negativo());
     QCOMPARE(quota(504, 2), Currency());
     QVERIFY(advances.isEmpty());
 }
@@ -707,8 +708,8 @@ void TstDuesQuotas::paymentsChecks()
     }
     modRegistry::DefinirValorString(key, QStringLiteral("Armazem"), QStringLiteral("3"));
     const RunOutcome r = check(good);
-    QCOMPARE(int(r.kind), int(RunOutcome::Kind::Done));
-    QCOMPARE(r.importId, 3);
+    QCOMPARE(int(r.kind), int(qv::Outcome::Kind::Done));
+    QCOMPARE(r.id, 3);
 }
 
 void TstDuesQuotas::paymentsRun()
@@ -742,7 +743,7 @@ void TstDuesQuotas::paymentsRun()
     const AdvanceDocuments advances = [user](qv::db::Connection& conn, qint32 armazem, qint32 recibo, const Currency& amount, qint32 contacto) {
         int contact = contacto;
         const qv::dues::AdvanceResult r = qv::dues::AdjustPagamentoCriarDocumento(conn, armazem, recibo, amount, 1, contact, user);
-        return r.ok ? QString() : r.error;
+        return r.done() ? QString() : r.message;
     };
     auto rs = file(sample);
     // PostgreSQL: one round trip per statement of the run (no savepoint, each text prepared once)
@@ -750,7 +751,7 @@ void TstDuesQuotas::paymentsRun()
     if (backend == QLatin1String("postgres"))
         sent.emplace(c());
     RunOutcome r = RunPaymentsImport(c(), *rs, o, advances);
-    QVERIFY2(r.kind == RunOutcome::Kind::Done, qPrintable(r.error + r.message));
+    QVERIFY2(r.kind == qv::Outcome::Kind::Done, qPrintable(r.message));
     if (sent) {
         QVERIFY2(sent->ok(), qPrintable(sent->error()));
         const QStringList run = sent->take();
@@ -794,7 +795,7 @@ void TstDuesQuotas::paymentsRun()
     const qint64 documents = count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos"));
     rs = file(sample);
     r = RunPaymentsImport(c(), *rs, o, advances);
-    QVERIFY2(r.kind == RunOutcome::Kind::Done, qPrintable(r.error + r.message));
+    QVERIFY2(r.kind == qv::Outcome::Kind::Done, qPrintable(r.message));
     const QString again = SettlementText::Pagamentos(QStringLiteral("Quota Mensal"));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ? AND obs = ?"), {r.importId, again}), 3);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos")), payments);
@@ -845,7 +846,7 @@ void TstDuesQuotas::paymentsPasses()
     if (backend == QLatin1String("postgres"))
         sent.emplace(c());
     const RunOutcome r = RunPaymentsImport(c(), *rs, o, advances);
-    QVERIFY2(r.kind == RunOutcome::Kind::Done, qPrintable(r.error + r.message));
+    QVERIFY2(r.kind == qv::Outcome::Kind::Done, qPrintable(r.message));
     if (sent) {
         QVERIFY2(sent->ok(), qPrintable(sent->error()));
         QCOMPARE(qv::test::StatementLog::overhead(sent->take()), QString());

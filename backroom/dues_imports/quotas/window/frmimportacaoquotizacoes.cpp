@@ -8,6 +8,7 @@
 #include "prompter.h"
 #include "quotaimport.h"
 #include "paymentsreads.h"
+#include "telloutcome.h"
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +52,7 @@ void frmImportacaoQuotizacoes::runImport()
     qv::db::Connection& c = Data::SqlServer();
     const RunOutcome r = RunQuotaImport(c, Rsf.get(), o);
     QApplication::restoreOverrideCursor();
-    if (!TellOutcome(this, r, QStringLiteral("Command4_Click")))
+    if (!qv::TellOutcome(r, objectName(), QStringLiteral("Command4_Click"), QString(), this))
         return;
     setConcluido(true);
     qv::MsgBox(r.message, qv::Mb::Information);

@@ -12,6 +12,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "paymentsreads.h"
+#include "telloutcome.h"
 #include <QApplication>
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -225,9 +226,9 @@ void frmImportacaoQuotizacoesPagamentos::runImport()
     const RunOutcome checked = CheckPaymentsImport(Rsf.get(), o);
     if (!qv::IsEmptyOrNull(o.empresaId) && checked.message != PaymentsText::SemEmpresa())
         FXEmpresa_ID->setEnabled(false); // the company stays for the life of the window
-    if (!TellOutcome(this, checked, QStringLiteral("Command4_Click")))
+    if (!qv::TellOutcome(checked, objectName(), QStringLiteral("Command4_Click"), QString(), this))
         return;
-    o.armazem = qint32(checked.importId);
+    o.armazem = qint32(checked.id);
     if (qv::MsgBox(PaymentsText::Recibo(), qv::Mb::YesNo | qv::Mb::Question) == qv::Mb::Yes) {
         qint32 recibo = 0, armazem = 0;
         if (pickReceipt(&recibo, &armazem)) {
@@ -241,13 +242,13 @@ void frmImportacaoQuotizacoesPagamentos::runImport()
                                              qint32 contacto) {
         int contact = contacto;
         const qv::dues::AdvanceResult r = qv::dues::AdjustPagamentoCriarDocumento(c, armazem, recibo, amount, 1, contact, user);
-        return r.ok ? QString() : r.error;
+        return r.done() ? QString() : r.message;
     };
     qv::db::Connection& c = Data::SqlServer();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const RunOutcome r = RunPaymentsImport(c, *Rsf, o, advances);
     QApplication::restoreOverrideCursor();
-    if (!TellOutcome(this, r, QStringLiteral("Command4_Click")))
+    if (!qv::TellOutcome(r, objectName(), QStringLiteral("Command4_Click"), QString(), this))
         return;
     ListView1->setEnabled(true);
     setConcluido(true);

@@ -8,6 +8,7 @@
 #include "prompter.h"
 #include "qvvariant.h"
 #include "quotabatch.h"
+#include "telloutcome.h"
 #include "paymentsreads.h"
 #include <QApplication>
 #include <QFormLayout>
@@ -15,25 +16,6 @@
 #include <QVBoxLayout>
 
 namespace qv::duesimports {
-
-bool TellOutcome(QWidget* window, const RunOutcome& r, const QString& procedure)
-{
-    switch (r.kind) {
-    case RunOutcome::Kind::Done:
-        return true;
-    case RunOutcome::Kind::Refused:
-    case RunOutcome::Kind::Stopped:
-        qv::MsgBox(r.message, r.critical ? qv::Mb::Critical : qv::Mb::Information, r.title);
-        if (!r.focus.isEmpty() && window->isVisible())
-            if (QWidget* w = window->findChild<QWidget*>(r.focus))
-                w->setFocus();
-        return false;
-    case RunOutcome::Kind::Failed:
-        qv::ReportErrorText(window->objectName(), procedure, r.error);
-        return false;
-    }
-    return false;
-}
 
 namespace {
 QLabel* label(QWidget* parent, const char* name, const QString& text)
@@ -118,7 +100,7 @@ void frmProcessarQuotas::Command2_Click()
     const RunOutcome r = RunQuotaBatch(Data::SqlServer(), o);
     QApplication::restoreOverrideCursor();
     m_ok->setEnabled(true);
-    if (!TellOutcome(this, r, QStringLiteral("Command2_Click")))
+    if (!qv::TellOutcome(r, objectName(), QStringLiteral("Command2_Click"), QString(), this))
         return;
     qv::MsgBox(r.message, qv::Mb::Information);
     if (qv::MsgBox(BatchText::VerRelatorio(), qv::Mb::YesNo | qv::Mb::Question, windowTitle()) != qv::Mb::Yes)

@@ -10,12 +10,6 @@
 
 namespace qv::duesimports {
 
-struct RunOutcome;
-
-/** Shows a run's refusal, stop or failure through the prompter; true when the run ended well. Focuses the
- *  refusal's control among the window's children. */
-bool TellOutcome(QWidget* window, const RunOutcome& r, const QString& procedure);
-
 class frmProcessarQuotas : public QWidget {
     Q_OBJECT
 public:
