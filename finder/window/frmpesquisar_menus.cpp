@@ -147,9 +147,4 @@ void frmPesquisar_Menus::setItemVisible(const QString& name, bool on)
         a->setVisible(on);
 }
 
-bool frmPesquisar_Menus::itemVisible(const QString& name) const
-{
-    return !m_hidden.value(name, false);
-}
-
 } // namespace qv::finder

@@ -29,7 +29,6 @@ public:
     bool itemEnabled(const QString& name) const;
     void setItemEnabled(const QString& name, bool on);
     void setItemVisible(const QString& name, bool on);
-    bool itemVisible(const QString& name) const;
 
 private:
     using Handler = void (frmPesquisar::*)();

@@ -652,8 +652,6 @@ bool Recordset::SetSort(const QString& sort)
     return true;
 }
 
-QString Recordset::Sort() const { return m_sort; }
-
 bool Recordset::Requery()
 {
     if (!m_requery)

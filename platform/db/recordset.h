@@ -79,7 +79,6 @@ public:
     QString Filter() const;
     /** ADO Sort: "campo ASC, outro DESC"; empty clears. Text sorts case-insensitively, accent-aware. */
     bool SetSort(const QString& sort);
-    QString Sort() const;
     /** Re-runs the query it came from (when it came from a Connection). */
     bool Requery();
     /** A second cursor over the same rows. */

@@ -132,7 +132,6 @@ public:
     void SetLast_List_ID_Sel(long id) { m_lastListIdSel = id; }
     long Pesquisa_ID() const { return m_fill.PesquisaId(); }
     bool Refilling() const { return m_refilling; }
-    void SetRefilling(bool on) { m_refilling = on; }
     /** The current list item: Last_List_ID_Sel when not 0, else Last_List_ID. */
     long CurrentListItem() const { return m_lastListIdSel != 0 ? m_lastListIdSel : m_lastListId; }
     /** The list's record set (never null; closed before the first fill). */
