@@ -64,7 +64,6 @@ public:
 
     /** The list view's sort settings: sorting by column col (0 the item's text). */
     void SetSortKey(int col);
-    int SortKey() const { return m_sortKey; }
     void SetSorted(bool on);
 
     /** Pictures of the small icons (DecorationRole of column 0), set by the window. */
