@@ -37,7 +37,6 @@ private:
     QMenu* sub(QMenu* menu, const QString& name, const QString& caption);
     QAction* separator(QMenu* menu, const QString& name = QString());
     QHash<QString, QAction*> m_items;
-    QHash<QString, bool> m_hidden;   ///< visibility as set (a hidden menu keeps its own)
     QHash<QString, bool> m_disabled; ///< enabled state as set (a hidden item keeps it)
 };
 

@@ -49,7 +49,6 @@ private:
     int m_incomesAno = 0, m_incomesMes = 0;
     QHash<qint32, QVariant> m_paid;
     bool m_paidRead = false;
-    int m_paidAno = 0, m_paidMes = 0;
 };
 
 /** The lists the dues import windows' pickers fill from (whole rows, by descrit). */
