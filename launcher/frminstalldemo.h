@@ -28,7 +28,6 @@ public:
     QLineEdit* FXPassword = nullptr;
     QLabel* Pic[4] = {};
     QProgressBar* ProgressBar1 = nullptr;
-    bool BuildRunning() const { return m_building; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -47,7 +47,6 @@ public:
     void ShowVersionAnswer(const QString& text);
     /** The desktop object the session was handed to. */
     QObject* Desktop() const { return m_desktop; }
-    bool LoggingIn() const { return m_loggingIn; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;

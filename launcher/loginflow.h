@@ -20,7 +20,6 @@ public:
 
     QString user() const { return m_user; }
     QString password() const { return m_password; }
-    bool profileInUse() const { return m_profileInUse; }
 
     /** Loads the session's connection values: the stored ones, or the chosen profile's. */
     void LoadSession();

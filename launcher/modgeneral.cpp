@@ -112,11 +112,6 @@ QString& ReservedLine()
     return s;
 }
 
-void ReloadDeployment()
-{
-    g_deploy.reset();
-}
-
 const Deployment& Deploy()
 {
     if (!g_deploy) {

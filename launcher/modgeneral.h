@@ -46,8 +46,6 @@ struct Deployment {
     QString supportLine;
 };
 const Deployment& Deploy();
-/** Re-reads the deployment file (tests point QV_DEPLOY_FILE elsewhere). */
-void ReloadDeployment();
 
 /** Replaces every occurrence of the former download location (exact case) by the current host. */
 QString RewriteDownloadEndpoint(const QString& location);

@@ -215,11 +215,6 @@ void UseEarlierForm(bool earlier)
     g_earlier = earlier;
 }
 
-bool EarlierForm()
-{
-    return g_earlier;
-}
-
 bool TryEncriptSerial(const QString& plain, QString* scrambled, QString* message)
 {
     QString out;
@@ -277,11 +272,6 @@ QString CannotUnscrambleMessage()
 void SetSerialSourceForTesting(std::function<std::optional<qint32>()> source)
 {
     g_source = std::move(source);
-    g_key.clear();
-}
-
-void ClearKeyCache()
-{
     g_key.clear();
 }
 

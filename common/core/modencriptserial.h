@@ -28,7 +28,6 @@ QString ObterInfoDrive(QString& drive);
 /** True for the launcher, the task time counter, the bank-account library and the shortcut bar: failures
  *  of DencriptSerial give "", GetSerialNumber refreshes the cache, reports carry "EncriptSerial". */
 void UseEarlierForm(bool earlier);
-bool EarlierForm();
 
 /** Scrambles plain; false with a Portuguese message when it cannot (nothing to store then). */
 bool TryEncriptSerial(const QString& plain, QString* scrambled, QString* message = nullptr);
@@ -47,6 +46,5 @@ QString CannotUnscrambleMessage();
 /** Tests: replaces the serial source (nullopt = no readable volume); an empty function restores it.
  *  Clears the key cache. */
 void SetSerialSourceForTesting(std::function<std::optional<qint32>()> source);
-void ClearKeyCache();
 
 } // namespace modEncriptSerial

@@ -28,11 +28,6 @@ std::function<void(frmAtalhos*)>& barSetup()
 
 } // namespace
 
-frmAtalhos* QuickBarLoad::Bar()
-{
-    return bar();
-}
-
 void QuickBarLoad::SetBarSetup(std::function<void(frmAtalhos*)> setup)
 {
     barSetup() = std::move(setup);

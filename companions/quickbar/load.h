@@ -18,8 +18,6 @@ public:
     Q_INVOKABLE QVariant StarCountDown() override;
     Q_INVOKABLE QVariant StopCountDown() override;
 
-    /** The bar (one per process), nullptr when it is not loaded. */
-    static frmAtalhos* Bar();
     /** Makes every new bar with these (tests: pointer and clock). */
     static void SetBarSetup(std::function<void(frmAtalhos*)> setup);
 };

@@ -40,11 +40,6 @@ void SetControlConnection(qv::db::Connection* c)
     state().connection = c;
 }
 
-bool ControlConnectionSet()
-{
-    return !state().connection.isNull();
-}
-
 QString& ControlUsername()
 {
     return state().username;

@@ -14,8 +14,6 @@ namespace qv::archive {
 qv::db::Connection& ControlConnection();
 /** nullptr restores the stand-in. */
 void SetControlConnection(qv::db::Connection* c);
-/** True when DataServer holds a connection a host set. */
-bool ControlConnectionSet();
 QString& ControlUsername();
 bool& ControlFicheiroInactivo();
 

@@ -48,7 +48,6 @@ public:
      *  target folder cannot be read), CopyError or InsertError. Needs a Ready Prepare. */
     FilingStatus File(const QString& source, const QString& wantedName);
 
-    QString targetFolder() const { return m_folder; }
     /** After Filed: the name the copy was stored under, its full path and the new key (Null when none). */
     QString storedName() const { return m_stored; }
     QString storedPath() const { return m_folder + QLatin1Char('/') + m_stored; }

@@ -26,7 +26,6 @@ public:
     /** PVerClass let: empty releases slot 0; a different class empties the whole pool; then a silent
      *  LoadClass makes the first object (not counted as an open). */
     void SetVerClass(const QString& className);
-    QString VerClass() const { return m_class; }
 
     /** Chooses the slot for the next open (ClassIndex) and creates and logs in its object when empty.
      *  silent = false is a real open and is counted in OpenRecords once the object exists. Returns the

@@ -10,14 +10,6 @@
 namespace qv::finder {
 
 namespace {
-QString adoValue(const QString& v)
-{
-    if (!v.contains(QLatin1Char(';')) && !v.startsWith(QLatin1Char('"')) && !v.startsWith(QLatin1Char('\'')))
-        return v;
-    QString q = v;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
 
 FinderData::RetryPrompt& defaultRetry()
 {
@@ -31,15 +23,6 @@ QString firstWindowKey()
     return windows.isEmpty() ? QString() : windows.first()->state().prpRegEntry;
 }
 } // namespace
-
-QString FinderConnectionString(const QString& securityInfo, const QString& user, const QString& password,
-                               const QString& catalog, const QString& server)
-{
-    return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=") + adoValue(securityInfo)
-        + QStringLiteral(";User ID=") + adoValue(user) + QStringLiteral(";Password=") + adoValue(password)
-        + QStringLiteral(";Initial Catalog=") + adoValue(catalog) + QStringLiteral(";Data Source=")
-        + adoValue(server) + QStringLiteral(";Connect Timeout=15");
-}
 
 bool ReadConnectionSettings(const QString& keyPath, StoredConnection* out)
 {

@@ -14,11 +14,6 @@ struct StoredConnection {
     QString securityInfo, user, password, initialCatalog, dataSource;
 };
 
-/** The ADO text: "Provider=SQLOLEDB.1;Persist Security Info=..;User ID=..;Password=..;Initial Catalog=..;
- *  Data Source=..;Connect Timeout=15" (password plain; values with ";" or quotes are quoted). */
-QString FinderConnectionString(const QString& securityInfo, const QString& user, const QString& password,
-                               const QString& catalog, const QString& server);
-
 /** Reads the five values under "HKEY_LOCAL_MACHINE\SOFTWARE\Quorvel\Shared\FND\<key>" (or any full key
  *  path); false at the first missing one (values before it are filled). Password unscrambled. */
 bool ReadConnectionSettings(const QString& keyPath, StoredConnection* out);

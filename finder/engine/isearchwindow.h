@@ -72,7 +72,6 @@ public:
     virtual void ShowWindow(QWidget* owner) = 0;
     /** Normal state when minimised. */
     virtual void RestoreIfMinimized() = 0;
-    virtual bool IsWindowVisible() const = 0;
     /** Unloads the window (its unload runs Sair and tells the opener). The object stays usable. */
     virtual void Unload() = 0;
     /** Releases the record-class pool and unloads. */

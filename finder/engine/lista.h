@@ -145,13 +145,10 @@ public:
     QString SelectedKey() const;
     /** Selects the first item with that key and scrolls to it; false when absent. */
     bool SelectKey(const QString& key);
-    /** Header count as last counted. */
-    int HeaderCount() const { return m_headerCount; }
     /** Width of view column i in twips (as the user left it). */
     double ColumnWidthTwips(int i) const;
     /** The image of a row no condition matches (1; 0: none), when there are images. */
     void SetDefaultImage(int imageIndex) { m_defaultImage = imageIndex; }
-    int DefaultImage() const { return m_defaultImage; }
     /** Whether a full refresh runs the record set's statement again first (the default). Off for an owner
      *  that has just run it itself: the rows are then read again as the record set holds them. */
     void SetRequeryOnRefresh(bool requery) { m_requeryOnRefresh = requery; }

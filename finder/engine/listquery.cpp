@@ -146,15 +146,6 @@ ListStatement AssembleListStatement(qv::db::Connection& c, const ListRequest& r)
     return out;
 }
 
-bool DefinitionUsesDefaults(qv::db::Connection& c, int pesquisaId)
-{
-    auto rs = c.OpenRecordset(QStringLiteral("SELECT * FROM tbPesquisas WHERE pesquisa_id = ?"), {pesquisaId});
-    if (!rs || rs->EOF_())
-        return false;
-    const QVariant u = rs->Value(QStringLiteral("use_defaults"));
-    return qv::IsNonZero(u);
-}
-
 QVector<ListColumn> ReadListColumns(qv::db::Connection& c, int pesquisaId, const QString& user,
                                     const PolicyCheck& holds, bool* ok, QString* error)
 {

@@ -52,8 +52,6 @@ struct ListStatement : qv::Outcome {
 };
 /** Steps 2-7 of a listing: reads the table row and the sort rows (the user's, else the definition's). */
 ListStatement AssembleListStatement(qv::db::Connection& c, const ListRequest& r);
-/** use_defaults of the definition is neither Null nor 0. */
-bool DefinitionUsesDefaults(qv::db::Connection& c, int pesquisaId);
 
 /** A list column as the listing hands it to Lista::EditHeader. */
 struct ListColumn {

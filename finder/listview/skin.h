@@ -35,7 +35,6 @@ public:
     explicit SkinControl(QWidget* parent = nullptr, Pic pic = Pic::None, const QString& name = QString());
 
     Pic picture() const { return m_pic; }
-    void setPicture(Pic pic) { m_pic = pic; update(); }
     QString caption() const { return m_caption; }
     void setCaption(const QString& text);
     /** 0 left, 1 right, 2 centre. */

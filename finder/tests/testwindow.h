@@ -83,7 +83,6 @@ public:
         show();
     }
     void RestoreIfMinimized() override {}
-    bool IsWindowVisible() const override { return isVisible(); }
     void Unload() override
     {
         hide();

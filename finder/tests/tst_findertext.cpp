@@ -41,7 +41,6 @@ private slots:
     void quotingPerBackend();
     void programFilesOnly();
     void keyLiterals();
-    void connectionString();
 };
 
 void TestFinderText::getValid_data()
@@ -402,19 +401,6 @@ void TestFinderText::keyLiterals()
     QCOMPARE(KeyLiteral("A'1", t), QString("'A' + CHAR(39) + '1'"));
     QCOMPARE(OneRecordQuery("SELECT id FROM t UNION SELECT id FROM u", "id", 7, t),
              QString("SELECT id FROM t   WHERE id = 7 UNION SELECT id FROM u  WHERE id = 7"));
-}
-
-void TestFinderText::connectionString()
-{
-    QCOMPARE(FinderConnectionString("True", "svc", "segredo", "QVDEMO", "(local)"),
-             QString("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=svc;Password=segredo;Initial Catalog=QVDEMO;"
-                     "Data Source=(local);Connect Timeout=15"));
-    // A value with ";" cannot add options of its own.
-    const QString text = FinderConnectionString("True", "svc", "a;Data Source=evil", "QV", "srv");
-    const auto v = qv::db::ParseConnectionString(text);
-    QVERIFY(v);
-    QCOMPARE(v->password, QString("a;Data Source=evil"));
-    QCOMPARE(v->dataSource, QString("srv"));
 }
 
 QTEST_MAIN(TestFinderText)

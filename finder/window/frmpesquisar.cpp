@@ -186,8 +186,6 @@ void frmPesquisar::RestoreIfMinimized()
         showNormal();
 }
 
-bool frmPesquisar::IsWindowVisible() const { return isVisible(); }
-
 void frmPesquisar::Unload()
 {
     if (!m_loaded && !isVisible())

@@ -73,7 +73,6 @@ public:
     int ListRowCount() const override;
     void ShowWindow(QWidget* owner) override;
     void RestoreIfMinimized() override;
-    bool IsWindowVisible() const override;
     Q_INVOKABLE void Unload() override;
     Q_INVOKABLE void ShutDownAll() override;
 

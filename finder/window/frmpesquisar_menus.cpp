@@ -140,16 +140,10 @@ void frmPesquisar_Menus::setItemEnabled(const QString& name, bool on)
 
 void frmPesquisar_Menus::setItemVisible(const QString& name, bool on)
 {
-    m_hidden[name] = !on;
     if (name == QLatin1String("mnO"))
         return; // marked hidden, it still pops up
     if (QAction* a = item(name))
         a->setVisible(on);
-}
-
-bool frmPesquisar_Menus::itemVisible(const QString& name) const
-{
-    return !m_hidden.value(name, false);
 }
 
 } // namespace qv::finder

@@ -29,7 +29,6 @@ public:
     bool itemEnabled(const QString& name) const;
     void setItemEnabled(const QString& name, bool on);
     void setItemVisible(const QString& name, bool on);
-    bool itemVisible(const QString& name) const;
 
 private:
     using Handler = void (frmPesquisar::*)();
@@ -38,7 +37,6 @@ private:
     QMenu* sub(QMenu* menu, const QString& name, const QString& caption);
     QAction* separator(QMenu* menu, const QString& name = QString());
     QHash<QString, QAction*> m_items;
-    QHash<QString, bool> m_hidden;   ///< visibility as set (a hidden menu keeps its own)
     QHash<QString, bool> m_disabled; ///< enabled state as set (a hidden item keeps it)
 };
 

@@ -103,11 +103,6 @@ ReportPagination Paginate(int recordCount, int pageHeight)
     return {p.detailPage, p.footerPage, p.pageCount};
 }
 
-QString ReportCellText(const QVariant& value, const QString& format)
-{
-    return qv::report::ValueText(value, format);
-}
-
 int RenderListReport(QPrinter& printer, const ListReport& r)
 {
     QVector<QVector<QVariant>> rows;

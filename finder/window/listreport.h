@@ -45,9 +45,6 @@ struct ReportPagination {
 /** Paginates recordCount detail lines on pages of pageHeight twips. */
 ReportPagination Paginate(int recordCount, int pageHeight);
 
-/** The text of a detail cell: the value's text, through the format when one is given. */
-QString ReportCellText(const QVariant& value, const QString& format);
-
 /** Renders the whole report on the printer (a real printer or a PDF file). Returns the page count. */
 int RenderListReport(QPrinter& printer, const ListReport& report);
 

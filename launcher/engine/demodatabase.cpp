@@ -22,11 +22,6 @@ QString failedText(qv::db::Connection& c)
 
 } // namespace
 
-QString DemoFinishedMark()
-{
-    return kMark;
-}
-
 std::optional<bool> DemoFinished(qv::db::Connection& c, QString* error)
 {
     bool ok = false;

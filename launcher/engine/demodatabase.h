@@ -7,9 +7,6 @@
 
 namespace launcher {
 
-/** The finishing mark's table: "qv_demo_ready". */
-QString DemoFinishedMark();
-
 /** Whether the database carries the finishing mark; nullopt with *error when it cannot be read. */
 std::optional<bool> DemoFinished(qv::db::Connection& c, QString* error);
 

@@ -475,11 +475,6 @@ QString StatementModel::Tag(int row) const
     return m_rows.at(row).carried ? QStringLiteral("0") : QString::number(m_rows.at(row).origin);
 }
 
-int StatementModel::Origin(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).origin : 0;
-}
-
 bool StatementModel::Checked(int row) const
 {
     return row >= 0 && row < m_rows.size() && m_rows.at(row).checked;

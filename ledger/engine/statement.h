@@ -104,7 +104,6 @@ public:
     QString Text(int row, int column) const;
     QString Key(int row) const;
     QString Tag(int row) const;
-    int Origin(int row) const;
     bool Checked(int row) const;
     /** Sets a row's box from code (no itemCheck). */
     void SetChecked(int row, bool checked);

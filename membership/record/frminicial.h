@@ -141,7 +141,6 @@ public:
     QTabBar* tabBar() const { return m_tabBar; }
     QTreeWidget* modalities() const { return m_listView2; }
     QTreeWidget* quotaList() const { return m_listView1; }
-    QObject* fileCabinet() const { return m_cabinet; }
     QStatusBar* statusBar() const { return m_status; }
     /** The tab the tab strip shows (1-5). */
     int selectedTab() const;

@@ -35,7 +35,6 @@ public:
     /** -1 when the choice is written (or there was none); 0 on failure. */
     Q_INVOKABLE qint32 SaveChanges(const QString& User);
 
-    QString groupText() const { return m_text; }
     QMenu* menu() const { return m_menu; }
 
 Q_SIGNALS:

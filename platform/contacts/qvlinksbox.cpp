@@ -168,9 +168,4 @@ bool QvLinksBox::ChooseType(qint32 TipoId)
     return !ui::chosenId(m_tipo).isNull();
 }
 
-void QvLinksBox::selectRelation(int index)
-{
-    m_view->setCurrentIndex(m_model->index(index, 0));
-}
-
 } // namespace qv::contacts

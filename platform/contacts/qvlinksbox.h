@@ -38,7 +38,6 @@ public:
     Q_INVOKABLE bool ChooseType(qint32 TipoId);
 
     const QVector<Relation>& relations() const { return m_items; }
-    void selectRelation(int index);
     QTreeView* view() const { return m_view; }
 
 Q_SIGNALS:

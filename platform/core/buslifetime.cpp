@@ -111,11 +111,6 @@ void BusLifetime::Attach(QObject* published)
         new LifetimeAdaptor(published);
 }
 
-int BusLifetime::Holds()
-{
-    return holds().count();
-}
-
 void BusLifetime::Serve(std::function<bool()> windowOpen, int startGraceMs, int lingerMs)
 {
     QCoreApplication* app = QCoreApplication::instance();

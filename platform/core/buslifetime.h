@@ -19,8 +19,6 @@ public:
      *  was never held and never showed a window ends after startGraceMs; otherwise it ends lingerMs after
      *  the last hold and the last window went. */
     static void Serve(std::function<bool()> windowOpen, int startGraceMs = 10000, int lingerMs = 1000);
-    /** Holds on this program now (proxies of clients that made a call and still live). */
-    static int Holds();
     /** Gives a published object the door through which proxies hold and release ("org.quorvel.Lifetime").
      *  Components::Publish calls it. */
     static void Attach(QObject* published);

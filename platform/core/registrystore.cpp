@@ -410,23 +410,6 @@ bool RegistryStore::DeleteKey(const QString& keyPath)
     });
 }
 
-bool RegistryStore::DeleteValue(const QString& keyPath, const QString& valueName)
-{
-    const KeyPath k = splitPath(keyPath);
-    if (k.root == Root::None)
-        return false;
-    bool found = false;
-    const bool ok = modify(k.root, [&](Hive& h) {
-        const int idx = h.find(k.joined());
-        if (idx < 0)
-            return false;
-        found = h.sections[idx].values.removeIf(
-                    [&](const Value& v) { return v.name.compare(valueName, Qt::CaseInsensitive) == 0; }) > 0;
-        return found;
-    });
-    return ok && found;
-}
-
 QStringList RegistryStore::SubKeys(const QString& keyPath)
 {
     const KeyPath k = splitPath(keyPath);

@@ -37,8 +37,6 @@ public:
     static bool KeyExists(const QString& keyPath);
     /** Deletes a key with its values and sub-keys; true when it is gone afterwards. */
     static bool DeleteKey(const QString& keyPath);
-    /** Deletes one value. */
-    static bool DeleteValue(const QString& keyPath, const QString& valueName);
     /** Names of the direct sub-keys, in creation order. */
     static QStringList SubKeys(const QString& keyPath);
     /** Names of the values of a key, in creation order. */

@@ -27,8 +27,6 @@ bool IsNumeric(const QVariant& value);
 double ToDouble(const QVariant& value, bool* ok = nullptr);
 /** Currency from Portuguese numeric text ("1.234,56") or a number; nullopt when not numeric. */
 std::optional<Currency> ToCurrency(const QVariant& value);
-/** VB Val: reads leading digits with "." as the decimal point and stops at the first other character. */
-double Val(const QString& text);
 
 /** VB IsDate with day-month-year order: "31-12-2024", "31/12/2024", "2024-12-31", "31-12-2024 10:05". */
 bool IsDate(const QVariant& value);

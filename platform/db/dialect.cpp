@@ -116,13 +116,6 @@ QString Dialect::TopPrefix(int n) const
     return m_backend == Backend::TSql ? QStringLiteral("TOP %1 ").arg(n) : QString();
 }
 
-QString Dialect::Concat(const QString& a, const QString& b) const
-{
-    if (m_backend == Backend::TSql)
-        return a + QStringLiteral(" + ") + b;
-    return QLatin1Char('(') + a + QStringLiteral(" || ") + b + QLatin1Char(')');
-}
-
 QString Dialect::TableExistsSql() const
 {
     switch (m_backend) {
@@ -280,16 +273,6 @@ QString Dialect::YearsSince(const QString& expr) const
         return QStringLiteral("(DATEDIFF(year, %1, GETDATE()) - CASE WHEN DATEADD(year, DATEDIFF(year, %1, GETDATE()), %1)"
                               " > GETDATE() THEN 1 ELSE 0 END)")
             .arg(expr);
-    }
-    return QString();
-}
-
-QString Dialect::DateOnly(const QString& expr) const
-{
-    switch (m_backend) {
-    case Backend::SQLite: return QStringLiteral("datetime(date(") + expr + QStringLiteral("))");
-    case Backend::PostgreSQL: return QStringLiteral("date_trunc('day', ") + expr + QLatin1Char(')');
-    case Backend::TSql: return QStringLiteral("CONVERT(DATETIME, CONVERT(VARCHAR(10), ") + expr + QStringLiteral(", 102), 102)");
     }
     return QString();
 }

@@ -36,8 +36,6 @@ public:
     QString TopSuffix(int n) const;
     /** "TOP n " for T-SQL (goes after SELECT), "" elsewhere. */
     QString TopPrefix(int n) const;
-    /** String concatenation of two SQL expressions. */
-    QString Concat(const QString& a, const QString& b) const;
     /** Statement returning one row when the table (or view) exists; bind the name as the first parameter. */
     QString TableExistsSql() const;
     /** Statement returning one row when the table has the column; bind the table and the column names
@@ -55,8 +53,6 @@ public:
     QString MonthOf(const QString& expr) const;
     /** Whole years from a date expression to today (an age: one less before this year's anniversary). */
     QString YearsSince(const QString& expr) const;
-    /** Date part of an expression (for comparisons of whole days). */
-    QString DateOnly(const QString& expr) const;
     /** Case-insensitive accent-sensitive collation suffix for ORDER BY on text ("" when the column type already gives it). */
     QString OrderCollation() const;
     /** "expr DESC" with Nulls after every value on each backend (PostgreSQL puts them first otherwise). */

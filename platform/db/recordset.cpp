@@ -546,14 +546,10 @@ void Recordset::SetAbsolutePosition(int pos)
         m_pos = pos - 1;
 }
 
-// ---------------------------------------------------------------- criteria (Find, Filter)
+// ---------------------------------------------------------------- criteria (Find)
 
-
-using criteria::compareValues;
 using criteria::Criterion;
 using criteria::evaluate;
-using criteria::parseSort;
-using criteria::SortKey;
 
 void Recordset::rebuildView()
 {
@@ -562,40 +558,9 @@ void Recordset::rebuildView()
         m_pos = -1;
         return;
     }
-    Criterion filter;
-    bool filtered = false;
-    if (!m_filter.trimmed().isEmpty()) {
-        filtered = criteria::Parse(m_filter, *d, &filter);
-    }
     m_view.reserve(d->rows);
     for (int r = 0; r < d->rows; ++r)
-        if (!filtered || evaluate(filter, *d, r))
-            m_view.append(r);
-    QList<SortKey> keys;
-    if (!m_sort.trimmed().isEmpty() && parseSort(m_sort, *d, &keys) && !keys.isEmpty()) {
-        QCollator coll{QLocale(QLocale::Portuguese, QLocale::Portugal)};
-        coll.setCaseSensitivity(Qt::CaseInsensitive);
-        const RecordsetData& data = *d;
-        std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
-            for (const SortKey& k : keys) {
-                const QVariant& x = data.at(a, k.column);
-                const QVariant& y = data.at(b, k.column);
-                const bool xn = !x.isValid() || x.isNull(), yn = !y.isValid() || y.isNull();
-                int r;
-                if (xn || yn)
-                    r = xn == yn ? 0 : (xn ? -1 : 1);
-                else if (x.metaType().id() == QMetaType::QString && y.metaType().id() == QMetaType::QString)
-                    r = coll.compare(x.toString(), y.toString());
-                else {
-                    bool comparable = true;
-                    r = compareValues(x, y, &comparable);
-                }
-                if (r != 0)
-                    return k.desc ? r > 0 : r < 0;
-            }
-            return false;
-        });
-    }
+        m_view.append(r);
     m_pos = 0;
 }
 
@@ -624,36 +589,6 @@ bool Recordset::Find(const QString& criteria, bool forward)
     return false;
 }
 
-bool Recordset::SetFilter(const QString& criteria)
-{
-    if (!d)
-        return false;
-    if (!criteria.trimmed().isEmpty()) {
-        Criterion c;
-        if (!criteria::Parse(criteria, *d, &c))
-            return false;
-    }
-    m_filter = criteria;
-    rebuildView();
-    return true;
-}
-
-QString Recordset::Filter() const { return m_filter; }
-
-bool Recordset::SetSort(const QString& sort)
-{
-    if (!d)
-        return false;
-    QList<SortKey> keys;
-    if (!sort.trimmed().isEmpty() && !parseSort(sort, *d, &keys))
-        return false;
-    m_sort = sort;
-    rebuildView();
-    return true;
-}
-
-QString Recordset::Sort() const { return m_sort; }
-
 bool Recordset::Requery()
 {
     if (!m_requery)
@@ -671,8 +606,6 @@ RecordsetPtr Recordset::Clone() const
     auto rs = std::make_shared<Recordset>();
     rs->d = d;
     rs->m_view = m_view;
-    rs->m_filter = m_filter;
-    rs->m_sort = m_sort;
     rs->m_requery = m_requery;
     rs->m_pos = 0;
     return rs;

@@ -70,16 +70,11 @@ public:
      *  (RecordsetBuilder::EndRow); 0 when not told or without a current row. */
     int SourceLine() const;
 
-    /** ADO Find: "campo = 123", "nome = 'Ana'", "nome LIKE 'A*'", operators = <> < > <= >= LIKE; searches
+    /** ADO Find: "campo = 123", "nome = 'Ana'", "nome LIKE 'A*'", operators = <> < > <= >= LIKE, joined with
+     *  AND/OR and grouped in brackets; searches
      *  forward from the current row (inclusive) when forward, else backward; leaves EOF/BOF when not found.
      *  Returns true when found. Text comparison is case-insensitive. */
     bool Find(const QString& criteria, bool forward = true);
-    /** ADO Filter: criteria joined with AND/OR as Find accepts; empty text clears. Moves to the first row. */
-    bool SetFilter(const QString& criteria);
-    QString Filter() const;
-    /** ADO Sort: "campo ASC, outro DESC"; empty clears. Text sorts case-insensitively, accent-aware. */
-    bool SetSort(const QString& sort);
-    QString Sort() const;
     /** Re-runs the query it came from (when it came from a Connection). */
     bool Requery();
     /** A second cursor over the same rows. */
@@ -92,9 +87,8 @@ private:
     friend class RecordsetBuilder;
     friend struct SqliteRows;
     std::shared_ptr<RecordsetData> d;
-    QVector<int> m_view; // row indexes after filter and sort
+    QVector<int> m_view; // the row indexes the cursor walks
     int m_pos = -1;      // index into m_view; -1 BOF, m_view.size() EOF
-    QString m_filter, m_sort;
     std::function<RecordsetPtr()> m_requery;
     void rebuildView();
 };

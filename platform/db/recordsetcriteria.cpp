@@ -321,30 +321,6 @@ bool evaluate(const Criterion& c, const RecordsetData& d, int row)
     return false;
 }
 
-
-
-bool parseSort(const QString& text, const RecordsetData& d, QList<SortKey>* keys)
-{
-    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        QString p = part.trimmed();
-        bool desc = false;
-        if (p.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {
-            desc = true;
-            p.chop(5);
-        } else if (p.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive)) {
-            p.chop(4);
-        }
-        p = p.trimmed();
-        if (p.startsWith(QLatin1Char('[')) && p.endsWith(QLatin1Char(']')))
-            p = p.mid(1, p.size() - 2);
-        const int col = d.index.value(p.toLower(), -1);
-        if (col < 0)
-            return false;
-        keys->append({col, desc});
-    }
-    return true;
-}
-
 bool Parse(const QString& text, const RecordsetData& d, Criterion* out)
 {
     CriteriaParser parser(text, d);

@@ -65,20 +65,12 @@ struct Criterion {
     bool leaf() const { return join.isEmpty(); }
 };
 
-/** One column of a sort text, and its direction. */
-struct SortKey {
-    int column;
-    bool desc;
-};
-
 /** Parses criteria against d's columns; false when the text does not parse. */
 bool Parse(const QString& text, const RecordsetData& d, Criterion* out);
 /** True when row of d meets c. */
 bool evaluate(const Criterion& c, const RecordsetData& d, int row);
 /** Orders two non-null values (numbers as numbers, texts as texts); *comparable false when they cannot be. */
 int compareValues(const QVariant& a, const QVariant& b, bool* comparable);
-/** Reads a sort text ("a DESC, [b]") into keys; false on a column d does not have. */
-bool parseSort(const QString& text, const RecordsetData& d, QList<SortKey>* keys);
 
 } // namespace criteria
 } // namespace qv::db

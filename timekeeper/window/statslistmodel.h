@@ -32,7 +32,6 @@ public:
     int findKey(const QString& key) const;
     /** Sorts by the texts of a column (from 0) and keeps sorting that way. */
     void sortByColumn(int column);
-    int sortColumn() const { return m_sortColumn; }
     /** The small icon of every row. */
     void setIcon(const QIcon& icon) { m_icon = icon; }
 

@@ -567,20 +567,6 @@ void DesktopList::setupDateBoxes(const ListFillResult& r)
     one(m_dataFim, d->fimLabel, d->fimBorder, r.endShown, r.endText);
 }
 
-void DesktopList::RecordChanged(long key)
-{
-    if (m_lastListId == 0)
-        return;
-    if (HasRow(key)) {
-        FillList(m_lastListId, true, QString(), QString(), m_lastXiId, key);
-        SelectKey(QString::number(key));
-    } else {
-        FillList(m_lastListId, false, QString(), QString(), m_lastXiId, 0);
-        if (RowCount() > 0)
-            SelectKey(QString::number(key));
-    }
-}
-
 // ---- Quick find ----------------------------------------------------------------------------------------
 
 void DesktopList::FindEvent()

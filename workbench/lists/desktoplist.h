@@ -20,7 +20,7 @@
  *    Last_List_ID = 0 for a sub-menu).
  *  - Node click on "#SQL"/"#LST": FillList(list_id, false, "", "", xi, id).
  *    RemoteActivate after a module changed a record: HasRow(key) ? FillList(Last_List_ID, true, "", "",
- *    Last_Xi_ID, key) : FillList(Last_List_ID, false, "", "", Last_Xi_ID, 0); or simply RecordChanged(key).
+ *    Last_Xi_ID, key) : FillList(Last_List_ID, false, "", "", Last_Xi_ID, 0), then SelectKey(key).
  *  - ClearForm (the main window's) calls ClearListArea() unless Refilling() is set.
  *  - rsList() is the one record set of the list shown; the same object lives from fill to fill (its rows are
  *    replaced), so a module handed it keeps a valid record set. SelectedKey() is the key of the selected row.
@@ -132,7 +132,6 @@ public:
     void SetLast_List_ID_Sel(long id) { m_lastListIdSel = id; }
     long Pesquisa_ID() const { return m_fill.PesquisaId(); }
     bool Refilling() const { return m_refilling; }
-    void SetRefilling(bool on) { m_refilling = on; }
     /** The current list item: Last_List_ID_Sel when not 0, else Last_List_ID. */
     long CurrentListItem() const { return m_lastListIdSel != 0 ? m_lastListIdSel : m_lastListId; }
     /** The list's record set (never null; closed before the first fill). */
@@ -143,8 +142,6 @@ public:
     /** Fills the list area from the list definition List_ID (see the header comment for the callers). */
     void FillList(long List_ID, bool Refresh, const QString& PForcedWhere, const QString& PForcedOrder,
                   const QString& Xi, long ID);
-    /** After a module changed record `key`: refresh that row when listed, else fill the list again. */
-    void RecordChanged(long key);
     /** The quick find on FXFind's text (Enter in the box, click on the find icon). */
     void FindEvent();
     /** "Editar layout das colunas" and "Repor layout original". */

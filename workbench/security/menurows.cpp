@@ -173,12 +173,6 @@ const QStringList& ItemColumns()
     return columns;
 }
 
-bool IsItemFlag(const QString& column)
-{
-    static const QStringList flags{"novo", "abrir", "apagar", "imprimir", "pesquisa", "startup", "has_security"};
-    return flags.contains(column);
-}
-
 bool ReadFieldNames(qv::db::Connection& c, const QString& table, qint64 listId, QStringList* names,
                     modErrors::RtError* error)
 {

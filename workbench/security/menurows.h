@@ -59,8 +59,6 @@ bool SaveSubMenu(qv::db::Connection& c, qint32* id, const SubMenuRow& row, modEr
 
 /** The 27 columns the item editor writes, in their order. */
 const QStringList& ItemColumns();
-/** The flag columns among them (written 1 or 0). */
-bool IsItemFlag(const QString& column);
 
 /** A list item: its 27 values by column name and its two lists. */
 struct ItemRow {

@@ -76,16 +76,6 @@ void FillTiposCustos(qv::console::FillContext& ctx, qint32 id)
     }
 }
 
-std::optional<qv::Currency> PercentToFraction(const QString& typed)
-{
-    if (!qv::IsNumeric(typed))
-        return std::nullopt;
-    const std::optional<qv::Currency> p = qv::ToCurrency(typed);
-    if (!p)
-        return std::nullopt;
-    return p->divided(qv::Currency::fromUnits(100));
-}
-
 Outcome CreateBlankCostType(qv::db::Connection& c, const QVariant& ivaId)
 {
     qv::db::Transaction t(c);

@@ -19,9 +19,6 @@ namespace qv::catalogs {
 /** Fill_Tipos_Custos: 0 fills the whole list; another id rewrites that row where it stands. */
 void FillTiposCustos(qv::console::FillContext& ctx, qint32 id);
 
-/** The fraction a typed percentage means ("50" or "50,5" -> 0.5 / 0.505); nullopt when not a number. */
-std::optional<qv::Currency> PercentToFraction(const QString& typed);
-
 struct CostType {
     QVariant grupo_id;           ///< Null for none
     QString codigo;

@@ -25,14 +25,6 @@ const AttributeCatalogue& Sizes()
     return k;
 }
 
-const AttributeCatalogue* FindAttributeCatalogue(const QString& name)
-{
-    for (const AttributeCatalogue* k : {&Colours(), &Sizes()})
-        if (name.compare(k->form, Qt::CaseInsensitive) == 0 || name == k->filler)
-            return k;
-    return nullptr;
-}
-
 void FillAttributes(qv::console::FillContext& ctx, const AttributeCatalogue& k)
 {
     if (ctx.testConnection)

@@ -26,8 +26,6 @@ struct AttributeCatalogue {
 };
 const AttributeCatalogue& Colours();
 const AttributeCatalogue& Sizes();
-/** By form name or filler name; nullptr when neither. */
-const AttributeCatalogue* FindAttributeCatalogue(const QString& name);
 
 void FillAttributes(qv::console::FillContext& ctx, const AttributeCatalogue& k);
 /** id 0 inserts (Outcome.id the new id); texts are trimmed, blank ones written as Null. */

@@ -385,10 +385,6 @@ void TstCommercialEngine::costTypes()
 {
     FIXTURE();
     qv::db::Connection& c = f.c();
-    QCOMPARE(PercentToFraction(QStringLiteral("50"))->toString(), QStringLiteral("0.5000"));
-    QCOMPARE(PercentToFraction(QStringLiteral("12,34"))->toString(), QStringLiteral("0.1234"));
-    QVERIFY(!PercentToFraction(QStringLiteral("abc")));
-
     Outcome o = CreateBlankCostType(c, 3);
     QVERIFY2(o.done(), qPrintable(o.message));
     const qint32 id = qint32(o.id);

@@ -64,9 +64,7 @@ public:
 
     /** The list view's sort settings: sorting by column col (0 the item's text). */
     void SetSortKey(int col);
-    int SortKey() const { return m_sortKey; }
     void SetSorted(bool on);
-    bool Sorted() const { return m_sorted; }
 
     /** Pictures of the small icons (DecorationRole of column 0), set by the window. */
     void SetIconProvider(std::function<QVariant(int icon)> provider) { m_iconProvider = std::move(provider); }

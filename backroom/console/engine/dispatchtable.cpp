@@ -287,18 +287,6 @@ void DispatchTable::Register(const KeyDescription& description)
     tables().add(description);
 }
 
-void DispatchTable::RegisterSubKey(const SubKeyDescription& description)
-{
-    Tables& t = tables();
-    for (SubKeyDescription& d : t.subs) {
-        if (d.prefix == description.prefix) {
-            d = description;
-            return;
-        }
-    }
-    t.subs.append(description);
-}
-
 QList<KeyDescription> DispatchTable::Keys() { return tables().keys; }
 
 QList<SubKeyDescription> DispatchTable::SubKeys() { return tables().subs; }

@@ -51,7 +51,6 @@ public:
     static std::optional<SubKeyMatch> FindSubKey(const QString& key);
     /** Adds or replaces the description of its key. */
     static void Register(const KeyDescription& description);
-    static void RegisterSubKey(const SubKeyDescription& description);
     /** Every key description, in the dispatch's order. */
     static QList<KeyDescription> Keys();
     static QList<SubKeyDescription> SubKeys();

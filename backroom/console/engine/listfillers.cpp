@@ -205,13 +205,6 @@ bool ListFillers::Exists(const QString& name)
     return registry().fillers.contains(name);
 }
 
-const ListShape* ListFillers::Shape(const QString& name)
-{
-    QMutexLocker lock(&g_lock);
-    const auto it = registry().shapes.constFind(name);
-    return it == registry().shapes.constEnd() ? nullptr : &*it;
-}
-
 void ListFillers::FillByPattern(FillContext& ctx, const ListShape& shape, qint32 arg)
 {
     if (ctx.testConnection)

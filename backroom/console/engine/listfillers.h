@@ -69,8 +69,6 @@ public:
     /** The filler of that name (exact); empty when none is registered. */
     static Filler Find(const QString& name);
     static bool Exists(const QString& name);
-    /** The pattern of a shape-registered filler (tests). */
-    static const ListShape* Shape(const QString& name);
     /** Runs the console list pattern of a shape. */
     static void FillByPattern(FillContext& ctx, const ListShape& shape, qint32 arg);
 };

@@ -16,23 +16,9 @@ void BackroomForms::Register(const QString& form, FormFactory factory)
     forms().insert(form.toLower(), {form, std::move(factory)});
 }
 
-void BackroomForms::Unregister(const QString& form)
-{
-    forms().remove(form.toLower());
-}
-
 bool BackroomForms::IsRegistered(const QString& form)
 {
     return forms().contains(form.toLower());
-}
-
-QStringList BackroomForms::Registered()
-{
-    QStringList out;
-    for (const auto& f : std::as_const(forms()))
-        out << f.first;
-    out.sort();
-    return out;
 }
 
 QWidget* BackroomForms::Create(const QString& form, QString* error)

@@ -19,9 +19,7 @@ class BackroomForms {
 public:
     /** Adds or replaces the factory of a form name (compared without case). */
     static void Register(const QString& form, FormFactory factory);
-    static void Unregister(const QString& form);
     static bool IsRegistered(const QString& form);
-    static QStringList Registered();
     /** A new window; nullptr and *error (the runtime's "cannot create" text) when none is registered. */
     static QWidget* Create(const QString& form, QString* error = nullptr);
 };

@@ -24,7 +24,6 @@ public:
     bool mayStart(int k) const { return k <= 0 || m_count < k; }
     void started() { ++m_count; }
     int count() const { return m_count; }
-    QDateTime windowStart() const { return m_start; }
 
 private:
     Clock m_clock;

@@ -96,8 +96,6 @@ public:
     void requestStop() { m_stop = true; }
     /** TransferEmail: sends row i (0-based) on the chosen server; the outcome ("" = delivered). */
     QString transfer(int i);
-    /** smtp_id of the server of the last transfer (0 = the window's own). */
-    qint64 lastServerId() const { return m_smtpId; }
 
 Q_SIGNALS:
     void rowDone(int row);      ///< select and show the row

@@ -280,11 +280,6 @@ Fields OwnerFields(const OwnerRow& owner)
     return body;
 }
 
-void FillOwnerFields(QString& body, const OwnerRow& owner)
-{
-    apply(body, OwnerFields(owner));
-}
-
 bool IsMemberView(const QString& view)
 {
     return view.contains(QLatin1String("vwAssociados_Completos"), Qt::CaseSensitive);
@@ -390,44 +385,6 @@ static bool relationFields(Fields& body, qv::db::Connection& c, qint64 contactId
         return false;
     fillRelation(body, kRelationFields[4], rs->EOF_() ? QStringLiteral(" ") : relationValue(rs->Value(QStringLiteral("mailling"))));
     return true;
-}
-
-bool FillMemberFields(QString& body, const Recordset& row, bool memberView, QString* error)
-{
-    Fields fields;
-    const bool ok = memberFields(fields, row, memberView, error);
-    apply(body, fields);
-    return ok;
-}
-
-bool FillContactFields(QString& body, const Recordset& row, QString* error)
-{
-    Fields fields;
-    const bool ok = contactFields(fields, row, error);
-    apply(body, fields);
-    return ok;
-}
-
-void FillPersonFields(QString& body, const Recordset& row)
-{
-    Fields fields;
-    personFields(fields, row);
-    apply(body, fields);
-}
-
-void FillDateFields(QString& body, qv::db::Connection& c)
-{
-    Fields fields;
-    dateFields(fields, c);
-    apply(body, fields);
-}
-
-bool FillRelationFields(QString& body, qv::db::Connection& c, qint64 contactId, QString* error)
-{
-    Fields fields;
-    const bool ok = relationFields(fields, c, contactId, error);
-    apply(body, fields);
-    return ok;
 }
 
 QStringList FieldNames()

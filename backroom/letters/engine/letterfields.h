@@ -30,36 +30,25 @@ struct OwnerRow {
 OwnerRow ReadOwner(qv::db::Connection& c);
 /** The refusal for NoTaxNumber and NoName. */
 QString OwnerRefusalMessage(OwnerRow::State state);
-/** Owner fields: nothing when there is no row; a Null column gives one blank; capital as
- *  "#,##0.00;-#,##0.00". The row must be Ready or NoRow. */
-void FillOwnerFields(QString& body, const OwnerRow& owner);
 /** The owner fields to be replaced with others in one pass (empty unless the row is Ready). */
 QList<qv::rtf::MergeField> OwnerFields(const OwnerRow& owner);
 
 /** The member view test: strView holds "vwAssociados_Completos", case counting. */
 bool IsMemberView(const QString& view);
-/** Member fields: with a member view from the row (dates "dd-mm-yyyy"), else every field blank.
- *  False with *error when the row lacks a member column. */
-bool FillMemberFields(QString& body, const qv::db::Recordset& row, bool memberView, QString* error);
 
-/** The 29 contact fields; a required column the row lacks fails with *error. */
-bool FillContactFields(QString& body, const qv::db::Recordset& row, QString* error);
-
-/** The 15 person and company fields and "<<mailing_sexo>>" (unescaped: "o", "a" or "o/a"). */
-void FillPersonFields(QString& body, const qv::db::Recordset& row);
-
-/** "<<now>>" ("dd-mm-yyyy hh:nn") and "<<data_actual>>" from the server's clock, each asked anew. */
-void FillDateFields(QString& body, qv::db::Connection& c);
-
-/** The recipient's first default relation: type and note, the related contact's name, title and its form
- *  of address; each field in its "&lt;&lt;" form first. False with *error on a failed query. */
-bool FillRelationFields(QString& body, qv::db::Connection& c, qint64 contactId, QString* error);
-
-/** The field names a template may hold, in filling order (for the picker's list and for tests). */
+/** The field names a template may hold, in filling order (the benchmark's letter holds them all). */
 QStringList FieldNames();
 
 /** Fills one letter: every group in order, in one pass. False with *error when a group fails (the letter
- *  is left as it was). */
+ *  is left as it was). The groups:
+ *  - owner: nothing when there is no row; a Null column gives one blank; capital as "#,##0.00;-#,##0.00";
+ *  - member: with a member view from the row (dates "dd-mm-yyyy"), else every field blank; a member view
+ *    whose row lacks a member column fails;
+ *  - contact: the 29 contact fields; a required column the row lacks fails;
+ *  - person and company: the 15 fields and "<<mailing_sexo>>" (unescaped: "o", "a" or "o/a");
+ *  - date: "<<now>>" ("dd-mm-yyyy hh:nn") and "<<data_actual>>" from the server's clock, each asked anew;
+ *  - relation: the recipient's first default relation: type and note, the related contact's name, title
+ *    and its form of address, each field in its "&lt;&lt;" form first; a failed query fails. */
 bool MergeLetter(QString& body, qv::db::Connection& c, const qv::db::Recordset& row, const OwnerRow& owner,
                  bool memberView, QString* error);
 

@@ -1,5 +1,6 @@
-// The merge fields of personalised letters: the column test, the field tables of each group (on record
-// sets of the test's own), and the relation and owner reads on both backends.
+// The merge fields of personalised letters: the column test, each group's fields as a whole letter is
+// merged (record sets of the test's own, on a schema-only database), and the relation and owner reads on
+// both backends.
 #include "capturereporter.h"
 #include "currency.h"
 #include "letterfields.h"
@@ -25,27 +26,39 @@ const QStringList kRequired = {"contacto_id", "no_contribuinte", "nome_union", "
                                "localidade", "telefone", "email", "created_by", "modified_by", "created_date", "modified_date"};
 
 /** A contact row: the required columns with plain values, plus extra columns. */
-RecordsetPtr contactRow(const QStringList& extraColumns = {}, const QVector<QVariant>& extraValues = {})
+RecordsetPtr contactRow(const QStringList& extraColumns = {}, const QVector<QVariant>& extraValues = {}, qint64 id = 7)
 {
-    QVector<QVariant> values = {7, "501234567", u"João D'Almeida"_qs, "JDA", "Singular", u"Rua D. João V, 3º {Bloco\\B}"_qs,
+    QVector<QVariant> values = {id, "501234567", u"João D'Almeida"_qs, "JDA", "Singular", u"Rua D. João V, 3º {Bloco\\B}"_qs,
                                 "1250-096", "Lisboa", "213000000", "joao@exemplo.pt", "sa", "ana",
                                 QDateTime(QDate(2024, 3, 5), QTime(9, 7, 30)), QDateTime(QDate(2024, 3, 6), QTime(0, 0))};
     return row(kRequired + extraColumns, values + extraValues);
 }
 
-QString merge(const QString& text, const std::function<void(QString&)>& fill)
+/** The letter text merged for one row: the merged text, or "failed: " and the error (the text must then be
+ *  left as it was). */
+QString merge(qv::db::Connection& c, const QString& text, const Recordset& row, const OwnerRow& owner = {},
+              bool memberView = false)
 {
-    QString body = text;
-    fill(body);
-    return body;
+    QString body = text, error;
+    if (MergeLetter(body, c, row, owner, memberView, &error))
+        return body;
+    return body == text ? QStringLiteral("failed: ") + error : QStringLiteral("failed, letter changed: ") + body;
 }
 
 } // namespace
 
 class TstLetterFields : public QObject {
     Q_OBJECT
+    std::unique_ptr<qv::test::TestDatabase> m_db;
+
 private Q_SLOTS:
-    void initTestCase() { CaptureReporter::install(); }
+    void initTestCase()
+    {
+        CaptureReporter::install();
+        m_db = std::make_unique<qv::test::TestDatabase>(QStringLiteral("sqlite"));
+        QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    }
+    void cleanupTestCase() { m_db.reset(); }
 
     void checkField_data()
     {
@@ -115,19 +128,15 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         auto rs = contactRow(columns, QVector<QVariant>(values.begin(), values.end()));
-        QString error;
-        QString body = text;
-        QVERIFY2(FillContactFields(body, *rs, &error), qPrintable(error));
-        QCOMPARE(body, expected);
+        QCOMPARE(merge(m_db->connection(), text, *rs), expected);
     }
     void contactRequiredColumn()
     {
         QStringList columns = kRequired;
         columns.removeAll(QStringLiteral("morada"));
         QVector<QVariant> values(columns.size(), QStringLiteral("x"));
-        QString error, body = QStringLiteral("no field here");
-        QVERIFY(!FillContactFields(body, *row(columns, values), &error));
-        QVERIFY(error.contains(QLatin1String("morada")));
+        const QString merged = merge(m_db->connection(), QStringLiteral("<<nome_union>>"), *row(columns, values));
+        QVERIFY2(merged.startsWith(QLatin1String("failed: ")) && merged.contains(QLatin1String("morada")), qPrintable(merged));
     }
 
     void personFields_data()
@@ -159,8 +168,8 @@ private Q_SLOTS:
         QFETCH(QVariantList, values);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        auto rs = row(columns, QVector<QVariant>(values.begin(), values.end()));
-        QCOMPARE(merge(text, [&](QString& b) { FillPersonFields(b, *rs); }), expected);
+        auto rs = contactRow(columns, QVector<QVariant>(values.begin(), values.end()));
+        QCOMPARE(merge(m_db->connection(), text, *rs), expected);
     }
 
     void memberFields_data()
@@ -177,21 +186,21 @@ private Q_SLOTS:
     {
         QFETCH(QString, view);
         QFETCH(QString, expected);
-        const QStringList columns = {"no_socio", "no_empresa", "no_diverso1", "no_diverso2", "data_socio", "data_rescisao",
+        const QStringList member = {"no_socio", "no_empresa", "no_diverso1", "no_diverso2", "data_socio", "data_rescisao",
                                      "data_empresa", "data_categoria", "data_situacao_laboral", "nib", "diverso1", "diverso2",
                                      "empresa", "base", "equipamento", "categoria", "situacao_laboral", "modo_pagamento"};
-        QVector<QVariant> values(columns.size(), QStringLiteral("x"));
+        QVector<QVariant> values(member.size(), QStringLiteral("x"));
         values[0] = 123;
         values[4] = QDate(2011, 3, 7);
         values[5] = QVariant();
         values[6] = QDate(1900, 1, 1);
         values[12] = QStringLiteral("EMP");
-        QString error, body = QStringLiteral("[<<SOCIO_NO>>|<<socio_data>>|<<socio_data_demissao>>|<<socio_data_empresa>>|<<socio_empresa>>]");
-        QVERIFY(FillMemberFields(body, *row(columns, values), IsMemberView(view), &error));
-        QCOMPARE(body, expected);
+        qv::db::Connection& c = m_db->connection();
+        const QString text = QStringLiteral("[<<SOCIO_NO>>|<<socio_data>>|<<socio_data_demissao>>|<<socio_data_empresa>>|<<socio_empresa>>]");
+        QCOMPARE(merge(c, text, *contactRow(member, values), {}, IsMemberView(view)), expected);
         // A member view whose rows lack a member column fails.
-        body = QStringLiteral("x");
-        QCOMPARE(FillMemberFields(body, *row({"no_socio"}, {1}), IsMemberView(view), &error), !IsMemberView(view));
+        const QString merged = merge(c, text, *contactRow({"no_socio"}, {1}), {}, IsMemberView(view));
+        QCOMPARE(merged.startsWith(QLatin1String("failed: ")), IsMemberView(view));
     }
 
     void ownerFields_data()
@@ -211,11 +220,13 @@ private Q_SLOTS:
         OwnerRow o;
         o.state = OwnerRow::Ready;
         o.values = {"501", u"Associação São João"_qs, "Rua", "1000", "Lisboa", "Portugal", "21", "a@b.pt", fax, "Lda.", capital};
-        QCOMPARE(merge(QStringLiteral("<<owner_capital>>|<<OWNER_FAX>>"), [&](QString& b) { FillOwnerFields(b, o); }), expected);
-        QCOMPARE(merge(QStringLiteral("<<owner_nome>>&lt;&lt;owner_nome&gt;&gt;"), [&](QString& b) { FillOwnerFields(b, o); }),
+        qv::db::Connection& c = m_db->connection();
+        auto rs = contactRow();
+        QCOMPARE(merge(c, QStringLiteral("<<owner_capital>>|<<OWNER_FAX>>"), *rs, o), expected);
+        QCOMPARE(merge(c, QStringLiteral("<<owner_nome>>&lt;&lt;owner_nome&gt;&gt;"), *rs, o),
                  QStringLiteral("Associa\\'e7\\'e3o S\\'e3o Jo\\'e3o&lt;&lt;owner_nome&gt;&gt;"));
         o.state = OwnerRow::NoRow;
-        QCOMPARE(merge(QStringLiteral("<<owner_nome>>"), [&](QString& b) { FillOwnerFields(b, o); }), QStringLiteral("<<owner_nome>>"));
+        QCOMPARE(merge(c, QStringLiteral("<<owner_nome>>"), *rs, o), QStringLiteral("<<owner_nome>>"));
     }
 
     void ownerAndRelation_data() { qv::test::AddBackendRows(); }
@@ -266,13 +277,7 @@ void TstLetterFields::ownerAndRelation()
     QVERIFY(exec(link, {person, firm, type, 0, "não é predefinida"}));
     const QString text = QStringLiteral("[<<relacao_tipo>>|&lt;&lt;relacao_obs&gt;&gt;|<<relacao_nome>>|<<relacao_titulo>>|"
                                         "<<relacao_titulo_mailing>>]");
-    QString error;
-    auto relation = [&](qint64 id) {
-        QString body = text;
-        if (!FillRelationFields(body, c, id, &error))
-            return QStringLiteral("failed: ") + error;
-        return body;
-    };
+    auto relation = [&](qint64 id) { return merge(c, text, *contactRow({}, {}, id)); };
     QCOMPARE(relation(person), QStringLiteral("[ | | | | ]")); // no default relation
     QVERIFY(exec(link, {person, related, type, 1, "casados"}));
     QCOMPARE(relation(person), QStringLiteral("[C\\'f4njuge|casados|Ana Dias|Dr.\\'aa d'Ouro|Exma. Senhora Doutora]"));

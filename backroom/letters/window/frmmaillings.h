@@ -56,8 +56,7 @@ public:
     /** The summary's listing of the records the batch will hold (the older search server). */
     void Toolbar3_ButtonClick();
 
-    /** The template list's folder and chosen file (File1.Path, File1.FileName). */
-    QString templateFolder() const { return m_folder; }
+    /** The chosen file of the template list (File1.FileName). */
     QString chosenTemplate() const;
     /** The picker this window holds (nullptr when none). */
     QObject* picker() const { return Picker; }

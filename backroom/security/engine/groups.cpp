@@ -105,21 +105,6 @@ std::optional<Holder> Policies::FindHolder(Connection& c, const QString& code, b
     return h;
 }
 
-QList<Holder> Policies::Holders(Connection& c, const QString& usersGroups, bool* ok)
-{
-    QList<Holder> out;
-    bool good = true;
-    for (const QString& e : Entries(usersGroups)) {
-        if (std::optional<Holder> h = FindHolder(c, e, &good))
-            out << *h;
-        if (!good)
-            break;
-    }
-    if (ok)
-        *ok = good;
-    return out;
-}
-
 QString Policies::SortAndJoin(QList<Holder>& rows)
 {
     QCollator coll{QLocale(QLocale::Portuguese, QLocale::Portugal)};

@@ -99,8 +99,6 @@ public:
     static QStringList Entries(const QString& usersGroups);
     /** The row of a user ("&") or group code; nullopt when none (short entries match nothing). */
     static std::optional<Holder> FindHolder(qv::db::Connection& c, const QString& code, bool* ok = nullptr);
-    /** The holder rows of a users_groups text, in its order. */
-    static QList<Holder> Holders(qv::db::Connection& c, const QString& usersGroups, bool* ok = nullptr);
     /** Sorts rows by text (Portuguese collation) and joins their codes. */
     static QString SortAndJoin(QList<Holder>& rows);
     /** Writes descrit2 (empty → Null) and users_groups of one policy. */

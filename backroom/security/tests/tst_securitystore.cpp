@@ -243,7 +243,13 @@ void TstSecurityStore::holders()
     QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbUsers (code, descrit) VALUES ('&0050', 'zeca')")) >= 0);
     QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbGroups (code, descrit) VALUES ('$0050', NULL)")) >= 0);
     // A user and a group of one number are two rows; a vanished code and a short entry match nothing.
-    QList<Holder> rows = Policies::Holders(c, QStringLiteral("&0050$0001&0999$0050$00"));
+    QList<Holder> rows;
+    for (const QString& entry : Policies::Entries(QStringLiteral("&0050$0001&0999$0050$00"))) {
+        bool ok = false;
+        if (const std::optional<Holder> h = Policies::FindHolder(c, entry, &ok))
+            rows << *h;
+        QVERIFY(ok);
+    }
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows.at(0).text, QStringLiteral("zeca "));
     QCOMPARE(rows.at(0).icon, 1);

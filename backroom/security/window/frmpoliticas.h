@@ -22,8 +22,6 @@ public:
 
     qint32 Permission_ID = 0;
     Q_INVOKABLE void Fill_Users_Groups();
-    /** The working copy of users_groups. */
-    QString UsersGroups() const { return m_usersGroups; }
 
     QLineEdit* FXDescrit = nullptr;
     QLineEdit* FXDescrit2 = nullptr;

@@ -31,8 +31,6 @@ public:
     Q_INVOKABLE void Fill_Groups();
     /** The contact record's call-back when it closes. */
     Q_INVOKABLE void RemoteKey(const QVariant& ID, const QVariant& Flag = QVariant());
-    /** The linked contact id ("" none yet, "0" none). */
-    QString LinkedContact() const { return m_contact; }
 
     QLineEdit* FXLogin = nullptr;
     QLineEdit* FXCode = nullptr;

@@ -69,7 +69,6 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     QPushButton *Command3 = nullptr, *Command4 = nullptr, *Command5 = nullptr; // "&Sair", "&Ver Impressão", "&Cancelar"
 
-    const PrintBudget& budget() const { return m_budget; }
     /** Stores the chosen and order lists as the user's print layout; false after a reported failure. */
     Q_INVOKABLE bool SavePrints();
     Q_INVOKABLE void Command3_Click();

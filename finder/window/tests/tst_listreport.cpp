@@ -1,4 +1,5 @@
 // The banded list report rendered to PDF and read back with pdftotext.
+#include "bandedreport.h"
 #include "listreport.h"
 #include <QPrinter>
 #include <QProcess>
@@ -88,9 +89,9 @@ private slots:
 
     void emptyCellsAndFormats()
     {
-        QCOMPARE(ReportCellText(QVariant(), QString()), QString());
-        QCOMPARE(ReportCellText(1234.5, QStringLiteral("#,##0.00")), QStringLiteral("1.234,50"));
-        QCOMPARE(ReportCellText(QStringLiteral("abc"), QString()), QStringLiteral("abc"));
+        QCOMPARE(qv::report::ValueText(QVariant(), QString()), QString());
+        QCOMPARE(qv::report::ValueText(1234.5, QStringLiteral("#,##0.00")), QStringLiteral("1.234,50"));
+        QCOMPARE(qv::report::ValueText(QStringLiteral("abc"), QString()), QStringLiteral("abc"));
     }
 };
 

@@ -87,9 +87,6 @@ void TstQvRegistry::deleting()
     QVERIFY(RegistryStore::SetText(QStringLiteral("HKLM\\P\\Q\\R"), QStringLiteral("x"), QStringLiteral("1")));
     QVERIFY(RegistryStore::SetText(QStringLiteral("HKLM\\P\\Q"), QStringLiteral("y"), QStringLiteral("2")));
     QVERIFY(RegistryStore::SetText(QStringLiteral("HKLM\\PQ"), QStringLiteral("z"), QStringLiteral("3")));
-    QVERIFY(RegistryStore::DeleteValue(QStringLiteral("HKLM\\P\\Q"), QStringLiteral("Y")));
-    QVERIFY(!RegistryStore::Query(QStringLiteral("HKLM\\P\\Q"), QStringLiteral("y")));
-    QVERIFY(!RegistryStore::DeleteValue(QStringLiteral("HKLM\\P\\Q"), QStringLiteral("y")));
     QVERIFY(RegistryStore::DeleteKey(QStringLiteral("HKLM\\p\\q")));
     QVERIFY(!RegistryStore::KeyExists(QStringLiteral("HKLM\\P\\Q\\R")));
     QVERIFY(RegistryStore::KeyExists(QStringLiteral("HKLM\\P")));

@@ -18,8 +18,6 @@ private Q_SLOTS:
     void isNumeric_data();
     void isNumeric();
     void toDouble();
-    void val_data();
-    void val();
     void dates_data();
     void dates();
     void serials();
@@ -172,26 +170,6 @@ void TstQvRuntime::toDouble()
     QCOMPARE(qv::ToCurrency(QStringLiteral("-0,00005"))->raw(), 0); // half to even at the 4th decimal
     QVERIFY(!qv::ToCurrency(QStringLiteral("abc")));
     QVERIFY(!qv::ToCurrency(qv::Null()));
-}
-
-void TstQvRuntime::val_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("value");
-    QTest::newRow("stops at letters") << "12.5abc" << 12.5;
-    QTest::newRow("blanks ignored") << "  1 2 3" << 123.0;
-    QTest::newRow("no digits") << "abc" << 0.0;
-    QTest::newRow("exponent") << "-3.5e2x" << -350.0;
-    QTest::newRow("hex") << "&H1F" << 31.0;
-    QTest::newRow("comma ends") << "1,5" << 1.0;
-    QTest::newRow("leading point") << ".5" << 0.5;
-}
-
-void TstQvRuntime::val()
-{
-    QFETCH(QString, text);
-    QFETCH(double, value);
-    QCOMPARE(qv::Val(text), value);
 }
 
 void TstQvRuntime::dates_data()

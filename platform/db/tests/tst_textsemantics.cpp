@@ -198,8 +198,11 @@ private Q_SLOTS:
         QCOMPARE(c.Scalar(QStringLiteral("SELECT d FROM dd WHERE id = 2")).toDateTime(), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
         const QDateTime now = c.Scalar(QStringLiteral("SELECT d FROM dd WHERE id = 3")).toDateTime();
         QVERIFY2(qAbs(now.secsTo(QDateTime::currentDateTime())) < 60, qPrintable(now.toString()));
-        // whole-day comparison against a day literal; bound dates compare with literal ones
-        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM dd WHERE %1 = %2").arg(d.DateOnly(QStringLiteral("d")), d.DayLiteral(when.date()))).toInt(), 1);
+        // a whole day's bounds as day literals; bound dates compare with literal ones
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM dd WHERE d >= %1 AND d < %2")
+                              .arg(d.DayLiteral(when.date()), d.DayLiteral(when.date().addDays(1))))
+                     .toInt(),
+                 1);
         QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM dd WHERE d >= ? AND d < ?"), {when.date(), when.addSecs(1)}).toInt(), 1);
     }
 
@@ -221,8 +224,6 @@ private Q_SLOTS:
         QCOMPARE(c.OpenRecordset(QStringLiteral("SELECT @@TRANCOUNT as flTrans"))->Value("flTrans").toInt(), 1);
         QVERIFY(c.CommitTrans());
         QCOMPARE(c.OpenRecordset(QStringLiteral("SELECT %1nome FROM tbIdent ORDER BY id%2").arg(d.TopPrefix(1), d.TopSuffix(1)))->RecordCount(), 1);
-        QCOMPARE(c.Scalar(QStringLiteral("SELECT ") + d.Concat(QStringLiteral("nome"), QStringLiteral("'x'")) + QStringLiteral(" FROM tbIdent WHERE id = 1")).toString(),
-                 QStringLiteral("ax"));
         QVERIFY(c.Scalar(d.TableExistsSql(), {QStringLiteral("TBIDENT")}).isValid());
         QVERIFY(!c.Scalar(d.TableExistsSql(), {QStringLiteral("tbNada")}).isValid());
         QVERIFY(!c.Scalar(d.TableExistsSql(), {QStringLiteral("x' OR '1'='1")}).isValid());
@@ -246,7 +247,6 @@ private Q_SLOTS:
         QCOMPARE(t.LastIdentitySql(QStringLiteral("tbX"), QStringLiteral("id")), QStringLiteral("SELECT @@Identity AS last"));
         QCOMPARE(t.TopPrefix(5), QStringLiteral("TOP 5 "));
         QCOMPARE(t.TopSuffix(5), QString());
-        QCOMPARE(t.Concat(QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("a + b"));
         QCOMPARE(t.Like(QStringLiteral("nome"), QStringLiteral("[012]%")), QStringLiteral("nome LIKE '[012]%'"));
         QCOMPARE(Dialect::LikeToRegex(QStringLiteral("a[^b-d]_%.")), QStringLiteral("^a[^b-d]..*\\.$"));
     }

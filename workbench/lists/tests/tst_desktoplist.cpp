@@ -446,10 +446,19 @@ private slots:
     void refreshRow()
     {
         BENCH(b);
+        // What the main window does after a module changed a record: refresh the row when listed, else
+        // fill the list again; then select it.
+        auto recordChanged = [&](long key) {
+            if (b.list.HasRow(key))
+                b.list.FillList(b.list.Last_List_ID(), true, QString(), QString(), b.list.Last_Xi_ID(), key);
+            else
+                b.list.FillList(b.list.Last_List_ID(), false, QString(), QString(), b.list.Last_Xi_ID(), 0);
+            b.list.SelectKey(QString::number(key));
+        };
         b.list.FillList(1, false, QString(), QString(), QString(), 0);
         QVERIFY(b.list.SelectKey(QStringLiteral("2")));
         QVERIFY(b.c().Execute(QStringLiteral("UPDATE tbContactos SET nome_union = 'João Almeida' WHERE contacto_id = 2")) >= 0);
-        b.list.RecordChanged(2);
+        recordChanged(2);
         QCOMPARE(b.list.RowCount(), 5);
         QCOMPARE(b.list.CellText(1, 1), QStringLiteral("João Almeida"));
         QCOMPARE(b.list.SelectedKey(), QStringLiteral("2"));
@@ -457,7 +466,7 @@ private slots:
         // A new record is not in the list: the list is filled again and shows it.
         QVERIFY(b.c().Execute(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union, chave) VALUES "
                                              "(9, 'Bruno Reis', 'Bruno')")) >= 0);
-        b.list.RecordChanged(9);
+        recordChanged(9);
         QCOMPARE(b.list.RowCount(), 6);
         QCOMPARE(b.list.FXCounter()->text(), QStringLiteral("(6 Registos)"));
         QCOMPARE(b.list.SelectedKey(), QStringLiteral("9"));

@@ -330,8 +330,9 @@ void TstMenuAdmin::itemSave()
     OPEN_DB(db, backend);
     modErrors::RtError err;
     ItemRow item;
+    const QStringList flags{"novo", "abrir", "apagar", "imprimir", "pesquisa", "startup", "has_security"};
     for (const QString& col : ItemColumns())
-        item.values.insert(col, IsItemFlag(col) ? QVariant(0) : qv::Null());
+        item.values.insert(col, flags.contains(col) ? QVariant(0) : qv::Null());
     item.values.insert("menu_id", 1);
     item.values.insert("descrit", QStringLiteral("Lista"));
     item.values.insert("ordem", 4);

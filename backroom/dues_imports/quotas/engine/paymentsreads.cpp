@@ -129,8 +129,6 @@ bool PaymentsReads::readPaid(int ano, int mes, qint32 tipoDoc, qint32 armazem, q
 {
     m_paid.clear();
     m_paidRead = false;
-    m_paidAno = ano;
-    m_paidMes = mes;
     QString sql = QStringLiteral("SELECT d.contacto_id, SUM(p.valor) FROM tbDocumentos d JOIN tbDocumentos_Pagamentos p ON p.armazem_id = "
                                  "d.armazem_id AND p.documento_main_id = d.documento_main_id WHERE d.contacto_id IN (%1) AND d.data >= ? "
                                  "AND d.data <= ? AND (d.tipo_doc_id = ? OR d.tipo_doc_id = 0) AND COALESCE(p.anulado, 0) = 0");

@@ -35,8 +35,6 @@ public:
     bool readPaid(int ano, int mes, qint32 tipoDoc, qint32 armazem, qint32 recibo);
     /** The sum (Null when none) for member in the month read; nullopt when not read. */
     const QHash<qint32, QVariant>* paid() const { return m_paidRead ? &m_paid : nullptr; }
-    int paidAno() const { return m_paidAno; }
-    int paidMes() const { return m_paidMes; }
 
 private:
     QList<qint32> members() const;
@@ -51,7 +49,6 @@ private:
     int m_incomesAno = 0, m_incomesMes = 0;
     QHash<qint32, QVariant> m_paid;
     bool m_paidRead = false;
-    int m_paidAno = 0, m_paidMes = 0;
 };
 
 /** The lists the dues import windows' pickers fill from (whole rows, by descrit). */

@@ -15,8 +15,6 @@ class frmImportacaoQuotizacoesPagamentos : public qv::imports::ImportWindow {
 public:
     explicit frmImportacaoQuotizacoesPagamentos(QWidget* parent = nullptr);
     Q_INVOKABLE void Form_Load();
-    /** The number of ticked quota types. */
-    int PassCount() const { return m_passes; }
 
 protected:
     void runImport() override;
