@@ -767,6 +767,8 @@ void frmPesquisar::mnCampos_Listagem_Click() { openEditor(QStringLiteral("frmEdi
 void frmPesquisar::mnEditarImpressao_Click() { openEditor(QStringLiteral("frmImprimir_UserDef"), true, QStringLiteral("mnEditarImpressao_Click")); }
 void frmPesquisar::mnDefinir_Campos_Click() { openEditor(QStringLiteral("frmDefinirCampos"), false, QStringLiteral("mnDefinir_Campos_Click")); }
 
+void frmPesquisar::mnAjuda_Click() { OpenHelpFile(FinderLibrary::instance().HelpFile); } // failures are ignored
+
 void frmPesquisar::mnRepor_Click()
 {
     if (m_st.prpRegEntry.isEmpty())

@@ -120,6 +120,7 @@ public:
     Q_INVOKABLE void mnEditarImpressao_Click();
     Q_INVOKABLE void mnDefinir_Campos_Click();
     Q_INVOKABLE void mnRepor_Click();
+    Q_INVOKABLE void mnAjuda_Click();
     Q_INVOKABLE QString PRegistryEntry() const { return m_st.prpRegEntry; }
     Q_INVOKABLE QString PVerClass() const { return m_st.prpVerClass; }
     Q_INVOKABLE int Pesquisa_ID() const { return m_st.Pesquisa_ID; }

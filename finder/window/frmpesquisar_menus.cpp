@@ -59,6 +59,8 @@ frmPesquisar_Menus::frmPesquisar_Menus(QWidget* parent)
     add(listagem, QStringLiteral("mnDefinir_Campos"), QStringLiteral("&Editar campos e tabelas (largura das colunas de impressão)"), &frmPesquisar::mnDefinir_Campos_Click);
     separator(listagem);
     add(listagem, QStringLiteral("mnRepor"), QStringLiteral("Repor predefinições iniciais"), &frmPesquisar::mnRepor_Click);
+    separator(mnO);
+    add(mnO, QStringLiteral("mnAjuda"), QStringLiteral("&Ajuda"), &frmPesquisar::mnAjuda_Click);
 
     mnColunas = new QMenu(QStringLiteral("Colunas"), this);
     mnColunas->setObjectName(QStringLiteral("mnColunas"));

@@ -108,7 +108,7 @@ bool RunFrame::Start(qv::db::Recordset& rs, const QString& user, const QString& 
     r->kind = ImportRunResult::Kind::Failed;
     // the lines' keys are searched set-wise: on the tables' real numbers, not the planner's defaults
     if (!m_c.FreshenStatistics()) {
-        r->error = m_c.LastErrorText();
+        r->message = m_c.LastErrorText();
         return false;
     }
     if (!m_log.Open(ImportKind::Contacts, user)) {

@@ -8,6 +8,7 @@
 #include "lista.h"
 #include "qvvariant.h"
 #include "schemadatabase.h"
+#include "shell.h"
 #include "testsupport.h"
 #include "twips.h"
 #include <QComboBox>
@@ -65,6 +66,8 @@ private slots:
     void emptySearchListsAgain();
     void whereTextRunsReadOnly_data() { qv::test::AddBackendRows(); }
     void whereTextRunsReadOnly();
+    void helpMenu_data() { qv::test::AddBackendRows(); }
+    void helpMenu();
 
 private:
     frmPesquisar* openSearch();
@@ -130,6 +133,29 @@ void seed(qv::db::Connection& c)
                  qPrintable(c.LastErrorText()));
 }
 } // namespace
+
+// "Ajuda" opens the loaded definition's help file from the program's folder; a file outside it is not opened,
+// and nothing is said.
+void tst_frmPesquisar::helpMenu()
+{
+    qv::db::Connection& c = m_db->connection();
+    for (const QString& file : {QStringLiteral("ajuda.pdf"), QStringLiteral("../fora.pdf")}) {
+        QVERIFY(c.Execute(QStringLiteral("UPDATE tbPesquisas SET help_file = ? WHERE pesquisa_id = 90"), {file}) == 1);
+        frmPesquisar* w = openSearch();
+        QVERIFY(w);
+        QCOMPARE(FinderLibrary::instance().HelpFile, file);
+        m_prompter->p.clear();
+        w->Menus()->item(QStringLiteral("mnAjuda"))->trigger();
+        if (file.startsWith(QLatin1String(".."))) {
+            QVERIFY(m_prompter->p.shown.isEmpty());
+        } else {
+            QCOMPARE(m_prompter->p.shown.size(), 1);
+            QCOMPARE(m_prompter->p.shown.first().kind, QStringLiteral("Open"));
+            QCOMPARE(m_prompter->p.shown.first().text, QDir::cleanPath(qv::ProgramDir() + QStringLiteral("/ajuda.pdf")));
+        }
+        w->Unload();
+    }
+}
 
 void tst_frmPesquisar::initTestCase()
 {
