@@ -246,26 +246,25 @@ std::optional<qint64> ConnectionInternals::PipelinedExecute(Connection& c, const
             detail::AppendLiteral(execute, driver, field, c.BindValue(params.at(i)));
         }
         execute += u')';
-        const QByteArray executeText = execute.toUtf8();
+        // the savepoint, the statement and the release as one text: one message, one round trip, one parse
+        const QByteArray batch = QByteArray(kSavepoint) + "; " + execute.toUtf8() + "; " + kRelease;
         bool ok = true;
         qint64 rows = 0;
-        const bool linked = pipeline(
-            pg, 3,
-            [&] {
-                return PQsendQueryParams(pg, kSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
-                    && PQsendQueryParams(pg, executeText.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
-                    && PQsendQueryParams(pg, kRelease, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-            },
-            [&](int i, PGresult* r) {
-                const ExecStatusType s = PQresultStatus(r);
-                if (ok && s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
-                    ok = false;
-                    err = errorOf(pg, r);
-                } else if (i == 1 && ok) {
-                    rows = QByteArray(PQcmdTuples(r)).toLongLong();
-                }
-            },
-            &err);
+        if (PQsendQuery(pg, batch.constData()) != 1) {
+            ok = false;
+            err = errorOf(pg, nullptr);
+        }
+        for (int i = 0; PGresult* r = PQgetResult(pg); ++i) {
+            const ExecStatusType s = PQresultStatus(r);
+            if (ok && s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+                ok = false;
+                err = errorOf(pg, r);
+            } else if (i == 1 && ok) {
+                rows = QByteArray(PQcmdTuples(r)).toLongLong();
+            }
+            PQclear(r);
+        }
+        const bool linked = PQstatus(pg) == CONNECTION_OK;
         if (linked && ok) {
             d.pgWritten += quint64(rows);
             return rows;

@@ -5,6 +5,7 @@
 #include "schema.h"
 #include "statementlog.h"
 #include "testsupport.h"
+#include <QRegularExpression>
 #include <QTest>
 #include <limits>
 #include <optional>
@@ -391,17 +392,20 @@ private Q_SLOTS:
         QCOMPARE(qv::test::StatementLog::count(sent, QStringLiteral("SAVEPOINT")), 0);
         QCOMPARE(sent.size(), 2 + 2 * rows + 2); // with BEGIN and COMMIT
 
-        // a plain transaction keeps the per-command savepoint (an Execute sends it with the statement, in the
-        // same round trip)
+        // a plain transaction keeps the per-command savepoint (an Execute sends it, the statement and the release
+        // as one text, in one round trip)
         QVERIFY(c.BeginTrans());
         QVERIFY(runRows(rows));
         QVERIFY(c.CommitTrans());
         sent = log.take();
         QCOMPARE(qv::test::StatementLog::count(sent, QStringLiteral("PREPARE")), 0);
-        QCOMPARE(qv::test::StatementLog::count(sent, QStringLiteral("EXECUTE")), 2 * rows);
+        QCOMPARE(qv::test::StatementLog::count(sent, QStringLiteral("EXECUTE")), rows); // the reads
+        const QStringList batches = sent.filter(QRegularExpression(QStringLiteral(
+            "^SAVEPOINT qv_statement; EXECUTE qv_p\\d+ \\([^;]*\\); RELEASE SAVEPOINT qv_statement$")));
+        QCOMPARE(batches.size(), rows); // the writes
         // (one more for preparing the INSERT through libpq the first time)
         QCOMPARE(qv::test::StatementLog::count(sent, QStringLiteral("SAVEPOINT")), 2 * rows + 1);
-        QCOMPARE(qv::test::StatementLog::count(sent, QStringLiteral("RELEASE")), 2 * rows + 1);
+        QCOMPARE(qv::test::StatementLog::count(sent, QStringLiteral("RELEASE")), rows + 1);
         QCOMPARE(qv::test::StatementLog::count(sent, QStringLiteral("DEALLOCATE")), 0);
     }
 };
