@@ -69,8 +69,8 @@ private Q_SLOTS:
         b.start(longer, {QStringLiteral("60")});
         QVERIFY(a.waitForStarted());
         QVERIFY(b.waitForStarted());
-        QTest::qWait(100);
-        QVERIFY(modProcessos::KillProcess(QStringLiteral("upgrade.EXE")));
+        // the process table may show the new name a moment after the start on a busy machine
+        QTRY_VERIFY_WITH_TIMEOUT(modProcessos::KillProcess(QStringLiteral("upgrade.EXE")), 5000);
         QVERIFY(a.waitForFinished(5000));
         QCOMPARE(b.state(), QProcess::Running); // a name that merely ends with it is left alone
         QVERIFY(!modProcessos::KillProcess(QStringLiteral("Upgrade.exe")));
