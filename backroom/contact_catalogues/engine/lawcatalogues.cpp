@@ -236,7 +236,8 @@ void FillCPostais(FillContext& ctx, qint32)
     ctx.list.AddColumn(QStringLiteral("Distrito"), 2000);
     // Many rows: read forward only, straight into the list, without a record set in between.
     qv::db::RowStream q(ctx.c, QStringLiteral(
-        "SELECT cpostal_id, codigo, localidade, concelho, distrito FROM tbContactos_Moradas_Cpostais ORDER BY codigo"));
+        "SELECT cpostal_id, codigo, localidade, concelho, distrito FROM tbContactos_Moradas_Cpostais ORDER BY codigo"),
+        {}, 20000); // few round trips: the list takes every row
     const auto text = [&q](int i) {
         const QVariant v = q.Value(i);
         return v.isNull() ? QStringLiteral("  ") : v.toString();
