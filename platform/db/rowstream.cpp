@@ -42,7 +42,7 @@ QString castType(const QVariant& v)
 
 } // namespace
 
-struct RowStream::Sqlite {
+struct RowStream::Direct {
     QSqlQuery query;
 };
 
@@ -58,7 +58,8 @@ struct RowStream::Cursor {
 
 RowStream::RowStream(Connection& c, const QString& sql, const QVariantList& params, int batch) : m_c(c)
 {
-    if (c.backend() != Backend::PostgreSQL) {
+    // a failed statement inside a transaction that undoes only it needs the cursor's savepoints
+    if (c.backend() != Backend::PostgreSQL || (batch == Alone && !c.statementUndo())) {
         c.runHook();
         const auto after = qScopeGuard([&c] { c.afterCommand(); });
         if (!c.State()) {
@@ -76,11 +77,11 @@ RowStream::RowStream(Connection& c, const QString& sql, const QVariantList& para
             m_error = dbError(c);
             return;
         }
-        m_lite = std::make_unique<Sqlite>(Sqlite{std::move(q)});
+        m_direct = std::make_unique<Direct>(Direct{std::move(q)});
         return;
     }
     m_cursor = std::make_unique<Cursor>();
-    m_cursor->size = batch;
+    m_cursor->size = batch == Alone ? 2000 : batch;
     m_cursor->name = QStringLiteral("qv_stream_%1").arg(g_cursors.fetchAndAddRelaxed(1) + 1);
     // the reconnect guards judge the link before the stream's own transaction begins, as before any command
     c.runHook();
@@ -165,11 +166,11 @@ bool RowStream::Next()
 {
     if (Failed())
         return false;
-    if (m_lite) {
-        if (m_lite->query.next())
+    if (m_direct) {
+        if (m_direct->query.next())
             return true;
-        if (m_lite->query.lastError().isValid()) {
-            m_c.commandFailed(m_lite->query.lastError(), QStringLiteral("RowStream"));
+        if (m_direct->query.lastError().isValid()) {
+            m_c.commandFailed(m_direct->query.lastError(), QStringLiteral("RowStream"));
             m_error = dbError(m_c);
         }
         return false;
@@ -193,22 +194,22 @@ bool RowStream::Next()
 
 QVariant RowStream::Value(int column) const
 {
-    if (m_lite)
-        return m_lite->query.value(column);
+    if (m_direct)
+        return m_direct->query.value(column);
     return m_cursor && m_cursor->batch ? m_cursor->batch->Value(column) : QVariant();
 }
 
 int RowStream::FieldCount() const
 {
-    if (m_lite)
-        return m_lite->query.record().count();
+    if (m_direct)
+        return m_direct->query.record().count();
     return m_cursor && m_cursor->batch ? m_cursor->batch->FieldCount() : 0;
 }
 
 int RowStream::FieldIndex(const QString& name) const
 {
-    if (m_lite) {
-        const QSqlRecord r = m_lite->query.record();
+    if (m_direct) {
+        const QSqlRecord r = m_direct->query.record();
         for (int i = 0; i < r.count(); ++i)
             if (r.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
                 return i;

@@ -6,7 +6,11 @@
  *  connection's transaction (one of its own when none is open, rolled back once the last row or a failure
  *  is read, or with the stream: it only read),
  *  fetched in batches; the statement's values reach it through settings of the transaction, so every value
- *  stays a bound parameter. Values come as the driver gives them (money unrounded on SQLite: take it with
+ *  stays a bound parameter. A stream opened with batch Alone runs no cursor: the statement runs as it
+ *  stands and its rows come as the server sends them, in one round trip; no other command may run on the
+ *  connection until its last row is read (one that does ends the stream with a failure, never with fewer
+ *  rows and no failure). Inside a transaction where a failed statement undoes only itself it is read
+ *  through a cursor all the same. Values come as the driver gives them (money unrounded on SQLite: take it with
  *  qv::Currency::fromVariant; SQLite dates as text).
  *
  *      RowStream rows(c, "SELECT a, b FROM t WHERE k = ? ORDER BY a", {k});
@@ -25,6 +29,9 @@ class Connection;
 
 class RowStream {
 public:
+    /** The batch of a stream read alone on its connection. */
+    static constexpr int Alone = 0;
+
     /** Opens the query. sql holds "?" for params and no "?" inside its literals but in quotes. */
     RowStream(Connection& c, const QString& sql, const QVariantList& params = {}, int batch = 2000);
     ~RowStream();
@@ -44,10 +51,10 @@ public:
     QString Error() const { return m_error; }
 
 private:
-    struct Sqlite;
+    struct Direct;
     struct Cursor;
     Connection& m_c;
-    std::unique_ptr<Sqlite> m_lite;
+    std::unique_ptr<Direct> m_direct;
     std::unique_ptr<Cursor> m_cursor;
     QString m_error;
     bool fetch();

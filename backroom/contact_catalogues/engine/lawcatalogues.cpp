@@ -234,10 +234,11 @@ void FillCPostais(FillContext& ctx, qint32)
     ctx.list.AddColumn(QStringLiteral("Localidade"), 2000);
     ctx.list.AddColumn(QStringLiteral("Concelho"), 2000);
     ctx.list.AddColumn(QStringLiteral("Distrito"), 2000);
-    // Many rows: read forward only, straight into the list, without a record set in between.
+    // Many rows: read forward only, straight into the list, without a record set in between; nothing else
+    // runs on the connection meanwhile, so the rows come as the server sends them.
     qv::db::RowStream q(ctx.c, QStringLiteral(
         "SELECT cpostal_id, codigo, localidade, concelho, distrito FROM tbContactos_Moradas_Cpostais ORDER BY codigo"),
-        {}, 20000); // few round trips: the list takes every row
+        {}, qv::db::RowStream::Alone);
     const auto text = [&q](int i) {
         const QVariant v = q.Value(i);
         return v.isNull() ? QStringLiteral("  ") : v.toString();

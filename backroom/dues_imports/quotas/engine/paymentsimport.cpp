@@ -293,6 +293,7 @@ PaymentsImport::Row PaymentsImport::row(int record)
                 return refuse(refusal == EngineLoginText() ? member : 0, payment(), refusal);
         }
     }
+    s.month = m_reads.takeQuota(member, ano, mes);
     const qint32 receiptBefore = m_run.recibo;
     const SettlementResult r = SettleRow(m_c, m_engine, m_run, s, advanceFor(member));
     if (r.done()) {
@@ -311,7 +312,7 @@ PaymentsImport::Row PaymentsImport::row(int record)
 }
 
 // What the lines would read one by one, read for all of them at once: the members (once per run), the window
-// month's incomes and what was paid before (each pass). A read that fails ends the run, as a line's would.
+// month's incomes, quotas and what was paid before (each pass). A read that fails ends the run, as a line's would.
 bool PaymentsImport::readSetWise()
 {
     if (!m_membersRead) {
@@ -324,6 +325,8 @@ bool PaymentsImport::readSetWise()
             return false;
     }
     if (m_passes == 1 && !m_o.rendimento && !m_reads.readIncomes(m_run.windowAno, m_run.windowMes))
+        return false;
+    if (!m_reads.readQuotas(m_run.windowAno, m_run.windowMes, m_run.tipoId))
         return false;
     m_run.paid = nullptr;
     if (m_run.dividas) {

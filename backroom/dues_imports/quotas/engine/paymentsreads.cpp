@@ -125,6 +125,44 @@ std::optional<std::pair<QVariant, QVariant>> PaymentsReads::takeIncomes(qint32 m
     return sums;
 }
 
+bool PaymentsReads::readQuotas(int ano, int mes, qint32 tipoId)
+{
+    m_quotas.clear();
+    m_quotasAno = ano;
+    m_quotasMes = mes;
+    const bool ok = eachChunk(QStringLiteral("SELECT contacto_id, quota_id, valor, inprogress FROM tbAssociados_Quotas WHERE "
+                                             "contacto_id IN (%1) AND ano = ? AND mes = ? AND tipo_id = ? "
+                                             "ORDER BY contacto_id, COALESCE(valor, 0) DESC, quota_id"),
+                              {ano, mes, tipoId}, [this](const QList<qint32>& part, const qv::db::RecordsetPtr& rs) {
+                                  for (qint32 id : part)
+                                      m_quotas.insert(id, MonthQuota());
+                                  for (; !rs->EOF_(); rs->MoveNext()) {
+                                      MonthQuota& q = m_quotas[rs->Value(0).toInt()];
+                                      if (q.found)
+                                          continue;
+                                      q.found = true;
+                                      q.id = rs->Value(1).toInt();
+                                      q.valor = rs->Value(2);
+                                      q.inprogress = rs->Value(3);
+                                  }
+                              });
+    if (!ok)
+        m_quotas.clear();
+    return ok;
+}
+
+std::optional<MonthQuota> PaymentsReads::takeQuota(qint32 member, int ano, int mes)
+{
+    const auto it = m_quotas.find(member);
+    if (it == m_quotas.end())
+        return std::nullopt;
+    const MonthQuota q = it.value();
+    m_quotas.erase(it);
+    if (ano != m_quotasAno || mes != m_quotasMes)
+        return std::nullopt;
+    return q;
+}
+
 bool PaymentsReads::readPaid(int ano, int mes, qint32 tipoDoc, qint32 armazem, qint32 recibo)
 {
     m_paid.clear();

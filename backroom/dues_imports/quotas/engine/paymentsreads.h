@@ -4,8 +4,10 @@
  *  documents of the window month were paid before the run. A line whose answer was not read so (another
  *  month) reads it itself, as before. The run's own writes never reach these answers
  *  (it writes no member; its payments go on its own receipt, which the paid sums leave out), except the
- *  incomes, whose sums each member takes once: a later line of the same member reads them again. */
+ *  incomes and the month's quota, which each member takes once: a later line of the same member reads them
+ *  again (only a member's own lines write its incomes and quotas). */
 #include "connection.h"
+#include "settlement.h"
 #include <QHash>
 #include <QList>
 #include <QVariant>
@@ -30,6 +32,13 @@ public:
      *  already or for another month. */
     std::optional<std::pair<QVariant, QVariant>> takeIncomes(qint32 member, int ano, int mes);
 
+    /** For one pass: the quota of the members read by readMembers in the month ano/mes of type tipoId, the
+     *  one the line's own read would find first (greatest value, then lowest id). */
+    bool readQuotas(int ano, int mes, qint32 tipoId);
+    /** The member's quota of that month (found false when none), for the member's first line of the pass that
+     *  settles: nullopt when not read, taken already or asked for another month (which ends it too). */
+    std::optional<MonthQuota> takeQuota(qint32 member, int ano, int mes);
+
     /** For one pass: what the payments not of receipt recibo (0: none yet) paid the members' documents of
      *  the month of type tipoDoc or 0. */
     bool readPaid(int ano, int mes, qint32 tipoDoc, qint32 armazem, qint32 recibo);
@@ -47,6 +56,8 @@ private:
     bool m_membersRead = false;
     QHash<qint32, std::pair<QVariant, QVariant>> m_incomes;
     int m_incomesAno = 0, m_incomesMes = 0;
+    QHash<qint32, MonthQuota> m_quotas;
+    int m_quotasAno = 0, m_quotasMes = 0;
     QHash<qint32, QVariant> m_paid;
     bool m_paidRead = false;
 };

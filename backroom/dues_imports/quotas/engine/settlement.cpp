@@ -35,13 +35,6 @@ qv::Currency capped(const qv::Currency& v)
     return v < qv::Currency() ? qv::Currency() : v;
 }
 
-/** A quota of the member's month and type: its id, value (Null when none) and in-progress mark. */
-struct MonthQuota {
-    qint32 id = 0;
-    QVariant valor, inprogress;
-    bool found = false;
-};
-
 class Settlement {
 public:
     Settlement(qv::db::Connection& c, DuesEngine& engine, SettlementRun& run, const SettlementRow& row, const AdvanceMaker& advance)
@@ -207,7 +200,9 @@ bool Settlement::receipt()
 SettlementResult Settlement::settle()
 {
     MonthQuota month;
-    if (!readQuota(month))
+    if (m_row.month)
+        month = *m_row.month;
+    else if (!readQuota(month))
         return m_result;
     if (month.found && (qv::IsEmptyOrNull(month.valor) || qv::MoneyOrZero(month.valor) == qv::Currency())) {
         if (m_c.Execute(QStringLiteral("DELETE FROM tbAssociados_Quotas WHERE quota_id = ?"), {month.id}) < 0) {

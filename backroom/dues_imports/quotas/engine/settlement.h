@@ -7,6 +7,7 @@
 #include "allocation.h"
 #include "duesrun.h"
 #include <QHash>
+#include <optional>
 
 namespace qv::duesimports {
 
@@ -31,6 +32,13 @@ struct SettlementRun {
     const QHash<qint32, QVariant>* paid = nullptr;
 };
 
+/** A quota of the member's month and type: its id, value (Null when none) and in-progress mark. */
+struct MonthQuota {
+    qint32 id = 0;
+    QVariant valor, inprogress;
+    bool found = false;
+};
+
 /** One row of one pass. */
 struct SettlementRow {
     qint32 member = 0;
@@ -38,6 +46,7 @@ struct SettlementRow {
     qv::Currency amount;   ///< never negative
     int sign = 1;
     qv::Currency rend1, rend2; ///< the month's income sums
+    std::optional<MonthQuota> month; ///< the month's quota as read for the pass; nullopt: the row reads it
 };
 
 /** Done: placed, remainder is what this pass left. Refused: reason (message) and related id to log, what was

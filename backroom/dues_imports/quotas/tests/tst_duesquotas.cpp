@@ -81,6 +81,8 @@ private Q_SLOTS:
     void paymentsRun();
     void paymentsPasses_data() { qv::test::AddBackendRows(); }
     void paymentsPasses();
+    void paymentsSameMember_data() { qv::test::AddBackendRows(); }
+    void paymentsSameMember();
 
 private:
     bool open(const QString& backend);
@@ -865,6 +867,53 @@ void TstDuesQuotas::paymentsPasses()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ?"), {r.importId}), 0);
     QCOMPARE(m_progress->runs().size(), 3);
     QCOMPARE(m_progress->runs().at(2).message, QStringLiteral("Importação de dados em curso (Verificar Adiantamentos)..."));
+}
+
+// The month's quotas are read for the whole pass at once: a member's second line reads its quota as the first
+// line left it (the second payment adds to the quota), and a member without one gets it made.
+void TstDuesQuotas::paymentsSameMember()
+{
+    QFETCH(QString, backend);
+    if (!open(backend))
+        QV_REQUIRE_DATABASE(*m_db);
+    for (const char* sql : {"INSERT INTO tbAssociados_Empresas (empresa_id, descrit, auxiliar) VALUES (9, 'Empresa Nove', 'EMP1')",
+                            "UPDATE tbAssociados SET empresa_id = 9, no_empresa = '001' WHERE contacto_id = 501",
+                            "UPDATE tbAssociados SET empresa_id = 9, no_empresa = '002' WHERE contacto_id = 504"})
+        QVERIFY2(c().Execute(QLatin1String(sql)) == 1, sql);
+    {
+        DuesEngine engine(c());
+        QVERIFY(engine.Login(m_user, m_password));
+        QString fault;
+        qint32 id = 0;
+        QCOMPARE(engine.ProcessarQuota(501, id, 20, money("30"), 2024, 3, Currency::fromUnits(1), money("30"), {}, false, &fault), QString());
+    }
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas WHERE contacto_id = 504 AND ano = 2024 AND mes = 3")), 0);
+    PaymentsImportOptions o;
+    o.ano = QStringLiteral("2024");
+    o.mes = QStringLiteral("3");
+    o.empresaId = 9;
+    o.tipos = {{20, QStringLiteral("Quota Mensal")}};
+    o.autoUpdate = true;
+    o.transactions = true;
+    o.user = m_user;
+    o.password = m_password;
+    o.armazem = 1;
+    const AdvanceDocuments advances = [](qv::db::Connection&, qint32, qint32, const Currency&, qint32) { return QString(); };
+    auto rs = file("no_empresa;valor\n001;30,00\n002;15,00\n001;20,00\n");
+    const RunOutcome r = RunPaymentsImport(c(), *rs, o, advances);
+    QVERIFY2(r.kind == qv::Outcome::Kind::Done, qPrintable(r.message));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ?"), {r.importId}), 0);
+    const auto quota = [&](qint32 member) {
+        auto q = c().OpenRecordset(QStringLiteral("SELECT valor FROM tbAssociados_Quotas WHERE contacto_id = ? AND ano = 2024 AND mes = 3 "
+                                                  "AND tipo_id = 20"),
+                                   {member});
+        QStringList l;
+        for (; q && !q->EOF_(); q->MoveNext())
+            l << Currency::fromVariant(q->Value(0))->toString();
+        return l.join(u' ');
+    };
+    QCOMPARE(quota(501), QStringLiteral("50.0000"));
+    QCOMPARE(quota(504), QStringLiteral("15.0000"));
 }
 
 QTEST_MAIN(TstDuesQuotas)
