@@ -1,4 +1,5 @@
 #include "recordset.h"
+#include <functional>
 #include "internal.h"
 #include "recordsetdata.h"
 #include <QCollator>
@@ -257,6 +258,24 @@ QVariant sqliteValue(sqlite3_stmt* st, int i)
     }
 }
 
+/** Tells a reader of a record set about its rows as they arrive: the first screen at once, then about every
+ *  40 ms. tell publishes the rows read so far (nothing to tell without a reader). */
+class RowsTeller {
+public:
+    explicit RowsTeller(std::function<void(int)> tell) : m_tell(std::move(tell)) { m_since.start(); }
+    void read(int rows)
+    {
+        if (m_tell && (rows == Recordset::FirstRowsTold || (rows > Recordset::FirstRowsTold && (rows & 255) == 0 && m_since.elapsed() >= 40))) {
+            m_tell(rows);
+            m_since.restart();
+        }
+    }
+
+private:
+    std::function<void(int)> m_tell;
+    QElapsedTimer m_since;
+};
+
 } // namespace
 
 Recordset::Recordset() = default;
@@ -283,19 +302,15 @@ RecordsetPtr Recordset::FromQuery(QSqlQuery& query, const RowsRead& rowsRead, st
     rs->d = data;
     if (nc > 0) {
         RecordsetData& dd = *data;
-        QElapsedTimer sinceTold;
-        sinceTold.start();
+        RowsTeller teller(rowsRead ? std::function<void(int)>([&](int n) {
+            data->rows = n;
+            rs->rebuildView();
+            rowsRead(rs);
+        }) : nullptr);
         while (query.next()) {
             for (int i = 0; i < nc; ++i)
                 dd.append(query.value(i));
-            ++rows;
-            // The reader is told of the first screen at once, then about every 40 ms.
-            if (rowsRead && (rows == FirstRowsTold || (rows > FirstRowsTold && (rows & 255) == 0 && sinceTold.elapsed() >= 40))) {
-                data->rows = rows;
-                rs->rebuildView();
-                rowsRead(rs);
-                sinceTold.restart();
-            }
+            teller.read(++rows);
         }
     }
     data->rows = rows;
@@ -321,8 +336,11 @@ struct SqliteRows {
         }
         const int nc = takeColumns(*data, *known);
         int rows = 0;
-        QElapsedTimer sinceTold;
-        sinceTold.start();
+        RowsTeller teller(rowsRead ? std::function<void(int)>([&](int n) {
+            data->rows = n;
+            rs->rebuildView();
+            rowsRead(rs);
+        }) : nullptr);
         while (*rc == SQLITE_ROW) {
             if (sqlite3_column_count(st) != nc) {
                 *rc = SQLITE_SCHEMA; // never a row read with another statement's columns
@@ -330,14 +348,7 @@ struct SqliteRows {
             }
             for (int i = 0; i < nc; ++i)
                 data->append(sqliteValue(st, i));
-            ++rows;
-            if (rowsRead && (rows == Recordset::FirstRowsTold
-                             || (rows > Recordset::FirstRowsTold && (rows & 255) == 0 && sinceTold.elapsed() >= 40))) {
-                data->rows = rows;
-                rs->rebuildView();
-                rowsRead(rs);
-                sinceTold.restart();
-            }
+            teller.read(++rows);
             *rc = sqlite3_step(st);
         }
         data->rows = rows;

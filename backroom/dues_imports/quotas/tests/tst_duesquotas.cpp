@@ -90,6 +90,8 @@ private:
     qint64 count(const QString& sql, const QVariantList& p = {}) { return c().Scalar(sql, p).toLongLong(); }
     qv::db::RecordsetPtr file(const QByteArray& text);
     BatchOptions batch(qint32 tipo, const QString& text, bool protectedRun = true) const;
+    /** A payments run of March 2024 for company 9 into warehouse 1. */
+    PaymentsImportOptions payments(const QList<std::pair<qint32, QString>>& tipos, bool autoUpdate, bool protectedRun) const;
     QuotaImportOptions quotaImport(qint32 tipo, bool protectedRun = true) const;
     std::unique_ptr<qv::test::SandboxDirs> m_dirs;
     std::unique_ptr<qv::test::ScopedPrompter> m_prompter;
@@ -145,6 +147,21 @@ qv::db::RecordsetPtr TstDuesQuotas::file(const QByteArray& text)
     f.write(text);
     f.close();
     return qv::imports::ReadImportFile(path).records;
+}
+
+PaymentsImportOptions TstDuesQuotas::payments(const QList<std::pair<qint32, QString>>& tipos, bool autoUpdate, bool protectedRun) const
+{
+    PaymentsImportOptions o;
+    o.ano = QStringLiteral("2024");
+    o.mes = QStringLiteral("3");
+    o.empresaId = 9;
+    o.tipos = tipos;
+    o.autoUpdate = autoUpdate;
+    o.transactions = protectedRun;
+    o.user = m_user;
+    o.password = m_password;
+    o.armazem = 1;
+    return o;
 }
 
 BatchOptions TstDuesQuotas::batch(qint32 tipo, const QString& text, bool protectedRun) const
@@ -731,16 +748,7 @@ void TstDuesQuotas::paymentsRun()
         QCOMPARE(engine.ProcessarQuota(member, id, 20, money("30"), 2024, 3, Currency::fromUnits(1), money("30"), {}, false, &fault), QString());
     }
     const QByteArray sample = "no_empresa;nome;valor\n001;Ana;30,00\n002;Carla;20,00\n003;Duarte;50,00\n004;Eva;x\n999;Ninguém;10,00\n";
-    PaymentsImportOptions o;
-    o.ano = QStringLiteral("2024");
-    o.mes = QStringLiteral("3");
-    o.empresaId = 9;
-    o.tipos = {{20, QStringLiteral("Quota Mensal")}};
-    o.autoUpdate = false;
-    o.transactions = true;
-    o.user = m_user;
-    o.password = m_password;
-    o.armazem = 1;
+    const PaymentsImportOptions o = payments({{20, QStringLiteral("Quota Mensal")}}, false, true);
     const QString user = m_user;
     const AdvanceDocuments advances = [user](qv::db::Connection& conn, qint32 armazem, qint32 recibo, const Currency& amount, qint32 contacto) {
         int contact = contacto;
@@ -826,16 +834,7 @@ void TstDuesQuotas::paymentsPasses()
         QCOMPARE(engine.ProcessarQuota(501, id, 20, money("30"), 2024, 3, Currency::fromUnits(1), money("30"), {}, false, &fault), QString());
         QCOMPARE(engine.ProcessarQuota(501, id = 0, 25, money("10"), 2024, 3, Currency::fromUnits(1), money("10"), {}, false, &fault), QString());
     }
-    PaymentsImportOptions o;
-    o.ano = QStringLiteral("2024");
-    o.mes = QStringLiteral("3");
-    o.empresaId = 9;
-    o.tipos = {{20, QStringLiteral("Fixa lote")}, {25, QStringLiteral("Outra")}};
-    o.autoUpdate = false;
-    o.transactions = false;
-    o.user = m_user;
-    o.password = m_password;
-    o.armazem = 1;
+    const PaymentsImportOptions o = payments({{20, QStringLiteral("Fixa lote")}, {25, QStringLiteral("Outra")}}, false, false);
     QList<Currency> advanced;
     const AdvanceDocuments advances = [&advanced](qv::db::Connection&, qint32, qint32, const Currency& amount, qint32 contacto) {
         if (contacto == 501)
@@ -888,16 +887,7 @@ void TstDuesQuotas::paymentsSameMember()
         QCOMPARE(engine.ProcessarQuota(501, id, 20, money("30"), 2024, 3, Currency::fromUnits(1), money("30"), {}, false, &fault), QString());
     }
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas WHERE contacto_id = 504 AND ano = 2024 AND mes = 3")), 0);
-    PaymentsImportOptions o;
-    o.ano = QStringLiteral("2024");
-    o.mes = QStringLiteral("3");
-    o.empresaId = 9;
-    o.tipos = {{20, QStringLiteral("Quota Mensal")}};
-    o.autoUpdate = true;
-    o.transactions = true;
-    o.user = m_user;
-    o.password = m_password;
-    o.armazem = 1;
+    const PaymentsImportOptions o = payments({{20, QStringLiteral("Quota Mensal")}}, true, true);
     const AdvanceDocuments advances = [](qv::db::Connection&, qint32, qint32, const Currency&, qint32) { return QString(); };
     auto rs = file("no_empresa;valor\n001;30,00\n002;15,00\n001;20,00\n");
     const RunOutcome r = RunPaymentsImport(c(), *rs, o, advances);
