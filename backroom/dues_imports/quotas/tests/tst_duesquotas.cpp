@@ -90,6 +90,8 @@ private:
     qint64 count(const QString& sql, const QVariantList& p = {}) { return c().Scalar(sql, p).toLongLong(); }
     qv::db::RecordsetPtr file(const QByteArray& text);
     BatchOptions batch(qint32 tipo, const QString& text, bool protectedRun = true) const;
+    /** Company 9 ("EMP1") with members 501 ("001") and 504 ("002"), 501 billed 30 of type 20 for March 2024. */
+    void seedCompany();
     /** A payments run of March 2024 for company 9 into warehouse 1. */
     PaymentsImportOptions payments(const QList<std::pair<qint32, QString>>& tipos, bool autoUpdate, bool protectedRun) const;
     QuotaImportOptions quotaImport(qint32 tipo, bool protectedRun = true) const;
@@ -147,6 +149,19 @@ qv::db::RecordsetPtr TstDuesQuotas::file(const QByteArray& text)
     f.write(text);
     f.close();
     return qv::imports::ReadImportFile(path).records;
+}
+
+void TstDuesQuotas::seedCompany()
+{
+    for (const char* sql : {"INSERT INTO tbAssociados_Empresas (empresa_id, descrit, auxiliar) VALUES (9, 'Empresa Nove', 'EMP1')",
+                            "UPDATE tbAssociados SET empresa_id = 9, no_empresa = '001' WHERE contacto_id = 501",
+                            "UPDATE tbAssociados SET empresa_id = 9, no_empresa = '002' WHERE contacto_id = 504"})
+        QVERIFY2(c().Execute(QLatin1String(sql)) == 1, sql);
+    DuesEngine engine(c());
+    QVERIFY(engine.Login(m_user, m_password));
+    QString fault;
+    qint32 id = 0;
+    QCOMPARE(engine.ProcessarQuota(501, id, 20, money("30"), 2024, 3, Currency::fromUnits(1), money("30"), {}, false, &fault), QString());
 }
 
 PaymentsImportOptions TstDuesQuotas::payments(const QList<std::pair<qint32, QString>>& tipos, bool autoUpdate, bool protectedRun) const
@@ -821,18 +836,17 @@ void TstDuesQuotas::paymentsPasses()
     for (const char* sql : {"INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name) VALUES (96, 'Outra quota', 1, '96_no')",
                             "INSERT INTO tbContadores (nome, contador) VALUES ('96_no', 1)",
                             "INSERT INTO tbAssociados_Quotas_Tipos (tipo_id, descrit, tipo_doc_id, unica, quota_fixa, quota_valor, campo_tipo, "
-                            "campo_intervalo) VALUES (25, 'Outra', 96, 0, 1, 10, 2, 'activo')",
-                            "INSERT INTO tbAssociados_Empresas (empresa_id, descrit, auxiliar) VALUES (9, 'Empresa Nove', 'EMP1')",
-                            "UPDATE tbAssociados SET empresa_id = 9, no_empresa = '001' WHERE contacto_id = 501",
-                            "UPDATE tbAssociados SET empresa_id = 9, no_empresa = '002' WHERE contacto_id = 504"})
+                            "campo_intervalo) VALUES (25, 'Outra', 96, 0, 1, 10, 2, 'activo')"})
         QVERIFY2(c().Execute(QLatin1String(sql)) == 1, sql);
+    seedCompany();
+    if (QTest::currentTestFailed())
+        return;
     {
         DuesEngine engine(c());
         QVERIFY(engine.Login(m_user, m_password));
         QString fault;
         qint32 id = 0;
-        QCOMPARE(engine.ProcessarQuota(501, id, 20, money("30"), 2024, 3, Currency::fromUnits(1), money("30"), {}, false, &fault), QString());
-        QCOMPARE(engine.ProcessarQuota(501, id = 0, 25, money("10"), 2024, 3, Currency::fromUnits(1), money("10"), {}, false, &fault), QString());
+        QCOMPARE(engine.ProcessarQuota(501, id, 25, money("10"), 2024, 3, Currency::fromUnits(1), money("10"), {}, false, &fault), QString());
     }
     const PaymentsImportOptions o = payments({{20, QStringLiteral("Fixa lote")}, {25, QStringLiteral("Outra")}}, false, false);
     QList<Currency> advanced;
@@ -875,17 +889,9 @@ void TstDuesQuotas::paymentsSameMember()
     QFETCH(QString, backend);
     if (!open(backend))
         QV_REQUIRE_DATABASE(*m_db);
-    for (const char* sql : {"INSERT INTO tbAssociados_Empresas (empresa_id, descrit, auxiliar) VALUES (9, 'Empresa Nove', 'EMP1')",
-                            "UPDATE tbAssociados SET empresa_id = 9, no_empresa = '001' WHERE contacto_id = 501",
-                            "UPDATE tbAssociados SET empresa_id = 9, no_empresa = '002' WHERE contacto_id = 504"})
-        QVERIFY2(c().Execute(QLatin1String(sql)) == 1, sql);
-    {
-        DuesEngine engine(c());
-        QVERIFY(engine.Login(m_user, m_password));
-        QString fault;
-        qint32 id = 0;
-        QCOMPARE(engine.ProcessarQuota(501, id, 20, money("30"), 2024, 3, Currency::fromUnits(1), money("30"), {}, false, &fault), QString());
-    }
+    seedCompany();
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas WHERE contacto_id = 504 AND ano = 2024 AND mes = 3")), 0);
     const PaymentsImportOptions o = payments({{20, QStringLiteral("Quota Mensal")}}, true, true);
     const AdvanceDocuments advances = [](qv::db::Connection&, qint32, qint32, const Currency&, qint32) { return QString(); };
