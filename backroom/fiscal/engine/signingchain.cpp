@@ -274,6 +274,7 @@ DocumentType ReadDocumentType(Connection& c, int tipoDocId, QString* error)
 }
 
 namespace {
+const QString kAlreadyFinalised = QStringLiteral("O documento já está finalizado.");
 FinaliseResult finalise(Connection& c, int armazem, qint64 documentoMainId, const std::function<QString()>& keyText);
 } // namespace
 
@@ -295,17 +296,24 @@ FinaliseResult finalise(Connection& c, int armazem, qint64 documentoMainId, cons
     if (!EnsureSeriesStore(c, &out.error))
         return out;
     qv::db::Transaction tx(c);
-    // the document with what finalising needs of its type, in one read
+    if (!tx.Begin()) {
+        out.error = dbError(c);
+        return out;
+    }
+    // The document with what finalising needs of its type, in one read. PostgreSQL locks its row first: a
+    // second finaliser waits here and then reads it finalised (SQLite: the writer's lock of BEGIN IMMEDIATE).
+    const QString lock = c.backend() == qv::db::Backend::PostgreSQL ? QStringLiteral(" FOR UPDATE OF d") : QString();
     auto doc = c.OpenRecordset(QStringLiteral("SELECT d.tipo_doc_id, d.data, d.total, d.finalizado, t.tipo_doc_id, t.peso, "
                                               "t.invoice_type_id, t.doc_name FROM tbDocumentos d LEFT JOIN tbDocumentos_Tipos t ON t.tipo_doc_id = "
-                                                    "d.tipo_doc_id WHERE d.armazem_id = ? AND d.documento_main_id = ?"),
+                                              "d.tipo_doc_id WHERE d.armazem_id = ? AND d.documento_main_id = ?")
+                                   + lock,
                                {armazem, documentoMainId});
     if (!doc || doc->EOF_()) {
         out.error = doc ? QStringLiteral("O documento não existe.") : dbError(c);
         return out;
     }
     if (doc->Value(3).toInt() != 0) {
-        out.error = QStringLiteral("O documento já está finalizado.");
+        out.error = kAlreadyFinalised;
         return out;
     }
     DocumentType type;
@@ -320,7 +328,8 @@ FinaliseResult finalise(Connection& c, int armazem, qint64 documentoMainId, cons
         out.error = rebuild::kNoDocName;
         return out;
     }
-    // One statement takes the number and the tip and keeps the series row locked to the commit.
+    // Only now, after the check: one statement takes the number and the tip and keeps the series row
+    // locked to the commit.
     const auto taken = TakeSeriesNumber(c, type.docName, armazem, &out.error);
     if (!taken)
         return out;
@@ -335,13 +344,18 @@ FinaliseResult finalise(Connection& c, int armazem, qint64 documentoMainId, cons
             return out;
         }
     }
-    const bool ok =
+    // Only an open document: no row changed means another finaliser came first, and this number goes back
+    // with the rollback.
+    const qint64 changed =
         c.Execute(QStringLiteral("UPDATE tbDocumentos SET finalizado = 1, documento_no = ?, hash = ?, hash_in = ? "
-                                 "WHERE armazem_id = ? AND documento_main_id = ?"),
+                                 "WHERE armazem_id = ? AND documento_main_id = ? AND COALESCE(finalizado, 0) = 0"),
                   {QString::number(out.numero), signature.isEmpty() ? QVariant() : QVariant(signature),
-                   message.isEmpty() ? QVariant() : QVariant(message), armazem, documentoMainId})
-            == 1
-        && StoreSeriesTip(c, type.docName, armazem, signature.isEmpty() ? QVariant() : QVariant(signature));
+                   message.isEmpty() ? QVariant() : QVariant(message), armazem, documentoMainId});
+    if (changed == 0) {
+        out.error = kAlreadyFinalised;
+        return out;
+    }
+    const bool ok = changed == 1 && StoreSeriesTip(c, type.docName, armazem, signature.isEmpty() ? QVariant() : QVariant(signature));
     if (!ok || !tx.commit()) {
         out.error = dbError(c);
         return out;

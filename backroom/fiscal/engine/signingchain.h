@@ -48,8 +48,11 @@ struct FinaliseResult {
 /** Finalises an open document inside the caller's transaction (or one of its own): takes the next
  *  number of its warehouse's series and the chain tip in one statement, sets finalizado and
  *  documento_no, signs with the tip as previous signature and stores hash, hash_in and the new tip.
- *  A type outside the signed series is numbered and finalised without signature. On failure the
- *  transaction it began is rolled back (a caller's own transaction is the caller's to undo). */
+ *  A type outside the signed series is numbered and finalised without signature. The document's row is
+ *  held before it is read (PostgreSQL: FOR UPDATE; SQLite: the writer's lock), so two finalisers of one
+ *  document queue and the second is refused with "O documento já está finalizado." before it takes a
+ *  number. On failure the transaction it began is rolled back (a caller's own transaction is the
+ *  caller's to undo). */
 FinaliseResult FinaliseDocument(qv::db::Connection& c, int armazem, qint64 documentoMainId, const QString& keyText);
 /** The same with the installation's key. */
 FinaliseResult FinaliseDocument(qv::db::Connection& c, int armazem, qint64 documentoMainId);

@@ -1,5 +1,5 @@
-// The signer against openssl, signing at finalisation (eight clients at once) and the re-signing of a
-// series, on both backends.
+// The signer against openssl, signing at finalisation (eight clients at once, two on one document) and the
+// re-signing of a series, on both backends.
 #include "fiscaltestdata.h"
 #include "fiscalsettings.h"
 #include "modregistry.h"
@@ -36,6 +36,7 @@ public:
     QList<std::pair<int, qint64>> documents; ///< warehouse, id
     QString key;
     QStringList errors;
+    QList<qint64> numbers; ///< of the documents it finalised
     void run() override
     {
         qv::db::Connection c;
@@ -46,11 +47,30 @@ public:
         go->acquire();
         for (const auto& [armazem, id] : documents) {
             const FinaliseResult r = FinaliseDocument(c, armazem, id, key);
-            if (!r.ok)
+            if (r.ok)
+                numbers << r.numero;
+            else
                 errors << r.error;
         }
     }
 };
+
+/** Waits until another session of the database waits for a lock (PostgreSQL), or a moment (SQLite, whose
+ *  busy wait shows nowhere). */
+void waitForLockWaiter(const qv::db::ConnectionValues& values)
+{
+    if (values.backend() != qv::db::Backend::PostgreSQL) {
+        QThread::msleep(300);
+        return;
+    }
+    qv::db::Connection watch;
+    QVERIFY(watch.Open(values));
+    QTRY_VERIFY_WITH_TIMEOUT(watch.Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                                         "AND wait_event_type = 'Lock'"))
+                                     .toInt()
+                                 > 0,
+                             10000);
+}
 
 /** The dues engine writing months of a quota type billed on the tests' signed series, in warehouse 1. */
 class DuesRun : public QThread {
@@ -135,6 +155,8 @@ private Q_SLOTS:
     void finalise();
     void concurrentFinalise_data() { qv::test::AddBackendRows(); }
     void concurrentFinalise();
+    void sameDocumentTwice_data();
+    void sameDocumentTwice();
     void warehouses_data() { qv::test::AddBackendRows(); }
     void warehouses();
     void upgrade_data() { qv::test::AddBackendRows(); }
@@ -294,6 +316,80 @@ void TstFiscalSigning::concurrentFinalise()
         QVERIFY2(f->errors.isEmpty(), qPrintable(f->errors.join(QLatin1Char('\n'))));
     }
     checkSeries(c, m_key, clients * each);
+}
+
+void TstFiscalSigning::sameDocumentTwice_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("order");
+    for (const char* backend : {"sqlite", "postgres"})
+        for (const char* order : {"together", "while open, committed", "while open, rolled back"})
+            QTest::addRow("%s, %s", backend, order) << backend << order;
+}
+
+// One open document finalised by two connections at once: exactly one numbers and signs it, the other is
+// told it is finalised already and takes no number, so the series stays 1..n. Released together (20
+// rounds), or the second arriving while the first's transaction is open, which then commits (the second
+// is refused) or rolls back (the second finalises it as number 1).
+void TstFiscalSigning::sameDocumentTwice()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, order);
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    qv::db::Connection& c = db.connection();
+    QVERIFY(addSeries(c));
+    const QStringList refused{QStringLiteral("O documento já está finalizado.")};
+    auto start = [&](Finaliser& f, QSemaphore& go, qint64 id) {
+        f.values = db.values();
+        f.go = &go;
+        f.key = m_key.text;
+        f.documents = {{kWarehouse, id}};
+        f.start();
+    };
+    if (order == QLatin1String("together")) {
+        constexpr int rounds = 20;
+        for (int round = 0; round < rounds; ++round) {
+            const qint64 id = 95000 + round;
+            QVERIFY(addDocument(c, id, kType, QVariant(), at("2024-07-01 09:00:00").addSecs(round * 60),
+                                QStringLiteral("%1.10").arg(round), false));
+            QSemaphore go;
+            Finaliser both[2];
+            for (Finaliser& f : both)
+                start(f, go, id);
+            go.release(2);
+            for (Finaliser& f : both)
+                QVERIFY(f.wait(120000));
+            QCOMPARE(both[0].errors + both[1].errors, refused);
+            QCOMPARE(both[0].numbers + both[1].numbers, QList<qint64>{round + 1});
+        }
+        checkSeries(c, m_key, rounds);
+        QCOMPARE(seriesState(c, kDocName, kWarehouse).first, qint64(rounds + 1));
+        return;
+    }
+    const bool commit = order.endsWith(QLatin1String("committed"));
+    QVERIFY(addDocument(c, 95100, kType, QVariant(), at("2024-07-02 09:00:00"), QStringLiteral("7.5"), false));
+    qv::db::Connection first;
+    QVERIFY(first.Open(db.values()));
+    QVERIFY(first.BeginTrans());
+    const FinaliseResult r = FinaliseDocument(first, kWarehouse, 95100, m_key.text);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QSemaphore go;
+    Finaliser late;
+    start(late, go, 95100);
+    go.release(1);
+    waitForLockWaiter(db.values());
+    bool ended = true;
+    if (commit)
+        ended = first.CommitTrans();
+    else
+        first.RollbackTrans();
+    QVERIFY(late.wait(120000));
+    QVERIFY(ended);
+    QCOMPARE(late.errors, commit ? refused : QStringList());
+    QCOMPARE(late.numbers, commit ? QList<qint64>() : QList<qint64>{1});
+    checkSeries(c, m_key, 1);
+    QCOMPARE(seriesState(c, kDocName, kWarehouse).first, qint64(2));
 }
 
 void TstFiscalSigning::rebuild()
