@@ -292,7 +292,8 @@ bool FrmInstallDemo::DoInstallDB()
         }
     }
     // Its own key, then its own invoices finalised, numbered and signed as any other: on a new database, and
-    // on a complete one whose finishing a stopped run never recorded.
+    // on a complete one whose finishing a stopped run never recorded. Another wizard finishing it at the same
+    // time is waited for, and its work found done.
     QString why;
     if (!FinishDemoDatabase(c, &why)) {
         c.Close();

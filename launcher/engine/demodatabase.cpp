@@ -13,11 +13,29 @@ namespace launcher {
 namespace {
 
 const QString kMark = QStringLiteral("qv_demo_ready");
+// Serialises the finishing of one database between wizards on PostgreSQL (SQLite: BEGIN IMMEDIATE does).
+constexpr qint64 kFinishingLock = 0x517644656d6f5264LL;
 
 QString failedText(qv::db::Connection& c)
 {
     const QString why = c.LastErrorText();
     return why.isEmpty() ? QStringLiteral("Erro desconhecido na base de dados.") : why;
+}
+
+/** Inside the caller's transaction: waits for any other finishing of the database to end. */
+bool lockFinishing(qv::db::Connection& c)
+{
+    if (c.backend() != qv::db::Backend::PostgreSQL)
+        return true;
+    bool ok = false;
+    return c.Scalar(QStringLiteral("SELECT 1 FROM (SELECT pg_advisory_xact_lock(?)) l"), {kFinishingLock}, &ok).isValid() && ok;
+}
+
+/** The mark, once: a table and its one row, left as they are when there. */
+bool writeMark(qv::db::Connection& c)
+{
+    return c.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ready INTEGER NOT NULL)").arg(kMark)) >= 0
+           && c.Execute(QStringLiteral("INSERT INTO %1 (ready) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM %1)").arg(kMark)) >= 0;
 }
 
 } // namespace
@@ -54,14 +72,13 @@ bool MakeDemoSigningKey(QString* error)
         *error = failed + qv::fiscal::kKeyError;
         return false;
     }
-    if (QFile::exists(path))
-        return true; // made meanwhile by another run: that one stays
-    QString why;
-    if (!qv::WriteFileSafely(path, key, qv::PrivateFileMode, &why)) {
-        *error = failed + why;
-        return false;
-    }
-    return true;
+    // Placed only where no file is: a key made meanwhile by another run stays, and so do its signatures.
+    qv::SafeFile out(path, qv::PrivateFileMode);
+    bool taken = false;
+    if ((out.open() && out.write(key) == key.size() && out.commitNew(&taken)) || taken)
+        return true;
+    *error = failed + out.errorText();
+    return false;
 }
 
 bool FinishDemoDatabase(qv::db::Connection& c, QString* error)
@@ -73,14 +90,24 @@ bool FinishDemoDatabase(qv::db::Connection& c, QString* error)
         return true;
     if (!MakeDemoSigningKey(error))
         return false;
+    // One wizard at a time: the invoices and the mark in one transaction, under a lock that a second
+    // wizard waits on before it looks for the mark again.
+    qv::db::Transaction tx(c);
+    if (!tx.Begin() || !lockFinishing(c)) {
+        *error = failedText(c);
+        return false;
+    }
+    const std::optional<bool> done = DemoFinished(c, error);
+    if (!done)
+        return false;
+    if (*done)
+        return true; // finished by the wizard this one waited for
     QString why;
     if (qv::fiscal::FinaliseDemoDocuments(c, qv::fiscal::SigningKeyText(), &why) < 0) {
         *error = QStringLiteral("Não foi possível finalizar as facturas da demonstração. ") + why;
         return false;
     }
-    qv::db::Transaction tx(c);
-    if (c.Execute(QStringLiteral("CREATE TABLE %1 (ready INTEGER NOT NULL)").arg(kMark)) < 0
-        || c.Execute(QStringLiteral("INSERT INTO %1 (ready) VALUES (1)").arg(kMark)) < 0 || !tx.commit()) {
+    if (!writeMark(c) || !tx.commit()) {
         *error = failedText(c);
         return false;
     }

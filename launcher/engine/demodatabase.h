@@ -11,14 +11,16 @@ namespace launcher {
 std::optional<bool> DemoFinished(qv::db::Connection& c, QString* error);
 
 /** A 1024-bit RSA key for the demonstration's signed documents (openssl genrsa), written owner-only where the
- *  signer looks by default; an existing key file stays. False with *error (in Portuguese) when no key could
- *  be made or written. */
+ *  signer looks by default; an existing key file stays, also one another run places while this one makes
+ *  its own. False with *error (in Portuguese) when no key could be made or written. */
 bool MakeDemoSigningKey(QString* error);
 
 /** Runs the finishing steps of a database whose schema is complete, unless its mark is there: the key, then
- *  the demonstration's own invoices (and no other document) finalised, then the mark, written only after
- *  both succeeded. False with *error when a step fails; what a step did before failing stays, and the next
- *  run goes on from there. */
+ *  the demonstration's own invoices (and no other document) finalised and the mark written, in one
+ *  transaction. Two runs on one database queue (PostgreSQL: a transaction-level advisory lock; SQLite: the
+ *  writer's lock) and the second, finding the mark, returns true having written nothing. False with *error
+ *  when a step fails; a failure leaves the invoices open and no mark (the key stays), and the next run
+ *  starts them again. */
 bool FinishDemoDatabase(qv::db::Connection& c, QString* error);
 
 } // namespace launcher

@@ -10,9 +10,7 @@
 #include "roadsupport.h"
 #include "components.h"
 #include "logins.h"
-#include "saftexport.h"
 #include "schema.h"
-#include "signingchain.h"
 #include "testsupport.h"
 #include "safefile.h"
 #include "shell.h"
@@ -427,25 +425,11 @@ void TstLauncherRoad::finishingAfterTheSchema()
              1);
     QString error;
     QCOMPARE(DemoFinished(c, &error), std::optional<bool>(true));
-    const QString key = qv::fiscal::SigningKeyText();
-    const qv::fiscal::ChainCheck check = qv::fiscal::VerifySeries(c, 1, qv::fiscal::ReadDocumentType(c, 1), key);
-    QVERIFY2(check.ok, qPrintable(check.text()));
-
-    // The fresh demonstration's file validates against the authority's schema.
-    QTemporaryDir xsd, out;
+    // The series checks and the fresh demonstration's file validates against the authority's schema.
+    QTemporaryDir xsd;
     const QString schema = fiscaltest::derivedSchema(QStringLiteral(QV_FISCAL_TEST_DATA), xsd);
     QVERIFY(!schema.isEmpty());
-    qv::fiscal::SaftOptions o;
-    o.armazem = 1;
-    o.inicio = QDate::currentDate().addYears(-1);
-    o.fim = QDate::currentDate().addDays(30);
-    o.folder = out.path();
-    o.keyText = key;
-    o.producer = {QStringLiteral("509999999"), QStringLiteral("210000000"), QString(), QStringLiteral("apoio@quorvel.pt")};
-    o.created = QDate::currentDate();
-    const qv::fiscal::SaftResult r = qv::fiscal::ExportSaft(c, o);
-    QVERIFY2(r.kind == qv::fiscal::SaftResult::Kind::Done, qPrintable(r.message));
-    QCOMPARE(fiscaltest::xmllint(schema, r.file), QString());
+    QCOMPARE(fiscaltest::demoSeriesFault(c, qv::fiscal::SigningKeyText(), schema), QString());
     c.Close();
 
     // A third run finds it finished and signs nothing more.

@@ -1,10 +1,38 @@
 // The launcher's own reads and writes on both backends: whether a user is registered, the administrator's
-// user row of a new database (made once, in the administrators' group, its code from the counter) and the
-// database's version.
+// user row of a new database (made once, in the administrators' group, its code from the counter), the
+// database's version, and the demonstration's finishing run by two wizards at once.
 #include "connection.h"
+#include "demodatabase.h"
+#include "fiscaltestdata.h"
 #include "launcherstore.h"
+#include "signer.h"
 #include "testsupport.h"
+#include <QSemaphore>
+#include <QThread>
 #include <QtTest>
+
+namespace {
+
+/** A wizard's finishing step on a connection of its own, released with the others. */
+class Finishing : public QThread {
+public:
+    qv::db::ConnectionValues values;
+    QSemaphore* go = nullptr;
+    bool ok = false;
+    QString error;
+    void run() override
+    {
+        qv::db::Connection c;
+        if (!c.Open(values)) {
+            error = c.LastErrorText();
+            return;
+        }
+        go->acquire();
+        ok = launcher::FinishDemoDatabase(c, &error);
+    }
+};
+
+} // namespace
 
 class TstLauncherStore : public QObject {
     Q_OBJECT
@@ -13,6 +41,8 @@ private Q_SLOTS:
     void administrator();
     void version_data();
     void version();
+    void finishingTwiceAtOnce_data() { qv::test::AddBackendRows(); }
+    void finishingTwiceAtOnce();
 };
 
 // The first call makes the row and its primary link; a second finds it and writes nothing; a counter past
@@ -81,6 +111,48 @@ void TstLauncherStore::version()
     got = true;
     QCOMPARE(launcher::DatabaseVersion(bare.connection(), &got), 0);
     QVERIFY(!got);
+}
+
+// Two wizards finishing one demonstration database at once, each with no key yet: one finalises the five
+// invoices and writes the mark, the other waits and finds it done. Neither reports anything; the invoices
+// are numbered 1 to 5 in id order, the chain checks, the mark is one row and the SAF-T file validates.
+void TstLauncherStore::finishingTwiceAtOnce()
+{
+    QFETCH(QString, backend);
+    QTemporaryDir xsd;
+    const QString schema = fiscaltest::derivedSchema(QStringLiteral(QV_FISCAL_TEST_DATA), xsd);
+    QVERIFY(!schema.isEmpty());
+    for (int round = 0; round < 3; ++round) {
+        qv::test::SandboxDirs dirs;
+        qv::test::TestDatabase db(backend);
+        QV_REQUIRE_DATABASE(db);
+        QSemaphore go;
+        Finishing both[2];
+        for (Finishing& f : both) {
+            f.values = db.values();
+            f.go = &go;
+            f.start();
+        }
+        go.release(2);
+        for (Finishing& f : both)
+            QVERIFY(f.wait(120000));
+        for (const Finishing& f : both) {
+            QVERIFY2(f.ok, qPrintable(f.error));
+            QCOMPARE(f.error, QString());
+        }
+        qv::db::Connection& c = db.connection();
+        auto rs = c.OpenRecordset(QStringLiteral("SELECT documento_no FROM tbDocumentos WHERE armazem_id = 1 AND tipo_doc_id = 1 "
+                                                 "AND finalizado = 1 ORDER BY documento_main_id"));
+        QVERIFY(rs);
+        QStringList numbers;
+        for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+            numbers << rs->Value(0).toString();
+        QCOMPARE(numbers, (QStringList{"1", "2", "3", "4", "5"}));
+        QString error;
+        QCOMPARE(launcher::DemoFinished(c, &error), std::optional<bool>(true));
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM qv_demo_ready")).toInt(), 1);
+        QCOMPARE(fiscaltest::demoSeriesFault(c, qv::fiscal::SigningKeyText(), schema), QString());
+    }
 }
 
 QTEST_MAIN(TstLauncherStore)

@@ -1,12 +1,15 @@
 #pragma once
 // What the fiscal tests share: a throwaway signing key made by openssl, openssl's own signature and
 // check of a message, a series of the tests' own in a warehouse the demonstration rows do not use, a
-// series' stored state, and xmllint against the authority's schema.
+// series' stored state, xmllint against the authority's schema, and the check of a finished
+// demonstration's invoices.
 #include "connection.h"
 #include "currency.h"
+#include "saftexport.h"
 #include "saftwriter.h"
 #include "seriesstore.h"
 #include "signer.h"
+#include "signingchain.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -128,6 +131,28 @@ inline QString xmllint(const QString& schema, const QString& file)
     if (!p.waitForStarted() || !p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
         return QStringLiteral("xmllint did not run: ") + p.errorString();
     return p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAllStandardError());
+}
+
+/** The demonstration's invoice series (type 1 in warehouse 1) checked from number 1 with keyText, and its
+ *  SAF-T file of the year to today validated against schema: "" when both hold, else the first fault. */
+inline QString demoSeriesFault(qv::db::Connection& c, const QString& keyText, const QString& schema)
+{
+    const qv::fiscal::ChainCheck check = qv::fiscal::VerifySeries(c, 1, qv::fiscal::ReadDocumentType(c, 1), keyText);
+    if (!check.ok)
+        return check.text();
+    QTemporaryDir out;
+    qv::fiscal::SaftOptions o;
+    o.armazem = 1;
+    o.inicio = QDate::currentDate().addYears(-1);
+    o.fim = QDate::currentDate().addDays(30);
+    o.folder = out.path();
+    o.keyText = keyText;
+    o.producer = {QStringLiteral("509999999"), QStringLiteral("210000000"), QString(), QStringLiteral("apoio@quorvel.pt")};
+    o.created = QDate::currentDate();
+    const qv::fiscal::SaftResult r = qv::fiscal::ExportSaft(c, o);
+    if (r.kind != qv::fiscal::SaftResult::Kind::Done)
+        return r.message;
+    return xmllint(schema, r.file);
 }
 
 /** The invoices of a SAF-T file as their signatures chain them. */
