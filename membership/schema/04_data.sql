@@ -170,8 +170,9 @@ GO
 -- 04_data (dues): the quota document type (deducted from pay under code 7) and its counters, quota types of each pricing (fixed, the month's
 -- incomes times a rate, a modality's fee, the health plan flag), Natação tied to its type, a member's incomes,
 -- quotas of the last three months with their final documents, a finalised and an open receipt with payments (so
--- a quota tab shows settled and open rows), the desktop's "Quotas por liquidar" list and the receipt search
--- "CONTABILIDADE_RECIBOS". Document, line, receipt and payment keys from 9001 on; the counters stay above them.
+-- a quota tab shows settled and open rows), the desktop's "Quotas por liquidar" list with its search
+-- "ASSOCIADOS_QUOTAS" (key quota_id, "Dívida" as money) and the receipt search "CONTABILIDADE_RECIBOS".
+-- Document, line, receipt and payment keys from 9001 on; the counters stay above them.
 INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name, predef, activo, codigo_desconto) VALUES (40, 'Quotização', 1, '40_no', 0, 1, 7)
 GO
 INSERT INTO tbContadores (nome, contador) VALUES ('40_no', 5)
@@ -252,8 +253,53 @@ INSERT INTO tbDocumentos_Pagamentos (armazem_id, pag_id, documento_main_id, reci
 GO
 INSERT INTO tbDocumentos_Pagamentos (armazem_id, pag_id, documento_main_id, recibo_id, data, valor) VALUES (1, 9002, 9002, 9002, {{NOW}}, 12.5)
 GO
+INSERT INTO tbPesquisas (pesquisa_id, chave, use_defaults, primary_key, print_caption, title, logica, tabela, campo, opcoes, AutoSize)
+VALUES (911, 'ASSOCIADOS_QUOTAS', 0, 'quota_id', 'Listagem de Quotas por Liquidar', 'Pesquisar Quotas', 'Igual', 'Quotas por liquidar', 'Qualquer Parte', 1, 1)
+GO
+INSERT INTO tbPesquisas_Tables (pesquisa_id, id, name, sql_descrit) VALUES (911, 1, 'Quotas por liquidar', 'SELECT * FROM vwAssociados_Quotas WHERE divida > 0.0099')
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (911, 1, 'quota_id', 1, 'Nº', NULL, 'Number', 700, 600)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (911, 2, 'nome_union', 0, 'Nome', NULL, 'Text', 3200, 2800)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (911, 3, 'ano', 1, 'Ano', NULL, 'Number', 700, 600)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (911, 4, 'mes', 1, 'Mês', NULL, 'Number', 600, 500)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (911, 5, 'tipo', 0, 'Tipo', NULL, 'Text', 2200, 2000)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (911, 6, 'valor', 1, 'Valor', '€ #,##0.00;€ -#,##0.00', 'Number', 1200, 1100)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (911, 7, 'divida', 1, 'Dívida', '€ #,##0.00;€ -#,##0.00', 'Number', 1200, 1100)
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (911, 1, 'nome_union')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (911, 2, 'ano')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (911, 3, 'mes')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (911, 0, 'nome_union')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (911, 1, 'ano')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (911, 2, 'mes')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (911, 3, 'divida')
+GO
+INSERT INTO tbPesquisas_List_Order (pesquisa_id, id, descrit) VALUES (911, 1, 'nome_union')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (911, 0, 'nome_union')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (911, 1, 'ano')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (911, 2, 'mes')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (911, 3, 'divida')
+GO
+INSERT INTO tbPesquisas_Print_Order (pesquisa_id, id, descrit) VALUES (911, 1, 'nome_union')
+GO
 UPDATE tbMenu_Main_Items SET sql_command = 'SELECT quota_id, contacto_id, nome_union, ano, mes, tipo, valor, divida FROM vwAssociados_Quotas WHERE divida > 0.0099',
-  find_view = 'vwAssociados_Quotas', find_field = 'nome_union' WHERE list_id = 5
+  pesquisa_id = 911, find_view = 'vwAssociados_Quotas', find_field = 'nome_union' WHERE list_id = 5
 GO
 INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (5, 0, 'quota_id')
 GO

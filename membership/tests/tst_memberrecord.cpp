@@ -93,6 +93,8 @@ private Q_SLOTS:
     void removal();
     void buttonsAndMenus_data() { qv::test::AddBackendRows(); }
     void buttonsAndMenus();
+    void quotaDebts_data();
+    void quotaDebts();
 
 private:
     /** A database with the fixture, the settings Login reads, and g logged in. */
@@ -787,6 +789,52 @@ void TstMemberRecord::buttonsAndMenus()
     QVERIFY(!f->isSingular && f->boxes().org->isVisibleTo(f));
     QCOMPARE(count(QStringLiteral("SELECT genero_id FROM tbContactos WHERE contacto_id = 503")), 2);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Singulares WHERE contacto_id = 503")), 1);
+}
+
+// The quota tab's "Dívida" (a CASE of the view, with no declared type): each quota's debt as money whatever kind
+// the first row's debt is, a blank where a quota has no value; the settled ones marked so.
+void TstMemberRecord::quotaDebts_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QVariantList>("values"); // of months 1, 2...: without a document the debt is the value
+    QTest::addColumn<QStringList>("debts");
+    const QVariant none;
+    for (const char* backend : {"sqlite", "postgres"}) {
+        QTest::addRow("%s, a whole 0 first", backend) << QString::fromLatin1(backend) << QVariantList{0, 12.5, none, 10}
+                                                      << QStringList{"€ 0,00", "€ 12,50", " ", "€ 10,00"};
+        QTest::addRow("%s, Null first", backend) << QString::fromLatin1(backend) << QVariantList{none, 12.5, 0}
+                                                 << QStringList{" ", "€ 12,50", "€ 0,00"};
+    }
+}
+
+void TstMemberRecord::quotaDebts()
+{
+    QFETCH(QString, backend);
+    QFETCH(QVariantList, values);
+    QFETCH(QStringList, debts);
+    General g;
+    loggedIn(backend, g);
+    if (QTest::currentTestFailed())
+        return;
+    const int year = QDate::currentDate().year();
+    for (int i = 0; i < values.size(); ++i)
+        QCOMPARE(c().Execute(QStringLiteral("INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, valor) "
+                                            "VALUES (501, ?, ?, ?, 1, ?)"),
+                             {QDateTime(QDate(year, i + 1, 1), QTime(0, 0)), year, i + 1, values.at(i)}),
+                 qint64(1));
+    QPointer<frmInicial> f = open(g, 501, QStringLiteral("Quotas"));
+    QVERIFY(f);
+    QCOMPARE(f->selectedTab(), 5);
+    auto* list = static_cast<QTreeWidget*>(f->control(QStringLiteral("ListView1")));
+    QCOMPARE(list->topLevelItemCount(), debts.size());
+    for (int r = 0; r < debts.size(); ++r) {
+        QTreeWidgetItem* item = list->topLevelItem(r);
+        QCOMPARE(item->text(7), debts.at(r));
+        QCOMPARE(item->data(0, Qt::UserRole + 1).toInt(), debts.at(r) == QStringLiteral("€ 0,00") ? 1 : 2);
+    }
+    QVERIFY2(m_prompter->p.messages().isEmpty(), qPrintable(m_prompter->p.messages().join(u'\n')));
+    f->close();
+    QTRY_VERIFY(!f);
 }
 
 QTEST_MAIN(TstMemberRecord)

@@ -113,7 +113,7 @@ QVariant& RecordsetData::converted(int row, int col)
 /** What a query's columns give a record set: names, index, types and the SQLite conversions. */
 struct RecordsetColumns {
     QStringList names;
-    QList<QByteArray> sqliteNames; // to tell the same columns again without reading the record
+    QList<QByteArray> sqliteNames, sqliteDecls; // to tell the same columns again without reading the record
     QVector<ColumnKind> kinds;
     QVector<int> types;
     QHash<QString, int> index;
@@ -137,6 +137,7 @@ std::shared_ptr<const RecordsetColumns> readColumns(const QSqlQuery& query, sqli
         int type = f.metaType().id();
         if (st) {
             c->sqliteNames.append(QByteArray(sqlite3_column_name(st, i)));
+            c->sqliteDecls.append(QByteArray(sqlite3_column_decltype(st, i)));
             c->kinds[i] = kindOfDecl(sqlite3_column_decltype(st, i));
             if (c->kinds[i] == ColumnKind::Money)
                 type = QMetaType::Double;
@@ -166,8 +167,8 @@ int takeColumns(RecordsetData& data, const RecordsetColumns& known)
     return data.columns;
 }
 
-/** True when known still describes st's columns (SQLite may prepare a kept statement again after another
- *  connection changed a table). */
+/** True when known still describes st's columns, names and declared types (SQLite may prepare a kept
+ *  statement again after another connection changed a table). */
 bool sameColumns(const RecordsetColumns& known, sqlite3_stmt* st)
 {
     if (!st)
@@ -175,11 +176,10 @@ bool sameColumns(const RecordsetColumns& known, sqlite3_stmt* st)
     const int nc = sqlite3_column_count(st);
     if (nc != known.sqliteNames.size())
         return false;
-    for (int i = 0; i < nc; ++i) {
-        const char* decl = sqlite3_column_decltype(st, i);
-        if (qstrcmp(sqlite3_column_name(st, i), known.sqliteNames.at(i).constData()) != 0 || kindOfDecl(decl) != known.kinds.at(i))
+    const auto same = [](const char* now, const QByteArray& before) { return qstrcmp(now ? now : "", before.constData()) == 0; };
+    for (int i = 0; i < nc; ++i)
+        if (!same(sqlite3_column_name(st, i), known.sqliteNames.at(i)) || !same(sqlite3_column_decltype(st, i), known.sqliteDecls.at(i)))
             return false;
-    }
     return true;
 }
 
@@ -223,6 +223,7 @@ std::shared_ptr<const RecordsetColumns> sqliteColumns(sqlite3_stmt* st, bool noR
         }
         c->names.append(name);
         c->sqliteNames.append(QByteArray(sqlite3_column_name(st, i)));
+        c->sqliteDecls.append(QByteArray(sqlite3_column_decltype(st, i)));
         c->kinds[i] = kindOfDecl(sqlite3_column_decltype(st, i));
         if (c->kinds[i] == ColumnKind::Money)
             type = QMetaType::Double;
@@ -328,8 +329,8 @@ struct SqliteRows {
         rs->d = data;
         std::shared_ptr<const RecordsetColumns> known = columns ? *columns : nullptr;
         // sqlite3 prepares a statement again inside a step when another connection changed its tables: the
-        // columns are those of the step just made, never those of an earlier run
-        if (!known || known->rowTyped || (*rc == SQLITE_ROW && !sameColumns(*known, st))) {
+        // columns are those of the step just made, with a row or without, never those of an earlier run
+        if (!known || known->rowTyped || !sameColumns(*known, st)) {
             known = sqliteColumns(st, *rc != SQLITE_ROW);
             if (columns)
                 *columns = known;

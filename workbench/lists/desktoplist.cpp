@@ -71,6 +71,19 @@ private:
     bool m_on = true;
 };
 
+/** Why a list definition gives nothing to list. */
+QString noListText(const ListFillResult& r)
+{
+    const QVariant search = r.definition.pesquisaId;
+    if (!r.definition.found)
+        return QStringLiteral("A listagem não existe.");
+    if (qv::IsEmptyOrNull(search) || search.toLongLong() == 0)
+        return QStringLiteral("Não foi definida uma pesquisa para esta listagem.");
+    if (r.definition.sqlCommand.isEmpty())
+        return QStringLiteral("Não foi definido um comando SQL para esta listagem.");
+    return QStringLiteral("A pesquisa desta listagem não existe ou não indica o campo chave.");
+}
+
 } // namespace
 
 struct DesktopList::Private {
@@ -450,10 +463,13 @@ void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhe
             m_bar->ClearHeaders();
         }
     };
+    // A list that cannot be filled says why; the fault log keeps the list's number.
     auto fail = [&](const QString& description) {
         stop();
         qv::ReportErrorText(QStringLiteral("FrmMain"), QStringLiteral("FillList"),
                             description + QStringLiteral("| LIST_ID = ") + QString::number(List_ID));
+        qv::MsgBox(QStringLiteral("Erro: não foi possível construir esta listagem.\n\n") + description, qv::Mb::Information,
+                   messageTitle());
     };
     if (!m_conn) {
         fail(QStringLiteral("Sem ligação à base de dados."));
@@ -484,8 +500,11 @@ void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhe
     if (r.stop == Stop::Search)
         return fail(r.message);
     showTotalCaptions(r);
-    if (r.stop == Stop::NoList)
-        return stop();
+    if (r.stop == Stop::NoList) {
+        if (List_ID == 0)
+            return stop(); // no list shown: nothing to fill
+        return fail(noListText(r));
+    }
     if (!Refresh) {
         m_lastListId = List_ID;
         m_lastXiId = Xi;

@@ -121,6 +121,15 @@ ListFillResult ListFill::fillNew(const ListFillRequest& q, const QString& where,
     r.stop = Stop::Columns;
     if (none)
         return r;
+    // the list finds no row's key or cells without these fields: it would stay empty with no word
+    for (int i = -1; i < m_list.model()->columnCount(); ++i) {
+        const QString field = i < 0 ? m_list.Key_Field : m_list.model()->columns().at(i).key;
+        if (m_rsList->FieldIndex(field) < 0) {
+            m_list.model()->clearRows();
+            r.message = QStringLiteral("O campo \"%1\" desta listagem não existe no seu comando SQL.").arg(field);
+            return r;
+        }
+    }
     if (m_rsList->RecordCount() > 0)
         m_rsList->MoveFirst();
     if (filling) {

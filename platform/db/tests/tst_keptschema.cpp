@@ -1,6 +1,7 @@
 // Kept statements whose tables another program or connection changed between two of their runs: a column
-// added, a view made again with other columns, a table made again with its columns in another order. Each
-// run reads the columns the table has now and writes each value to its own column, or fails with a clear
+// added, a view made again with other columns, a table made again with its columns in another order or with
+// a column of another type. Each run reads the columns the table has now (names and types, whether its first
+// run after the change reads rows or none) and writes each value to its own column, or fails with a clear
 // error where a transaction is at stake; never a crash, never a row read or written through old columns.
 #include "connection.h"
 #include "testsupport.h"
@@ -13,7 +14,7 @@ using namespace qv::db;
 
 namespace {
 
-enum class Change { AddColumn, ViewAgain, TableAgain };
+enum class Change { AddColumn, ViewAgain, TableAgain, TypeAgain };
 
 const char* changeText(Change change)
 {
@@ -25,11 +26,14 @@ const char* changeText(Change change)
     case Change::TableAgain:
         return "CREATE TABLE t2 (c INTEGER, d INTEGER DEFAULT 7, b VARCHAR(20), a INTEGER); "
                "INSERT INTO t2 (c, b, a) SELECT c, b, a FROM t; DROP TABLE t; ALTER TABLE t2 RENAME TO t";
+    case Change::TypeAgain:
+        return "CREATE TABLE t2 (a INTEGER, b VARCHAR(20), c REAL); "
+               "INSERT INTO t2 (a, b, c) SELECT a, b, c FROM t; DROP TABLE t; ALTER TABLE t2 RENAME TO t";
     }
     return "";
 }
 
-/** Every row as "name=value" in its columns' order, read by a connection that kept nothing. */
+/** Every row as "name=kind:value" in its columns' order. */
 QStringList rowsOf(const RecordsetPtr& rs)
 {
     QStringList out;
@@ -38,9 +42,19 @@ QStringList rowsOf(const RecordsetPtr& rs)
     for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
         QStringList cells;
         for (int i = 0; i < rs->FieldCount(); ++i)
-            cells << rs->FieldName(i).toLower() + u'=' + rs->Value(i).toString();
+            cells << rs->FieldName(i).toLower() + u'=' + QString::fromLatin1(rs->Value(i).metaType().name()) + u':'
+                         + rs->Value(i).toString();
         out << cells.join(u' ');
     }
+    return out;
+}
+
+/** The columns as "name:type". */
+QStringList columnsOf(const RecordsetPtr& rs)
+{
+    QStringList out;
+    for (int i = 0; rs && i < rs->FieldCount(); ++i)
+        out << rs->FieldName(i).toLower() + u':' + QString::number(rs->FieldType(i));
     return out;
 }
 
@@ -54,10 +68,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("backend");
         QTest::addColumn<int>("change");
         QTest::addColumn<int>("mode"); // -1 no transaction, else the TransactionMode of the run after the change
+        QTest::addColumn<bool>("noRowFirst"); // the first run after the change reads no row
         const struct {
             const char* name;
             Change change;
-        } changes[] = {{"column added", Change::AddColumn}, {"view made again", Change::ViewAgain}, {"table made again", Change::TableAgain}};
+        } changes[] = {{"column added", Change::AddColumn},
+                       {"view made again", Change::ViewAgain},
+                       {"table made again", Change::TableAgain},
+                       {"column of another type", Change::TypeAgain}};
         const struct {
             const char* name;
             int mode;
@@ -67,13 +85,16 @@ private Q_SLOTS:
         for (const char* b : {"sqlite", "postgres"})
             for (const auto& ch : changes)
                 for (const auto& m : modes)
-                    QTest::addRow("%s, %s%s", b, ch.name, m.name) << QString::fromLatin1(b) << int(ch.change) << m.mode;
+                    for (const bool noRow : {false, true})
+                        QTest::addRow("%s, %s%s%s", b, ch.name, m.name, noRow ? ", no row first" : "")
+                            << QString::fromLatin1(b) << int(ch.change) << m.mode << noRow;
     }
     void changedBetweenRuns()
     {
         QFETCH(QString, backend);
         QFETCH(int, change);
         QFETCH(int, mode);
+        QFETCH(bool, noRowFirst);
         qv::test::TestDatabase db(backend, false);
         QV_REQUIRE_DATABASE(db);
         Connection& c = db.connection();
@@ -113,16 +134,19 @@ private Q_SLOTS:
             writer.emplace(c, TransactionMode(mode));
         // where a stale plan would cost the transaction, a clear error is allowed; a wrong answer never is
         const bool mayRefuse = !lite && mode == int(TransactionMode::AllOrNothing);
-        const RecordsetPtr after = c.OpenRecordset(select, {1});
+        const RecordsetPtr after = c.OpenRecordset(select, {noRowFirst ? 99 : 1});
         if (!after) {
             QVERIFY2(mayRefuse, qPrintable(c.LastErrorText()));
             QVERIFY2(c.LastErrorText().startsWith(QLatin1String("Erro na base de dados: ")), qPrintable(c.LastErrorText()));
             return;
         }
+        QCOMPARE(columnsOf(after), columnsOf(fresh.OpenRecordset(select, {noRowFirst ? 99 : 1})));
+        const RecordsetPtr rows = noRowFirst ? c.OpenRecordset(select, {1}) : after;
+        QVERIFY2(rows, qPrintable(c.LastErrorText()));
         const QStringList expected = rowsOf(fresh.OpenRecordset(select, {1}));
         QCOMPARE(expected.size(), 3);
-        QCOMPARE(rowsOf(after), expected);
-        QCOMPARE(after->FieldCount(), 4);
+        QCOMPARE(rowsOf(rows), expected);
+        QCOMPARE(columnsOf(rows), columnsOf(fresh.OpenRecordset(select, {1})));
         // the kept insert puts each value in its own column, whatever their order now
         QCOMPARE(c.Execute(insert, {4, QStringLiteral("quatro"), 40}), qint64(1));
         QCOMPARE(rowsOf(c.OpenRecordset(select, {4})), rowsOf(c.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE a = 4").arg(view ? QStringLiteral("v") : QStringLiteral("t")))));

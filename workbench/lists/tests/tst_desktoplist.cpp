@@ -144,17 +144,20 @@ private slots:
         QTest::addColumn<QString>("xi");
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("message");
         const bool pg = qv::test::PostgresAvailable();
+        const QString missing = QStringLiteral("Erro: não foi possível construir esta listagem.\n\nA definição "
+                                               "\"[REG:HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Teste,Chave]\" não existe.");
         for (const QString& backend : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
             if (backend == QLatin1String("postgres") && !pg)
                 continue;
             const QByteArray b = backend.toLatin1();
             QTest::newRow(b + " xi with a quote") << backend << 2 << QStringLiteral("D'Almeida") << QString()
-                                                  << QStringList{"João D'Almeida"};
-            QTest::newRow(b + " xi missing") << backend << 2 << QString() << QString() << QStringList{};
+                                                  << QStringList{"João D'Almeida"} << QString();
+            QTest::newRow(b + " xi missing") << backend << 2 << QString() << QString() << QStringList{} << QString();
             QTest::newRow(b + " setting with a quote, twice") << backend << 7 << QString() << QStringLiteral("D'Almeida")
-                                                              << QStringList{"João D'Almeida"};
-            QTest::newRow(b + " setting missing") << backend << 7 << QString() << QString() << QStringList{};
+                                                              << QStringList{"João D'Almeida"} << QString();
+            QTest::newRow(b + " setting missing") << backend << 7 << QString() << QString() << QStringList{} << missing;
         }
     }
     void placeholders()
@@ -164,6 +167,7 @@ private slots:
         QFETCH(QString, xi);
         QFETCH(QString, setting);
         QFETCH(QStringList, names);
+        QFETCH(QString, message);
         Bench b(backend);
         QVERIFY(b.ready());
         const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Teste");
@@ -171,8 +175,8 @@ private slots:
             QVERIFY(qv::RegistryStore::SetText(key, QStringLiteral("Chave"), setting));
         b.list.FillList(listId, false, QString(), QString(), xi, 0);
         QCOMPARE(b.column(1), names);
-        // A failing fill shows no message box of its own (it goes to the error report).
-        QCOMPARE(b.prompter.p.shown.size(), 0);
+        // A fill that fails says why (and the error report keeps it); an empty answer is no failure.
+        QCOMPARE(b.prompter.p.messages(), message.isEmpty() ? QStringList() : QStringList{message});
     }
 
     void nullSearchDefinition_data() { qv::test::AddBackendRows(); }
@@ -181,17 +185,30 @@ private slots:
         BENCH(b);
         b.list.FillList(1, false, QString(), QString(), QString(), 0);
         QCOMPARE(b.list.RowCount(), 5);
-        // A definition without a search does not borrow the previous list's.
+        // A definition without a search does not borrow the previous list's, and says why it lists nothing.
         b.list.FillList(3, false, QString(), QString(), QString(), 0);
         QCOMPARE(b.list.Pesquisa_ID(), 0L);
         QCOMPARE(b.list.RowCount(), 0);
         QCOMPARE(b.list.Last_List_ID(), 1L);
-        QCOMPARE(b.prompter.p.shown.size(), 0);
+        QCOMPARE(b.prompter.p.messages(), QStringList{QStringLiteral("Erro: não foi possível construir esta listagem.\n\n"
+                                                                     "Não foi definida uma pesquisa para esta listagem.")});
         // A definition without columns says so.
+        b.prompter.p.clear();
         b.list.FillList(8, false, QString(), QString(), QString(), 0);
-        QCOMPARE(b.prompter.p.shown.size(), 1);
-        QCOMPARE(b.prompter.p.shown.first().text,
-                 QStringLiteral("Erro: não foram defenidos campos para construir esta listagem."));
+        QCOMPARE(b.prompter.p.messages(), QStringList{QStringLiteral("Erro: não foram defenidos campos para construir esta listagem.")});
+        // A column the statement does not give: the list names it and shows no row.
+        b.prompter.p.clear();
+        QVERIFY(listtest::Exec(b.c(), QStringLiteral("INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, type) "
+                                                     "VALUES (1, 4, 'obs', 'Obs', 'Text')")));
+        QVERIFY(listtest::Exec(b.c(), QStringLiteral("INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (1, 3, 'obs')")));
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        QCOMPARE(b.list.RowCount(), 0);
+        QCOMPARE(b.prompter.p.messages(), QStringList{QStringLiteral("Erro: não foi possível construir esta listagem.\n\n"
+                                                                     "O campo \"obs\" desta listagem não existe no seu comando SQL.")});
+        // With no list shown (a record closed after a menu without one) nothing is filled and nothing said.
+        b.prompter.p.clear();
+        b.list.FillList(0, false, QString(), QString(), QString(), 0);
+        QVERIFY(b.prompter.p.messages().isEmpty());
     }
 
     void recordRights_data()
@@ -598,6 +615,59 @@ private slots:
         // The next contact id follows the demonstration contacts.
         QCOMPARE(c.Scalar(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")).toInt(),
                  c.Scalar(QStringLiteral("SELECT MAX(contacto_id) FROM tbContactos")).toInt() + 1);
+    }
+
+    // The demonstration's "Quotas por liquidar": its quotas with debt, the debt (a CASE of the view, with no
+    // declared type) shown as money, also when it is a whole number in one row and 12.5 in the next, and with
+    // quotas whose debt is Null or 0 read before them.
+    void demoQuotasToSettle_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QStringList>("debts");
+        const QString noDocument = QStringLiteral("UPDATE tbAssociados_Quotas SET documento_main_id = NULL, armazem_id = NULL, "
+                                                  "valor = %1 WHERE quota_id = %2");
+        const QStringList five{"€ 12,50", "€ 12,00", "€ 10,00", "€ 10,00", "€ 10,00"};
+        for (const char* backend : {"sqlite", "postgres"}) {
+            QTest::addRow("%s, demonstration", backend) << QString::fromLatin1(backend) << QStringList() << five;
+            QTest::addRow("%s, a whole 7 before 12.5", backend)
+                << QString::fromLatin1(backend) << QStringList{noDocument.arg(7).arg(1)} << (QStringList{"€ 7,00"} + five);
+            QTest::addRow("%s, Null and 0 first", backend)
+                << QString::fromLatin1(backend) << QStringList{noDocument.arg(QStringLiteral("NULL")).arg(1), noDocument.arg(0).arg(2)}
+                << five;
+        }
+    }
+    void demoQuotasToSettle()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QStringList, changes);
+        QFETCH(QStringList, debts);
+        if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+            QSKIP("PostgreSQL not available");
+        qv::test::ScopedPrompter prompter;
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        for (const QString& change : changes)
+            QVERIFY2(listtest::Exec(db.connection(), change), qPrintable(change));
+        DesktopList list;
+        list.SetConnection(&db.connection());
+        list.SetUser(QStringLiteral("sa"));
+        list.FillList(5, false, QString(), QString(), QString(), 0);
+        QVERIFY2(prompter.p.messages().isEmpty(), qPrintable(prompter.p.messages().join(u'\n')));
+        QCOMPARE(list.RowCount(), debts.size());
+        QCOMPARE(list.FXCounter()->text(), QStringLiteral("(%1 Registos)").arg(debts.size()));
+        const QAbstractItemModel* m = list.ListView1()->model();
+        int debt = -1;
+        for (int i = 0; i < m->columnCount(); ++i)
+            if (m->headerData(i, Qt::Horizontal).toString() == QStringLiteral("Dívida"))
+                debt = i;
+        QVERIFY(debt >= 0);
+        QStringList shown;
+        for (int r = 0; r < list.RowCount(); ++r)
+            shown << list.CellText(r, debt);
+        shown.sort();
+        debts.sort();
+        QCOMPARE(shown, debts);
     }
 
     void listMenuStates_data() { qv::test::AddBackendRows(); }

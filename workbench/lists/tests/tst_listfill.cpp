@@ -141,6 +141,15 @@ private slots:
         QCOMPARE(int(r.stop), int(Stop::Statement));
         QVERIFY(r.failed() && !r.message.isEmpty());
         QCOMPARE(b.fill.rsList()->RecordCount(), 5);
+        // A column the statement does not give: the fill fails naming it, with no row listed.
+        QVERIFY(listtest::Exec(b.c(), QStringLiteral("INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, caption, type) "
+                                                     "VALUES (1, 4, 'obs', 'Obs', 'Text')")));
+        QVERIFY(listtest::Exec(b.c(), QStringLiteral("INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (1, 3, 'obs')")));
+        r = b.run(1);
+        QCOMPARE(int(r.stop), int(Stop::Columns));
+        QVERIFY(r.failed());
+        QCOMPARE(r.message, QStringLiteral("O campo \"obs\" desta listagem não existe no seu comando SQL."));
+        QCOMPARE(b.list.model()->rowCount(), 0);
         // Without a connection nothing is read.
         ListFill none(b.list);
         QCOMPARE(int(none.Fill(ListFillRequest{}).stop), int(Stop::Definition));
