@@ -42,3 +42,59 @@ INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ord
 GO
 INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, obs, ordem, sql_command, sql_where, pesquisa_id, novo, abrir, apagar, imprimir, pesquisa, class, startup, has_security, users_groups) VALUES (7, 1, 6, 'SQL', 'Assuntos pendentes', 'Comunicações pendentes', 1, 'SELECT comunicacao_id, datahora, assunto, user_code, group_code FROM tbContactos_Comunicacoes', 'estado_id <= 1', NULL, 0, 1, 0, 0, 1, 'QvLinkline.General', 0, 1, 'ALL')
 GO
+-- "Assuntos pendentes" lists the open communications through the search COMUNICACOES_PENDENTES.
+INSERT INTO tbPesquisas (pesquisa_id, chave, use_defaults, primary_key, print_caption, title, logica, tabela, campo, opcoes, AutoSize)
+VALUES (912, 'COMUNICACOES_PENDENTES', 0, 'comunicacao_id', 'Listagem de Assuntos Pendentes', 'Pesquisar Assuntos Pendentes', 'Igual', 'Assuntos pendentes', 'Qualquer Parte', 1, 1)
+GO
+INSERT INTO tbPesquisas_Tables (pesquisa_id, id, name, sql_descrit) VALUES (912, 1, 'Assuntos pendentes', 'SELECT comunicacao_id, contacto_id, datahora, assunto, user_code, group_code FROM tbContactos_Comunicacoes WHERE estado_id <= 1')
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (912, 1, 'comunicacao_id', 1, 'Nº', NULL, 'Number', 700, 600)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (912, 2, 'datahora', 0, 'Data', 'dd-mm-yyyy', 'Date', 1200, 1100)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (912, 3, 'assunto', 0, 'Assunto', NULL, 'Text', 4000, 3600)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (912, 4, 'user_code', 0, 'Utilizador', NULL, 'Text', 1400, 1200)
+GO
+INSERT INTO tbPesquisas_Fields (pesquisa_id, id, name, align, caption, format, type, width, width_print) VALUES (912, 5, 'group_code', 0, 'Grupo', NULL, 'Text', 1400, 1200)
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (912, 1, 'assunto')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (912, 2, 'user_code')
+GO
+INSERT INTO tbPesquisas_Parametros (pesquisa_id, id, descrit) VALUES (912, 3, 'group_code')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (912, 0, 'datahora')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (912, 1, 'assunto')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (912, 2, 'user_code')
+GO
+INSERT INTO tbPesquisas_List (pesquisa_id, id, descrit) VALUES (912, 3, 'group_code')
+GO
+INSERT INTO tbPesquisas_List_Order (pesquisa_id, id, descrit) VALUES (912, 1, 'datahora')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (912, 0, 'datahora')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (912, 1, 'assunto')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (912, 2, 'user_code')
+GO
+INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (912, 3, 'group_code')
+GO
+INSERT INTO tbPesquisas_Print_Order (pesquisa_id, id, descrit) VALUES (912, 1, 'datahora')
+GO
+UPDATE tbMenu_Main_Items SET pesquisa_id = 912, find_view = 'tbContactos_Comunicacoes', find_field = 'assunto' WHERE list_id = 7
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (7, 0, 'comunicacao_id')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (7, 1, 'datahora')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (7, 2, 'assunto')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (7, 3, 'user_code')
+GO
+INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (7, 4, 'group_code')
+GO
+INSERT INTO tbMenu_Main_Items_Fields_Order (list_id, id, descrit) VALUES (7, 0, 'datahora')
+GO
