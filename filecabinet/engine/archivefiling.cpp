@@ -14,6 +14,17 @@ namespace qv::archive {
 namespace {
 
 const QString kBreak = QStringLiteral("\n\r");
+// Serialises the demonstration filing of one database between callers on PostgreSQL (SQLite: BEGIN IMMEDIATE does).
+constexpr qint64 kDemoFilingLock = 0x517641726344656dLL;
+
+/** Inside the caller's transaction: waits for any other demonstration filing of the database to end. */
+bool lockDemoFiling(qv::db::Connection& c)
+{
+    if (c.backend() != qv::db::Backend::PostgreSQL)
+        return true;
+    bool ok = false;
+    return c.Scalar(QStringLiteral("SELECT 1 FROM (SELECT pg_advisory_xact_lock(?)) l"), {kDemoFilingLock}, &ok).isValid() && ok;
+}
 
 } // namespace
 
@@ -106,13 +117,18 @@ int FileDemoDocuments(qv::db::Connection& c, const QString& root, qint64 contact
 {
     if (root.isEmpty())
         return 0;
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return 0;
+    // One caller at a time: the count and the four rows in one transaction of its own, under a lock that a
+    // second caller waits on before it counts. A run that fails part way keeps none of its rows nor their copies.
+    qv::db::Transaction tx(c);
+    if (!tx.began() || !lockDemoFiling(c))
+        return 0;
     bool ok = false;
     const QVariant n = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbArquivo_Documental WHERE contacto_id = ?"),
                                 {contactId}, &ok);
     if (!ok || n.toLongLong() > 0)
-        return 0;
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
         return 0;
     struct Demo {
         const char* subfolder;
@@ -126,7 +142,13 @@ int FileDemoDocuments(qv::db::Connection& c, const QString& root, qint64 contact
         {"Correspondência", "Carta de boas-vindas.rtf", "Bem-vindo à associação. Junto enviamos o cartão de associado.", 2},
         {"Correspondência", "Pedido de informação.txt", "Pedido de informação sobre os benefícios do fundo mútuo.", 2},
     };
-    int filed = 0;
+    QStringList copies;
+    const auto failed = [&] {
+        tx.rollback();
+        for (const QString& copy : std::as_const(copies))
+            QFile::remove(copy); // no file is left without its row
+        return 0;
+    };
     for (const Demo& d : demos) {
         const QString name = QString::fromUtf8(d.name);
         const QString text = QString::fromUtf8(d.text);
@@ -135,15 +157,17 @@ int FileDemoDocuments(qv::db::Connection& c, const QString& root, qint64 contact
                                      ? "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs22 " + qv::ToCp1252(text) + "\\par}\r\n"
                                      : qv::ToCp1252(text + QStringLiteral("\r\n"));
         if (!qv::WriteFileSafely(source, bytes))
-            continue;
+            return failed();
         ArchiveFiler filer(c, {contactId, 0, 0, user, QString::fromUtf8(d.subfolder), root});
         if (filer.Prepare() != FilingStatus::Ready || filer.File(source, name) != FilingStatus::Filed)
-            continue;
-        if (!qv::IsEmptyOrNull(filer.docId()))
-            SaveDetails(c, filer.docId().toLongLong(), text, d.classId, QVariant());
-        ++filed;
+            return failed();
+        copies << filer.storedPath();
+        if (!qv::IsEmptyOrNull(filer.docId()) && !SaveDetails(c, filer.docId().toLongLong(), text, d.classId, QVariant()))
+            return failed();
     }
-    return filed;
+    if (!tx.commit())
+        return failed();
+    return int(copies.size());
 }
 
 } // namespace qv::archive

@@ -70,8 +70,10 @@ QString FolderErrorMessage(const QString& description);
 QString CopyErrorMessage(const QString& description);
 QString NoSubfolderColumnMessage();
 
-/** Files the demonstration documents of a contact under root (two subfolders), when the contact has no
- *  archive rows yet; the files are small documents written here. Returns how many were filed. */
+/** Files the four demonstration documents of a contact under root (two subfolders), when the contact has no
+ *  archive rows yet; the files are small documents written here. One transaction of its own (called inside
+ *  another it files nothing), under a lock: a second caller at once waits and then finds the rows. Returns 4,
+ *  or 0 when nothing was filed; a run that fails part way keeps no row and removes the copies it made. */
 int FileDemoDocuments(qv::db::Connection& c, const QString& root, qint64 contactId, const QString& user);
 
 } // namespace qv::archive

@@ -1,5 +1,6 @@
 // The archive's rows on both backends: the insert and its key, the list conditions, the subfolder probe on an
-// older schema, filing (an insert that fails takes its copy back), removal and renaming against the disk.
+// older schema, filing (an insert that fails takes its copy back), removal and renaming against the disk, and
+// the demonstration's documents (filed once, also by two callers at once; a failed run leaves nothing).
 #include "archivefiling.h"
 #include "archiverows.h"
 #include "archivestore.h"
@@ -7,8 +8,12 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
+#include <algorithm>
 #include <unistd.h>
 
 using namespace qv::archive;
@@ -42,21 +47,73 @@ QStringList listed(Connection& c, const ListSelection& s)
     return out;
 }
 
-/** Makes every update or insert that names "proibido" fail on the server. */
-bool refuse(Connection& c, const char* when)
+/** Makes every update or insert of a filename that starts with prefix fail on the server (plain letters only). */
+bool refuse(Connection& c, const char* when, const char* prefix = "proibido")
 {
+    const QString like = QString::fromLatin1(prefix) + QLatin1Char('%');
     if (c.backend() == qv::db::Backend::SQLite)
-        return c.Execute(QStringLiteral("CREATE TRIGGER tr_refuse BEFORE %1 ON tbArquivo_Documental WHEN NEW.filename LIKE 'proibido%'"
+        return c.Execute(QStringLiteral("CREATE TRIGGER tr_refuse BEFORE %1 ON tbArquivo_Documental WHEN NEW.filename LIKE '%2'"
                                         " BEGIN SELECT RAISE(ABORT, 'recusado'); END")
-                             .arg(QString::fromLatin1(when)))
+                             .arg(QString::fromLatin1(when), like))
             >= 0;
-    return c.Execute(QStringLiteral("CREATE FUNCTION fn_refuse() RETURNS trigger AS $$ BEGIN IF NEW.filename LIKE 'proibido%' THEN "
-                                    "RAISE EXCEPTION 'recusado'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"))
+    return c.Execute(QStringLiteral("CREATE FUNCTION fn_refuse() RETURNS trigger AS $$ BEGIN IF NEW.filename LIKE '%1' THEN "
+                                    "RAISE EXCEPTION 'recusado'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                         .arg(like))
             >= 0
         && c.Execute(QStringLiteral("CREATE TRIGGER tr_refuse BEFORE %1 ON tbArquivo_Documental FOR EACH ROW EXECUTE FUNCTION fn_refuse()")
                          .arg(QString::fromLatin1(when)))
             >= 0;
 }
+
+bool stopRefusing(Connection& c)
+{
+    return c.Execute(c.backend() == qv::db::Backend::SQLite ? QStringLiteral("DROP TRIGGER tr_refuse")
+                                                             : QStringLiteral("DROP TRIGGER tr_refuse ON tbArquivo_Documental"))
+        >= 0;
+}
+
+/** Every file under folder, at any depth, hidden ones too. */
+QStringList filesUnder(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    out.sort();
+    return out;
+}
+
+/** The files the contact's rows name, in order. */
+QStringList filesOfRows(Connection& c, qint64 contactId)
+{
+    QStringList out;
+    auto rs = c.OpenRecordset(QStringLiteral("SELECT path, filename FROM tbArquivo_Documental WHERE contacto_id = ?"), {contactId});
+    if (rs)
+        for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+            out << rs->Value(0).toString() + rs->Value(1).toString();
+    out.sort();
+    return out;
+}
+
+/** A wizard's filing of the demonstration documents on a connection of its own, released with the others. */
+class DemoFiling : public QThread {
+public:
+    qv::db::ConnectionValues values;
+    QString root;
+    QSemaphore* go = nullptr;
+    int filed = -1;
+    QString error;
+    void run() override
+    {
+        Connection c;
+        if (!c.Open(values)) {
+            error = c.LastErrorText();
+            return;
+        }
+        go->acquire();
+        filed = FileDemoDocuments(c, root, 1, QStringLiteral("sa"));
+    }
+};
 
 } // namespace
 
@@ -377,6 +434,12 @@ private Q_SLOTS:
         Connection& c = db.connection();
         const QString root = m_sandbox->dataRoot() + "/demo-" + backend;
         QVERIFY(QDir().mkdir(root));
+        {
+            // Inside a caller's transaction it could not take its copies back with a rollback: nothing is filed.
+            qv::db::Transaction outer(c);
+            QCOMPARE(FileDemoDocuments(c, root, 1, "sa"), 0);
+            QCOMPARE(filesUnder(root), QStringList());
+        }
         QCOMPARE(FileDemoDocuments(c, root, 1, "sa"), 4);
         QCOMPARE(*ListFolders(root + "/1"), (QStringList{"Contratos", "Correspondência"}));
         QCOMPARE(listed(c, {1, 0, 0, false, "Contratos"}).size(), 2);
@@ -387,6 +450,65 @@ private Q_SLOTS:
             for (const ListItem& it : *items)
                 QVERIFY2(QFile::exists(it.path + it.text), qPrintable(it.path + it.text));
         }
+    }
+
+    // Two wizards filing the demonstration documents of one database into one archive at once: one files the
+    // four, the other waits and finds them there. Four rows in all, each with its file, and no other file.
+    void demoDocumentsTwiceAtOnce_data() { qv::test::AddBackendRows(); }
+    void demoDocumentsTwiceAtOnce()
+    {
+        QFETCH(QString, backend);
+        for (int round = 0; round < 3; ++round) {
+            qv::test::TestDatabase db(backend);
+            QV_REQUIRE_DATABASE(db);
+            const QString root = m_sandbox->dataRoot() + QStringLiteral("/demo-at-once-%1-%2").arg(backend).arg(round);
+            QVERIFY(QDir().mkdir(root));
+            QSemaphore go;
+            DemoFiling both[2];
+            for (DemoFiling& f : both) {
+                f.values = db.values();
+                f.root = root;
+                f.go = &go;
+                f.start();
+            }
+            go.release(2);
+            for (DemoFiling& f : both)
+                QVERIFY(f.wait(60000));
+            QList<int> filed;
+            for (const DemoFiling& f : both) {
+                QVERIFY2(f.error.isEmpty(), qPrintable(f.error));
+                filed << f.filed;
+            }
+            std::sort(filed.begin(), filed.end());
+            QCOMPARE(filed, (QList<int>{0, 4}));
+            const QStringList rows = filesOfRows(db.connection(), 1);
+            QCOMPARE(rows.size(), 4);
+            QCOMPARE(filesUnder(root + "/1"), rows);
+        }
+    }
+
+    // A run whose third document the server refuses leaves nothing: the two filed before it lose their rows
+    // with the transaction and their copies with it. The run after it files the four.
+    void demoDocumentsFailPartWay_data() { qv::test::AddBackendRows(); }
+    void demoDocumentsFailPartWay()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QV_REQUIRE_DATABASE(db);
+        Connection& c = db.connection();
+        const QString root = m_sandbox->dataRoot() + "/demo-refused-" + backend;
+        QVERIFY(QDir().mkdir(root));
+        QVERIFY(refuse(c, "INSERT", "Carta"));
+        QCOMPARE(FileDemoDocuments(c, root, 1, "sa"), 0);
+        QCOMPARE(c.Scalar("SELECT COUNT(*) FROM tbArquivo_Documental WHERE contacto_id = 1").toInt(), 0);
+        QCOMPARE(filesUnder(root + "/1"), QStringList());
+        QVERIFY(!c.InTransaction());
+
+        QVERIFY(stopRefusing(c));
+        QCOMPARE(FileDemoDocuments(c, root, 1, "sa"), 4);
+        const QStringList rows = filesOfRows(c, 1);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(filesUnder(root + "/1"), rows);
     }
 
 private:
