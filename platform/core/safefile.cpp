@@ -46,6 +46,13 @@ bool NamedTempFor(const QString& path)
     return g_fault.namedTemp && (g_fault.pathContains.isEmpty() || path.contains(g_fault.pathContains));
 }
 
+/** The error number the test seam answers for this call on this path, or 0: the call runs. */
+int InjectedAnswer(const QString& path, int SafeFileFault::*answer)
+{
+    QMutexLocker lock(&g_faultLock);
+    return g_fault.pathContains.isEmpty() || path.contains(g_fault.pathContains) ? g_fault.*answer : 0;
+}
+
 /** An unnamed file gets its name through /proc/self/fd (linkat with AT_EMPTY_PATH needs a privilege). */
 bool ProcFdUsable()
 {
@@ -104,6 +111,41 @@ void RemoveLeftTemps(const QString& folder, const QString& name)
         ::close(fd);
     }
     ::closedir(d);
+}
+
+/** The last road of RenameToNewName: to's name reserved by an exclusive create, then from renamed over
+ *  that placeholder while it is still the empty file made here. */
+int RenameOverPlaceholder(const QByteArray& from, const QString& to, int mode)
+{
+    const QByteArray dest = QFile::encodeName(to);
+    int err = InjectedAnswer(to, &SafeFileFault::exclusiveCreateAnswer);
+    const int fd = err ? -1 : ::open(dest.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0) {
+        if (!err)
+            err = errno;
+        // Files are created in this folder (the file to place is one): a refusal here is the disk's.
+        return err == EPERM || err == EINVAL || err == EOPNOTSUPP || err == ENOSYS ? EOPNOTSUPP : err;
+    }
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) {
+        err = errno;
+        ::close(fd);
+        ::unlink(dest.constData());
+        return err;
+    }
+    ::close(fd);
+    const auto stillMine = [&] {
+        struct stat now {};
+        return ::lstat(dest.constData(), &now) == 0 && SameFile(now, made) && now.st_size == 0;
+    };
+    if (!stillMine())
+        return EEXIST; // another writer put a file there meanwhile
+    if (::rename(from.constData(), dest.constData()) == 0)
+        return 0;
+    err = errno;
+    if (stillMine())
+        ::unlink(dest.constData());
+    return err;
 }
 
 /** Where a chain of symbolic links ends (the path itself when it is no link); "" with *err on failure. */
@@ -209,6 +251,34 @@ QString SystemErrorText(int err)
     }
 }
 
+QString NewNameErrorText(int err)
+{
+    return err == EOPNOTSUPP ? QStringLiteral("o disco não permite criar ficheiros com segurança sem substituir os que já existem")
+                             : SystemErrorText(err);
+}
+
+int RenameToNewName(const QString& from, const QString& to, int mode)
+{
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    int err = InjectedAnswer(to, &SafeFileFault::noReplaceRenameAnswer);
+    if (!err)
+        err = ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP)
+        return err;
+    // No no-replace rename (FUSE, vfat, exFAT): a new link fails when the name exists.
+    err = InjectedAnswer(to, &SafeFileFault::linkAnswer);
+    if (!err)
+        err = ::link(a.constData(), b.constData()) == 0 ? 0 : errno;
+    if (!err) {
+        ::unlink(a.constData());
+        return 0;
+    }
+    if (err != EPERM && err != EOPNOTSUPP && err != ENOSYS)
+        return err;
+    // Nor links (vfat, exFAT): the name is reserved first, so a taken one is never replaced.
+    return RenameOverPlaceholder(a, to, mode);
+}
+
 void SetSafeFileFault(const SafeFileFault& fault)
 {
     QMutexLocker lock(&g_faultLock);
@@ -232,10 +302,15 @@ SafeFile::~SafeFile()
 
 void SafeFile::fail(const char* what, int err)
 {
+    fail(what, SystemErrorText(err));
+}
+
+void SafeFile::fail(const char* what, const QString& reason)
+{
     if (!m_error.isEmpty())
         return;
     m_error = QStringLiteral("Não foi possível %1 o ficheiro %2: %3.")
-                  .arg(QString::fromLatin1(what), QDir::toNativeSeparators(m_path), SystemErrorText(err));
+                  .arg(QString::fromLatin1(what), QDir::toNativeSeparators(m_path), reason);
     setErrorString(m_error);
 }
 
@@ -399,22 +474,11 @@ bool SafeFile::commitNew(bool* taken)
 
 int SafeFile::linkNew(const QString& to)
 {
-    const QByteArray dest = QFile::encodeName(to);
     if (m_temp.isEmpty()) // unnamed: its first name is the target's, which a link never replaces
-        return ::linkat(AT_FDCWD, FdPath(m_fd).constData(), AT_FDCWD, dest.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-    const QByteArray from = QFile::encodeName(m_temp);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, dest.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    int err = errno;
-    if (err == EINVAL || err == ENOSYS) {
-        // A file system without the no-replace rename: a new link fails when the name exists.
-        if (::link(from.constData(), dest.constData()) == 0) {
-            ::unlink(from.constData());
-            return 0;
-        }
-        err = errno;
-    }
-    return err;
+        return ::linkat(AT_FDCWD, FdPath(m_fd).constData(), AT_FDCWD, QFile::encodeName(to).constData(), AT_SYMLINK_FOLLOW) == 0
+                   ? 0
+                   : errno;
+    return RenameToNewName(m_temp, to, m_mode);
 }
 
 int SafeFile::replaceTarget()
@@ -458,7 +522,7 @@ bool SafeFile::place(bool replace, bool* taken)
         return false; // finished and kept for another name
     }
     if (err) {
-        fail("gravar", err);
+        fail("gravar", replace ? SystemErrorText(err) : NewNameErrorText(err));
         cancel();
         return false;
     }

@@ -11,6 +11,7 @@
 #include <QTextStream>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,9 @@ private Q_SLOTS:
     void rightsUnderUmask_data();
     void rightsUnderUmask();
     void newNameNeverReplaces();
+    void newNameWithoutLinks_data();
+    void newNameWithoutLinks();
+    void placeholderGoesOnFailure();
     void copyKeepsOldTarget();
     void systemTextInPortuguese_data();
     void systemTextInPortuguese();
@@ -47,6 +51,11 @@ static int ModeOf(const QString& path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+static QStringList EntriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 void TstSafeFile::failureKeepsOldFile_data()
@@ -148,6 +157,84 @@ void TstSafeFile::newNameNeverReplaces()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"Carta.doc", "Carta_1.doc"}));
 }
 
+void TstSafeFile::newNameWithoutLinks_data()
+{
+    QTest::addColumn<int>("renameAnswer");
+    QTest::addColumn<int>("linkAnswer");
+    QTest::addColumn<int>("createAnswer");
+    QTest::newRow("no no-replace rename (FUSE)") << EINVAL << 0 << 0;
+    QTest::newRow("nor links (exFAT, vfat)") << EINVAL << EPERM << 0;
+    QTest::newRow("nor links, no rename2 call") << ENOSYS << EOPNOTSUPP << 0;
+    QTest::newRow("nor an exclusive create") << EINVAL << EPERM << EPERM;
+}
+
+// On a file system without the no-replace rename or links, commitNew still places the file without ever
+// replacing one; one with no way at all to do so says what the disk lacks.
+void TstSafeFile::newNameWithoutLinks()
+{
+    QFETCH(int, renameAnswer);
+    QFETCH(int, linkAnswer);
+    QFETCH(int, createAnswer);
+    QTemporaryDir dir;
+    SafeFileFault fault;
+    fault.namedTemp = true;
+    fault.noReplaceRenameAnswer = renameAnswer;
+    fault.linkAnswer = linkAnswer;
+    fault.exclusiveCreateAnswer = createAnswer;
+    SetSafeFileFault(fault);
+    const QString path = dir.filePath(QStringLiteral("Carta.pdf"));
+    bool taken = true;
+    SafeFile first(path, SharedFileMode);
+    QVERIFY(first.open());
+    QCOMPARE(first.write("primeira"), qint64(8));
+    if (createAnswer) {
+        QVERIFY(!first.commitNew(&taken));
+        QVERIFY(!taken);
+        QVERIFY2(first.errorText().contains(QStringLiteral("Carta.pdf: o disco não permite criar ficheiros com segurança"))
+                     && !first.errorText().contains(QStringLiteral("permissões")),
+                 qPrintable(first.errorText()));
+        QCOMPARE(EntriesOf(dir.path()), QStringList());
+        return;
+    }
+    QVERIFY2(first.commitNew(&taken), qPrintable(first.errorText()));
+    QCOMPARE(ReadAll(path), QByteArray("primeira"));
+    QCOMPARE(ModeOf(path), SharedFileMode);
+
+    // A second copy to the name is refused as taken, the first untouched; so is a name that is a link.
+    SafeFile second(path, SharedFileMode);
+    QVERIFY(second.open());
+    QCOMPARE(second.write("segunda"), qint64(7));
+    QVERIFY(!second.commitNew(&taken));
+    QVERIFY(taken && !second.failed());
+    QCOMPARE(ReadAll(path), QByteArray("primeira"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("fora.pdf")), dir.filePath(QStringLiteral("Elo.pdf"))));
+    second.setPath(dir.filePath(QStringLiteral("Elo.pdf")));
+    QVERIFY(!second.commitNew(&taken));
+    QVERIFY(taken && !second.failed());
+    second.setPath(dir.filePath(QStringLiteral("Carta_1.pdf")));
+    QVERIFY2(second.commitNew(&taken), qPrintable(second.errorText()));
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("Carta_1.pdf"))), QByteArray("segunda"));
+    QCOMPARE(EntriesOf(dir.path()), (QStringList{"Carta.pdf", "Carta_1.pdf", "Elo.pdf"}));
+}
+
+// A rename over the reserved name that fails takes the placeholder away, and nothing else.
+void TstSafeFile::placeholderGoesOnFailure()
+{
+    QTemporaryDir dir;
+    SafeFileFault fault;
+    fault.noReplaceRenameAnswer = EINVAL;
+    fault.linkAnswer = EPERM;
+    SetSafeFileFault(fault);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pasta")));
+    // A folder is not renamed over a file.
+    QCOMPARE(RenameToNewName(dir.filePath(QStringLiteral("pasta")), dir.filePath(QStringLiteral("novo.txt"))), ENOTDIR);
+    QCOMPARE(EntriesOf(dir.path()), QStringList{QStringLiteral("pasta")});
+    QVERIFY(WriteFileSafely(dir.filePath(QStringLiteral("a.txt")), "a"));
+    QCOMPARE(RenameToNewName(dir.filePath(QStringLiteral("a.txt")), dir.filePath(QStringLiteral("b.txt"))), 0);
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("b.txt"))), QByteArray("a"));
+    QCOMPARE(EntriesOf(dir.path()), (QStringList{"b.txt", "pasta"}));
+}
+
 void TstSafeFile::copyKeepsOldTarget()
 {
     QTemporaryDir dir;
@@ -192,11 +279,6 @@ void TstSafeFile::systemTextInPortuguese()
     const QString text = FileErrorText(path, english, QStringLiteral("ler"));
     QVERIFY2(text.startsWith(QStringLiteral("Não foi possível ler o ficheiro ")), qPrintable(text));
     QVERIFY(text.contains(reason.isEmpty() ? QStringLiteral("o ficheiro não existe") : reason));
-}
-
-static QStringList EntriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 /** Starts qvslowwriter on target and waits until it has written its first part. */
