@@ -226,6 +226,8 @@ bool PrepareTargetFolder(const QString& root, qint64 contactId, const QString& s
     const QString folder = TargetFolder(root, contactId, subfolder);
     if (!subfolder.isEmpty() && !EnsureFolder(folder, error))
         return false;
+    // Copies killed mid-write on a disk without unnamed files are named: what no live writer holds goes.
+    qv::RemoveLeftTempFiles(folder);
     if (target)
         *target = folder;
     return true;

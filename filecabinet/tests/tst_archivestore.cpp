@@ -1,5 +1,6 @@
 // The archive on disk: free names, the name check, listings, copies that never overwrite, renames that never
-// replace (on disks without links too), the storage root, GetFolder and the icons by extension.
+// replace (on disks without links too), folders cleared of killed writers' files, the storage root,
+// GetFolder and the icons by extension.
 #include "archivestore.h"
 #include "modregistry.h"
 #include "safefile.h"
@@ -7,9 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 
 using namespace qv::archive;
 
@@ -235,6 +238,28 @@ private Q_SLOTS:
         QCOMPARE(contents(dir.path() + "/b.txt"), QByteArray("b"));
         QVERIFY(RenameNoReplace(dir.path() + "/a.txt", dir.path() + "/A.txt", &error));
         QCOMPARE(contents(dir.path() + "/A.txt"), QByteArray("a"));
+    }
+
+    // Preparing a folder removes what writers killed there left (a copy of another name, on a disk without
+    // unnamed files), never a live writer's file.
+    void preparingClearsKilledWriters()
+    {
+        QTemporaryDir root;
+        QString folder;
+        QVERIFY(PrepareTargetFolder(root.path(), 7, "Contratos", &folder));
+        QProcess live, killed;
+        QVERIFY(qv::test::StartSlowWriter(live, folder + "/viva.pdf", true));
+        QVERIFY(qv::test::StartSlowWriter(killed, folder + "/copia1.pdf", true));
+        ::kill(pid_t(killed.processId()), SIGKILL);
+        QVERIFY(killed.waitForFinished(10000));
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+        QCOMPARE(QDir(folder).entryList(all).size(), 2);
+        QVERIFY(PrepareTargetFolder(root.path(), 7, "Contratos", &folder));
+        QCOMPARE(QDir(folder).entryList(all).size(), 1);
+        live.write("\n");
+        QVERIFY(live.waitForFinished(10000));
+        QCOMPARE(live.exitCode(), 0);
+        QCOMPARE(QDir(folder).entryList(all), QStringList{"viva.pdf"});
     }
 
     void rootAndFolders()

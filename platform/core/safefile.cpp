@@ -70,18 +70,42 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-/** A fresh hidden name beside the target: ".<name>.XXXXXX", as mkostemp makes them. */
+/** The suffix of the temporary names: ".<name>.XXXXXX.qvtmp", the Xs letters and digits. It tells the
+ *  writer's own files from a user's hidden ones (".bashrc.backup") in any folder it writes to. */
+constexpr char TempSuffix[] = ".qvtmp";
+constexpr qsizetype TempSuffixSize = sizeof TempSuffix - 1;
+constexpr char TempChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+/** A fresh hidden name beside the target: ".<name>.XXXXXX.qvtmp". */
 QString TempName(const QString& folder, const QString& name)
 {
-    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString s = folder + QLatin1String("/.") + name + QLatin1Char('.');
     for (int i = 0; i < 6; ++i)
-        s += QLatin1Char(chars[QRandomGenerator::global()->bounded(int(sizeof chars) - 1)]);
-    return s;
+        s += QLatin1Char(TempChars[QRandomGenerator::global()->bounded(int(sizeof TempChars) - 1)]);
+    return s + QLatin1String(TempSuffix);
 }
 
-/** Removes the temporary files that writers of this target left behind when they were killed: those that
- *  no live writer holds locked. */
+bool RandomPart(const QByteArray& entry, qsizetype from)
+{
+    for (qsizetype i = from; i < from + 6; ++i)
+        if (entry[i] == 0 || !std::strchr(TempChars, entry[i]))
+            return false;
+    return true;
+}
+
+/** True for a temporary name this writer gives, whatever its target; also for the ".<name>.XXXXXX" an older
+ *  build gave, when oldPrefix is ".<name>." (the target's own). */
+bool IsTempName(const QByteArray& entry, const QByteArray& oldPrefix)
+{
+    const qsizetype random = entry.size() - TempSuffixSize - 6; // where the Xs start
+    if (entry.startsWith('.') && entry.endsWith(TempSuffix) && random >= 3 && entry[random - 1] == '.' && RandomPart(entry, random))
+        return true;
+    return !oldPrefix.isEmpty() && entry.size() == oldPrefix.size() + 6 && entry.startsWith(oldPrefix)
+        && RandomPart(entry, oldPrefix.size());
+}
+
+/** Removes the temporary files in folder that killed writers left behind: those no live writer holds
+ *  locked. name: the target about to be written, whose files an older build named without the suffix. */
 void RemoveLeftTemps(const QString& folder, const QString& name)
 {
     const int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -92,15 +116,19 @@ void RemoveLeftTemps(const QString& folder, const QString& name)
         ::close(dfd);
         return;
     }
-    const QByteArray prefix = '.' + QFile::encodeName(name) + '.';
+    const QByteArray oldPrefix = name.isEmpty() ? QByteArray() : '.' + QFile::encodeName(name) + '.';
     QList<QByteArray> left;
     while (const dirent* e = ::readdir(d)) {
         const QByteArray entry(e->d_name);
-        if (entry.size() == prefix.size() + 6 && entry.startsWith(prefix))
+        if (IsTempName(entry, oldPrefix))
             left << entry;
     }
     for (const QByteArray& entry : left) {
-        const int fd = ::openat(dfd, entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // Open for writing where allowed: NFS grants an exclusive lock only on such a descriptor.
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        int fd = ::openat(dfd, entry.constData(), O_RDWR | flags);
+        if (fd < 0)
+            fd = ::openat(dfd, entry.constData(), O_RDONLY | flags);
         if (fd < 0)
             continue;
         struct stat held {}, named {};
@@ -279,6 +307,11 @@ int RenameToNewName(const QString& from, const QString& to, int mode)
     return RenameOverPlaceholder(a, to, mode);
 }
 
+void RemoveLeftTempFiles(const QString& folder)
+{
+    RemoveLeftTemps(folder, QString());
+}
+
 void SetSafeFileFault(const SafeFileFault& fault)
 {
     QMutexLocker lock(&g_faultLock);
@@ -379,24 +412,27 @@ bool SafeFile::createTemp(const QString& folder, const QString& name)
 bool SafeFile::createNamedTemp(const QString& folder, const QString& name)
 {
     for (int tries = 0; tries < 100; ++tries) {
-        QByteArray pattern = QFile::encodeName(folder + QLatin1String("/.") + name + QLatin1String(".XXXXXX"));
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        const QString temp = TempName(folder, name);
+        const QByteArray raw = QFile::encodeName(temp);
+        const int fd = ::open(raw.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
             fail("criar", errno);
             return false;
         }
         if (::flock(fd, LOCK_EX) != 0) {
             const int err = errno;
-            ::unlink(pattern.constData());
+            ::unlink(raw.constData());
             ::close(fd);
             fail("criar", err);
             return false;
         }
         // Another writer clearing left files may have removed it before the lock: then a new one.
         struct stat held {}, named {};
-        if (::fstat(fd, &held) == 0 && ::lstat(pattern.constData(), &named) == 0 && SameFile(held, named)) {
+        if (::fstat(fd, &held) == 0 && ::lstat(raw.constData(), &named) == 0 && SameFile(held, named)) {
             m_fd = fd;
-            m_temp = QFile::decodeName(pattern);
+            m_temp = temp;
             return true;
         }
         ::close(fd);

@@ -5,9 +5,9 @@
  *  created with exactly the rights asked for, whatever the umask.
  *
  *  The temporary file has no name until it is placed where the file system allows it (O_TMPFILE), so a
- *  writer killed mid-write leaves nothing. Elsewhere it is named ".<name>.XXXXXX" and its writer holds an
- *  exclusive lock (flock) on it until it is placed or dropped; opening a new write to the same target removes
- *  the ".<name>.XXXXXX" files no live writer holds. */
+ *  writer killed mid-write leaves nothing. Elsewhere it is named ".<name>.XXXXXX.qvtmp" and its writer holds
+ *  an exclusive lock (flock) on it until it is placed or dropped; opening a new write removes the
+ *  ".<any name>.XXXXXX.qvtmp" files in the target's folder that no live writer holds. */
 #include <QByteArray>
 #include <QFile>
 #include <QIODevice>
@@ -112,6 +112,10 @@ int RenameToNewName(const QString& from, const QString& to, int mode = PrivateFi
 /** The Portuguese reason for what RenameToNewName answered: SystemErrorText, or for EOPNOTSUPP what the
  *  disk lacks. */
 QString NewNameErrorText(int err);
+
+/** Removes the temporary files SafeFile writers killed in folder left behind (never a live writer's). Every
+ *  SafeFile::open() does so in its target's folder. */
+void RemoveLeftTempFiles(const QString& folder);
 
 /** Creates a folder and its missing parents with exactly mode (PrivateDirMode unless shared). Folders that
  *  exist keep their rights. False with a Portuguese message on failure. */

@@ -2,6 +2,7 @@
 // nor does a writer killed mid-write; rights are exactly those asked for whatever the umask; a target that is
 // a symbolic link is written through or refused.
 #include "safefile.h"
+#include "testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -281,44 +282,46 @@ void TstSafeFile::systemTextInPortuguese()
     QVERIFY(text.contains(reason.isEmpty() ? QStringLiteral("o ficheiro não existe") : reason));
 }
 
-/** Starts qvslowwriter on target and waits until it has written its first part. */
-static bool StartSlowWriter(QProcess& w, const QString& target, bool named)
-{
-    w.start(QCoreApplication::applicationDirPath() + QStringLiteral("/qvslowwriter"),
-            {target, named ? QStringLiteral("named") : QStringLiteral("unnamed")});
-    if (!w.waitForStarted(10000))
-        return false;
-    while (!w.canReadLine())
-        if (!w.waitForReadyRead(10000))
-            return false;
-    return w.readLine() == "A GRAVAR\n";
-}
-
 void TstSafeFile::killedWriterLeavesNothing_data()
 {
     QTest::addColumn<bool>("named");
-    QTest::newRow("unnamed temporary file") << false;
-    QTest::newRow("named temporary file") << true;
+    QTest::addColumn<QString>("next"); // the file written after the kills
+    QTest::newRow("unnamed temporary file") << false << "copia1.pdf";
+    QTest::newRow("named temporary file") << true << "copia1.pdf";
+    QTest::newRow("named, next write of another name") << true << "copia2.pdf";
 }
 
-// A writer killed mid-write leaves nothing once the next write to the same target is done.
+// Writers of copia1.pdf killed mid-write leave nothing once the next write in the folder is done, whatever
+// its name; a live writer of a third name there keeps its file and finishes. A user's hidden file that
+// looks like a temporary file of old stays; one an older build left for copia1.pdf goes.
 void TstSafeFile::killedWriterLeavesNothing()
 {
     QFETCH(bool, named);
+    QFETCH(QString, next);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Zelt_Saft_pt.xml"));
+    const QString path = dir.filePath(QStringLiteral("copia1.pdf"));
     QVERIFY(WriteFileSafely(path, "anterior"));
+    QVERIFY(WriteFileSafely(dir.filePath(QStringLiteral(".notas.backup")), "do utilizador"));
+    QVERIFY(WriteFileSafely(dir.filePath(QStringLiteral(".copia1.pdf.AbC123")), "deixado"));
+    QProcess live;
+    QVERIFY(test::StartSlowWriter(live, dir.filePath(QStringLiteral("viva.pdf")), true));
     for (int i = 0; i < 2; ++i) { // two left behind
         QProcess w;
-        QVERIFY(StartSlowWriter(w, path, named));
+        QVERIFY(test::StartSlowWriter(w, path, named));
         QCOMPARE(ReadAll(path), QByteArray("anterior"));
-        QCOMPARE(EntriesOf(dir.path()).size(), named ? 2 : 1); // an unnamed file shows nowhere
+        QCOMPARE(EntriesOf(dir.path()).size(), named ? 4 : 3); // an unnamed file shows nowhere
         ::kill(pid_t(w.processId()), SIGKILL);
         QVERIFY(w.waitForFinished(10000));
     }
-    QVERIFY(WriteFileSafely(path, "novo"));
-    QCOMPARE(ReadAll(path), QByteArray("novo"));
-    QCOMPARE(EntriesOf(dir.path()), QStringList{QStringLiteral("Zelt_Saft_pt.xml")});
+    QVERIFY(WriteFileSafely(dir.filePath(next), "novo"));
+    QCOMPARE(ReadAll(dir.filePath(next)), QByteArray("novo"));
+    QStringList files{QStringLiteral(".notas.backup"), QStringLiteral("copia1.pdf"), next, QStringLiteral("viva.pdf")};
+    files.removeDuplicates();
+    QCOMPARE(EntriesOf(dir.path()).size(), files.size()); // the live writer's file instead of viva.pdf
+    live.write("\n");
+    QVERIFY(live.waitForFinished(10000));
+    QCOMPARE(live.exitCode(), 0);
+    QCOMPARE(EntriesOf(dir.path()), files);
 }
 
 // A new write clears left files but never a live writer's: the other process and another writer of this one
@@ -328,7 +331,7 @@ void TstSafeFile::liveWriterKeepsItsFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dados.xml"));
     QProcess w;
-    QVERIFY(StartSlowWriter(w, path, true));
+    QVERIFY(test::StartSlowWriter(w, path, true));
     QCOMPARE(EntriesOf(dir.path()).size(), 1); // its temporary file
 
     SafeFileFault fault;
