@@ -13,9 +13,7 @@
 #include <QHash>
 
 #include <cerrno>
-#include <cstdio>
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,10 +21,11 @@ namespace qv::archive {
 
 namespace {
 
-/** The failure in Portuguese, the system's own words after it. */
-QString systemError(int err)
+/** The failure in Portuguese (reason, else the system error's), the system's own words after it. */
+QString systemError(int err, QString reason = QString())
 {
-    const QString reason = qv::SystemErrorText(err);
+    if (reason.isEmpty())
+        reason = qv::SystemErrorText(err);
     return reason.left(1).toUpper() + reason.mid(1) + QStringLiteral(" (") + qt_error_string(err) + QStringLiteral(").");
 }
 
@@ -227,6 +226,8 @@ bool PrepareTargetFolder(const QString& root, qint64 contactId, const QString& s
     const QString folder = TargetFolder(root, contactId, subfolder);
     if (!subfolder.isEmpty() && !EnsureFolder(folder, error))
         return false;
+    // Copies killed mid-write on a disk without unnamed files are named: what no live writer holds goes.
+    qv::RemoveLeftTempFiles(folder);
     if (target)
         *target = folder;
     return true;
@@ -270,21 +271,10 @@ std::optional<QString> CopyToFreeName(const QString& source, const QString& fold
 
 bool RenameNoReplace(const QString& from, const QString& to, QString* error)
 {
-    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    int err = errno;
-    if (err == EINVAL || err == ENOSYS) {
-        // A file system without the no-replace rename: a new link fails when the name exists.
-        if (::link(a.constData(), b.constData()) == 0) {
-            ::unlink(a.constData());
-            return true;
-        }
-        err = errno;
-    }
-    if (error)
-        *error = systemError(err);
-    return false;
+    const int err = qv::RenameToNewName(from, to, qv::SharedFileMode);
+    if (err && error)
+        *error = systemError(err, qv::NewNameErrorText(err));
+    return err == 0;
 }
 
 bool DeleteFile(const QString& path, QString* error)

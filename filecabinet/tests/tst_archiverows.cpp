@@ -1,10 +1,12 @@
 // The archive's rows on both backends: the insert and its key, the list conditions, the subfolder probe on an
-// older schema, filing (an insert that fails takes its copy back), removal and renaming against the disk, and
-// the demonstration's documents (filed once, also by two callers at once; a failed run leaves nothing).
+// older schema, filing (an insert that fails takes its copy back; a disk without links), removal and renaming
+// against the disk, and the demonstration's documents (filed once, also by two callers at once; a failed run
+// leaves nothing).
 #include "archivefiling.h"
 #include "archiverows.h"
 #include "archivestore.h"
 #include "qvvariant.h"
+#include "safefile.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <unistd.h>
 
 using namespace qv::archive;
@@ -122,6 +125,7 @@ class TestArchiveRows : public QObject {
 private Q_SLOTS:
     void initTestCase() { m_sandbox = std::make_unique<qv::test::SandboxDirs>(); }
     void cleanupTestCase() { m_sandbox.reset(); }
+    void cleanup() { qv::ClearSafeFileFault(); }
 
     void documentClasses_data() { qv::test::AddBackendRows(); }
     void documentClasses();
@@ -256,6 +260,57 @@ private Q_SLOTS:
         QVERIFY(filer.db().number != 0);
         QVERIFY(!QFileInfo::exists(root + "/7/Cartas/proibido.doc"));
         QCOMPARE(QDir(root + "/7/Cartas").entryList(QDir::Files).size(), 2);
+    }
+
+    // Filing and renaming on a disk without the no-replace rename and without links (an exFAT USB disk):
+    // copies are placed, a taken name is passed over and never overwritten; a disk that cannot even reserve
+    // a name says what it lacks and files nothing.
+    void filingWithoutLinks_data() { qv::test::AddBackendRows(); }
+    void filingWithoutLinks()
+    {
+        QFETCH(QString, backend);
+        qv::test::TestDatabase db(backend);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        Connection& c = db.connection();
+        QTemporaryDir src, root;
+        touch(src.path() + "/Carta.doc", "carta");
+        qv::SafeFileFault fault;
+        fault.namedTemp = true;
+        fault.noReplaceRenameAnswer = EINVAL;
+        fault.linkAnswer = EPERM;
+        qv::SetSafeFileFault(fault);
+
+        ArchiveFiler filer(c, {7, 0, 0, "ana", "", root.path()});
+        QCOMPARE(filer.Prepare(), FilingStatus::Ready);
+        QCOMPARE(filer.File(src.path() + "/Carta.doc", "Carta.doc"), FilingStatus::Filed);
+        const qint64 first = filer.docId().toLongLong();
+        touch(src.path() + "/Carta.doc", "segunda");
+        QCOMPARE(filer.File(src.path() + "/Carta.doc", "Carta.doc"), FilingStatus::Filed);
+        QCOMPARE(filer.storedName(), QStringLiteral("Carta_1.doc"));
+        const QString folder = root.path() + "/7/";
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), (QStringList{"Carta.doc", "Carta_1.doc"}));
+        QFile f(folder + "Carta.doc");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("carta"));
+
+        RenameResult r = RenameDocument(c, first, "Carta_1.doc", root.path());
+        QCOMPARE(r.outcome, RenameOutcome::DiskFailed);
+        QCOMPARE(ReadDocument(c, first)->filename.toString(), QStringLiteral("Carta.doc"));
+        QCOMPARE(RenameDocument(c, first, "Contrato.doc", root.path()).outcome, RenameOutcome::Renamed);
+        QVERIFY(QFile::exists(folder + "Contrato.doc") && !QFile::exists(folder + "Carta.doc"));
+
+        fault.exclusiveCreateAnswer = EPERM;
+        qv::SetSafeFileFault(fault);
+        const QVariant rows = c.Scalar("SELECT COUNT(*) FROM tbArquivo_Documental");
+        QCOMPARE(filer.File(src.path() + "/Carta.doc", "Carta.doc"), FilingStatus::CopyError);
+        QVERIFY2(filer.error().contains("o disco não permite criar ficheiros com segurança") && !filer.error().contains("permissões"),
+                 qPrintable(filer.error()));
+        QCOMPARE(c.Scalar("SELECT COUNT(*) FROM tbArquivo_Documental"), rows);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), (QStringList{"Carta_1.doc", "Contrato.doc"}));
+        r = RenameDocument(c, first, "Nova.doc", root.path());
+        QCOMPARE(r.outcome, RenameOutcome::DiskFailed);
+        QVERIFY2(r.message.contains("O disco não permite criar ficheiros com segurança") && !r.message.contains("permissões"),
+                 qPrintable(r.message));
     }
 
     void remove_data() { qv::test::AddBackendRows(); }

@@ -1,12 +1,18 @@
 // The archive on disk: free names, the name check, listings, copies that never overwrite, renames that never
-// replace, the storage root, GetFolder and the icons by extension.
+// replace (on disks without links too), folders cleared of killed writers' files, the storage root,
+// GetFolder and the icons by extension.
 #include "archivestore.h"
 #include "modregistry.h"
+#include "safefile.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
+
+#include <cerrno>
+#include <csignal>
 
 using namespace qv::archive;
 
@@ -30,6 +36,7 @@ QByteArray contents(const QString& path)
 class TestArchiveStore : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanup() { qv::ClearSafeFileFault(); }
     void freeName_data()
     {
         QTest::addColumn<QString>("wanted");
@@ -167,6 +174,59 @@ private Q_SLOTS:
                  QStringLiteral("Carta_1.txt"));
     }
 
+    // Copies and renames on a disk without the no-replace rename and without links (exFAT, vfat): the name is
+    // reserved first, so a taken name is still passed over and never overwritten. A disk that refuses that
+    // too gets a message saying what it lacks, not one about permissions.
+    void withoutLinks_data()
+    {
+        QTest::addColumn<int>("renameAnswer");
+        QTest::addColumn<int>("linkAnswer");
+        QTest::addColumn<int>("createAnswer");
+        QTest::newRow("the system's calls") << 0 << 0 << 0;
+        QTest::newRow("no no-replace rename nor links") << EINVAL << EPERM << 0;
+        QTest::newRow("nor an exclusive create") << EINVAL << EPERM << EPERM;
+    }
+    void withoutLinks()
+    {
+        QFETCH(int, renameAnswer);
+        QFETCH(int, linkAnswer);
+        QFETCH(int, createAnswer);
+        QTemporaryDir src, target;
+        touch(src.path() + "/Contrato.pdf", "novo");
+        qv::SafeFileFault fault;
+        fault.namedTemp = true;
+        fault.noReplaceRenameAnswer = renameAnswer;
+        fault.linkAnswer = linkAnswer;
+        fault.exclusiveCreateAnswer = createAnswer;
+        qv::SetSafeFileFault(fault);
+        QString error;
+        const std::optional<QString> first = CopyToFreeName(src.path() + "/Contrato.pdf", target.path(), "Contrato.pdf", {}, &error);
+        if (createAnswer) {
+            QVERIFY(!first);
+            QVERIFY2(error.contains("o disco não permite criar ficheiros com segurança") && !error.contains("permissões"),
+                     qPrintable(error));
+            QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+            return;
+        }
+        QVERIFY2(first, qPrintable(error));
+        QCOMPARE(*first, QStringLiteral("Contrato.pdf"));
+        touch(src.path() + "/Contrato.pdf", "segunda");
+        // The listing missed the first copy: its name is taken, the next one used.
+        QCOMPARE(CopyToFreeName(src.path() + "/Contrato.pdf", target.path(), "Contrato.pdf", {}, &error).value_or(error),
+                 QStringLiteral("Contrato_1.pdf"));
+        QCOMPARE(contents(target.path() + "/Contrato.pdf"), QByteArray("novo"));
+        QCOMPARE(contents(target.path() + "/Contrato_1.pdf"), QByteArray("segunda"));
+
+        // A rename never replaces either.
+        QVERIFY(!RenameNoReplace(target.path() + "/Contrato_1.pdf", target.path() + "/Contrato.pdf", &error));
+        QVERIFY2(error.startsWith("Já existe um ficheiro com este nome"), qPrintable(error));
+        QCOMPARE(contents(target.path() + "/Contrato.pdf"), QByteArray("novo"));
+        QVERIFY2(RenameNoReplace(target.path() + "/Contrato_1.pdf", target.path() + "/Adenda.pdf", &error), qPrintable(error));
+        QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"Adenda.pdf", "Contrato.pdf"}));
+        QCOMPARE(contents(target.path() + "/Adenda.pdf"), QByteArray("segunda"));
+    }
+
     void renameNeverReplaces()
     {
         QTemporaryDir dir;
@@ -178,6 +238,28 @@ private Q_SLOTS:
         QCOMPARE(contents(dir.path() + "/b.txt"), QByteArray("b"));
         QVERIFY(RenameNoReplace(dir.path() + "/a.txt", dir.path() + "/A.txt", &error));
         QCOMPARE(contents(dir.path() + "/A.txt"), QByteArray("a"));
+    }
+
+    // Preparing a folder removes what writers killed there left (a copy of another name, on a disk without
+    // unnamed files), never a live writer's file.
+    void preparingClearsKilledWriters()
+    {
+        QTemporaryDir root;
+        QString folder;
+        QVERIFY(PrepareTargetFolder(root.path(), 7, "Contratos", &folder));
+        QProcess live, killed;
+        QVERIFY(qv::test::StartSlowWriter(live, folder + "/viva.pdf", true));
+        QVERIFY(qv::test::StartSlowWriter(killed, folder + "/copia1.pdf", true));
+        ::kill(pid_t(killed.processId()), SIGKILL);
+        QVERIFY(killed.waitForFinished(10000));
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+        QCOMPARE(QDir(folder).entryList(all).size(), 2);
+        QVERIFY(PrepareTargetFolder(root.path(), 7, "Contratos", &folder));
+        QCOMPARE(QDir(folder).entryList(all).size(), 1);
+        live.write("\n");
+        QVERIFY(live.waitForFinished(10000));
+        QCOMPARE(live.exitCode(), 0);
+        QCOMPARE(QDir(folder).entryList(all), QStringList{"viva.pdf"});
     }
 
     void rootAndFolders()

@@ -46,6 +46,13 @@ bool NamedTempFor(const QString& path)
     return g_fault.namedTemp && (g_fault.pathContains.isEmpty() || path.contains(g_fault.pathContains));
 }
 
+/** The error number the test seam answers for this call on this path, or 0: the call runs. */
+int InjectedAnswer(const QString& path, int SafeFileFault::*answer)
+{
+    QMutexLocker lock(&g_faultLock);
+    return g_fault.pathContains.isEmpty() || path.contains(g_fault.pathContains) ? g_fault.*answer : 0;
+}
+
 /** An unnamed file gets its name through /proc/self/fd (linkat with AT_EMPTY_PATH needs a privilege). */
 bool ProcFdUsable()
 {
@@ -63,18 +70,42 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-/** A fresh hidden name beside the target: ".<name>.XXXXXX", as mkostemp makes them. */
+/** The suffix of the temporary names: ".<name>.XXXXXX.qvtmp", the Xs letters and digits. It tells the
+ *  writer's own files from a user's hidden ones (".bashrc.backup") in any folder it writes to. */
+constexpr char TempSuffix[] = ".qvtmp";
+constexpr qsizetype TempSuffixSize = sizeof TempSuffix - 1;
+constexpr char TempChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+/** A fresh hidden name beside the target: ".<name>.XXXXXX.qvtmp". */
 QString TempName(const QString& folder, const QString& name)
 {
-    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString s = folder + QLatin1String("/.") + name + QLatin1Char('.');
     for (int i = 0; i < 6; ++i)
-        s += QLatin1Char(chars[QRandomGenerator::global()->bounded(int(sizeof chars) - 1)]);
-    return s;
+        s += QLatin1Char(TempChars[QRandomGenerator::global()->bounded(int(sizeof TempChars) - 1)]);
+    return s + QLatin1String(TempSuffix);
 }
 
-/** Removes the temporary files that writers of this target left behind when they were killed: those that
- *  no live writer holds locked. */
+bool RandomPart(const QByteArray& entry, qsizetype from)
+{
+    for (qsizetype i = from; i < from + 6; ++i)
+        if (entry[i] == 0 || !std::strchr(TempChars, entry[i]))
+            return false;
+    return true;
+}
+
+/** True for a temporary name this writer gives, whatever its target; also for the ".<name>.XXXXXX" an older
+ *  build gave, when oldPrefix is ".<name>." (the target's own). */
+bool IsTempName(const QByteArray& entry, const QByteArray& oldPrefix)
+{
+    const qsizetype random = entry.size() - TempSuffixSize - 6; // where the Xs start
+    if (entry.startsWith('.') && entry.endsWith(TempSuffix) && random >= 3 && entry[random - 1] == '.' && RandomPart(entry, random))
+        return true;
+    return !oldPrefix.isEmpty() && entry.size() == oldPrefix.size() + 6 && entry.startsWith(oldPrefix)
+        && RandomPart(entry, oldPrefix.size());
+}
+
+/** Removes the temporary files in folder that killed writers left behind: those no live writer holds
+ *  locked. name: the target about to be written, whose files an older build named without the suffix. */
 void RemoveLeftTemps(const QString& folder, const QString& name)
 {
     const int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -85,15 +116,19 @@ void RemoveLeftTemps(const QString& folder, const QString& name)
         ::close(dfd);
         return;
     }
-    const QByteArray prefix = '.' + QFile::encodeName(name) + '.';
+    const QByteArray oldPrefix = name.isEmpty() ? QByteArray() : '.' + QFile::encodeName(name) + '.';
     QList<QByteArray> left;
     while (const dirent* e = ::readdir(d)) {
         const QByteArray entry(e->d_name);
-        if (entry.size() == prefix.size() + 6 && entry.startsWith(prefix))
+        if (IsTempName(entry, oldPrefix))
             left << entry;
     }
     for (const QByteArray& entry : left) {
-        const int fd = ::openat(dfd, entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // Open for writing where allowed: NFS grants an exclusive lock only on such a descriptor.
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        int fd = ::openat(dfd, entry.constData(), O_RDWR | flags);
+        if (fd < 0)
+            fd = ::openat(dfd, entry.constData(), O_RDONLY | flags);
         if (fd < 0)
             continue;
         struct stat held {}, named {};
@@ -104,6 +139,41 @@ void RemoveLeftTemps(const QString& folder, const QString& name)
         ::close(fd);
     }
     ::closedir(d);
+}
+
+/** The last road of RenameToNewName: to's name reserved by an exclusive create, then from renamed over
+ *  that placeholder while it is still the empty file made here. */
+int RenameOverPlaceholder(const QByteArray& from, const QString& to, int mode)
+{
+    const QByteArray dest = QFile::encodeName(to);
+    int err = InjectedAnswer(to, &SafeFileFault::exclusiveCreateAnswer);
+    const int fd = err ? -1 : ::open(dest.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0) {
+        if (!err)
+            err = errno;
+        // Files are created in this folder (the file to place is one): a refusal here is the disk's.
+        return err == EPERM || err == EINVAL || err == EOPNOTSUPP || err == ENOSYS ? EOPNOTSUPP : err;
+    }
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) {
+        err = errno;
+        ::close(fd);
+        ::unlink(dest.constData());
+        return err;
+    }
+    ::close(fd);
+    const auto stillMine = [&] {
+        struct stat now {};
+        return ::lstat(dest.constData(), &now) == 0 && SameFile(now, made) && now.st_size == 0;
+    };
+    if (!stillMine())
+        return EEXIST; // another writer put a file there meanwhile
+    if (::rename(from.constData(), dest.constData()) == 0)
+        return 0;
+    err = errno;
+    if (stillMine())
+        ::unlink(dest.constData());
+    return err;
 }
 
 /** Where a chain of symbolic links ends (the path itself when it is no link); "" with *err on failure. */
@@ -209,6 +279,39 @@ QString SystemErrorText(int err)
     }
 }
 
+QString NewNameErrorText(int err)
+{
+    return err == EOPNOTSUPP ? QStringLiteral("o disco não permite criar ficheiros com segurança sem substituir os que já existem")
+                             : SystemErrorText(err);
+}
+
+int RenameToNewName(const QString& from, const QString& to, int mode)
+{
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    int err = InjectedAnswer(to, &SafeFileFault::noReplaceRenameAnswer);
+    if (!err)
+        err = ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP)
+        return err;
+    // No no-replace rename (FUSE, vfat, exFAT): a new link fails when the name exists.
+    err = InjectedAnswer(to, &SafeFileFault::linkAnswer);
+    if (!err)
+        err = ::link(a.constData(), b.constData()) == 0 ? 0 : errno;
+    if (!err) {
+        ::unlink(a.constData());
+        return 0;
+    }
+    if (err != EPERM && err != EOPNOTSUPP && err != ENOSYS)
+        return err;
+    // Nor links (vfat, exFAT): the name is reserved first, so a taken one is never replaced.
+    return RenameOverPlaceholder(a, to, mode);
+}
+
+void RemoveLeftTempFiles(const QString& folder)
+{
+    RemoveLeftTemps(folder, QString());
+}
+
 void SetSafeFileFault(const SafeFileFault& fault)
 {
     QMutexLocker lock(&g_faultLock);
@@ -232,10 +335,15 @@ SafeFile::~SafeFile()
 
 void SafeFile::fail(const char* what, int err)
 {
+    fail(what, SystemErrorText(err));
+}
+
+void SafeFile::fail(const char* what, const QString& reason)
+{
     if (!m_error.isEmpty())
         return;
     m_error = QStringLiteral("Não foi possível %1 o ficheiro %2: %3.")
-                  .arg(QString::fromLatin1(what), QDir::toNativeSeparators(m_path), SystemErrorText(err));
+                  .arg(QString::fromLatin1(what), QDir::toNativeSeparators(m_path), reason);
     setErrorString(m_error);
 }
 
@@ -304,24 +412,27 @@ bool SafeFile::createTemp(const QString& folder, const QString& name)
 bool SafeFile::createNamedTemp(const QString& folder, const QString& name)
 {
     for (int tries = 0; tries < 100; ++tries) {
-        QByteArray pattern = QFile::encodeName(folder + QLatin1String("/.") + name + QLatin1String(".XXXXXX"));
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        const QString temp = TempName(folder, name);
+        const QByteArray raw = QFile::encodeName(temp);
+        const int fd = ::open(raw.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
             fail("criar", errno);
             return false;
         }
         if (::flock(fd, LOCK_EX) != 0) {
             const int err = errno;
-            ::unlink(pattern.constData());
+            ::unlink(raw.constData());
             ::close(fd);
             fail("criar", err);
             return false;
         }
         // Another writer clearing left files may have removed it before the lock: then a new one.
         struct stat held {}, named {};
-        if (::fstat(fd, &held) == 0 && ::lstat(pattern.constData(), &named) == 0 && SameFile(held, named)) {
+        if (::fstat(fd, &held) == 0 && ::lstat(raw.constData(), &named) == 0 && SameFile(held, named)) {
             m_fd = fd;
-            m_temp = QFile::decodeName(pattern);
+            m_temp = temp;
             return true;
         }
         ::close(fd);
@@ -399,22 +510,11 @@ bool SafeFile::commitNew(bool* taken)
 
 int SafeFile::linkNew(const QString& to)
 {
-    const QByteArray dest = QFile::encodeName(to);
     if (m_temp.isEmpty()) // unnamed: its first name is the target's, which a link never replaces
-        return ::linkat(AT_FDCWD, FdPath(m_fd).constData(), AT_FDCWD, dest.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-    const QByteArray from = QFile::encodeName(m_temp);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, dest.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    int err = errno;
-    if (err == EINVAL || err == ENOSYS) {
-        // A file system without the no-replace rename: a new link fails when the name exists.
-        if (::link(from.constData(), dest.constData()) == 0) {
-            ::unlink(from.constData());
-            return 0;
-        }
-        err = errno;
-    }
-    return err;
+        return ::linkat(AT_FDCWD, FdPath(m_fd).constData(), AT_FDCWD, QFile::encodeName(to).constData(), AT_SYMLINK_FOLLOW) == 0
+                   ? 0
+                   : errno;
+    return RenameToNewName(m_temp, to, m_mode);
 }
 
 int SafeFile::replaceTarget()
@@ -458,7 +558,7 @@ bool SafeFile::place(bool replace, bool* taken)
         return false; // finished and kept for another name
     }
     if (err) {
-        fail("gravar", err);
+        fail("gravar", replace ? SystemErrorText(err) : NewNameErrorText(err));
         cancel();
         return false;
     }

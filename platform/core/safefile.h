@@ -5,9 +5,9 @@
  *  created with exactly the rights asked for, whatever the umask.
  *
  *  The temporary file has no name until it is placed where the file system allows it (O_TMPFILE), so a
- *  writer killed mid-write leaves nothing. Elsewhere it is named ".<name>.XXXXXX" and its writer holds an
- *  exclusive lock (flock) on it until it is placed or dropped; opening a new write to the same target removes
- *  the ".<name>.XXXXXX" files no live writer holds. */
+ *  writer killed mid-write leaves nothing. Elsewhere it is named ".<name>.XXXXXX.qvtmp" and its writer holds
+ *  an exclusive lock (flock) on it until it is placed or dropped; opening a new write removes the
+ *  ".<any name>.XXXXXX.qvtmp" files in the target's folder that no live writer holds. */
 #include <QByteArray>
 #include <QFile>
 #include <QIODevice>
@@ -77,6 +77,7 @@ private:
     int replaceTarget();
     bool refuseLink(const QString& path);
     void fail(const char* what, int err);
+    void fail(const char* what, const QString& reason);
 
     QString m_path;
     QString m_target; // where commit() places the file: m_path, or the file a link there names
@@ -102,6 +103,20 @@ bool StreamInto(QFile& in, SafeFile& out, QString* error = nullptr);
  *  gives a Portuguese message in *error. */
 bool CopyFileSafely(const QString& source, const QString& target, int mode = PrivateFileMode, QString* error = nullptr);
 
+/** Renames from to to only when no file has to's name, nothing ever replaced: the no-replace rename; where
+ *  the file system lacks it, a new link then the old name's removal; where it lacks links too (vfat, exFAT),
+ *  to's name reserved by an exclusive create (an empty file with mode) and renamed over. 0 when done,
+ *  EEXIST when the name is taken, EOPNOTSUPP when the file system offers none of the three, else the
+ *  error number; a failure leaves from as it was and no placeholder. */
+int RenameToNewName(const QString& from, const QString& to, int mode = PrivateFileMode);
+/** The Portuguese reason for what RenameToNewName answered: SystemErrorText, or for EOPNOTSUPP what the
+ *  disk lacks. */
+QString NewNameErrorText(int err);
+
+/** Removes the temporary files SafeFile writers killed in folder left behind (never a live writer's). Every
+ *  SafeFile::open() does so in its target's folder. */
+void RemoveLeftTempFiles(const QString& folder);
+
 /** Creates a folder and its missing parents with exactly mode (PrivateDirMode unless shared). Folders that
  *  exist keep their rights. False with a Portuguese message on failure. */
 bool MakeFolder(const QString& path, int mode = PrivateDirMode, QString* error = nullptr);
@@ -120,7 +135,10 @@ QString FileErrorText(const QString& path, const QString& systemText, const QStr
 
 /** Test seam: makes SafeFile fail at one stage for files whose path contains pathContains (all files when
  *  empty). Write fails once afterBytes bytes have reached the disk, as a full disk does. namedTemp makes
- *  those files take a named, locked temporary file, as on a file system without unnamed ones. */
+ *  those files take a named, locked temporary file, as on a file system without unnamed ones.
+ *  The *Answer fields stand in for a call that places a named file under a new name, with the error number
+ *  a file system without that call gives (0: the call runs): the no-replace rename (EINVAL on FUSE, vfat,
+ *  exFAT), a hard link (EPERM on vfat, exFAT), the exclusive create that reserves the name. */
 struct SafeFileFault {
     enum class Stage { None, Open, Write, Sync, Rename };
     Stage stage = Stage::None;
@@ -128,6 +146,9 @@ struct SafeFileFault {
     QString pathContains;
     int error = 28; // ENOSPC
     bool namedTemp = false;
+    int noReplaceRenameAnswer = 0;
+    int linkAnswer = 0;
+    int exclusiveCreateAnswer = 0;
 };
 void SetSafeFileFault(const SafeFileFault& fault);
 void ClearSafeFileFault();

@@ -57,6 +57,18 @@ bool DatabaseUnavailable(const TestDatabase& db)
     return db.backend() == QLatin1String("postgres") && !PostgresAvailable();
 }
 
+bool StartSlowWriter(QProcess& writer, const QString& target, bool named)
+{
+    writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/qvslowwriter"),
+                 {target, named ? QStringLiteral("named") : QStringLiteral("unnamed")});
+    if (!writer.waitForStarted(10000))
+        return false;
+    while (!writer.canReadLine())
+        if (!writer.waitForReadyRead(10000))
+            return false;
+    return writer.readLine() == "A GRAVAR\n";
+}
+
 bool RunRowInOwnProcess(const QString& testFunction, const QString& row, bool* passed)
 {
     static const char kChild[] = "QV_TEST_ROW_CHILD";

@@ -4,6 +4,7 @@
  *  superuser) for its throwaway PostgreSQL cluster. Without them the PostgreSQL rows are skipped. */
 #include "connection.h"
 #include "prompter.h"
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QString>
 #include <memory>
@@ -22,6 +23,11 @@ QString UniqueName(const QString& prefix);
  *  `row` of `testFunction` again in a child process of this test program. True in the parent, once the child
  *  has ended (*passed says whether it passed); false in the child, which then runs the row itself. */
 bool RunRowInOwnProcess(const QString& testFunction, const QString& row, bool* passed);
+
+/** Starts qvslowwriter (platform/core/tests, beside the test program) writing target through SafeFile and
+ *  waits until its first part has reached the disk; it then waits for a line on its standard input to
+ *  finish. named: with a named, locked temporary file, as on a file system without unnamed ones. */
+bool StartSlowWriter(QProcess& writer, const QString& target, bool named);
 
 /** A fresh, empty database for one test: a SQLite file in a temporary folder, or a new PostgreSQL
  *  database with a unique name, dropped in the destructor. withSchema builds it from the four scripts. */

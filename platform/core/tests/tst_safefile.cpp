@@ -2,6 +2,7 @@
 // nor does a writer killed mid-write; rights are exactly those asked for whatever the umask; a target that is
 // a symbolic link is written through or refused.
 #include "safefile.h"
+#include "testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QTextStream>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,9 @@ private Q_SLOTS:
     void rightsUnderUmask_data();
     void rightsUnderUmask();
     void newNameNeverReplaces();
+    void newNameWithoutLinks_data();
+    void newNameWithoutLinks();
+    void placeholderGoesOnFailure();
     void copyKeepsOldTarget();
     void systemTextInPortuguese_data();
     void systemTextInPortuguese();
@@ -47,6 +52,11 @@ static int ModeOf(const QString& path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+static QStringList EntriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 void TstSafeFile::failureKeepsOldFile_data()
@@ -148,6 +158,84 @@ void TstSafeFile::newNameNeverReplaces()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"Carta.doc", "Carta_1.doc"}));
 }
 
+void TstSafeFile::newNameWithoutLinks_data()
+{
+    QTest::addColumn<int>("renameAnswer");
+    QTest::addColumn<int>("linkAnswer");
+    QTest::addColumn<int>("createAnswer");
+    QTest::newRow("no no-replace rename (FUSE)") << EINVAL << 0 << 0;
+    QTest::newRow("nor links (exFAT, vfat)") << EINVAL << EPERM << 0;
+    QTest::newRow("nor links, no rename2 call") << ENOSYS << EOPNOTSUPP << 0;
+    QTest::newRow("nor an exclusive create") << EINVAL << EPERM << EPERM;
+}
+
+// On a file system without the no-replace rename or links, commitNew still places the file without ever
+// replacing one; one with no way at all to do so says what the disk lacks.
+void TstSafeFile::newNameWithoutLinks()
+{
+    QFETCH(int, renameAnswer);
+    QFETCH(int, linkAnswer);
+    QFETCH(int, createAnswer);
+    QTemporaryDir dir;
+    SafeFileFault fault;
+    fault.namedTemp = true;
+    fault.noReplaceRenameAnswer = renameAnswer;
+    fault.linkAnswer = linkAnswer;
+    fault.exclusiveCreateAnswer = createAnswer;
+    SetSafeFileFault(fault);
+    const QString path = dir.filePath(QStringLiteral("Carta.pdf"));
+    bool taken = true;
+    SafeFile first(path, SharedFileMode);
+    QVERIFY(first.open());
+    QCOMPARE(first.write("primeira"), qint64(8));
+    if (createAnswer) {
+        QVERIFY(!first.commitNew(&taken));
+        QVERIFY(!taken);
+        QVERIFY2(first.errorText().contains(QStringLiteral("Carta.pdf: o disco não permite criar ficheiros com segurança"))
+                     && !first.errorText().contains(QStringLiteral("permissões")),
+                 qPrintable(first.errorText()));
+        QCOMPARE(EntriesOf(dir.path()), QStringList());
+        return;
+    }
+    QVERIFY2(first.commitNew(&taken), qPrintable(first.errorText()));
+    QCOMPARE(ReadAll(path), QByteArray("primeira"));
+    QCOMPARE(ModeOf(path), SharedFileMode);
+
+    // A second copy to the name is refused as taken, the first untouched; so is a name that is a link.
+    SafeFile second(path, SharedFileMode);
+    QVERIFY(second.open());
+    QCOMPARE(second.write("segunda"), qint64(7));
+    QVERIFY(!second.commitNew(&taken));
+    QVERIFY(taken && !second.failed());
+    QCOMPARE(ReadAll(path), QByteArray("primeira"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("fora.pdf")), dir.filePath(QStringLiteral("Elo.pdf"))));
+    second.setPath(dir.filePath(QStringLiteral("Elo.pdf")));
+    QVERIFY(!second.commitNew(&taken));
+    QVERIFY(taken && !second.failed());
+    second.setPath(dir.filePath(QStringLiteral("Carta_1.pdf")));
+    QVERIFY2(second.commitNew(&taken), qPrintable(second.errorText()));
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("Carta_1.pdf"))), QByteArray("segunda"));
+    QCOMPARE(EntriesOf(dir.path()), (QStringList{"Carta.pdf", "Carta_1.pdf", "Elo.pdf"}));
+}
+
+// A rename over the reserved name that fails takes the placeholder away, and nothing else.
+void TstSafeFile::placeholderGoesOnFailure()
+{
+    QTemporaryDir dir;
+    SafeFileFault fault;
+    fault.noReplaceRenameAnswer = EINVAL;
+    fault.linkAnswer = EPERM;
+    SetSafeFileFault(fault);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pasta")));
+    // A folder is not renamed over a file.
+    QCOMPARE(RenameToNewName(dir.filePath(QStringLiteral("pasta")), dir.filePath(QStringLiteral("novo.txt"))), ENOTDIR);
+    QCOMPARE(EntriesOf(dir.path()), QStringList{QStringLiteral("pasta")});
+    QVERIFY(WriteFileSafely(dir.filePath(QStringLiteral("a.txt")), "a"));
+    QCOMPARE(RenameToNewName(dir.filePath(QStringLiteral("a.txt")), dir.filePath(QStringLiteral("b.txt"))), 0);
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("b.txt"))), QByteArray("a"));
+    QCOMPARE(EntriesOf(dir.path()), (QStringList{"b.txt", "pasta"}));
+}
+
 void TstSafeFile::copyKeepsOldTarget()
 {
     QTemporaryDir dir;
@@ -194,49 +282,46 @@ void TstSafeFile::systemTextInPortuguese()
     QVERIFY(text.contains(reason.isEmpty() ? QStringLiteral("o ficheiro não existe") : reason));
 }
 
-static QStringList EntriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-/** Starts qvslowwriter on target and waits until it has written its first part. */
-static bool StartSlowWriter(QProcess& w, const QString& target, bool named)
-{
-    w.start(QCoreApplication::applicationDirPath() + QStringLiteral("/qvslowwriter"),
-            {target, named ? QStringLiteral("named") : QStringLiteral("unnamed")});
-    if (!w.waitForStarted(10000))
-        return false;
-    while (!w.canReadLine())
-        if (!w.waitForReadyRead(10000))
-            return false;
-    return w.readLine() == "A GRAVAR\n";
-}
-
 void TstSafeFile::killedWriterLeavesNothing_data()
 {
     QTest::addColumn<bool>("named");
-    QTest::newRow("unnamed temporary file") << false;
-    QTest::newRow("named temporary file") << true;
+    QTest::addColumn<QString>("next"); // the file written after the kills
+    QTest::newRow("unnamed temporary file") << false << "copia1.pdf";
+    QTest::newRow("named temporary file") << true << "copia1.pdf";
+    QTest::newRow("named, next write of another name") << true << "copia2.pdf";
 }
 
-// A writer killed mid-write leaves nothing once the next write to the same target is done.
+// Writers of copia1.pdf killed mid-write leave nothing once the next write in the folder is done, whatever
+// its name; a live writer of a third name there keeps its file and finishes. A user's hidden file that
+// looks like a temporary file of old stays; one an older build left for copia1.pdf goes.
 void TstSafeFile::killedWriterLeavesNothing()
 {
     QFETCH(bool, named);
+    QFETCH(QString, next);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Zelt_Saft_pt.xml"));
+    const QString path = dir.filePath(QStringLiteral("copia1.pdf"));
     QVERIFY(WriteFileSafely(path, "anterior"));
+    QVERIFY(WriteFileSafely(dir.filePath(QStringLiteral(".notas.backup")), "do utilizador"));
+    QVERIFY(WriteFileSafely(dir.filePath(QStringLiteral(".copia1.pdf.AbC123")), "deixado"));
+    QProcess live;
+    QVERIFY(test::StartSlowWriter(live, dir.filePath(QStringLiteral("viva.pdf")), true));
     for (int i = 0; i < 2; ++i) { // two left behind
         QProcess w;
-        QVERIFY(StartSlowWriter(w, path, named));
+        QVERIFY(test::StartSlowWriter(w, path, named));
         QCOMPARE(ReadAll(path), QByteArray("anterior"));
-        QCOMPARE(EntriesOf(dir.path()).size(), named ? 2 : 1); // an unnamed file shows nowhere
+        QCOMPARE(EntriesOf(dir.path()).size(), named ? 4 : 3); // an unnamed file shows nowhere
         ::kill(pid_t(w.processId()), SIGKILL);
         QVERIFY(w.waitForFinished(10000));
     }
-    QVERIFY(WriteFileSafely(path, "novo"));
-    QCOMPARE(ReadAll(path), QByteArray("novo"));
-    QCOMPARE(EntriesOf(dir.path()), QStringList{QStringLiteral("Zelt_Saft_pt.xml")});
+    QVERIFY(WriteFileSafely(dir.filePath(next), "novo"));
+    QCOMPARE(ReadAll(dir.filePath(next)), QByteArray("novo"));
+    QStringList files{QStringLiteral(".notas.backup"), QStringLiteral("copia1.pdf"), next, QStringLiteral("viva.pdf")};
+    files.removeDuplicates();
+    QCOMPARE(EntriesOf(dir.path()).size(), files.size()); // the live writer's file instead of viva.pdf
+    live.write("\n");
+    QVERIFY(live.waitForFinished(10000));
+    QCOMPARE(live.exitCode(), 0);
+    QCOMPARE(EntriesOf(dir.path()), files);
 }
 
 // A new write clears left files but never a live writer's: the other process and another writer of this one
@@ -246,7 +331,7 @@ void TstSafeFile::liveWriterKeepsItsFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dados.xml"));
     QProcess w;
-    QVERIFY(StartSlowWriter(w, path, true));
+    QVERIFY(test::StartSlowWriter(w, path, true));
     QCOMPARE(EntriesOf(dir.path()).size(), 1); // its temporary file
 
     SafeFileFault fault;
