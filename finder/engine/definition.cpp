@@ -2,6 +2,7 @@
 #include "qvvariant.h"
 #include "recordopen.h"
 #include "sqltext.h"
+#include "userselect.h"
 #include "vbruntime.h"
 #include <QFile>
 
@@ -191,6 +192,19 @@ bool readDefaults(qv::db::Connection& c, const QString& u, LoadedDefinition& d)
 }
 
 } // namespace
+
+const SearchField* FindField(const QVector<SearchField>& fields, const QString& key)
+{
+    for (const SearchField& f : fields)
+        if (f.key == key)
+            return &f;
+    return nullptr;
+}
+
+qv::db::RecordsetPtr OpenFieldList(qv::db::Connection& c, const SearchField& field, QString* why)
+{
+    return qv::db::RunReadOnlySelect(c, field.listSql.trimmed(), why);
+}
 
 qv::db::RecordsetPtr OpenSearchRow(qv::db::Connection& c, const QString& key)
 {

@@ -14,7 +14,8 @@
 
 namespace qv::finder {
 
-/** A row of the search-field list Parametros. Texts as ListField kind 3 gives them (Null = " "). */
+/** A search field as its definition gives it; the window's list Parametros shows its caption and keeps its key.
+ *  Texts as ListField kind 3 gives them (Null = " "). */
 struct SearchField {
     QString key;         ///< "#" + parameter row id
     QString caption;     ///< text
@@ -61,6 +62,14 @@ struct LoadedDefinition : qv::Outcome {
  *  matches the key). Pictures outside the program's Media folder are refused (error). */
 LoadedDefinition LoadDefinition(qv::db::Connection& c, const QString& key, const QString& user,
                                 int currentId, const PolicyCheck& holds);
+
+/** The field of fields whose key is key; nullptr when none is. */
+const SearchField* FindField(const QVector<SearchField>& fields, const QString& key);
+
+/** The rows of a list field's statement (its definition's sql_descrit), run as one read-only SELECT
+ *  (qv::db::RunReadOnlySelect): a stored statement that writes, or holds a second one, is refused and writes
+ *  nothing. nullptr with *why in Portuguese when it is refused or fails. */
+qv::db::RecordsetPtr OpenFieldList(qv::db::Connection& c, const SearchField& field, QString* why);
 
 /** A search's tbPesquisas row, whole, by its key (chave) or by its id; null when the read fails. */
 qv::db::RecordsetPtr OpenSearchRow(qv::db::Connection& c, const QString& key);

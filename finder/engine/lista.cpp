@@ -3,6 +3,7 @@
 #include "faultlog.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "userselect.h"
 #include "vbruntime.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -571,9 +572,11 @@ void Lista::Refresh(int all, const QString& strSql, const QString& pKey)
         return;
     }
     qv::db::Connection& c = m_conn ? *m_conn : FinderData::instance().SqlServer();
-    auto one = c.OpenRecordset(strSql);
+    // The statement is made from a stored list statement: one read-only SELECT, or refused with the reason.
+    QString why;
+    auto one = qv::db::RunReadOnlySelect(c, strSql, &why);
     if (!one) {
-        fail("Refresh", 3709, c.LastErrorText());
+        fail("Refresh", 3709, why);
         return;
     }
     const QString itemKey = pKey + QLatin1Char('#');

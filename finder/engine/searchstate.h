@@ -1,6 +1,7 @@
 #pragma once
 /** @file The state a search window carries for its search, and the values shared by the whole library.
  *  The window holds one SearchState; the engine functions read and write it. */
+#include "definition.h"
 #include "recordset.h"
 #include <QPointer>
 #include <QString>
@@ -28,6 +29,7 @@ struct SearchState {
     QString PForcedWhere;       ///< restriction forced by the opener
 
     // Loaded definition.
+    QVector<SearchField> Fields; ///< the search fields, in Parametros' order (their list statements live here)
     QString Sum1_Field, Sum2_Field, Sum3_Field;
     QString Sum1_Format, Sum2_Format, Sum3_Format;
     QString PrintCaption;

@@ -32,6 +32,8 @@ private slots:
     void resetOwnsOnlyItsTransaction();
     void loadDefinition_data() { qv::test::AddBackendRows(); }
     void loadDefinition();
+    void fieldListRunsReadOnly_data() { qv::test::AddBackendRows(); }
+    void fieldListRunsReadOnly();
 };
 
 namespace {
@@ -441,6 +443,38 @@ void TestFinderDb::loadDefinition()
     QCOMPARE(*ComputePlacement(row, QVariant(), true, 0, false, 15360, 12000), QRect(0, 0, 15360, 11550));
     QCOMPARE(*ComputePlacement(row, QVariant(), true, 0, false, 20000, 12000), QRect(500, 220, 19000, 11010));
     QCOMPARE(*ComputePlacement(row, QVariant(), true, 0, true, 20000, 12000), QRect(1600, 1000, 16800, 9450));
+}
+
+// A search field's list statement is stored in its definition: it runs as one read-only SELECT, so one that
+// writes or holds a second statement is refused with the reason and writes nothing; every shipped field's fills.
+void TestFinderDb::fieldListRunsReadOnly()
+{
+    FIXTURE();
+    auto& c = f.c();
+    const PolicyCheck none = [](const QString&, const QString&) { return false; };
+    auto searches = c.OpenRecordset("SELECT chave FROM tbPesquisas WHERE chave IS NOT NULL ORDER BY pesquisa_id");
+    QVERIFY(searches && searches->RecordCount() > 0);
+    for (; !searches->EOF_(); searches->MoveNext()) {
+        const LoadedDefinition d = LoadDefinition(c, searches->Value(0).toString(), "tester", 0, none);
+        QVERIFY2(d.done(), qPrintable(d.message));
+        for (const SearchField& field : d.fields) {
+            QString why;
+            QVERIFY2(field.listSql.trimmed().isEmpty() || OpenFieldList(c, field, &why),
+                     qPrintable(field.caption + ": " + why));
+        }
+    }
+    SearchField field;
+    field.listSql = "SELECT code FROM tbUsers ORDER BY code";
+    QString why;
+    auto rows = OpenFieldList(c, field, &why);
+    QVERIFY2(rows, qPrintable(why));
+    QCOMPARE(rows->RecordCount(), 4);
+    for (const char* sql : {"DELETE FROM tbUsers", "SELECT code FROM tbUsers; DELETE FROM tbUsers"}) {
+        field.listSql = sql;
+        QVERIFY(!OpenFieldList(c, field, &why));
+        QCOMPARE(why, QString("O comando SQL só pode ser uma única instrução SELECT."));
+        QCOMPARE(c.Scalar("SELECT COUNT(*) FROM tbUsers").toInt(), 4);
+    }
 }
 
 QTEST_MAIN(TestFinderDb)

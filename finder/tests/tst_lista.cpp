@@ -357,6 +357,19 @@ void TestLista::refreshOneRecord()
     c.Execute("INSERT INTO tbUsers (code, descrit, disabled) VALUES ('novo', 'Novo', 0)");
     l.Refresh(0, QString(), QString());
     QCOMPARE(l.model()->rowCount(), 3);
+    // The one-row statement comes from a stored list statement: it runs as one read-only SELECT, and one
+    // that writes is refused with the reason, the row and the table as they were.
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter sp;
+    const QString ana = c.Scalar("SELECT user_id FROM tbUsers WHERE code = 'ana'").toString();
+    for (const QString& sql : {"SELECT user_id, descrit FROM tbUsers WHERE user_id = " + ana + "; DELETE FROM tbUsers",
+                               "DELETE FROM tbUsers WHERE user_id = " + ana}) {
+        l.Refresh(-1, sql, ana);
+        QVERIFY2(l.ErrorDescription().contains("O comando SQL só pode ser uma única instrução SELECT."),
+                 qPrintable(l.ErrorDescription()));
+        QCOMPARE(c.Scalar("SELECT COUNT(*) FROM tbUsers").toInt(), 3);
+        QCOMPARE(row(l, 0), QStringList{"Ana"});
+    }
 }
 
 QTEST_MAIN(TestLista)

@@ -365,11 +365,11 @@ void frmPesquisar::PRegistryEntry_FillOptions(bool smallWindow)
     Combo5->clear();
     NumberIni->clear();
     NumberFim->clear();
+    // The fields stay in the definition; an item shows the caption and keeps the key.
+    m_st.Fields = d.fields;
     const QIcon icon = fieldIcon();
     for (const SearchField& f : d.fields) {
-        // Sub-items of a Null column are empty texts.
-        auto* item = new QTreeWidgetItem(Parametros, {f.caption, f.name, f.type, f.boundField.trimmed(), f.listField.trimmed(),
-                                                      f.listSql.trimmed(), f.format.trimmed()});
+        auto* item = new QTreeWidgetItem(Parametros, {f.caption});
         item->setData(0, Qt::UserRole, f.key);
         item->setToolTip(0, f.toolTip());
         item->setIcon(0, icon);

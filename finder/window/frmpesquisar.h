@@ -209,7 +209,7 @@ private:
     void report(const QString& procedure, int number, const QString& description);
     qv::db::Connection& db();
     void tickStep(QComboBox* box);
-    void fillListEditor(bool numberList);
+    void fillListEditor(const SearchField& f, bool numberList);
     void numberFocusIn(QLineEdit* box);
     bool numberValidate(QLineEdit* box);
     void numberFocusOut(QLineEdit* box);

@@ -182,12 +182,8 @@ void frmPesquisar::buildEditors()
     Parametros = new QTreeWidget(this);
     Parametros->setObjectName(QStringLiteral("Parametros"));
     SetTwGeometry(Parametros, {60, 1185, 2985, 3420});
-    Parametros->setColumnCount(7);
-    Parametros->setHeaderLabels({QStringLiteral("Campo"), QStringLiteral("descrit"), QStringLiteral("type"),
-                                 QStringLiteral("bound_field"), QStringLiteral("list_field"),
-                                 QStringLiteral("sql_descrit"), QStringLiteral("format")});
-    for (int c = 1; c < 7; ++c)
-        Parametros->setColumnHidden(c, true);
+    Parametros->setColumnCount(1);
+    Parametros->setHeaderLabels({QStringLiteral("Campo")});
     Parametros->setRootIsDecorated(false);
     Parametros->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Parametros->setFrameShape(QFrame::NoFrame);

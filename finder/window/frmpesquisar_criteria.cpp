@@ -44,10 +44,10 @@ void frmPesquisar::TParametros()
 {
     if (Parametros->topLevelItemCount() == 0)
         return;
-    QTreeWidgetItem* item = Parametros->currentItem();
-    if (!item)
+    SearchField field;
+    if (!selectedField(&field))
         return;
-    const QString type = item->text(2);
+    const QString& type = field.type;
     QFrame* frame = nullptr;
     if (type == QLatin1String("Text"))
         frame = FrameTexto;
@@ -69,22 +69,23 @@ void frmPesquisar::TParametros()
         const bool numberList = type == QLatin1String("ListNumber");
         DataCombo2->setVisible(numberList);
         DataCombo1->setVisible(!numberList);
-        fillListEditor(numberList);
+        fillListEditor(field, numberList);
     }
 }
 
-void frmPesquisar::fillListEditor(bool numberList)
+void frmPesquisar::fillListEditor(const SearchField& f, bool numberList)
 {
-    QTreeWidgetItem* item = Parametros->currentItem();
-    if (!item)
-        return;
     const QString proc = QStringLiteral("TParametros");
     QComboBox* box = numberList ? DataCombo2 : DataCombo1;
-    const QString boundField = item->text(3);
-    const QString listField = item->text(4);
-    qv::db::RecordsetPtr rs = db().OpenRecordset(item->text(5));
+    const QString& boundField = f.boundField;
+    const QString& listField = f.listField;
+    // The field's list statement is its definition's: one read-only SELECT, or refused and said.
+    QString why;
+    qv::db::RecordsetPtr rs = OpenFieldList(db(), f, &why);
     if (!rs || !rs->IsOpen()) {
-        report(proc, 5, db().LastErrorText());
+        box->clear();
+        report(proc, 5, why);
+        qv::MsgBox(why, qv::Mb::Information, windowTitle());
         return;
     }
     box->clear();
@@ -166,16 +167,13 @@ bool frmPesquisar::timeValidate(QLineEdit* box)
 bool frmPesquisar::selectedField(SearchField* out) const
 {
     QTreeWidgetItem* item = Parametros->currentItem();
-    if (!item)
+    const SearchField* f = item ? FindField(m_st.Fields, item->data(0, Qt::UserRole).toString()) : nullptr;
+    if (!f)
         return false;
-    out->key = item->data(0, Qt::UserRole).toString();
-    out->caption = item->text(0);
-    out->name = item->text(1);
-    out->type = item->text(2);
-    out->boundField = item->text(3);
-    out->listField = item->text(4);
-    out->listSql = item->text(5);
-    out->format = item->text(6);
+    *out = *f;
+    // A Null column reads as an empty text.
+    for (QString* text : {&out->boundField, &out->listField, &out->listSql, &out->format})
+        *text = text->trimmed();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "qvvariant.h"
 #include "sqltext.h"
 #include "userdefaults.h"
+#include "userselect.h"
 #include "faultlog.h"
 #include "values.h"
 #include "vbruntime.h"
@@ -182,11 +183,10 @@ bool ListFill::openStatement(const ListFillRequest& q, const QString& where, Lis
         return false;
     condition = listsql::ResolveCurrentUser(condition, m_user);
     r.statement = qv::finder::GetValid(def.sqlCommand, QLatin1Char(' ') + condition) + sort;
-    qv::db::RecordsetPtr fresh = m_conn->OpenRecordset(r.statement, {}, rowsRead);
-    if (!fresh) {
-        r.message = m_conn->LastErrorText();
+    // The statement and its condition are the definition's, as typed in the menu editor: one read-only SELECT.
+    qv::db::RecordsetPtr fresh = qv::db::RunReadOnlySelect(*m_conn, r.statement, &r.message, rowsRead);
+    if (!fresh)
         return false;
-    }
     if (m_rsList->IsOpen())
         m_rsList->Close();
     *m_rsList = *fresh; // the same object: modules holding rsList see the new rows
@@ -202,7 +202,7 @@ bool ListFill::refreshOneRow(const ListFillRequest& q, long startPesquisaId, Lis
         return false;
     const QString one = qv::finder::GetValid(r.definition.sqlCommand,
                                              QStringLiteral(" WHERE ") + m_list.Key_Field + QLatin1Char('=') + key);
-    qv::db::RecordsetPtr fresh = m_conn->OpenRecordset(one);
+    qv::db::RecordsetPtr fresh = qv::db::RunReadOnlySelect(*m_conn, one);
     if (!fresh || fresh->RecordCount() == 0)
         return false;
     fresh->MoveFirst();

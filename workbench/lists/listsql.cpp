@@ -2,6 +2,7 @@
 #include "dialect.h"
 #include "qvvariant.h"
 #include "sqltext.h"
+#include "userselect.h"
 #include "values.h"
 #include "vbruntime.h"
 #include <QDate>
@@ -178,7 +179,8 @@ bool AddDateRange(QString& condition, const QString& D, const QString& startText
 QString EvaluateDateDefault(qv::db::Connection& c, const QString& expression)
 {
     const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
-    auto rs = c.OpenRecordset(QStringLiteral("SELECT ") + expression + QStringLiteral(" as data"));
+    // The expression is the definition's: it runs as one read-only SELECT.
+    auto rs = qv::db::RunReadOnlySelect(c, QStringLiteral("SELECT ") + expression + QStringLiteral(" as data"));
     if (!rs || rs->RecordCount() == 0)
         return today;
     rs->MoveFirst();

@@ -2,6 +2,7 @@
 #include "connection.h"
 #include "modrights.h"
 #include "qvvariant.h"
+#include "userselect.h"
 #include "values.h"
 #include <QSet>
 
@@ -130,12 +131,10 @@ MenuStore::TreeResult MenuStore::ReadTree(qint64 menuId, QVector<TreeNode>* out)
             if (!add(QStringLiteral("#SQL") + listId, d.toString(), parent))
                 return TreeResult::DuplicateKey;
         } else if (task == QLatin1String("LST")) {
-            // The item's text is the statement of its rows.
-            auto rows = m_conn.OpenRecordset(d.toString());
-            if (!rows) {
-                failed();
+            // The item's text is the statement of its rows, as typed in the menu editor: one read-only SELECT.
+            auto rows = qv::db::RunReadOnlySelect(m_conn, d.toString(), &m_error);
+            if (!rows)
                 return TreeResult::Failed;
-            }
             for (; !rows->EOF_(); rows->MoveNext()) {
                 const QString key = QStringLiteral("#LST") + listId + QStringLiteral("#") + qv::TextOrEmpty(rows->Value(QStringLiteral("id")));
                 if (!add(key, qv::TextOrEmpty(rows->Value(QStringLiteral("descrit"))), parent))

@@ -66,6 +66,8 @@ private slots:
     void emptySearchListsAgain();
     void whereTextRunsReadOnly_data() { qv::test::AddBackendRows(); }
     void whereTextRunsReadOnly();
+    void fieldListRunsReadOnly_data() { qv::test::AddBackendRows(); }
+    void fieldListRunsReadOnly();
     void helpMenu_data() { qv::test::AddBackendRows(); }
     void helpMenu();
 
@@ -763,6 +765,33 @@ void tst_frmPesquisar::whereTextRunsReadOnly()
     QVERIFY(w->BuildListReport(QStringLiteral("mnImprimir_Click"), QStringLiteral("contacto_id <> 1"), QStringLiteral("Contactos"),
                                [&](int, const QString& d) { printFailure = d; }));
     QVERIFY(w->lastReport().rows && w->lastReport().rows->RecordCount() > 0);
+    w->Unload();
+    DestroySearchWindow(w);
+}
+
+// A search field's stored list statement that writes, or holds a second statement, is refused and said
+// when the field is chosen: its list stays empty and nothing is written.
+void tst_frmPesquisar::fieldListRunsReadOnly()
+{
+    qv::db::Connection& c = m_db->connection();
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbPesquisas_Fields SET sql_descrit = 'DELETE FROM tbUsers' "
+                                     "WHERE pesquisa_id = 90 AND id = 4")) == 1);
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbPesquisas_Fields SET sql_descrit = ? WHERE pesquisa_id = 90 AND id = 5"),
+                      {QStringLiteral("SELECT code FROM tbUsers; UPDATE tbContactos SET nome_union = 'HACKED'")}) == 1);
+    frmPesquisar* w = openSearch();
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    for (const int row : {3, 4}) { // "Género" (a number list), "Chave" (a text list)
+        m_prompter->p.clear();
+        QTreeWidgetItem* item = w->Parametros->topLevelItem(row);
+        QTest::mouseClick(w->Parametros->viewport(), Qt::LeftButton, {}, w->Parametros->visualItemRect(item).center());
+        QVERIFY(w->FrameCombo->isVisible());
+        QCOMPARE(w->DataCombo1->count() + w->DataCombo2->count(), 0);
+        QVERIFY2(m_prompter->p.messages().contains(QStringLiteral("O comando SQL só pode ser uma única instrução SELECT.")),
+                 qPrintable(m_prompter->p.messages().join(u'|')));
+    }
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbUsers")).toInt(), 3);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE nome_union = 'HACKED'")).toInt(), 0);
     w->Unload();
     DestroySearchWindow(w);
 }

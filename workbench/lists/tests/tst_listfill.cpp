@@ -7,7 +7,10 @@
 #include "listfixture.h"
 #include "listsql.h"
 #include "testsupport.h"
+#include "userselect.h"
+#include "values.h"
 #include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
 
 using qv::workbench::ListFill;
@@ -153,6 +156,103 @@ private slots:
         // Without a connection nothing is read.
         ListFill none(b.list);
         QCOMPARE(int(none.Fill(ListFillRequest{}).stop), int(Stop::Definition));
+    }
+
+    // A list's statement, its condition and its one-row refresh come from tbMenu_Main_Items as typed in the
+    // menu editor: they run as one read-only SELECT; anything more is refused and writes nothing.
+    void storedStatementRunsReadOnly_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("message"); // the refusal; "" when the server refuses it in its own words
+        const QString oneSelect = QStringLiteral("O comando SQL só pode ser uma única instrução SELECT.");
+        const QString contacts = QStringLiteral("SELECT contacto_id, nome_union, chave, created_date FROM tbContactos");
+        for (const QString& backend : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            const QByteArray b = backend.toLatin1();
+            QTest::newRow(b + " a write") << backend << QStringLiteral("DELETE FROM tbContactos") << QString() << oneSelect;
+            QTest::newRow(b + " a second statement")
+                << backend << contacts + QStringLiteral("; DELETE FROM tbContactos") << QString() << oneSelect;
+            QTest::newRow(b + " a second statement in the condition")
+                << backend << contacts << QStringLiteral("1 = 1); DELETE FROM tbContactos; SELECT (1") << oneSelect;
+            QTest::newRow(b + " a write inside a WITH")
+                << backend << QStringLiteral("WITH d AS (DELETE FROM tbContactos RETURNING *) ") + contacts << QString()
+                << QString();
+        }
+    }
+    void storedStatementRunsReadOnly()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, where);
+        QFETCH(QString, message);
+        BENCH(b);
+        auto count = [&b] { return b.c().Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos")).toInt(); };
+        QCOMPARE(int(b.run(1).stop), int(Stop::Done));
+        QVERIFY(b.c().Execute(QStringLiteral("UPDATE tbMenu_Main_Items SET sql_command = ?, sql_where = ? WHERE list_id = 1"),
+                              {command, where.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(where)}) == 1);
+        // The one-row refresh (it reads the row by its key alone, without the condition), then a new fill.
+        for (const bool refresh : {true, false}) {
+            if (refresh && !where.isEmpty())
+                continue;
+            const ListFillResult r = b.run(1, refresh, refresh ? 1 : 0);
+            QCOMPARE(int(r.stop), int(Stop::Statement));
+            QVERIFY(r.failed());
+            if (!message.isEmpty())
+                QCOMPARE(r.message, message);
+            QCOMPARE(count(), 5);
+        }
+        QCOMPARE(b.list.model()->rowCount(), 0);
+    }
+
+    // The date boxes' defaults are expressions of the definition, run as one read-only SELECT: one that
+    // writes leaves the box at today and the table as it was.
+    void storedDateRunsReadOnly_data() { qv::test::AddBackendRows(); }
+    void storedDateRunsReadOnly()
+    {
+        BENCH(b);
+        using qv::workbench::listsql::EvaluateDateDefault;
+        QCOMPARE(EvaluateDateDefault(b.c(), QStringLiteral("'2024-01-31'")), QStringLiteral("31-01-2024"));
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+        QCOMPARE(EvaluateDateDefault(b.c(), QStringLiteral("'2024-01-31'; DELETE FROM tbContactos")), today);
+        QCOMPARE(b.c().Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos")).toInt(), 5);
+    }
+
+    // Every list the suite ships fills through the read-only road, and every shipped list statement passes it.
+    void shippedListsFill_data() { qv::test::AddBackendRows(); }
+    void shippedListsFill()
+    {
+        QFETCH(QString, backend);
+        qv::test::SandboxDirs dirs;
+        qv::test::ScopedPrompter prompter;
+        qv::test::TestDatabase db(backend);
+        QV_REQUIRE_DATABASE(db);
+        qv::db::Connection& c = db.connection();
+        Data::SetSqlServer(&c);
+        const auto reset = qScopeGuard([] { Data::SetSqlServer(nullptr); });
+        qv::finder::ListaView view;
+        qv::finder::Lista list;
+        list.SetView(&view);
+        list.SetConnection(&c);
+        ListFill fill(list);
+        fill.SetConnection(&c);
+        fill.SetUser(QStringLiteral("sa"));
+        auto items = c.OpenRecordset(QStringLiteral("SELECT list_id, sql_command FROM tbMenu_Main_Items WHERE task = 'SQL' "
+                                                    "ORDER BY list_id"));
+        QVERIFY(items && items->RecordCount() > 0);
+        int filled = 0;
+        for (; !items->EOF_(); items->MoveNext()) {
+            const long id = long(items->Value(0).toLongLong());
+            ListFillRequest q;
+            q.listId = id;
+            const ListFillResult r = fill.Fill(q);
+            QVERIFY2(r.done(), qPrintable(QStringLiteral("%1: %2").arg(id).arg(r.message)));
+            filled += r.stop == Stop::Done;
+            const QString command = qv::TextOrEmpty(items->Value(1));
+            QString why;
+            QVERIFY2(command.isEmpty() || qv::db::RunReadOnlySelect(c, command, &why),
+                     qPrintable(QStringLiteral("%1: %2").arg(id).arg(why)));
+        }
+        QVERIFY(filled > 0);
     }
 
     void columnWidths_data() { qv::test::AddBackendRows(); }

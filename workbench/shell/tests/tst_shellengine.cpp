@@ -1,4 +1,4 @@
-// The desktop's rights condition, notice texts and module grid, without a window or a database.
+// The desktop's rights condition, notice texts and module grid, without a window; its menus on a database.
 #include "connection.h"
 #include "dialect.h"
 #include "menustore.h"
@@ -24,6 +24,8 @@ private slots:
     void gridLimits();
     void startupItemsAndCommunication_data() { qv::test::AddBackendRows(); }
     void startupItemsAndCommunication();
+    void listItemRowsRunReadOnly_data();
+    void listItemRowsRunReadOnly();
 };
 
 void TstShellEngine::rightsCondition_data()
@@ -206,6 +208,55 @@ void TstShellEngine::startupItemsAndCommunication()
     }
     auto none = qv::workbench::MenuStore::OpenCommunication(c, qv::ToDouble(QStringLiteral("999999"))); // as the notice gives it
     QVERIFY(none && none->RecordCount() == 0);
+}
+
+// An "LST" item's text is the statement of its rows, as typed in the menu editor: it runs as one read-only
+// SELECT; one that writes is refused with the reason, and nothing is written. The shipped menus read whole.
+void TstShellEngine::listItemRowsRunReadOnly_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<bool>("refused");
+    const QString groups = QStringLiteral("SELECT group_id AS id, descrit FROM tbGroups");
+    for (const QString& backend : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+        const QByteArray b = backend.toLatin1();
+        QTest::newRow(b + " rows") << backend << groups << false;
+        QTest::newRow(b + " a write") << backend << QStringLiteral("DELETE FROM tbGroups") << true;
+        QTest::newRow(b + " a second statement") << backend << groups + QStringLiteral("; DELETE FROM tbGroups") << true;
+    }
+}
+
+void TstShellEngine::listItemRowsRunReadOnly()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, rows);
+    QFETCH(bool, refused);
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    qv::db::Connection& c = db.connection();
+    MenuStore store(c, QStringLiteral("sa"));
+    QVector<MenuStore::TreeNode> nodes;
+    auto menus = c.OpenRecordset(QStringLiteral("SELECT menu_id FROM tbMenu_Main ORDER BY menu_id"));
+    QVERIFY(menus && menus->RecordCount() > 0);
+    for (; !menus->EOF_(); menus->MoveNext())
+        QVERIFY2(store.ReadTree(menus->Value(0).toLongLong(), &nodes) == MenuStore::TreeResult::Ok, qPrintable(store.LastError()));
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbMenu_Main_Items (list_id, menu_id, sub_id, task, descrit, ordem, "
+                                     "users_groups) VALUES (901, 1, 1, 'LST', ?, 99, 'ALL')"),
+                      {rows}) == 1);
+    const int groups = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbGroups")).toInt();
+    QVERIFY(groups > 0);
+    const MenuStore::TreeResult r = store.ReadTree(1, &nodes);
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbGroups")).toInt(), groups);
+    if (refused) {
+        QCOMPARE(r, MenuStore::TreeResult::Failed);
+        QCOMPARE(store.LastError(), QStringLiteral("O comando SQL só pode ser uma única instrução SELECT."));
+        return;
+    }
+    QCOMPARE(r, MenuStore::TreeResult::Ok);
+    int listed = 0;
+    for (const MenuStore::TreeNode& n : std::as_const(nodes))
+        listed += n.key.startsWith(QLatin1String("#LST901#"));
+    QCOMPARE(listed, groups);
 }
 
 QTEST_GUILESS_MAIN(TstShellEngine)
