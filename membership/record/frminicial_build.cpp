@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGuiApplication>
@@ -388,8 +389,9 @@ void frmInicial::formResize()
 
 // A contact box lays its inputs out in the share of the window the layout gives it. Where that share is
 // smaller than the box's own minimum, the content grows (and the window scrolls) by what the box's share
-// of the growth makes up, measured by growing once; a box that does not grow with the window is given its
-// minimum where it stands.
+// of the growth makes up, measured by growing once, and only on the side the box falls short on: the
+// content keeps the viewport's width wherever the boxes fit it. A box that does not grow with the window is
+// given its minimum where it stands, and a growth that made up no box's shortfall is taken back.
 void frmInicial::roomForBoxes()
 {
     if (m_growing || !m_client->isVisible())
@@ -401,38 +403,52 @@ void frmInicial::roomForBoxes()
         for (ContactBox* box : m_client->findChildren<ContactBox*>()) {
             if (!box->layout() || !box->isVisibleTo(m_client) || box->width() <= 0)
                 continue;
+            box->layout()->activate(); // its inputs at its present size: a row of buttons wraps by its width
             const QSize need = box->layout()->minimumSize() - box->size();
             if (need.width() > 0 || need.height() > 0)
                 out.insert(box, need.expandedTo(QSize(0, 0)));
         }
         return out;
     };
+    const QSize startMinimum = m_client->minimumSize();
+    bool widthHelped = false, heightHelped = false;
     QHash<ContactBox*, QSize> before = shortfalls();
     QSize step(0, 0);
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         if (!m_fixedBoxes.contains(it.key()))
             step = step.expandedTo(it.value());
     for (int round = 0; round < 4 && !step.isNull(); ++round) {
-        m_client->setMinimumSize(m_client->size() + step);
-            const QHash<ContactBox*, QSize> after = shortfalls();
+        m_client->setMinimumSize(step.width() > 0 ? m_client->width() + step.width() : m_client->minimumWidth(),
+                                 step.height() > 0 ? m_client->height() + step.height() : m_client->minimumHeight());
+        const QHash<ContactBox*, QSize> after = shortfalls();
         QSize next(0, 0);
-        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
             if (m_fixedBoxes.contains(it.key()))
                 continue;
-            const QSize was = before.value(it.key());
-            const int gw = was.width() - it->width(), gh = was.height() - it->height();
+            const QSize now = after.value(it.key(), QSize(0, 0));
+            const int gw = it->width() - now.width(), gh = it->height() - now.height();
             if (gw <= 0 && gh <= 0) {
                 m_fixedBoxes.insert(it.key());
                 continue;
             }
+            widthHelped = widthHelped || (step.width() > 0 && gw > 0);
+            heightHelped = heightHelped || (step.height() > 0 && gh > 0);
             // The box's share of the growth: what is still missing, at that rate.
-            if (it->width() > 0 && gw > 0)
-                next.setWidth(std::max(next.width(), (it->width() * step.width() + gw - 1) / gw));
-            if (it->height() > 0 && gh > 0)
-                next.setHeight(std::max(next.height(), (it->height() * step.height() + gh - 1) / gh));
+            if (now.width() > 0 && gw > 0)
+                next.setWidth(std::max(next.width(), (now.width() * step.width() + gw - 1) / gw));
+            if (now.height() > 0 && gh > 0)
+                next.setHeight(std::max(next.height(), (now.height() * step.height() + gh - 1) / gh));
         }
         before = after;
         step = next;
+    }
+    const QSize keep(widthHelped ? m_client->minimumWidth() : startMinimum.width(),
+                     heightHelped ? m_client->minimumHeight() : startMinimum.height());
+    if (keep != m_client->minimumSize()) {
+        m_client->setMinimumSize(keep);
+        // The scroll area gives the content the viewport's size again now, not on its next resize.
+        QEvent relayout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(m_scroll, &relayout);
     }
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         it.key()->resize(it.key()->size() + it.value());

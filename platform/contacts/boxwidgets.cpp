@@ -4,10 +4,104 @@
 #include "values.h"
 #include "vbruntime.h"
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace qv::contacts::ui {
+
+ButtonRow::ButtonRow(QWidget* parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void ButtonRow::add(QPushButton* button)
+{
+    button->setParent(this);
+    m_buttons << button;
+    updateGeometry();
+    arrange();
+}
+
+int ButtonRow::spacing() const
+{
+    const int s = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this);
+    return s >= 0 ? s : 6;
+}
+
+int ButtonRow::oneLineWidth() const
+{
+    int w = 0;
+    for (const QPushButton* b : m_buttons)
+        w += b->sizeHint().width();
+    return m_buttons.isEmpty() ? 0 : w + spacing() * int(m_buttons.size() - 1);
+}
+
+int ButtonRow::cellWidth() const
+{
+    int cell = 0;
+    for (const QPushButton* b : m_buttons)
+        cell = std::max(cell, b->sizeHint().width());
+    return cell;
+}
+
+int ButtonRow::columnsAt(int w) const
+{
+    if (m_buttons.isEmpty() || w >= oneLineWidth())
+        return 0;
+    return std::clamp((w + spacing()) / (cellWidth() + spacing()), 1, int(m_buttons.size()));
+}
+
+int ButtonRow::linesAt(int w) const
+{
+    const int columns = columnsAt(w);
+    return columns == 0 ? 1 : (int(m_buttons.size()) + columns - 1) / columns;
+}
+
+int ButtonRow::lineHeight() const
+{
+    int h = 0;
+    for (const QPushButton* b : m_buttons)
+        h = std::max(h, b->sizeHint().height());
+    return h;
+}
+
+QSize ButtonRow::sizeHint() const
+{
+    return {oneLineWidth(), minimumSizeHint().height()};
+}
+
+QSize ButtonRow::minimumSizeHint() const
+{
+    m_lines = linesAt(width());
+    return {cellWidth(), m_lines * lineHeight() + (m_lines - 1) * spacing()};
+}
+
+void ButtonRow::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    arrange();
+    // Not the lines its size was last given for: the box makes room for them.
+    if (linesAt(width()) != m_lines)
+        updateGeometry();
+}
+
+void ButtonRow::arrange()
+{
+    const int columns = columnsAt(width());
+    const int h = lineHeight();
+    const int cell = cellWidth();
+    int x = 0;
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        QPushButton* b = m_buttons.at(i);
+        if (columns == 0) {
+            b->setGeometry(x, 0, b->sizeHint().width(), h);
+            x += b->sizeHint().width() + spacing();
+        } else {
+            b->setGeometry((i % columns) * (cell + spacing()), (i / columns) * (h + spacing()), cell, h);
+        }
+    }
+}
 
 QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength)
 {
@@ -113,7 +207,7 @@ QTreeView* listView(QWidget* box, QVBoxLayout* layout, const QStringList& captio
     view->setModel(*model);
     view->setRootIsDecorated(false);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    qv::KeepColumnsWide(view);
+    qv::KeepColumnsInView(view);
     layout->addWidget(view, 1);
     return view;
 }

@@ -1,6 +1,6 @@
 #pragma once
 /** @file Small widget helpers the boxes share: named fields, combos filled from a catalogue, date fields with
- *  a blank "no date", money fields in the Portuguese form. */
+ *  a blank "no date", money fields in the Portuguese form, a row of buttons that wraps in a narrow box. */
 #include "connection.h"
 #include "currency.h"
 #include <QComboBox>
@@ -19,6 +19,33 @@ class QTreeView;
 class QVBoxLayout;
 
 namespace qv::contacts::ui {
+
+/** The buttons under a box's list: side by side at their own widths where the row holds them, else in as
+ *  many equal columns as its width holds, on more lines. Its minimum width is the widest button, its
+ *  minimum height that of the lines its present width needs, so a host narrower than the row gets the
+ *  buttons whole on two lines rather than cut. */
+class ButtonRow : public QWidget {
+public:
+    explicit ButtonRow(QWidget* parent);
+    void add(QPushButton* button);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    int spacing() const;
+    int oneLineWidth() const;
+    int cellWidth() const;
+    int lineHeight() const;
+    /** Columns at width w: 0 for one line at the buttons' own widths. */
+    int columnsAt(int w) const;
+    int linesAt(int w) const;
+    void arrange();
+    QList<QPushButton*> m_buttons;
+    mutable int m_lines = 1; ///< the lines minimumSizeHint last answered for
+};
 
 QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0);
 QPushButton* button(QWidget* parent, const char* name, const QString& caption);

@@ -4,7 +4,6 @@
 #include "prompter.h"
 #include "contactrows.h"
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -27,13 +26,12 @@ QvLinksBox::QvLinksBox(QWidget* parent) : ContactBox(parent)
     g->addWidget(m_predef, 0, 2);
     ui::addField(g, 1, 0, QStringLiteral("Observações:"), m_obs);
     v->addLayout(g);
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = new ui::ButtonRow(this);
     auto* add = ui::button(this, "btAdicionarRelacao", QStringLiteral("Adicionar..."));
     auto* rem = ui::button(this, "btRemoverRelacao", QStringLiteral("Remover"));
-    buttons->addWidget(add);
-    buttons->addWidget(rem);
-    buttons->addStretch(1);
-    v->addLayout(buttons);
+    buttons->add(add);
+    buttons->add(rem);
+    v->addWidget(buttons);
     connect(add, &QPushButton::clicked, this, [this] { AddRelation(); });
     connect(rem, &QPushButton::clicked, this, [this] { RemoveSelected(); });
     connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex& i) {

@@ -3,7 +3,6 @@
 #include "boxwidgets.h"
 #include "prompter.h"
 #include <QFont>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -65,24 +64,23 @@ RowsBox::RowsBox(const RowShape& shape, QVector<RowsModel::Column> columns, QWid
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->verticalHeader()->hide();
     m_view->horizontalHeader()->setStretchLastSection(true);
-    qv::KeepColumnsWide(m_view);
+    qv::KeepColumnsInView(m_view);
     v->addWidget(m_view, 1);
     m_editorArea = new QVBoxLayout;
     v->addLayout(m_editorArea);
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = new ui::ButtonRow(this);
     auto* add = ui::button(this, "btAdicionar", QStringLiteral("Adicionar"));
     auto* upd = ui::button(this, "btAlterar", QStringLiteral("Alterar"));
     auto* rem = ui::button(this, "btRemover", QStringLiteral("Remover"));
-    buttons->addWidget(add);
-    buttons->addWidget(upd);
-    buttons->addWidget(rem);
+    buttons->add(add);
+    buttons->add(upd);
+    buttons->add(rem);
     if (!shape.defaultColumn.isEmpty()) {
         auto* def = ui::button(this, "btPredefinir", QStringLiteral("Predefinir"));
-        buttons->addWidget(def);
+        buttons->add(def);
         connect(def, &QPushButton::clicked, this, [this] { makeDefault(selectedRow()); });
     }
-    buttons->addStretch(1);
-    v->addLayout(buttons);
+    v->addWidget(buttons);
     connect(add, &QPushButton::clicked, this, &RowsBox::onAdd);
     connect(upd, &QPushButton::clicked, this, &RowsBox::onUpdate);
     connect(rem, &QPushButton::clicked, this, &RowsBox::onRemove);

@@ -1,4 +1,5 @@
 #include "columnfit.h"
+#include <QEvent>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
@@ -6,6 +7,19 @@
 #include <QTreeView>
 
 namespace qv {
+
+namespace {
+
+/** The visible column shown last, or -1. */
+int LastColumn(const QHeaderView* header)
+{
+    for (int v = header->count() - 1; v >= 0; --v)
+        if (!header->isSectionHidden(header->logicalIndex(v)))
+            return header->logicalIndex(v);
+    return -1;
+}
+
+} // namespace
 
 QHeaderView* ColumnHeader(const QAbstractItemView* view)
 {
@@ -34,10 +48,7 @@ void WidenColumns(QAbstractItemView* view)
     QHeaderView* header = ColumnHeader(view);
     if (!header || !view->model())
         return;
-    int last = -1;
-    for (int v = header->count() - 1; v >= 0 && last < 0; --v)
-        if (!header->isSectionHidden(header->logicalIndex(v)))
-            last = header->logicalIndex(v);
+    const int last = LastColumn(header);
     for (int c = 0; c < header->count(); ++c) {
         if (header->isSectionHidden(c))
             continue;
@@ -51,20 +62,100 @@ void WidenColumns(QAbstractItemView* view)
     }
 }
 
+namespace {
+
+/** Fits view's columns to its width: each column wider than its need gives back its part of what they have
+ *  beyond their needs until the columns fit (the rounding's few pixels from the first that still have some
+ *  to give), and the last column takes what is left over. Needs wider than the list leave every column at
+ *  least its need, and the list scrolls. */
+void FitToView(QAbstractItemView* view)
+{
+    QHeaderView* header = ColumnHeader(view);
+    const int room = view->viewport()->width();
+    const int last = header ? LastColumn(header) : -1;
+    if (!view->model() || room <= 0 || last < 0)
+        return;
+    QList<int> need(header->count(), 0), width(header->count(), 0), give(header->count(), 0);
+    int total = 0, spare = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        need[c] = ColumnNeed(view, c);
+        width[c] = qMax(need[c], header->sectionSize(c));
+        total += width[c];
+        spare += width[c] - need[c];
+    }
+    const int cut = qMin(total - room, spare);
+    int given = 0;
+    for (int c = 0; c < header->count() && cut > 0; ++c) {
+        give[c] = int(qint64(width[c] - need[c]) * cut / spare);
+        given += give[c];
+    }
+    for (int c = 0; c < header->count() && given < cut; ++c)
+        if (width[c] - need[c] > give[c]) {
+            ++give[c];
+            ++given;
+        }
+    if (total < room)
+        give[last] = total - room; // negative: the last column grows to the list's edge
+    for (int c = 0; c < header->count(); ++c)
+        if (give[c] != 0)
+            header->resizeSection(c, width[c] - give[c]);
+}
+
+/** Widens a list's columns once its rows change; in view, also fits them to its width then and whenever
+ *  it changes width. */
+class ColumnKeeper : public QObject {
+public:
+    ColumnKeeper(QAbstractItemView* view, bool inView) : QObject(view), m_view(view), m_inView(inView)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            WidenColumns(m_view);
+            if (m_inView && m_view->isVisible())
+                FitToView(m_view);
+        });
+        const auto later = [this] { m_timer.start(); };
+        QAbstractItemModel* model = view->model();
+        connect(model, &QAbstractItemModel::rowsInserted, this, later);
+        connect(model, &QAbstractItemModel::modelReset, this, later);
+        connect(model, &QAbstractItemModel::dataChanged, this, later);
+        connect(model, &QAbstractItemModel::layoutChanged, this, later);
+        if (inView) {
+            // The keeper fills the list's width itself: a header's own fill keeps the last column at least
+            // as wide as it was, past the list's edge.
+            ColumnHeader(view)->setStretchLastSection(false);
+            view->viewport()->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Show)
+            m_timer.start();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QAbstractItemView* m_view;
+    bool m_inView;
+    QTimer m_timer;
+};
+
+} // namespace
+
 void KeepColumnsWide(QAbstractItemView* view)
 {
-    QAbstractItemModel* model = view ? view->model() : nullptr;
-    if (!model)
-        return;
-    auto* timer = new QTimer(view);
-    timer->setSingleShot(true);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, view, [view] { WidenColumns(view); });
-    const auto later = [timer] { timer->start(); };
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, timer, later);
-    QObject::connect(model, &QAbstractItemModel::modelReset, timer, later);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, timer, later);
-    QObject::connect(model, &QAbstractItemModel::layoutChanged, timer, later);
+    if (view && view->model())
+        new ColumnKeeper(view, false);
+}
+
+void KeepColumnsInView(QAbstractItemView* view)
+{
+    if (view && view->model() && ColumnHeader(view))
+        new ColumnKeeper(view, true);
 }
 
 void FitColumns(QAbstractItemView* view, const QList<int>& floors, const QList<double>& weights)

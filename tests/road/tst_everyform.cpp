@@ -6,11 +6,13 @@
 // tab, must show every caption whole (CaptionsCut), no caption under another control (CaptionsCovered),
 // fit the screen and show its content (WindowFaults), keep its frame inside the screen's free area, be
 // transient for its owner and have the owner its window is given, and show no input lower than its
-// minimum size hint (everyformowners.h). With QV_EVERYFORM_SHOTS set, each window is also
+// minimum size hint (everyformowners.h), no horizontal scroll bar on its content and no input or list
+// column past the right edge of what it shows (everyformedges.h). With QV_EVERYFORM_SHOTS set, each window is also
 // saved there as a PNG.
 #include "components.h"
 #include "everyformcolumns.h"
 #include "everyformdates.h"
+#include "everyformedges.h"
 #include "everyformowners.h"
 #include "roadsupport.h"
 #include "windowprobe.h"
@@ -81,6 +83,7 @@ public:
             add(where, everyform::ColumnFaults(window));
             add(where, everyform::DateBoxFaults(window, m_dated));
             add(where, everyform::ShortInputs(window));
+            add(where, everyform::EdgeFaults(window));
             shoot(window, where);
         };
         look(QString());

@@ -1,5 +1,6 @@
 // Each operation of the twelve contact boxes called by name, as a host calls it: the result, the arguments
 // written back, the signals raised and what reached the database, on both backends.
+#include "columnfit.h"
 #include "components.h"
 #include "contactlinks.h"
 #include "contactboxes.h"
@@ -15,6 +16,8 @@
 #include "testsupport.h"
 #include "viewfixture.h"
 #include <QBuffer>
+#include <QHeaderView>
+#include <QLayout>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -254,6 +257,21 @@ private Q_SLOTS:
     void relationsBothWays_data() { qv::test::AddBackendRows(); }
     void relationsBothWays();
 
+    // A box given less width than its buttons side by side (the member window gives the telephones a
+    // quarter of its widening) holds them whole on more lines, and its list's columns whole within it.
+    void narrowShares_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("telephones in a quarter") << "ucQvPhoneBox1" << 237 << 2;
+        QTest::newRow("telephones, wide") << "ucQvPhoneBox1" << 700 << 1;
+        QTest::newRow("e-mails") << "ucQvPostBox1" << 303 << 2;
+        QTest::newRow("addresses") << "ucQvAddressBox1" << 561 << 1;
+        QTest::newRow("relations") << "ucQvLinksBox1" << 300 << 1;
+    }
+    void narrowShares();
+
 private:
     qv::db::Connection& database(const QString& backend);
     void prepare(const QString& prep, ContactBoxes& boxes, ContactBox* box, qv::db::Connection& c);
@@ -443,6 +461,62 @@ void TstContactBoxes::relationsBothWays()
     QVERIFY(b.links->ChooseType(3));
     QVERIFY(!b.links->AddRelation()); // 101 and 102 are already linked with type 3
     QCOMPARE(g_searches, (QStringList{"Login:sa:x", "OpenSearch:CONTACTOS01:pick"}));
+}
+
+void TstContactBoxes::narrowShares()
+{
+    QFETCH(QString, name);
+    QFETCH(int, width);
+    QFETCH(int, lines);
+    QWidget host;
+    const ContactBoxes b = ContactBoxes::Create(&host);
+    const auto row = [](std::initializer_list<std::pair<const char*, QVariant>> values) {
+        Row r;
+        for (const auto& [column, value] : values)
+            r.values.insert(QLatin1String(column), value);
+        return r;
+    };
+    QVERIFY(b.phone->addRow(row({{"telefone", "253456789"}, {"telefone_tipo_id", PhoneKindPhone}})));
+    QVERIFY(b.email->addRow(row({{"email", "ines.rodrigues@example.pt"}})));
+    QVERIFY(b.address->addRow(row({{"morada", "Rua do Comércio, 77"}, {"cpostal", "4700-100"},
+                                   {"localidade_descrit", "Braga"}, {"pais", "Portugal"}})));
+    auto* box = host.findChild<ContactBox*>(name);
+    QVERIFY(box);
+    for (ContactBox* other : host.findChildren<ContactBox*>())
+        other->setVisible(other == box);
+    host.resize(width, 400);
+    box->setGeometry(0, 0, width, 400);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QTest::qWait(50); // the columns fit once the list has its width
+
+    QVERIFY2(box->layout()->minimumSize().width() <= width, qPrintable(QString::number(box->layout()->minimumSize().width())));
+    QList<QRect> buttons;
+    QSet<int> tops;
+    for (QPushButton* button : box->findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(box))
+            continue;
+        const QRect r(button->mapTo(box, QPoint(0, 0)), button->size());
+        QVERIFY2(box->rect().contains(r), qPrintable(button->objectName()));
+        QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->objectName()));
+        for (const QRect& other : std::as_const(buttons))
+            QVERIFY2(!other.intersects(r), qPrintable(button->objectName()));
+        buttons << r;
+        tops << r.top();
+    }
+    QCOMPARE(tops.size(), lines);
+    auto* list = box->findChild<QAbstractItemView*>(QStringLiteral("ListView1"));
+    QHeaderView* header = qv::ColumnHeader(list);
+    QVERIFY(header);
+    int right = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        QVERIFY2(header->sectionSize(c) >= qv::ColumnNeed(list, c), qPrintable(QString::number(c)));
+        right = std::max(right, header->sectionPosition(c) + header->sectionSize(c));
+    }
+    // The columns fill the list to its edge and no further: it does not scroll sideways.
+    QCOMPARE(right, list->viewport()->width());
 }
 
 QTEST_MAIN(TstContactBoxes)

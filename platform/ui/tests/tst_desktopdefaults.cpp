@@ -115,7 +115,7 @@ private Q_SLOTS:
         f.close();
         QString date, native;
         QStringList cut;
-        WhenDialogShows([&](QFileDialog* d) {
+        const auto look = [&](QFileDialog* d) {
             native = d->testOption(QFileDialog::DontUseNativeDialog) ? QString() : QStringLiteral("nativo");
             d->setViewMode(QFileDialog::Detail);
             auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
@@ -128,28 +128,37 @@ private Q_SLOTS:
             QVERIFY(row.isValid());
             date = row.siblingAtColumn(3).data().toString();
             QTest::qWait(100);
-            // No caption and no entry of the row cut.
+            // At the size it opens at, no caption and no entry of the row cut, by its column or by the list's
+            // edge, and the dialog inside the screen's free area.
+            if (!d->screen()->availableGeometry().contains(d->frameGeometry()))
+                cut << QStringLiteral("diálogo fora do ecrã");
             QHeaderView* header = tree->header();
             const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
             for (int c = 0; c < header->count(); ++c) {
                 if (header->isSectionHidden(c))
                     continue;
                 const QString caption = tree->model()->headerData(c, Qt::Horizontal).toString();
-                if (header->fontMetrics().horizontalAdvance(caption) + 2 * margin > header->sectionSize(c))
+                if (header->fontMetrics().horizontalAdvance(caption) + 2 * margin > header->sectionSize(c)
+                    || header->sectionPosition(c) + header->sectionSize(c) > tree->viewport()->width())
                     cut << caption;
                 const QModelIndex i = row.siblingAtColumn(c);
                 QStyleOptionViewItem option;
                 option.initFrom(tree);
                 option.widget = tree;
                 const int need = tree->itemDelegateForIndex(i)->sizeHint(option, i).width();
-                if (need > header->sectionSize(c))
+                if (need > header->sectionSize(c) || header->sectionPosition(c) + need > tree->viewport()->width())
                     cut << i.data().toString();
             }
-        });
-        qv::QtPrompterInstance().OpenFile(QStringLiteral("Escolha"), m_home.filePath(QStringLiteral("lista")), QString());
-        QCOMPARE(date, QStringLiteral("17-12-2025 09:05"));
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'|')));
-        QVERIFY(native.isEmpty());
+        };
+        // Opened again on the folder the first one read, too.
+        for (int round = 1; round <= 2; ++round) {
+            cut.clear();
+            WhenDialogShows(look);
+            qv::QtPrompterInstance().OpenFile(QStringLiteral("Escolha"), m_home.filePath(QStringLiteral("lista")), QString());
+            QCOMPARE(date, QStringLiteral("17-12-2025 09:05"));
+            QVERIFY2(cut.isEmpty(), qPrintable(QString::number(round) + u' ' + cut.join(u'|')));
+            QVERIFY(native.isEmpty());
+        }
     }
 
     void fileDialogStartFolder()
