@@ -6,6 +6,12 @@
 
 namespace qv::db {
 
+bool IsPlainName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
 namespace {
 QString dateText(const QDateTime& dt)
 {

@@ -5,6 +5,7 @@
 #include "userselect.h"
 #include "values.h"
 #include "vbruntime.h"
+#include <algorithm>
 #include <QDate>
 #include <cmath>
 
@@ -372,6 +373,14 @@ QuickFindResult QuickFind(qv::db::Connection& c, long listId, const QString& typ
     if (r.className.isEmpty() || view.isEmpty() || fields.value(0).isEmpty()) {
         static_cast<qv::Outcome&>(r) =
             qv::Outcome::Refuse(QStringLiteral("Erro: nao foi possivel carregar todos os objectos da pesquisa rápida."));
+        return r;
+    }
+    // The view and fields come from the menu editor and enter the statement's text: plain names only.
+    const bool plain = qv::db::IsPlainName(view)
+        && std::all_of(fields.cbegin(), fields.cend(), [](const QString& f) { return f.isEmpty() || qv::db::IsPlainName(f); });
+    if (!plain) {
+        static_cast<qv::Outcome&>(r) = qv::Outcome::Refuse(
+            QStringLiteral("A pesquisa rápida desta listagem não está bem definida: a vista e os campos têm de ser nomes simples."));
         return r;
     }
     QString error;

@@ -1,13 +1,12 @@
 #include "dispatchtable.h"
 #include <QHash>
-#include <QRegularExpression>
+#include "dialect.h"
 
 namespace qv::console {
 
 bool IsIdentifier(const QString& name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
+    return qv::db::IsPlainName(name);
 }
 
 namespace {

@@ -334,6 +334,39 @@ private slots:
         }
     }
 
+    // The quick find's view and fields are stored names that enter its statement: anything but a plain name is
+    // refused before it runs, and nothing is written.
+    void quickFindTakesPlainNames_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        for (const QString& backend : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+            const QByteArray b = backend.toLatin1();
+            QTest::newRow(b + " view with a subquery")
+                << backend << QStringLiteral("find_view") << QStringLiteral("(SELECT * FROM tbContactos) AS t");
+            QTest::newRow(b + " view with a second statement")
+                << backend << QStringLiteral("find_view") << QStringLiteral("tbContactos; DELETE FROM tbContactos; SELECT * FROM tbContactos");
+            QTest::newRow(b + " field with an expression")
+                << backend << QStringLiteral("find_field") << QStringLiteral("nome_union OR 1 = 1 OR nome_union");
+            QTest::newRow(b + " second field with a quote")
+                << backend << QStringLiteral("find_field1") << QStringLiteral("chave'");
+        }
+    }
+    void quickFindTakesPlainNames()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        BENCH(b);
+        using namespace qv::workbench::listsql;
+        QVERIFY2(QuickFind(b.c(), 1, QStringLiteral("zzz")).done(), "the shipped names are plain");
+        QCOMPARE(b.c().Execute(QStringLiteral("UPDATE tbMenu_Main_Items SET %1 = ? WHERE list_id = 1").arg(column), {value}), 1);
+        const QuickFindResult r = QuickFind(b.c(), 1, QStringLiteral("zzz"));
+        QVERIFY(r.refused());
+        QVERIFY2(r.message.contains(QStringLiteral("nomes simples")), qPrintable(r.message));
+        QCOMPARE(b.c().Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos")).toInt(), 5);
+    }
+
     void resetUserLayout_data() { qv::test::AddBackendRows(); }
     void resetUserLayout()
     {
