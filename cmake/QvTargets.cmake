@@ -66,6 +66,18 @@ function(qv_test name)
     TIMEOUT 600)
 endfunction()
 
+# qv_test_screen(TEST SIZE): runs the ctest test TEST offscreen on a screen of SIZE ("1280x800" or "1600x1000",
+# tests/road/screens) in place of the offscreen default of 800 x 600, for windows that take their size from
+# their screen.
+function(qv_test_screen test size)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  set_tests_properties(${test} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/road/screens/screen-${size}.json;TZ=Europe/Lisbon;LANG=C.UTF-8;QV_PLUGIN_DIR=${QV_PLUGIN_DIR}"
+    TIMEOUT 600)
+endfunction()
+
 # qv_engine(TARGET): declares a library without windows. The configure step fails when anything it links,
 # directly or through another library, is Qt Widgets.
 function(qv_engine target)

@@ -195,6 +195,9 @@ void frmInicial::buildControls()
         } else if (name == QLatin1String("ListView2") || name == QLatin1String("ListView1")) {
             auto* t = new QTreeWidget(parent);
             t->setRootIsDecorated(false);
+            // Columns keep the widths the layout gives them: a stretched last column would carry its
+            // right-aligned amounts to the list's far edge, away from their caption.
+            t->header()->setStretchLastSection(false);
             t->setSelectionMode(QAbstractItemView::SingleSelection);
             w = t;
         } else if (name == QLatin1String("Toolbar2")) {

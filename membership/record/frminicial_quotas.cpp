@@ -72,6 +72,8 @@ void frmInicial::wireQuotaTab()
     const int widths[] = {1200, 1000, 2000, 3200, 1400, 1400, 1400, 1400};
     for (int i = 0; i < 8; ++i)
         m_listView1->setColumnWidth(i, widths[i] / 15);
+    for (int c : {5, 6, 7}) // the amounts' captions stand over them, on the right as they do
+        m_listView1->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     m_listView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* bar = static_cast<QToolBar*>(control(QStringLiteral("Toolbar2")));
     const char* buttons[][2] = {{"criar", "Criar Quota "}, {"abrir", "Abrir           "}, {"remover", "Remover     "},

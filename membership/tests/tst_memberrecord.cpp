@@ -22,6 +22,7 @@
 #include "qvorgbox.h"
 #include "qvpersonbox.h"
 #include "testsupport.h"
+#include "windowprobe.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -210,6 +212,8 @@ void TstMemberRecord::openMoveAndClose()
     QCOMPARE(f->statusBar()->currentMessage(),
              QStringLiteral("Modificado por rui em 05-03-2010 9:07:02, Criado por ana em 02-01-2024 10:00:00"));
     QCOMPARE(f->modalities()->topLevelItemCount(), 2);
+    const QStringList away = qv::test::CellsAwayFromCaption(f->modalities());
+    QVERIFY2(away.isEmpty(), qPrintable(away.join(u'\n')));
 
     f->close();
     QTRY_VERIFY(!f);
@@ -792,7 +796,8 @@ void TstMemberRecord::buttonsAndMenus()
 }
 
 // The quota tab's "Dívida" (a CASE of the view, with no declared type): each quota's debt as money whatever kind
-// the first row's debt is, a blank where a quota has no value; the settled ones marked so.
+// the first row's debt is, a blank where a quota has no value; the settled ones marked so; each amount drawn
+// under its caption at the window's opening size (ctest runs this on 1,280 x 800 and 1,600 x 1,000 screens).
 void TstMemberRecord::quotaDebts_data()
 {
     QTest::addColumn<QString>("backend");
@@ -832,6 +837,12 @@ void TstMemberRecord::quotaDebts()
         QCOMPARE(item->text(7), debts.at(r));
         QCOMPARE(item->data(0, Qt::UserRole + 1).toInt(), debts.at(r) == QStringLiteral("€ 0,00") ? 1 : 2);
     }
+    // at the size the screen gives the window, each cell is drawn under its caption, inside the list; the
+    // debt column keeps its width (that of the other amounts) rather than take the rest of the list's
+    QVERIFY(f->screen()->geometry().contains(f->frameGeometry()));
+    const QStringList away = qv::test::CellsAwayFromCaption(list);
+    QVERIFY2(away.isEmpty(), qPrintable(away.join(u'\n')));
+    QCOMPARE(list->columnWidth(7), list->columnWidth(6));
     QVERIFY2(m_prompter->p.messages().isEmpty(), qPrintable(m_prompter->p.messages().join(u'\n')));
     f->close();
     QTRY_VERIFY(!f);

@@ -1,12 +1,13 @@
 #pragma once
 /** @file What a user sees of a window's controls: whether each shows its whole caption in the font in
- *  use, and whether each shows that it has the keyboard focus (header only: tests that include it
- *  already link Qt Widgets). */
+ *  use, whether each shows that it has the keyboard focus, and whether a list draws its cells under their
+ *  column's caption (header only: tests that include it already link Qt Widgets). */
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
@@ -15,7 +16,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTreeView>
 #include <QWidget>
 
 namespace qv::test {
@@ -173,6 +176,84 @@ inline QStringList CaptionsCovered(QWidget* window)
                     out << caption + QStringLiteral(" < ") + probe::Name(o)
                                + QStringLiteral(" em %1,%2 %3x%4").arg(over.x()).arg(over.y()).arg(over.width()).arg(over.height());
             }
+    }
+    return out;
+}
+
+/** Where view draws the text of the cell at index, in its viewport's coordinates, as its delegate lays it
+ *  out: the style's text area (after check box and icon) less the text margin, the text placed there by
+ *  the cell's alignment; a text wider than that area is elided to it. */
+inline QRect CellTextRect(const QTreeView* view, const QModelIndex& index)
+{
+    struct Delegate : QStyledItemDelegate {
+        using QStyledItemDelegate::initStyleOption;
+    } delegate;
+    QStyleOptionViewItem opt;
+    opt.initFrom(view);
+    opt.widget = view;
+    opt.font = view->font();
+    const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    opt.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(icon, icon);
+    opt.rect = view->visualRect(index);
+    delegate.initStyleOption(&opt, index);
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const QRect area = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, view).adjusted(margin, 0, -margin, 0);
+    const int width = qMin(QFontMetrics(opt.font).horizontalAdvance(opt.text), area.width());
+    return QStyle::alignedRect(view->layoutDirection(), opt.displayAlignment, QSize(width, area.height()), area);
+}
+
+/** Where view's header draws the caption of column, in the header's coordinates. */
+inline QRect CaptionTextRect(const QTreeView* view, int column)
+{
+    const QHeaderView* h = view->header();
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    const QRect area(h->sectionViewportPosition(column) + margin, 0, h->sectionSize(column) - 2 * margin, h->height());
+    const QString caption = view->model()->headerData(column, Qt::Horizontal).toString();
+    const QVariant own = view->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole);
+    const Qt::Alignment align = own.isValid() ? Qt::Alignment(own.toInt()) : h->defaultAlignment();
+    const int width = qMin(h->fontMetrics().horizontalAdvance(caption), area.width());
+    return QStyle::alignedRect(view->layoutDirection(), align, QSize(width, area.height()), area);
+}
+
+/** The cells of view (its first 300 rows; columns, or every visible column when empty) not drawn under
+ *  their caption: a text that shares no part of its caption's width, lies outside its column, or outside
+ *  what the list's viewport shows in its window. "lista «name», coluna «caption»: «text» em a..b, título
+ *  em c..d" each, in the list's coordinates. */
+inline QStringList CellsAwayFromCaption(const QTreeView* view, QList<int> columns = {})
+{
+    QStringList out;
+    const QAbstractItemModel* model = view->model();
+    if (!model)
+        return out;
+    if (columns.isEmpty())
+        for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
+            if (!view->isColumnHidden(c))
+                columns << c;
+    const QWidget* viewport = view->viewport();
+    const QPoint cellsAt = viewport->mapTo(view, QPoint(0, 0)), captionsAt = view->header()->mapTo(view, QPoint(0, 0));
+    const int rows = qMin(model->rowCount(view->rootIndex()), 300);
+    for (int c : std::as_const(columns)) {
+        const QRect caption = CaptionTextRect(view, c).translated(captionsAt);
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex i = model->index(r, c, view->rootIndex());
+            const QString text = i.data(Qt::DisplayRole).toString();
+            if (text.trimmed().isEmpty())
+                continue;
+            const QRect cell = CellTextRect(view, i);
+            const QRect column = view->visualRect(i);
+            const QRect drawn = cell.translated(cellsAt);
+            const bool under = drawn.left() <= caption.right() && drawn.right() >= caption.left();
+            const bool inColumn = cell.left() >= column.left() && cell.right() <= column.right();
+            const bool shown = viewport->rect().contains(cell) && (QRegion(cell) - viewport->visibleRegion()).isEmpty();
+            if (!under || !inColumn || !shown)
+                out << QStringLiteral("lista «%1», coluna «%2»: «%3» em %4..%5, título em %6..%7%8")
+                           .arg(view->objectName(), model->headerData(c, Qt::Horizontal).toString(), text)
+                           .arg(drawn.left())
+                           .arg(drawn.right())
+                           .arg(caption.left())
+                           .arg(caption.right())
+                           .arg(shown ? QString() : QStringLiteral(", fora da parte visível"));
+        }
     }
     return out;
 }

@@ -15,6 +15,7 @@
 #include "modencriptserial.h"
 #include "shell.h"
 #include "vbruntime.h"
+#include "windowprobe.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -311,14 +312,24 @@ void TstCounterRoad::timers()
     tick(w, f.B1, false);
     QCOMPARE(entries(c, QStringLiteral("inprogress <> 0")), 0);
 
-    // The statistics: 90 minutes today show 1,50 hours.
+    // The statistics: 90 minutes today show 1,50 hours. Each list draws the minutes under their caption, in
+    // a last column that keeps its 1,250 twips rather than take the rest of the list's width.
+    const auto minutesUnderCaption = [](QTreeView* list) {
+        const QStringList away = qv::test::CellsAwayFromCaption(list);
+        QVERIFY2(away.isEmpty(), qPrintable(away.join(u'\n')));
+        QCOMPARE(list->columnWidth(list->model()->columnCount() - 1), qv::TwipsToPixels(1250));
+    };
     w->TabStrip1->setCurrentIndex(1);
     QVERIFY(w->ListView2->isVisible() && !w->ListView1->isVisible());
     QCOMPARE(w->Statistics->rowCount(), 2);
     QCOMPARE(w->FXTotal->text(), QStringLiteral("1,50"));
+    minutesUnderCaption(w->ListView2);
     w->TabStrip1->setCurrentIndex(2);
     QCOMPARE(w->Totals->rowCount(), 1);
     QCOMPARE(w->Totals->rows().first().cells.last(), QStringLiteral("90,00"));
+    minutesUnderCaption(w->ListView3);
+    if (QTest::currentTestFailed())
+        return;
     w->TabStrip1->setCurrentIndex(0);
 
     // A run started 3 days ago shows all its hours and stores 4,320 minutes.

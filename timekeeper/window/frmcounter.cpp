@@ -206,6 +206,7 @@ void FrmCounter::buildUi()
         for (int i = 0; i < model->columns().size(); ++i)
             view->setColumnWidth(i, px(model->columns().at(i).widthTwips));
         view->header()->setSectionsClickable(true);
+        view->header()->setStretchLastSection(false); // the minutes keep their column's width, by their neighbours
         view->hide();
         StatsListModel* m = model;
         connect(view->header(), &QHeaderView::sectionClicked, this, [m](int section) { m->sortByColumn(section); });

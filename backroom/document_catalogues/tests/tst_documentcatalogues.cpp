@@ -18,6 +18,7 @@
 #include "taxcatalogues.h"
 #include "testsupport.h"
 #include "vbruntime.h"
+#include "windowprobe.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -801,6 +802,15 @@ void TstDocumentCatalogues::coverageEditors()
         QCOMPARE(e->list().CurrentRow(), 0);
         const qint32 sub = e->list().Row(0).key.mid(1).toInt();
         QCOMPARE(e->list().Cell(0, 2), QStringLiteral("80,00 %"));
+        // widened until its list holds every column: each value under its caption, and "Familiares" keeps its
+        // width (that of "Familiar") rather than take the rest of the list's
+        auto* view = e->findChild<QTreeView*>(QStringLiteral("ListView1"));
+        const int wide = e->width() + view->header()->length() - view->viewport()->width() + 200;
+        e->resize(wide, e->height());
+        QTRY_COMPARE(e->width(), wide);
+        const QStringList away = qv::test::CellsAwayFromCaption(view);
+        QVERIFY2(away.isEmpty(), qPrintable(away.join(u'\n')));
+        QCOMPARE(view->columnWidth(6), view->columnWidth(5));
         QCOMPARE(qv::Currency::fromVariant(c.Scalar(QStringLiteral("SELECT percent FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}))->toString(),
                  QStringLiteral("0.8000"));
         QCOMPARE(c.Scalar(QStringLiteral("SELECT nomax_recibos_socio FROM tbPlano_Saude_Plafonds WHERE rubrica_id = ?"), {sub}).toInt(), 3);

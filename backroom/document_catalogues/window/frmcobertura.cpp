@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,6 +160,7 @@ frmCobertura::frmCobertura(QWidget* parent) : CatalogueEditor(parent)
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers); // labels are never edited
+    m_view->header()->setStretchLastSection(false); // "Familiares" keeps its width, by its neighbours
     qv::KeepColumnsWide(m_view);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
         if (m_list->CurrentRow() != (i.isValid() ? i.row() : -1))

@@ -21,6 +21,7 @@
 #include "membercard.h"
 #include "previewrecorder.h"
 #include "testsupport.h"
+#include "windowprobe.h"
 #include <QAction>
 #include <QPageLayout>
 #include <QPdfWriter>
@@ -216,7 +217,16 @@ void TstFundWindows::subscription()
     QTRY_VERIFY(!newest<frmBeneficio>(m));
     QCOMPARE(value(QStringLiteral("SELECT percentagem FROM tbAssociados_Beneficios WHERE contacto_id = 501")).toDouble(), 0.25);
     QVERIFY(value(QStringLiteral("SELECT capital FROM tbAssociados_Beneficios WHERE contacto_id = 501")).isNull());
-    QCOMPARE(m->findChild<QTreeWidget*>(QStringLiteral("ListView2"))->topLevelItem(0)->text(1), QStringLiteral("25,00 %"));
+    auto* benefits = m->findChild<QTreeWidget*>(QStringLiteral("ListView2"));
+    QCOMPARE(benefits->topLevelItem(0)->text(1), QStringLiteral("25,00 %"));
+    // amounts under their captions; the last column keeps its width (Complemento's that of Rendimento, Capital's
+    // 1,800 twips) rather than take the rest of the list's
+    for (const QTreeWidget* list : {incomes, benefits}) {
+        const QStringList away = qv::test::CellsAwayFromCaption(list);
+        QVERIFY2(away.isEmpty(), qPrintable(away.join(u'\n')));
+    }
+    QCOMPARE(incomes->columnWidth(2), incomes->columnWidth(1));
+    QCOMPARE(benefits->columnWidth(3), 1800 / 15);
 
     m->Command2_Click();
     QTRY_VERIFY(!m);
@@ -512,6 +522,9 @@ void TstFundWindows::incomeHistory()
     d->Command2_Click();
     QTRY_COMPARE(list->topLevelItemCount(), 1);
     QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("01-03-2024"));
+    const QStringList away = qv::test::CellsAwayFromCaption(list);
+    QVERIFY2(away.isEmpty(), qPrintable(away.join(u'\n')));
+    QCOMPARE(list->columnWidth(2), list->columnWidth(1)); // "Complemento" as wide as "Rendimento", not stretched
     list->setCurrentItem(list->topLevelItem(0));
     h->Toolbar3_ButtonClick(QStringLiteral("remover"));
     QCOMPARE(list->topLevelItemCount(), 0);

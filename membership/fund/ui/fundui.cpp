@@ -100,6 +100,7 @@ QTreeWidget* ReportList(QWidget* parent, const char* name, const QList<std::tupl
     list->setObjectName(QLatin1String(name));
     list->setRootIsDecorated(false);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->header()->setStretchLastSection(false); // a last column of amounts keeps its width, by its neighbours
     list->setColumnCount(int(columns.size()));
     QStringList captions;
     for (const auto& [caption, width, right] : columns)

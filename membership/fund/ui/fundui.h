@@ -38,7 +38,8 @@ QDateTimeEdit* DatePicker(QWidget* parent, const char* name);
 /** Null for the empty date, else the picker's date and time. */
 QVariant PickerValue(const QDateTimeEdit* d);
 void LoadPicker(QDateTimeEdit* d, const QVariant& v);
-/** A report list with the columns (caption, width in twips, right-aligned); in-place editing refused. */
+/** A report list with the columns (caption, width in twips, right-aligned: caption and cells), each kept at
+ *  its width (the last one too: no stretch to the list's edge); in-place editing refused. */
 QTreeWidget* ReportList(QWidget* parent, const char* name, const QList<std::tuple<QString, int, bool>>& columns);
 /** The key of the selected item ("#id"), "" when none; the id after "#", 0 for none. */
 QString SelectedKey(const QTreeWidget* list);
