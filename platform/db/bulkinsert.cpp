@@ -83,6 +83,10 @@ qint64 Connection::InsertRows(const QString& table, const QStringList& columns, 
         return -1;
     }
     mark.exec(QStringLiteral("RELEASE SAVEPOINT qv_insert_rows"));
+    if (backend() == Backend::PostgreSQL) {
+        d->pgWritten += quint64(rows.size());
+        d->wroteTo({table.toLower()});
+    }
     if (!t.commit())
         return -1;
     return rows.size();

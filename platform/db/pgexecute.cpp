@@ -207,6 +207,7 @@ std::optional<qint64> ConnectionInternals::PipelinedExecute(Connection& c, const
             detail::PgStatement st;
             st.replanning = replanning;
             st.name = "qv_p" + QByteArray::number(++d.pgNames);
+            st.writes = detail::WrittenTables(sql);
             st.schema = d.schema;
             const QByteArray text = numbered(sql);
             bool ok = true;
@@ -267,6 +268,7 @@ std::optional<qint64> ConnectionInternals::PipelinedExecute(Connection& c, const
         const bool linked = PQstatus(pg) == CONNECTION_OK;
         if (linked && ok) {
             d.pgWritten += quint64(rows);
+            d.wroteTo(st.writes);
             return rows;
         }
         if (linked)
