@@ -1,10 +1,12 @@
 // Connection::InsertRows: many rows into one table in few round trips. Each value is stored or refused as
-// the driver's road stores or refuses it: on PostgreSQL the rows go in groups of one INSERT whose values are
-// the driver's own literals, converted by the server to each column's type as the driver's EXECUTE is; on
-// SQLite one kept statement of sqlite3's, bound as the driver binds.
+// the driver's road stores or refuses it. On PostgreSQL each value is written as the driver's own literal: the
+// rows go through COPY (text form) where the column type's input takes that literal as the driver's EXECUTE
+// does, the others in INSERTs of the literals, converted by the server as the driver's are. On SQLite one kept
+// statement of sqlite3's, bound as the driver binds.
 #include "connection.h"
 #include "connectionprivate.h"
 #include "internal.h"
+#include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDriver>
@@ -33,6 +35,218 @@ QString OneRowInsert(const QString& table, const QStringList& columns)
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
         .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
+
+/** What COPY's text form stores as the driver's INSERT stores it. A Null and a literal between quotes reach the
+ *  column type's input either way; a bare number is a constant of the server's own type (integer, bigint or
+ *  numeric), cast to the column's type, which COPY matches only for these columns. */
+struct ColumnTaking {
+    bool wholes = false;   // bare whole numbers
+    bool decimals = false; // bare numbers with a fraction or an exponent
+    bool text = false;     // a text column, which stores the constant's own text ("-0" as "0")
+};
+
+ColumnTaking takingOf(const QByteArray& type)
+{
+    if (type == "int2" || type == "int4" || type == "int8")
+        return {true, false, false};
+    if (type == "numeric")
+        return {true, true, false};
+    if (type == "text" || type == "varchar" || type == "citext")
+        return {true, false, true};
+    return {};
+}
+
+/** How each column takes COPY's fields; empty when the table does not take COPY as it takes the INSERT (no such
+ *  table or column, a view, rules, row security, a column generated always). */
+QList<ColumnTaking> copyTaking(PGconn* pg, const QString& table, const QStringList& columns)
+{
+    static const char* const sql =
+        "SELECT a.attname, t.typname, c.relkind IN ('r', 'p') AND NOT c.relhasrules AND NOT c.relrowsecurity"
+        " AND a.attidentity <> 'a' AND a.attgenerated = '' FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid"
+        " AND a.attnum > 0 AND NOT a.attisdropped JOIN pg_type t ON t.oid = a.atttypid WHERE c.oid = to_regclass($1)";
+    const QByteArray name = table.toUtf8();
+    const char* values[1] = {name.constData()};
+    PGresult* r = PQexecParams(pg, sql, 1, nullptr, values, nullptr, nullptr, 0);
+    QHash<QString, ColumnTaking> byName;
+    for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+        if (PQgetvalue(r, i, 2)[0] == 't')
+            byName.insert(QString::fromUtf8(PQgetvalue(r, i, 0)), takingOf(QByteArray(PQgetvalue(r, i, 1))));
+    PQclear(r);
+    QList<ColumnTaking> taking;
+    for (const QString& column : columns) {
+        const auto it = byName.constFind(column.toLower());
+        if (it == byName.cend())
+            return {};
+        taking << *it;
+    }
+    return taking;
+}
+
+/** Appends the COPY field (text form) that stores what the driver's literal stores in a column taking k; false
+ *  when COPY would store or refuse it otherwise (out is then left part written). */
+bool AppendCopyField(QString& out, QStringView literal, const ColumnTaking& k)
+{
+    if (literal == u"NULL") {
+        out += QStringLiteral("\\N");
+        return true;
+    }
+    const qsizetype n = literal.size();
+    if (literal.startsWith(u'\'')) {
+        for (qsizetype i = 1; i < n; ++i) {
+            const QChar ch = literal.at(i);
+            if (ch == u'\'') {
+                if (i + 1 == n)
+                    return true;
+                if (literal.at(i + 1) != u'\'')
+                    return false; // more than one literal
+                ++i;
+            }
+            switch (ch.unicode()) {
+            case u'\\': out += QStringLiteral("\\\\"); break;
+            case u'\t': out += QStringLiteral("\\t"); break;
+            case u'\n': out += QStringLiteral("\\n"); break;
+            case u'\r': out += QStringLiteral("\\r"); break;
+            default: out += ch;
+            }
+        }
+        return false;
+    }
+    // a bare number: [-]digits[.digits][e[+-]digits]
+    const auto digitsFrom = [&literal, n](qsizetype at) {
+        while (at < n && literal.at(at) >= u'0' && literal.at(at) <= u'9')
+            ++at;
+        return at;
+    };
+    const qsizetype first = literal.startsWith(u'-') ? 1 : 0;
+    qsizetype at = digitsFrom(first);
+    if (at == first)
+        return false;
+    const bool leadingZero = literal.at(first) == u'0' && (at - first > 1 || first == 1);
+    bool whole = true;
+    if (at < n && literal.at(at) == u'.') {
+        const qsizetype end = digitsFrom(at + 1);
+        if (end == at + 1)
+            return false;
+        at = end;
+        whole = false;
+    }
+    if (at < n && (literal.at(at) == u'e' || literal.at(at) == u'E')) {
+        qsizetype from = at + 1;
+        if (from < n && (literal.at(from) == u'+' || literal.at(from) == u'-'))
+            ++from;
+        at = digitsFrom(from);
+        if (at == from)
+            return false;
+        whole = false;
+    }
+    if (at != n || !(whole ? k.wholes : k.decimals) || (k.text && leadingZero))
+        return false;
+    out += literal;
+    return true;
+}
+
+/** Sends rows to one table in their order: runs of rows through COPY, the others in INSERTs of the driver's
+ *  literals (about a megabyte each). */
+class RowWriter {
+public:
+    RowWriter(PGconn* pg, QByteArray copyHead, QString insertHead)
+        : m_pg(pg), m_copyHead(std::move(copyHead)), m_insertHead(std::move(insertHead))
+    {
+    }
+    /** A row as COPY's line. */
+    bool copy(const QString& line)
+    {
+        if (!m_insert.isEmpty() && !runInsert())
+            return false;
+        m_copy += line;
+        return m_copy.size() < Chunk || sendCopy();
+    }
+    /** A row as "(literal, ...)". */
+    bool insert(const QString& tuple)
+    {
+        if ((m_copying || !m_copy.isEmpty()) && !endCopy())
+            return false;
+        m_insert += (m_insert.isEmpty() ? m_insertHead : QStringLiteral(", ")) + tuple;
+        return m_insert.size() < InsertText || runInsert();
+    }
+    /** Sends what is left; false on the first failure (error()). */
+    bool finish()
+    {
+        if (m_failed) {
+            if (m_copying)
+                endCopy();
+            return false;
+        }
+        return (m_insert.isEmpty() || runInsert()) && endCopy();
+    }
+    QSqlError error() const { return m_error; }
+
+private:
+    static constexpr qsizetype Chunk = 1 << 17;      // characters of COPY's lines per message
+    static constexpr qsizetype InsertText = 1 << 20; // one INSERT of about a megabyte at most
+
+    /** Keeps the first failure, the server's words before the link's (a COPY the server ended is "no COPY in
+     *  progress" to libpq until its answer is read). */
+    bool fail(const PGresult* r)
+    {
+        if (!m_failed || (r && !m_serverSaid)) {
+            m_error = detail::PgError(m_pg, r);
+            m_serverSaid = r != nullptr;
+        }
+        m_failed = true;
+        return false;
+    }
+    /** The last answer of the command sent, read to its end; false when it is not status. */
+    bool answered(ExecStatusType status)
+    {
+        bool ok = true;
+        while (PGresult* r = PQgetResult(m_pg)) {
+            if (ok && PQresultStatus(r) != status)
+                ok = fail(r);
+            PQclear(r);
+        }
+        return ok;
+    }
+    bool runInsert()
+    {
+        const QByteArray text = m_insert.toUtf8();
+        m_insert.clear();
+        return (PQsendQuery(m_pg, text.constData()) == 1 || fail(nullptr)) && answered(PGRES_COMMAND_OK);
+    }
+    bool sendCopy()
+    {
+        if (!m_copying) {
+            PGresult* r = PQexec(m_pg, m_copyHead.constData());
+            const bool started = PQresultStatus(r) == PGRES_COPY_IN;
+            if (!started)
+                fail(r);
+            PQclear(r);
+            if (!started)
+                return false;
+            m_copying = true;
+        }
+        const QByteArray data = m_copy.toUtf8();
+        m_copy.clear();
+        return PQputCopyData(m_pg, data.constData(), int(data.size())) == 1 || fail(nullptr);
+    }
+    bool endCopy()
+    {
+        if (!m_failed && !m_copy.isEmpty())
+            sendCopy();
+        if (!m_copying)
+            return !m_failed;
+        m_copying = false;
+        if (PQputCopyEnd(m_pg, m_failed ? "envio interrompido" : nullptr) != 1)
+            fail(nullptr);
+        return answered(PGRES_COMMAND_OK) && !m_failed;
+    }
+
+    PGconn* m_pg;
+    QByteArray m_copyHead;
+    QString m_insertHead, m_copy, m_insert;
+    bool m_copying = false, m_failed = false, m_serverSaid = false;
+    QSqlError m_error;
+};
 
 } // namespace
 
@@ -83,6 +297,10 @@ qint64 Connection::InsertRows(const QString& table, const QStringList& columns, 
         return -1;
     }
     mark.exec(QStringLiteral("RELEASE SAVEPOINT qv_insert_rows"));
+    if (backend() == Backend::PostgreSQL) {
+        d->pgWritten += quint64(rows.size());
+        d->wroteTo({table.toLower()});
+    }
     if (!t.commit())
         return -1;
     return rows.size();
@@ -92,37 +310,51 @@ bool Connection::insertLiterals(const QString& table, const QStringList& columns
 {
     runHook();
     const auto done = qScopeGuard([this] { afterCommand(); });
-    if (!State()) {
+    PGconn* pg = State() ? detail::PostgresHandle(database()) : nullptr;
+    if (!pg) {
         closedError(QStringLiteral("InsertRows"));
         return false;
     }
-    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QStringLiteral(", ")));
+    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE) // the end of an answer the driver left unread
+        while (PGresult* r = PQgetResult(pg))
+            PQclear(r);
     const QSqlDriver* driver = database().driver();
-    QSqlField field;
     const bool plainStrings = detail::PlainStringLiterals(driver);
-    QString sql;
-    constexpr qsizetype GroupText = 1 << 20; // one statement of about a megabyte at most
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (sql.isEmpty())
-            sql = head;
-        else
-            sql += QStringLiteral(", ");
-        sql += u'(';
+    // texts between quotes are COPY's fields only when the driver writes them as they are
+    const QList<ColumnTaking> taking = plainStrings ? copyTaking(pg, table, columns) : QList<ColumnTaking>();
+    const QString names = columns.join(QStringLiteral(", "));
+    RowWriter out(pg, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, names).toUtf8(),
+                  QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, names));
+    QSqlField field;
+    QString fields, literal;
+    const auto literalOf = [&](const QVariant& v) {
+        literal.clear();
+        detail::AppendLiteral(literal, driver, field, BindValue(v), plainStrings);
+        return literal;
+    };
+    bool ok = true;
+    for (qsizetype i = 0; ok && i < rows.size(); ++i) {
         const QVariantList& row = rows.at(i);
-        for (qsizetype c = 0; c < row.size(); ++c) {
+        bool copied = !taking.isEmpty();
+        fields.clear();
+        for (qsizetype c = 0; copied && c < row.size(); ++c) {
             if (c)
-                sql += QStringLiteral(", ");
-            detail::AppendLiteral(sql, driver, field, BindValue(row.at(c)), plainStrings);
+                fields += u'\t';
+            copied = AppendCopyField(fields, literalOf(row.at(c)), taking.at(c));
         }
-        sql += u')';
-        if (sql.size() >= GroupText || i + 1 == rows.size()) {
-            QSqlQuery q(database());
-            if (!q.exec(sql)) {
-                commandFailed(q.lastError(), QStringLiteral("InsertRows"));
-                return false;
-            }
-            sql.clear();
+        if (copied) {
+            fields += u'\n';
+            ok = out.copy(fields);
+            continue;
         }
+        QString tuple(u'(');
+        for (qsizetype c = 0; c < row.size(); ++c)
+            tuple += (c ? QStringLiteral(", ") : QString()) + literalOf(row.at(c));
+        ok = out.insert(tuple + u')');
+    }
+    if (!out.finish() || !ok) {
+        commandFailed(out.error(), QStringLiteral("InsertRows"));
+        return false;
     }
     return true;
 }

@@ -256,6 +256,7 @@ void Connection::Close()
     d->counterPlaces.clear();
     ++d->transactions;
     d->pgKept.clear(); // the session's end frees them
+    d->written.clear();
     d->depth = 0;
     d->transactionLost = false;
     d->open = false;
@@ -525,8 +526,11 @@ QSqlQuery* Connection::run(const QString& text, const QVariantList& params, std:
     if (params.isEmpty() && d->backend == Backend::PostgreSQL) {
         plain.emplace(d->db);
         plain->setForwardOnly(true);
-        if (plain->exec(sql))
+        if (plain->exec(sql)) {
+            if (d->depth > 0)
+                d->wroteTo(detail::WrittenTables(sql));
             return &*plain;
+        }
         *err = plain->lastError();
         return nullptr;
     }
@@ -550,6 +554,7 @@ QSqlQuery* Connection::run(const QString& text, const QVariantList& params, std:
             if (fresh) {
                 k = d->kept.keep(sql, n, d->schema);
                 k->replanning.writtenAt = d->pgWritten;
+                k->writes = detail::WrittenTables(sql);
             }
             k->query = std::move(made);
         }
@@ -557,8 +562,10 @@ QSqlQuery* Connection::run(const QString& text, const QVariantList& params, std:
         QSqlQuery* q = k->query.get();
         for (int i = 0; i < n; ++i)
             q->bindValue(i, BindValue(params.at(i)));
-        if (q->exec())
+        if (q->exec()) {
+            d->wroteTo(k->writes);
             return q;
+        }
         *err = q->lastError();
         q->finish();
         if (fresh || attempt > 0 || d->backend != Backend::PostgreSQL || !staleStatement(*err))
@@ -745,6 +752,7 @@ bool Connection::BeginTrans(TransactionMode mode)
         d->mode = mode;
         ++d->transactions;
         d->pgWritten = d->statisticsAt = 0;
+        d->written.clear();
     }
     ++d->depth;
     return true;

@@ -4,6 +4,8 @@
 #include "statementcache.h"
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QSet>
+#include <QStringList>
 #include <QVector>
 #include <optional>
 #include <unordered_map>
@@ -20,9 +22,14 @@ struct CommandClock {
     bool timedOut = false;
 };
 
+/** The tables a statement text writes: the targets of its INSERT INTO, UPDATE, DELETE FROM and MERGE INTO,
+ *  as written (schema-qualified or not), unquoted parts in lower case ("Public.Tb" -> "public.tb"). */
+QStringList WrittenTables(const QString& sql);
+
 /** Statements prepared through libpq itself, by their text: the name on the server. */
 struct PgStatement {
     QByteArray name;
+    QStringList writes; // WrittenTables of its text
     Replanning replanning;
     quint64 schema = 0;
     quint64 used = 0;
@@ -56,6 +63,14 @@ struct Connection::Private {
     /** PostgreSQL: where the open transaction left each counter's row it raised (its ctid), by name. */
     std::unordered_map<QString, std::pair<quint64, QString>> counterPlaces;
     quint64 statisticsAt = 0; // pgWritten when the tables' numbers were last looked at inside a run
+    QSet<QString> written; // PostgreSQL: the tables the open transaction's statements wrote (WrittenTables)
+    /** Notes tables a statement of the open transaction wrote (nothing outside a transaction). */
+    void wroteTo(const QStringList& tables)
+    {
+        if (depth > 0)
+            for (const QString& t : tables)
+                written.insert(t);
+    }
 };
 
 /** What the data layer's files do with a connection's state. */
@@ -76,9 +91,10 @@ struct ConnectionInternals {
     static QString CounterPlace(const Connection& c, const QString& name);
     static void SetCounterPlace(Connection& c, const QString& name, const QString& place);
     /** PostgreSQL, before a kept statement is prepared again inside a transaction: once the connection has
-     *  written at least as many rows again as at the last look (a thousand at least), the tables that have
-     *  outgrown their planner numbers are analysed first, so the new plan sees what they hold now. Anything
-     *  that fails here is undone and passed over. */
+     *  written at least as many rows again as at the last look (a thousand at least), the tables the
+     *  transaction wrote that have outgrown their planner numbers are analysed first, so the new plan sees
+     *  what they hold now. It never waits for a lock: what it cannot take at once, and anything that fails,
+     *  is undone and passed over. */
     static void FreshenBeforeReplan(Connection& c);
 };
 

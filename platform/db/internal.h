@@ -4,6 +4,7 @@
 #include "recordset.h"
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 
@@ -12,6 +13,7 @@ class QSqlField;
 struct sqlite3;
 struct sqlite3_stmt;
 struct pg_conn;
+struct pg_result;
 
 namespace qv::db::detail {
 
@@ -35,6 +37,8 @@ void AppendLiteral(QString& out, const QSqlDriver* driver, QSqlField& field, con
 bool PlainStringLiterals(const QSqlDriver* driver);
 /** The libpq handle of an open QPSQL connection, nullptr otherwise. */
 pg_conn* PostgresHandle(const QSqlDatabase& db);
+/** The error of a libpq result (or of the link when there is none), worded as the driver words it. */
+QSqlError PgError(pg_conn* pg, const pg_result* r);
 /** Registers the Portuguese case-insensitive collation QV_PT and the like/upper/lower functions. */
 bool RegisterSqliteFunctions(sqlite3* h);
 /** Name of the registered collation. */

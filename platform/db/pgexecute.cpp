@@ -37,20 +37,6 @@ QByteArray numbered(const QString& sql)
     return out.toUtf8();
 }
 
-/** The error of a result (or of the link when there is none), worded as the driver words it. */
-QSqlError errorOf(PGconn* pg, const PGresult* r)
-{
-    QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : "");
-    if (text.trimmed().isEmpty())
-        text = QString::fromUtf8(PQerrorMessage(pg));
-    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    const QString code = state ? QString::fromLatin1(state) : QString();
-    if (!code.isEmpty())
-        text += QStringLiteral("(%1)").arg(code);
-    return QSqlError(QStringLiteral("QPSQL: Unable to create query"), text,
-                     PQstatus(pg) == CONNECTION_BAD ? QSqlError::ConnectionError : QSqlError::StatementError, code);
-}
-
 bool stale(const QSqlError& e)
 {
     const QString code = e.nativeErrorCode();
@@ -72,7 +58,7 @@ template <class Send, class Read>
 bool pipeline(PGconn* pg, int commands, Send send, Read read, QSqlError* err)
 {
     if (PQenterPipelineMode(pg) != 1) {
-        *err = errorOf(pg, nullptr);
+        *err = detail::PgError(pg, nullptr);
         return false;
     }
     bool sent = send() && PQpipelineSync(pg) == 1;
@@ -93,12 +79,25 @@ bool pipeline(PGconn* pg, int commands, Send send, Read read, QSqlError* err)
         PQclear(sync);
     }
     if (!sent)
-        *err = errorOf(pg, nullptr);
+        *err = detail::PgError(pg, nullptr);
     PQexitPipelineMode(pg);
     return sent;
 }
 
 } // namespace
+
+QSqlError detail::PgError(PGconn* pg, const PGresult* r)
+{
+    QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : "");
+    if (text.trimmed().isEmpty())
+        text = QString::fromUtf8(PQerrorMessage(pg));
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QString code = state ? QString::fromLatin1(state) : QString();
+    if (!code.isEmpty())
+        text += QStringLiteral("(%1)").arg(code);
+    return QSqlError(QStringLiteral("QPSQL: Unable to create query"), text,
+                     PQstatus(pg) == CONNECTION_BAD ? QSqlError::ConnectionError : QSqlError::StatementError, code);
+}
 
 bool detail::DriverNull(const QVariant& v)
 {
@@ -207,6 +206,7 @@ std::optional<qint64> ConnectionInternals::PipelinedExecute(Connection& c, const
             detail::PgStatement st;
             st.replanning = replanning;
             st.name = "qv_p" + QByteArray::number(++d.pgNames);
+            st.writes = detail::WrittenTables(sql);
             st.schema = d.schema;
             const QByteArray text = numbered(sql);
             bool ok = true;
@@ -220,7 +220,7 @@ std::optional<qint64> ConnectionInternals::PipelinedExecute(Connection& c, const
                 [&](int, PGresult* r) {
                     if (ok && PQresultStatus(r) != PGRES_COMMAND_OK) {
                         ok = false;
-                        err = errorOf(pg, r);
+                        err = detail::PgError(pg, r);
                     }
                 },
                 &err);
@@ -252,13 +252,13 @@ std::optional<qint64> ConnectionInternals::PipelinedExecute(Connection& c, const
         qint64 rows = 0;
         if (PQsendQuery(pg, batch.constData()) != 1) {
             ok = false;
-            err = errorOf(pg, nullptr);
+            err = detail::PgError(pg, nullptr);
         }
         for (int i = 0; PGresult* r = PQgetResult(pg); ++i) {
             const ExecStatusType s = PQresultStatus(r);
             if (ok && s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
                 ok = false;
-                err = errorOf(pg, r);
+                err = detail::PgError(pg, r);
             } else if (i == 1 && ok) {
                 rows = QByteArray(PQcmdTuples(r)).toLongLong();
             }
@@ -267,6 +267,7 @@ std::optional<qint64> ConnectionInternals::PipelinedExecute(Connection& c, const
         const bool linked = PQstatus(pg) == CONNECTION_OK;
         if (linked && ok) {
             d.pgWritten += quint64(rows);
+            d.wroteTo(st.writes);
             return rows;
         }
         if (linked)

@@ -1,13 +1,26 @@
 #include "preparedstatement.h"
 #include "connection.h"
+#include "connectionprivate.h"
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace qv::db {
 
 PreparedStatement::PreparedStatement(Connection& c, std::unique_ptr<QSqlQuery> q, const QString& source)
     : m_c(&c), m_q(std::move(q)), m_source(source)
 {
+    if (c.backend() == Backend::PostgreSQL)
+        m_writes = detail::WrittenTables(m_q->lastQuery());
+}
+
+void PreparedStatement::wrote(qint64 rows)
+{
+    Connection::Private& d = *m_c->d;
+    if (d.backend != Backend::PostgreSQL)
+        return;
+    d.pgWritten += quint64(std::max<qint64>(rows, 0));
+    d.wroteTo(m_writes);
 }
 
 PreparedStatement::PreparedStatement(PreparedStatement&& other) noexcept = default;
@@ -28,6 +41,7 @@ qint64 PreparedStatement::Run()
     }
     const qint64 n = m_q->numRowsAffected();
     m_q->finish();
+    wrote(n);
     return n < 0 ? 0 : n;
 }
 
@@ -49,6 +63,7 @@ bool PreparedStatement::RunBatch(const QList<QVariantList>& columns)
         return false;
     }
     m_q->finish();
+    wrote(columns.isEmpty() ? 0 : columns.first().size());
     return true;
 }
 

@@ -9,6 +9,7 @@
  *
  *  Reads go through OpenRecordset, or RowStream when the rows must not all be held at once. */
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
@@ -36,9 +37,12 @@ public:
 private:
     friend class Connection;
     PreparedStatement(Connection& c, std::unique_ptr<QSqlQuery> q, const QString& source);
+    /** Tells the connection what a run wrote (PostgreSQL, inside a transaction). */
+    void wrote(qint64 rows);
     Connection* m_c;
     std::unique_ptr<QSqlQuery> m_q;
     QString m_source;
+    QStringList m_writes; // the tables its text writes
 };
 
 } // namespace qv::db

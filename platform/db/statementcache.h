@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <unordered_map>
 
@@ -49,6 +50,7 @@ public:
         std::unique_ptr<QSqlQuery> query;
         SqliteStatementPtr stmt;
         std::shared_ptr<const RecordsetColumns> columns; // what its record sets take from its columns
+        QStringList writes; // PostgreSQL: the tables its text writes (detail::WrittenTables)
         Replanning replanning;
         int params = 0;
         quint64 schema = 0;

@@ -34,6 +34,7 @@ QList<Value> values()
         {"empty text", QString(QLatin1String(""))},
         {"text", QStringLiteral("O'Neil ção € 𝄞 \\ %_")},
         {"text with NUL", QString::fromUtf8("a\0b", 3)},
+        {"text with tab and line breaks", QStringLiteral("a\tb\nc\r\nd\\.")},
         {"text from invalid UTF-8", QString::fromUtf8("a\xff\xfe" "b")},
         {"digits as text", QStringLiteral("00123")},
         {"int min", std::numeric_limits<int>::min()},
@@ -199,6 +200,87 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(mismatches, 0);
+    }
+
+    // One bulk insert whose rows take different roads (on PostgreSQL COPY where it stores as the driver, the
+    // driver's literals in an INSERT where it would not: a fraction into an integer) stores each row as Execute
+    // does, in their order. A row refused anywhere in it leaves nothing of the call, and the caller's
+    // transaction goes on.
+    void bulkRowsOfMixedRoads_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("refused"); // the row of the failing call that repeats a key
+        for (const char* backend : {"sqlite", "postgres"}) {
+            QTest::addRow("%s, refused in a copied row", backend) << QString::fromLatin1(backend) << 3001;
+            QTest::addRow("%s, refused in an inserted row", backend) << QString::fromLatin1(backend) << 3006;
+        }
+    }
+    void bulkRowsOfMixedRoads()
+    {
+        QFETCH(QString, backend);
+        QFETCH(int, refused);
+        qv::test::TestDatabase db(backend, false);
+        QV_REQUIRE_DATABASE(db);
+        Connection& c = db.connection();
+        if (c.backend() == Backend::PostgreSQL)
+            QVERIFY(c.Execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")) >= 0);
+        for (const char* table : {"bulk_t", "bulk_ref"})
+            QVERIFY2(c.Execute(SchemaRunner::Expand(QStringLiteral("CREATE TABLE %1 (n {{IDENTITY}}, id INTEGER UNIQUE, i INTEGER, "
+                                                                   "t {{TEXT}}, m {{MONEY}})")
+                                                        .arg(QLatin1String(table)),
+                                                    c.backend()))
+                         >= 0,
+                     qPrintable(c.LastErrorText()));
+        const auto row = [](int k) -> QVariantList {
+            const QVariant i = k % 7 == 3 ? QVariant(2.5) : k % 11 == 5 ? QVariant() : QVariant(k);
+            const QVariant t = k % 5 == 0   ? QVariant(QStringLiteral("tab\there, line\nnext\r\nback\\slash \\N ção %1").arg(k))
+                               : k % 5 == 1 ? QVariant(QString())
+                                            : QVariant(QStringLiteral("n%1").arg(k));
+            return {k, i, t, QVariant::fromValue(qv::Currency::fromRaw(qint64(k) * 125 - 3000))};
+        };
+        const QStringList columns{QStringLiteral("id"), QStringLiteral("i"), QStringLiteral("t"), QStringLiteral("m")};
+        QVector<QVariantList> rows;
+        for (int k = 0; k < 3000; ++k)
+            rows << row(k);
+        QCOMPARE(c.InsertRows(QStringLiteral("bulk_t"), columns, rows), qint64(rows.size()));
+        {
+            Transaction t(c);
+            for (const QVariantList& r : rows)
+                QVERIFY2(c.Execute(QStringLiteral("INSERT INTO bulk_ref (id, i, t, m) VALUES (?, ?, ?, ?)"), r) == 1, qPrintable(c.LastErrorText()));
+            QVERIFY(t.commit());
+        }
+        const auto stored = [&c](const QString& table) {
+            QStringList out;
+            RecordsetPtr rs = c.OpenRecordset(QStringLiteral("SELECT id, i, t, m FROM %1 ORDER BY n").arg(table));
+            for (rs->MoveFirst(); rs && !rs->EOF_(); rs->MoveNext())
+                for (int f = 0; f < 4; ++f)
+                    out << (rs->Value(f).isNull() ? QStringLiteral("<null>")
+                                                  : QString::fromLatin1(rs->Value(f).metaType().name()) + u':' + rs->Value(f).toString());
+            return out;
+        };
+        const QStringList bulk = stored(QStringLiteral("bulk_t"));
+        QCOMPARE(bulk.size(), rows.size() * 4);
+        QCOMPARE(bulk, stored(QStringLiteral("bulk_ref")));
+
+        // a later call with a key already there fails whole with the server's words, when the refused row is
+        // followed by many more too; inside the caller's transaction the transaction goes on
+        QVector<QVariantList> more;
+        for (int k = 3000; k < 23000; ++k) {
+            more << row(k);
+            if (k == refused)
+                more.last()[0] = 10;
+        }
+        QCOMPARE(c.InsertRows(QStringLiteral("bulk_t"), columns, more), qint64(-1));
+        QVERIFY2(c.LastErrorText().contains(c.backend() == Backend::PostgreSQL ? QLatin1String("23505") : QLatin1String("UNIQUE")),
+                 qPrintable(c.LastErrorText()));
+        {
+            Transaction t(c);
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO bulk_t (id) VALUES (?)"), {5000}), qint64(1));
+            QCOMPARE(c.InsertRows(QStringLiteral("bulk_t"), columns, more), qint64(-1));
+            QCOMPARE(c.Execute(QStringLiteral("INSERT INTO bulk_t (id) VALUES (?)"), {5001}), qint64(1));
+            QVERIFY(t.commit());
+        }
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM bulk_t")).toInt(), rows.size() + 2);
     }
 
     // What a kept statement reads is what the driver reads: names, types and values, declared columns and

@@ -6,9 +6,14 @@
 #include "statementlog.h"
 #include "testsupport.h"
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <limits>
 #include <optional>
+#include <thread>
 
 using namespace qv::db;
 
@@ -360,6 +365,88 @@ private Q_SLOTS:
             text += plan->Value(0).toString() + u'\n';
         QVERIFY2(text.contains(QLatin1String("Index")) && !text.contains(QLatin1String("Seq Scan")), qPrintable(text));
         QVERIFY(c.CommitTrans());
+    }
+
+    // Inside a run the statistics pass looks only at the tables the run wrote, and never waits for a lock:
+    // another session holds a table the run never touches (ACCESS EXCLUSIVE), or the run's own table
+    // (an analysis of its own), or the database's statistics; or a table the run never touches has outgrown
+    // its numbers. The run ends while the other session still holds on, keeps no lock on the other table,
+    // and its lock time-out is as it was.
+    void statisticsPassKeepsToTheRun_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("allOrNothing");
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<bool>("analysed"); // whether the run's table gets its numbers
+        const QString grow = QStringLiteral(" SELECT i, 'k' || i FROM generate_series(CAST(? AS INTEGER), CAST(? AS INTEGER)) i");
+        const QString other = QStringLiteral("LOCK TABLE other IN ACCESS EXCLUSIVE MODE");
+        QTest::newRow("other table locked, all or nothing") << other << true << QStringLiteral("INSERT INTO own") + grow << true;
+        QTest::newRow("other table locked, statement undo") << other << false << QStringLiteral("INSERT INTO Public.OWN") + grow << true;
+        QTest::newRow("other table outgrown") << QString() << true << QStringLiteral("insert into \"own\"") + grow << true;
+        QTest::newRow("own table analysed by another")
+            << QStringLiteral("LOCK TABLE own IN SHARE UPDATE EXCLUSIVE MODE") << true << QStringLiteral("INSERT INTO own") + grow << false;
+        QTest::newRow("statistics held, all or nothing")
+            << QStringLiteral("LOCK TABLE pg_catalog.pg_statistic IN EXCLUSIVE MODE") << true << QStringLiteral("INSERT INTO own") + grow << false;
+        QTest::newRow("statistics held, statement undo")
+            << QStringLiteral("LOCK TABLE pg_catalog.pg_statistic IN EXCLUSIVE MODE") << false << QStringLiteral("INSERT INTO own") + grow << false;
+    }
+    void statisticsPassKeepsToTheRun()
+    {
+        if (!qv::test::PostgresAvailable())
+            QSKIP("PostgreSQL not available");
+        QFETCH(QString, held);
+        QFETCH(bool, allOrNothing);
+        QFETCH(QString, insert);
+        QFETCH(bool, analysed);
+        qv::test::TestDatabase db(QStringLiteral("postgres"), false);
+        QV_REQUIRE_DATABASE(db);
+        Connection& c = db.connection();
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE own (id INTEGER PRIMARY KEY, k TEXT) WITH (autovacuum_enabled = false)")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("CREATE INDEX ix_own_k ON own (k)")) >= 0);
+        QVERIFY(c.Execute(QStringLiteral("CREATE TABLE other (id INTEGER PRIMARY KEY, k TEXT) WITH (autovacuum_enabled = false)")) >= 0);
+        QCOMPARE(c.Execute(QStringLiteral("INSERT INTO other SELECT i, 'k' || i FROM generate_series(1, 5000) i")), qint64(5000));
+        QVERIFY(c.Execute(QStringLiteral("SET lock_timeout = '7s'")) >= 0);
+
+        // the other session holds its lock until the run is over, or gives up after a while
+        std::promise<bool> holding;
+        std::promise<void> over;
+        std::atomic<bool> gaveUp = false;
+        std::thread holder([&holding, &gaveUp, future = over.get_future(), values = db.values(), held] {
+            Connection h;
+            holding.set_value(h.Open(values) && h.BeginTrans() && (held.isEmpty() || h.Execute(held) >= 0));
+            if (future.wait_for(std::chrono::seconds(10)) == std::future_status::timeout)
+                gaveUp = true;
+            h.RollbackTrans();
+        });
+        const auto letGo = qScopeGuard([&over, &holder] {
+            over.set_value();
+            holder.join();
+        });
+        QVERIFY(holding.get_future().get());
+
+        QStringList marks;
+        QVariantList keys;
+        for (int i = 0; i < 64; ++i) {
+            marks << QStringLiteral("?");
+            keys << QStringLiteral("k%1").arg(i * 61);
+        }
+        const QString find = QStringLiteral("SELECT id FROM own WHERE k IN (") + marks.join(QStringLiteral(", ")) + u')';
+        const int batches = 20, batch = 200;
+        QVERIFY(c.BeginTrans(allOrNothing ? TransactionMode::AllOrNothing : TransactionMode::StatementUndo));
+        for (int b = 0; b < batches; ++b) {
+            QCOMPARE(c.Execute(insert, {b * batch + 1, (b + 1) * batch}), qint64(batch));
+            QVERIFY2(c.OpenRecordset(find, keys), qPrintable(c.LastErrorText()));
+        }
+        QVERIFY2(!gaveUp, "the run waited for the other session");
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = pg_backend_pid() AND relation = to_regclass('other')"))
+                     .toInt(),
+                 0);
+        QCOMPARE(c.Scalar(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("7s"));
+        const QString tuples = QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = to_regclass(?)");
+        QCOMPARE(c.Scalar(tuples, {QStringLiteral("own")}).toDouble() > 0, analysed);
+        QVERIFY(c.Scalar(tuples, {QStringLiteral("other")}).toDouble() < 0);
+        QVERIFY2(c.CommitTrans(), qPrintable(c.LastErrorText()));
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM own")).toInt(), batches * batch);
     }
 
     // What reaches the server: one round trip per statement in an all-or-nothing transaction, the
