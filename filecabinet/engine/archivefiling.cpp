@@ -1,6 +1,7 @@
 #include "archivefiling.h"
 
 #include "archivestore.h"
+#include "parentlocks.h"
 #include "qvvariant.h"
 #include "safefile.h"
 #include "textfile.h"
@@ -17,14 +18,6 @@ const QString kBreak = QStringLiteral("\n\r");
 // Serialises the demonstration filing of one database between callers on PostgreSQL (SQLite: BEGIN IMMEDIATE does).
 constexpr qint64 kDemoFilingLock = 0x517641726344656dLL;
 
-/** Inside the caller's transaction: waits for any other demonstration filing of the database to end. */
-bool lockDemoFiling(qv::db::Connection& c)
-{
-    if (c.backend() != qv::db::Backend::PostgreSQL)
-        return true;
-    bool ok = false;
-    return c.Scalar(QStringLiteral("SELECT 1 FROM (SELECT pg_advisory_xact_lock(?)) l"), {kDemoFilingLock}, &ok).isValid() && ok;
-}
 
 } // namespace
 
@@ -123,7 +116,7 @@ int FileDemoDocuments(qv::db::Connection& c, const QString& root, qint64 contact
     // One caller at a time: the count and the four rows in one transaction of its own, under a lock that a
     // second caller waits on before it counts. A run that fails part way keeps none of its rows nor their copies.
     qv::db::Transaction tx(c);
-    if (!tx.began() || !lockDemoFiling(c))
+    if (!tx.began() || !qv::db::LockForTransaction(c, kDemoFilingLock))
         return 0;
     bool ok = false;
     const QVariant n = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbArquivo_Documental WHERE contacto_id = ?"),

@@ -99,23 +99,13 @@ QStringList filesOfRows(Connection& c, qint64 contactId)
 }
 
 /** A wizard's filing of the demonstration documents on a connection of its own, released with the others. */
-class DemoFiling : public QThread {
+class DemoFiling : public qv::test::ConnectionThread {
 public:
-    qv::db::ConnectionValues values;
     QString root;
-    QSemaphore* go = nullptr;
     int filed = -1;
     QString error;
-    void run() override
-    {
-        Connection c;
-        if (!c.Open(values)) {
-            error = c.LastErrorText();
-            return;
-        }
-        go->acquire();
-        filed = FileDemoDocuments(c, root, 1, QStringLiteral("sa"));
-    }
+    void work(Connection& c) override { filed = FileDemoDocuments(c, root, 1, QStringLiteral("sa")); }
+    void cannotOpen(const QString& why) override { error = why; }
 };
 
 } // namespace

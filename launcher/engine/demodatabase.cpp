@@ -1,5 +1,6 @@
 // The demonstration database's finishing steps.
 #include "demodatabase.h"
+#include "parentlocks.h"
 #include "safefile.h"
 #include "shell.h"
 #include "signer.h"
@@ -22,14 +23,6 @@ QString failedText(qv::db::Connection& c)
     return why.isEmpty() ? QStringLiteral("Erro desconhecido na base de dados.") : why;
 }
 
-/** Inside the caller's transaction: waits for any other finishing of the database to end. */
-bool lockFinishing(qv::db::Connection& c)
-{
-    if (c.backend() != qv::db::Backend::PostgreSQL)
-        return true;
-    bool ok = false;
-    return c.Scalar(QStringLiteral("SELECT 1 FROM (SELECT pg_advisory_xact_lock(?)) l"), {kFinishingLock}, &ok).isValid() && ok;
-}
 
 /** The mark, once: a table and its one row, left as they are when there. */
 bool writeMark(qv::db::Connection& c)
@@ -93,7 +86,7 @@ bool FinishDemoDatabase(qv::db::Connection& c, QString* error)
     // One wizard at a time: the invoices and the mark in one transaction, under a lock that a second
     // wizard waits on before it looks for the mark again.
     qv::db::Transaction tx(c);
-    if (!tx.Begin() || !lockFinishing(c)) {
+    if (!tx.Begin() || !qv::db::LockForTransaction(c, kFinishingLock)) {
         *error = failedText(c);
         return false;
     }

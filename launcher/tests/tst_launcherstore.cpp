@@ -14,22 +14,12 @@
 namespace {
 
 /** A wizard's finishing step on a connection of its own, released with the others. */
-class Finishing : public QThread {
+class Finishing : public qv::test::ConnectionThread {
 public:
-    qv::db::ConnectionValues values;
-    QSemaphore* go = nullptr;
     bool ok = false;
     QString error;
-    void run() override
-    {
-        qv::db::Connection c;
-        if (!c.Open(values)) {
-            error = c.LastErrorText();
-            return;
-        }
-        go->acquire();
-        ok = launcher::FinishDemoDatabase(c, &error);
-    }
+    void work(qv::db::Connection& c) override { ok = launcher::FinishDemoDatabase(c, &error); }
+    void cannotOpen(const QString& why) override { error = why; }
 };
 
 } // namespace

@@ -26,6 +26,22 @@ bool nothingStored(const QVariant& v)
 
 } // namespace
 
+bool LockForTransaction(Connection& c, qint64 key)
+{
+    if (c.backend() != Backend::PostgreSQL)
+        return true;
+    bool ok = false;
+    return c.Scalar(QStringLiteral("SELECT 1 FROM (SELECT pg_advisory_xact_lock(?)) l"), {key}, &ok).isValid() && ok;
+}
+
+bool LockForTransaction(Connection& c, const QString& name)
+{
+    if (c.backend() != Backend::PostgreSQL)
+        return true;
+    bool ok = false;
+    return c.Scalar(QStringLiteral("SELECT 1 FROM (SELECT pg_advisory_xact_lock(hashtext(?))) l"), {name.toLower()}, &ok).isValid() && ok;
+}
+
 QString ParentLocks::RemovedText()
 {
     return QStringLiteral("Não foi possível gravar: um dos valores escolhidos foi removido entretanto por outro utilizador. "

@@ -1,5 +1,6 @@
 #pragma once
-/** @file Row locks that keep a removal apart from the writers of the rows that point at what it removes.
+/** @file Row locks that keep a removal apart from the writers of the rows that point at what it removes,
+ *  and the transaction's lock of a key that serialises one job between connections (LockForTransaction).
  *
  *  A removal that counts the rows still pointing at a row, and deletes it when there are none, holds the
  *  row first (Hold: SELECT ... FOR UPDATE), then counts, then deletes it with Remove. A writer that stores
@@ -54,5 +55,13 @@ public:
     /** The text of a writer's failure when a row it points at was removed meanwhile. */
     static QString RemovedText();
 };
+
+/** Waits for, then holds until the caller's transaction ends, the lock of one key that serialises a job
+ *  between connections (PostgreSQL: pg_advisory_xact_lock). SQLite needs nothing: its writers' transactions
+ *  hold the file's write lock from their start. Call inside a transaction. False, with the server's Error
+ *  on c, when the lock fails. */
+bool LockForTransaction(Connection& c, qint64 key);
+/** The same on a name's lock (the server's hashtext of the name in lower case). */
+bool LockForTransaction(Connection& c, const QString& name);
 
 } // namespace qv::db

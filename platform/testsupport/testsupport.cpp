@@ -384,4 +384,16 @@ PrivateDisplay::~PrivateDisplay()
     endChild(m_pid, true);
 }
 
+void ConnectionThread::run()
+{
+    qv::db::Connection c;
+    if (!c.Open(values)) {
+        cannotOpen(c.LastErrorText());
+        return;
+    }
+    if (go)
+        go->acquire();
+    work(c);
+}
+
 } // namespace qv::test

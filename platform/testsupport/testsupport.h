@@ -5,8 +5,10 @@
 #include "connection.h"
 #include "prompter.h"
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QString>
+#include <QThread>
 #include <memory>
 
 namespace qv::test {
@@ -70,6 +72,22 @@ private:
     qv::db::ConnectionValues m_values;
     QTemporaryDir m_dir;
     std::unique_ptr<qv::db::Connection> m_conn;
+};
+
+/** A client of a concurrency test in a thread of its own: opens its own connection from values, waits for go
+ *  when one is given (clients released together), then runs work. When the connection does not open, work
+ *  does not run and cannotOpen gets the reason. */
+class ConnectionThread : public QThread {
+public:
+    qv::db::ConnectionValues values;
+    QSemaphore* go = nullptr;
+
+protected:
+    virtual void work(qv::db::Connection& c) = 0;
+    virtual void cannotOpen(const QString& why) = 0;
+
+private:
+    void run() override;
 };
 
 /** Points QV_DATA_ROOT and QV_DESKTOP_DIR at fresh temporary folders for the life of the object. */

@@ -1,4 +1,5 @@
 #include "tablekeys.h"
+#include "parentlocks.h"
 #include <QRegularExpression>
 
 namespace qv::catalogs {
@@ -15,11 +16,7 @@ bool LockTable(qv::db::Connection& c, const QString& table)
 {
     if (!plainName(table) || !c.InTransaction())
         return false;
-    if (c.backend() != qv::db::Backend::PostgreSQL)
-        return true; // the SQLite transaction already holds the database's write lock
-    bool ok = false;
-    c.Scalar(QStringLiteral("SELECT 1 FROM (SELECT pg_advisory_xact_lock(hashtext(?))) AS l"), {table.toLower()}, &ok);
-    return ok;
+    return qv::db::LockForTransaction(c, table);
 }
 
 std::optional<qint64> NextKey(qv::db::Connection& c, const QString& table, const QString& column, QString* error)

@@ -450,38 +450,23 @@ void TstCommercialEngine::colours()
 
 namespace {
 /** Opens a new warehouse on a connection of its own, at the signal. */
-class WarehouseOpener : public QThread {
+class WarehouseOpener : public qv::test::ConnectionThread {
 public:
-    qv::db::ConnectionValues values;
-    QSemaphore* go = nullptr;
     Outcome result;
-    void run() override
-    {
-        qv::db::Connection c;
-        if (!c.Open(values)) {
-            result = Outcome::Fail(c.LastErrorText());
-            return;
-        }
-        go->acquire();
-        result = CreateWarehouse(c);
-    }
+    void work(qv::db::Connection& c) override { result = CreateWarehouse(c); }
+    void cannotOpen(const QString& why) override { result = Outcome::Fail(why); }
 };
 
 /** Numbers documents of a series as the billing writers do: take and documento_no in one transaction, in
  *  warehouse 1, whose series the counter row numbers. */
-class Numberer : public QThread {
+class Numberer : public qv::test::ConnectionThread {
 public:
-    qv::db::ConnectionValues values;
     int index = 0;
     int count = 0;
     QString error;
-    void run() override
+    void cannotOpen(const QString& why) override { error = why; }
+    void work(qv::db::Connection& c) override
     {
-        qv::db::Connection c;
-        if (!c.Open(values)) {
-            error = c.LastErrorText();
-            return;
-        }
         for (int i = 0; i < count; ++i) {
             qv::db::Transaction t(c);
             const std::optional<qint64> n = qv::db::Counters::Take(c, QStringLiteral("corrida_no"));

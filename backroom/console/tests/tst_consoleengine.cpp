@@ -834,18 +834,13 @@ void TstConsoleEngine::importAndTools()
 
 namespace {
 /** Adds families through the generic editor on a connection of its own. */
-class Adder : public QThread {
+class Adder : public qv::test::ConnectionThread {
 public:
-    qv::db::ConnectionValues values;
     QList<qint64> keys;
     QString error;
-    void run() override
+    void cannotOpen(const QString& why) override { error = why; }
+    void work(qv::db::Connection& c) override
     {
-        qv::db::Connection c;
-        if (!c.Open(values)) {
-            error = c.LastErrorText();
-            return;
-        }
         const KeyDescription* d = DispatchTable::Find(QStringLiteral("t_familias"));
         for (int i = 0; i < 25; ++i) {
             const qv::Outcome r = LookupEditor(c, d->def).Insert(QStringLiteral("Família %1").arg(i), QVariant());

@@ -55,37 +55,23 @@ bool showConsoleAt(qv::backroom::frmAdmin& a, const QString& key)
     return true;
 }
 
-class RateAdder : public QThread {
+class RateAdder : public qv::test::ConnectionThread {
 public:
-    qv::db::ConnectionValues values;
-    QSemaphore* go = nullptr;
     QString code;
     Outcome result;
-    void run() override
+    void cannotOpen(const QString& why) override { result = Outcome::Fail(why); }
+    void work(qv::db::Connection& c) override
     {
-        qv::db::Connection c;
-        if (!c.Open(values)) {
-            result = Outcome::Fail(c.LastErrorText());
-            return;
-        }
-        go->acquire();
         result = SaveVatRate(c, 0, {QStringLiteral("0,05"), QStringLiteral("5,00 %"), code, QStringLiteral("Taxa ") + code});
     }
 };
-class TypeSaver : public QThread {
+class TypeSaver : public qv::test::ConnectionThread {
 public:
-    qv::db::ConnectionValues values;
-    QSemaphore* go = nullptr;
     DocumentType type;
     Outcome result;
-    void run() override
+    void cannotOpen(const QString& why) override { result = Outcome::Fail(why); }
+    void work(qv::db::Connection& c) override
     {
-        qv::db::Connection c;
-        if (!c.Open(values)) {
-            result = Outcome::Fail(c.LastErrorText());
-            return;
-        }
-        go->acquire();
         result = CheckDocumentType(c, 0, type);
         if (result.done())
             result = SaveDocumentType(c, 0, type, false);

@@ -1,4 +1,5 @@
 #include "seriesstore.h"
+#include "parentlocks.h"
 #include "schema.h"
 #include "values.h"
 #include <QMap>
@@ -236,8 +237,7 @@ bool EnsureSeriesStore(Connection& c, QString* error)
         return false;
     }
     qv::db::Transaction tx(c);
-    if (c.backend() == qv::db::Backend::PostgreSQL
-        && !c.Scalar(QStringLiteral("SELECT 1 FROM (SELECT pg_advisory_xact_lock(?)) l"), {kUpgradeLock}, &ok).isValid()) {
+    if (!qv::db::LockForTransaction(c, kUpgradeLock)) {
         *err = dbError(c);
         return false;
     }

@@ -29,22 +29,15 @@ QDateTime at(const char* text)
     return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-class Finaliser : public QThread {
+class Finaliser : public qv::test::ConnectionThread {
 public:
-    qv::db::ConnectionValues values;
-    QSemaphore* go = nullptr;
     QList<std::pair<int, qint64>> documents; ///< warehouse, id
     QString key;
     QStringList errors;
     QList<qint64> numbers; ///< of the documents it finalised
-    void run() override
+    void cannotOpen(const QString& why) override { errors << why; }
+    void work(qv::db::Connection& c) override
     {
-        qv::db::Connection c;
-        if (!c.Open(values)) {
-            errors << c.LastErrorText();
-            return;
-        }
-        go->acquire();
         for (const auto& [armazem, id] : documents) {
             const FinaliseResult r = FinaliseDocument(c, armazem, id, key);
             if (r.ok)
@@ -73,21 +66,14 @@ void waitForLockWaiter(const qv::db::ConnectionValues& values)
 }
 
 /** The dues engine writing months of a quota type billed on the tests' signed series, in warehouse 1. */
-class DuesRun : public QThread {
+class DuesRun : public qv::test::ConnectionThread {
 public:
-    qv::db::ConnectionValues values;
-    QSemaphore* go = nullptr;
     QList<qint32> members;
     int months = 0;
     QStringList errors;
-    void run() override
+    void cannotOpen(const QString& why) override { errors << why; }
+    void work(qv::db::Connection& c) override
     {
-        qv::db::Connection c;
-        if (!c.Open(values)) {
-            errors << c.LastErrorText();
-            return;
-        }
-        go->acquire();
         for (int i = 0; i < months; ++i) {
             qv::membership::modCode::QuotaRequest q;
             q.contactId = members.value(i % members.size());

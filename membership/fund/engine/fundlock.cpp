@@ -1,14 +1,11 @@
 #include "fundlock.h"
-#include "connection.h"
+#include "parentlocks.h"
 
 namespace qv::membership::fund {
 
 bool LockFor(qv::db::Connection& c, const QString& name, QString* error)
 {
-    if (c.backend() != qv::db::Backend::PostgreSQL)
-        return true;
-    bool ok = false;
-    c.Scalar(QStringLiteral("SELECT 1 FROM (SELECT pg_advisory_xact_lock(hashtext(?))) AS l"), {name.toLower()}, &ok);
+    const bool ok = qv::db::LockForTransaction(c, name);
     if (!ok)
         *error = c.LastErrorText();
     return ok;
