@@ -18,7 +18,6 @@ const QString kBreak = QStringLiteral("\n\r");
 // Serialises the demonstration filing of one database between callers on PostgreSQL (SQLite: BEGIN IMMEDIATE does).
 constexpr qint64 kDemoFilingLock = 0x517641726344656dLL;
 
-
 } // namespace
 
 QString FolderErrorMessage(const QString& description)

@@ -23,7 +23,6 @@ QString failedText(qv::db::Connection& c)
     return why.isEmpty() ? QStringLiteral("Erro desconhecido na base de dados.") : why;
 }
 
-
 /** The mark, once: a table and its one row, left as they are when there. */
 bool writeMark(qv::db::Connection& c)
 {

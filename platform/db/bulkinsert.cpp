@@ -5,9 +5,9 @@
 // statement of sqlite3's, bound as the driver binds.
 #include "connection.h"
 #include "connectionprivate.h"
+#include "dialect.h"
 #include "internal.h"
 #include <QHash>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -19,12 +19,6 @@
 namespace qv::db {
 
 namespace {
-
-bool PlainIdentifier(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
-}
 
 /** "INSERT INTO t (a, b) VALUES (?, ?)". */
 QString OneRowInsert(const QString& table, const QStringList& columns)
@@ -252,8 +246,8 @@ private:
 
 qint64 Connection::InsertRows(const QString& table, const QStringList& columns, const QVector<QVariantList>& rows)
 {
-    const bool named = PlainIdentifier(table) && !columns.isEmpty()
-        && std::all_of(columns.cbegin(), columns.cend(), PlainIdentifier);
+    const bool named = IsPlainName(table) && !columns.isEmpty()
+        && std::all_of(columns.cbegin(), columns.cend(), IsPlainName);
     if (!named) {
         addError(ErrCommand, QStringLiteral("Nome de tabela ou de coluna inválido."), QStringLiteral("InsertRows"));
         return -1;

@@ -1,6 +1,6 @@
 #include "parentlocks.h"
+#include "dialect.h"
 #include <QMutex>
-#include <QRegularExpression>
 
 namespace qv::db {
 
@@ -10,12 +10,6 @@ const QString kSource = QStringLiteral("ParentLocks");
 
 QMutex g_seamLock;
 std::function<void(Connection&, const QString&)> g_beforeRemove;
-
-bool plainName(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
-}
 
 bool nothingStored(const QVariant& v)
 {
@@ -51,7 +45,7 @@ QString ParentLocks::RemovedText()
 bool ParentLocks::Keep(Connection& c, const QList<ParentRow>& parents)
 {
     for (const ParentRow& p : parents) {
-        if (!plainName(p.table) || !plainName(p.key)) {
+        if (!IsPlainName(p.table) || !IsPlainName(p.key)) {
             c.addError(ErrCommand, QStringLiteral("Nome de tabela ou coluna inválido: %1.%2").arg(p.table, p.key), kSource);
             return false;
         }
@@ -79,7 +73,7 @@ bool ParentLocks::Keep(Connection& c, const QList<ParentRow>& parents)
 
 bool ParentLocks::Hold(Connection& c, const QString& table, const QString& key, const QVariant& value)
 {
-    if (!plainName(table) || !plainName(key)) {
+    if (!IsPlainName(table) || !IsPlainName(key)) {
         c.addError(ErrCommand, QStringLiteral("Nome de tabela ou coluna inválido: %1.%2").arg(table, key), kSource);
         return false;
     }
@@ -94,7 +88,7 @@ bool ParentLocks::Hold(Connection& c, const QString& table, const QString& key, 
 
 qint64 ParentLocks::Remove(Connection& c, const QString& table, const QString& key, const QVariant& value)
 {
-    if (!plainName(table) || !plainName(key)) {
+    if (!IsPlainName(table) || !IsPlainName(key)) {
         c.addError(ErrCommand, QStringLiteral("Nome de tabela ou coluna inválido: %1.%2").arg(table, key), kSource);
         return -1;
     }

@@ -1,20 +1,12 @@
 #include "tablekeys.h"
+#include "dialect.h"
 #include "parentlocks.h"
-#include <QRegularExpression>
 
 namespace qv::catalogs {
 
-namespace {
-bool plainName(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
-}
-} // namespace
-
 bool LockTable(qv::db::Connection& c, const QString& table)
 {
-    if (!plainName(table) || !c.InTransaction())
+    if (!qv::db::IsPlainName(table) || !c.InTransaction())
         return false;
     return qv::db::LockForTransaction(c, table);
 }
@@ -26,7 +18,7 @@ std::optional<qint64> NextKey(qv::db::Connection& c, const QString& table, const
             *error = why;
         return std::nullopt;
     };
-    if (!plainName(table) || !plainName(column))
+    if (!qv::db::IsPlainName(table) || !qv::db::IsPlainName(column))
         return fail(QStringLiteral("Nome inválido: %1.%2").arg(table, column));
     if (!c.InTransaction())
         return fail(QStringLiteral("A chave de %1 só pode ser calculada dentro de uma transacção.").arg(table));

@@ -1,8 +1,8 @@
 #include "campaignrecipients.h"
 #include "campaignrules.h"
+#include "dialect.h"
 #include "vbruntime.h"
 
-#include <QRegularExpression>
 
 namespace emails {
 
@@ -76,8 +76,7 @@ QString QuoteIdentifier(const QString& name)
 {
     // A plain name, written unquoted so that letter case does not count on any backend; anything
     // else becomes a name no table has.
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch() ? name : QStringLiteral("\"?\"");
+    return qv::db::IsPlainName(name) ? name : QStringLiteral("\"?\"");
 }
 
 MergeValues ReadMergeValues(qv::db::Connection& c, const QString& view, qint64 contactId, QString* error)

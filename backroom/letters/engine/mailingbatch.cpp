@@ -1,4 +1,5 @@
 #include "mailingbatch.h"
+#include "dialect.h"
 #include "faultlog.h"
 #include "progressrun.h"
 #include "prompter.h"
@@ -23,13 +24,6 @@ QString text(const qv::db::Recordset& rs, const char* column)
 qint64 whole(const QVariant& v)
 {
     return v.isNull() ? 0 : v.toLongLong();
-}
-
-/** Names the type gives for its source, date and key columns: plain identifiers only. */
-bool plainIdentifier(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
 }
 
 /** "FROM view WHERE (strwhere) AND data >= ? AND data < ?", the condition left out when empty. */
@@ -192,7 +186,8 @@ BuildResult BuildBatch(qv::db::Connection& c, const BuildRequest& r)
 {
     const std::optional<int> tipo = BuildableType(r.type.key);
     const MailingType& t = r.type;
-    if (!tipo || !plainIdentifier(t.workingView) || !plainIdentifier(t.data) || !plainIdentifier(t.relatedId))
+    // the names the type gives for its source, date and key columns: plain names only
+    if (!tipo || !qv::db::IsPlainName(t.workingView) || !qv::db::IsPlainName(t.data) || !qv::db::IsPlainName(t.relatedId))
         return fail(nullptr, nullptr, QStringLiteral("O tipo de mailling não indica a origem, a data ou a chave dos registos."));
     const QVariantList range{QDateTime(r.from, QTime(0, 0)), QDateTime(r.to.addDays(1), QTime(0, 0))};
 
