@@ -5,7 +5,6 @@
 #include "editorlist.h"
 #include "editorrun.h"
 #include "frmuserpassword.h"
-#include "modencriptserial.h"
 #include "modregistry.h"
 #include "prompter.h"
 #include "qvvariant.h"
@@ -171,16 +170,7 @@ void FrmUser::password()
         m_newPassword = dialog->Text2->text();
         return;
     }
-    const Accounts::Password outcome =
-        Accounts::ChangePassword(Data::SqlServer(), FXLogin->text(), dialog->Text1->text(), dialog->Text2->text());
-    if (outcome == Accounts::Password::Changed) {
-        qv::MsgBox(Msg::PasswordChanged, qv::Mb::Information, dialog->windowTitle());
-        if (FXLogin->text() == CurrentUser())
-            SetCurrentPassword(modEncriptSerial::EncriptSerial(dialog->Text2->text()));
-    } else {
-        qv::MsgBox(outcome == Accounts::Password::WrongOld ? Msg::WrongOldPassword : Msg::PasswordFailed, qv::Mb::Critical,
-                   dialog->windowTitle());
-    }
+    ChangeLoginPassword(FXLogin->text(), *dialog);
 }
 
 void FrmUser::pickContact()
