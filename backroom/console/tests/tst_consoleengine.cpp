@@ -689,7 +689,7 @@ void TstConsoleEngine::apagarSpecialRules()
     QCOMPARE(f.column(2), QStringList{"Nível 1"});
     const QString validator = f.scalar(QStringLiteral("SELECT validador_id FROM tbValidadores")).toString();
     f.console.Apagar(); // no row selected yet: the policy speaks before the row is read
-    QCOMPARE(sp.p.shown.constFirst().title, QStringLiteral("Políticas de Segurança"));
+    QCOMPARE(sp.p.shown.value(0).title, QStringLiteral("Políticas de Segurança"));
     QVERIFY(CaptureReporter::reports().isEmpty());
     f.pick(validator);
     BackroomSession::instance().CurrentUser = QStringLiteral("sa");
