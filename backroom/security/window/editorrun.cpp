@@ -3,9 +3,7 @@
 #include "dataenv.h"
 #include "faultlog.h"
 #include "modcheckpermissions.h"
-#include "modencriptserial.h"
 #include "prompter.h"
-#include "securitystore.h"
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
@@ -72,28 +70,6 @@ bool HoldsPolicy(const QString& policy, const QString& refusal)
     if (modCheckPermissions::CheckSecurityPolicy(Data::SqlServer(), CurrentUser(), policy))
         return true;
     qv::MsgBox(refusal, qv::Mb::Critical | 4096, QStringLiteral("Sistema de Segurança"));
-    return false;
-}
-
-bool ChangePasswordAndTell(const QString& login, const QString& oldPassword, const QString& newPassword, const QString& title)
-{
-    const Accounts::Password outcome = Accounts::ChangePassword(Data::SqlServer(), login, oldPassword, newPassword);
-    switch (outcome) {
-    case Accounts::Password::Changed:
-        qv::MsgBox(Msg::PasswordChanged, qv::Mb::Information, title);
-        if (login == CurrentUser())
-            SetCurrentPassword(modEncriptSerial::EncriptSerial(newPassword));
-        return true;
-    case Accounts::Password::WrongOld:
-        qv::MsgBox(Msg::WrongOldPassword, qv::Mb::Critical, title);
-        break;
-    case Accounts::Password::Empty:
-        qv::MsgBox(Msg::PasswordEmpty + QStringLiteral("\n\r") + Msg::PasswordFailed, qv::Mb::Critical, title);
-        break;
-    case Accounts::Password::Failed:
-        qv::MsgBox(Msg::PasswordFailed, qv::Mb::Critical, title);
-        break;
-    }
     return false;
 }
 

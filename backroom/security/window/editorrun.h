@@ -22,11 +22,6 @@ void SetCurrentPassword(const QString& scrambled);
  *  (stop icon, system-modal, "Sistema de Segurança") and returns false. */
 bool HoldsPolicy(const QString& policy, const QString& refusal);
 
-/** Changes login's server password (the dialog's old and new texts) and tells the outcome under title:
- *  success, a wrong old password, an empty new one (with its reason), or "Erros: ...". After a success on
- *  the signed-in user's own login the sign-in password becomes the new one. True when it changed. */
-bool ChangePasswordAndTell(const QString& login, const QString& oldPassword, const QString& newPassword, const QString& title);
-
 /** Reports a failure under the error convention (the description alone). */
 void ReportFailure(const QString& module, const QString& procedure, const QString& description);
 

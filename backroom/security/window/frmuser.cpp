@@ -175,7 +175,7 @@ void FrmUser::password()
         m_newPassword = dialog->Text2->text();
         return;
     }
-    ChangePasswordAndTell(FXLogin->text(), dialog->Text1->text(), dialog->Text2->text(), dialog->windowTitle());
+    ChangeLoginPassword(FXLogin->text(), *dialog);
 }
 
 void FrmUser::pickContact()

@@ -171,7 +171,7 @@ void mnLoginPassword(Console& k)
     runEditor(k, dialog.get(), false);
     if (dialog->Cancelar)
         return;
-    ChangePasswordAndTell(login, dialog->Text1->text(), dialog->Text2->text(), dialog->windowTitle());
+    ChangeLoginPassword(login, *dialog);
 }
 
 void mnLoginApagar(Console& k)
