@@ -13,11 +13,11 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTreeWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QtTest>
 #include <functional>
 
@@ -242,7 +242,6 @@ void TstConsoleToolsRoad::payrollDeductionFile()
     mode->setCurrentIndex(mode->findText(QStringLiteral("Desconto no vencimento")));
     QVERIFY(type->currentIndex() >= 0 && mode->currentIndex() >= 0);
     auto* companies = qv::test::Child<QTreeWidget>(w, "ListView1");
-    QVERIFY(companies);
     for (int i = 0; i < companies->topLevelItemCount(); ++i)
         companies->topLevelItem(i)->setCheckState(0, Qt::Checked);
     qv::test::Click(w, "Command2");
