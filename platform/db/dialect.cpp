@@ -17,8 +17,9 @@ QDateTime WholeSeconds(const QDateTime& dt)
 {
     if (!dt.isValid())
         return dt;
-    const QTime t = dt.time();
-    return QDateTime(dt.date(), QTime(t.hour(), t.minute(), t.second()), dt.timeZone());
+    QDateTime out = dt; // its zone kept
+    out.setTime(QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
+    return out;
 }
 
 namespace {

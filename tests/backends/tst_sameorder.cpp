@@ -3,8 +3,11 @@
 // in an engine's source runs on SQLite and on PostgreSQL over the same rows (the demonstration's, and copies
 // of each table's first row with Nulls, capitals and accents): the same rows in the same order, cell by cell;
 // rows that tie on every sort key are compared as a set.
+#include "campaignrecipients.h"
 #include "connection.h"
+#include "definitionlists.h"
 #include "internal.h"
+#include "menunodes.h"
 #include "listfillers.h"
 #include "listsql.h"
 #include "testsupport.h"
@@ -367,7 +370,79 @@ class TestSameOrder : public QObject {
         }
     }
 
+    /** The keys of the rows an engine reads, in its order. */
+    static QStringList engineRows(const QString& reader, Connection& c)
+    {
+        QStringList out;
+        if (reader == QLatin1String("lookup")) {
+            for (const qv::console::ListShape& l : qv::console::ListFillers::Shapes())
+                if (l.name == QLatin1String("Fill_Profissoes"))
+                    for (auto rs = c.OpenRecordset(l.sql); rs && !rs->EOF_(); rs->MoveNext())
+                        out << rs->Value(l.idField).toString();
+        } else if (reader == QLatin1String("menu tree")) {
+            QVector<qv::menuadmin::TreeNode> nodes;
+            modErrors::RtError error;
+            if (qv::menuadmin::ReadTree(c, &nodes, &error))
+                for (const auto& n : std::as_const(nodes))
+                    out << n.key + u'<' + n.parentKey;
+        } else if (reader == QLatin1String("table renumbering")) {
+            const auto lists = qv::finder::editors::LoadDefinitionLists(c, 9001, QStringLiteral("sa"));
+            for (const auto& t : lists.tables)
+                out << t.key;
+        } else if (reader == QLatin1String("campaign recipients")) {
+            emails::RecipientSource source;
+            source.kind = emails::RecipientSource::All;
+            source.view = QStringLiteral("vw_qv_recipients");
+            emails::RecipientModel model;
+            QString message, error;
+            if (emails::FillRecipients(c, source, model, &message, &error))
+                for (int i = 0; i < model.rowCount(); ++i)
+                    out << model.row(i).key;
+        }
+        return out;
+    }
+
 private Q_SLOTS:
+    // Reads that met a Null: the same rows in the same order on both, the Null one first.
+    void cases_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("console lookup list") << QStringLiteral("lookup")
+            << QStringList{QStringLiteral("INSERT INTO tbProfissoes (profissao_id, descrit) VALUES (9001, NULL), (9002, 'ábaco'), (9003, 'Abaco')")}
+            << QStringLiteral("9001");
+        QTest::newRow("desktop menu tree by ordem") << QStringLiteral("menu tree")
+            << QStringList{QStringLiteral("UPDATE tbMenu_Main SET ordem = 1"),
+                           QStringLiteral("INSERT INTO tbMenu_Main (menu_id, descrit, ordem) VALUES (9001, 'Importado', NULL), (9002, 'Zé', 1)")}
+            << QStringLiteral("#MAI9001<");
+        QTest::newRow("search tables renumbered by name") << QStringLiteral("table renumbering")
+            << QStringList{QStringLiteral("INSERT INTO tbPesquisas_Tables (pesquisa_id, id, name, sql_descrit) VALUES "
+                                          "(9001, 1, 'b', NULL), (9001, 2, NULL, NULL), (9001, 3, 'A', NULL)")}
+            << QStringLiteral("#2");
+        QTest::newRow("campaign recipients by nome_union") << QStringLiteral("campaign recipients")
+            << QStringList{QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union) VALUES (9001, NULL), (9002, 'Ávila'), (9003, 'avila')"),
+                           QStringLiteral("CREATE VIEW vw_qv_recipients AS SELECT contacto_id, nome_union, 'x@exemplo.pt' AS email "
+                                          "FROM tbContactos WHERE contacto_id > 9000")}
+            << QStringLiteral("#9001");
+    }
+    void cases()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, first);
+        qv::test::TestDatabase lite(QStringLiteral("sqlite")), pg(QStringLiteral("postgres"));
+        QV_REQUIRE_DATABASE(lite);
+        QV_REQUIRE_DATABASE(pg);
+        for (Connection* c : {&lite.connection(), &pg.connection()})
+            for (const QString& sql : rows)
+                QVERIFY2(c->Execute(sql) >= 0, qPrintable(sql + u' ' + c->LastErrorText()));
+        const QStringList a = engineRows(reader, lite.connection()), b = engineRows(reader, pg.connection());
+        QVERIFY2(!a.isEmpty(), qPrintable(lite.connection().LastErrorText()));
+        QCOMPARE(b, a);
+        QCOMPARE(a.first(), first);
+    }
+
     void sweep()
     {
         qv::test::TestDatabase lite(QStringLiteral("sqlite")), pg(QStringLiteral("postgres"));

@@ -158,7 +158,7 @@ private Q_SLOTS:
         Connection& c = db.connection();
         QVERIFY(c.Execute(QStringLiteral("CREATE TABLE t (id INTEGER NOT NULL PRIMARY KEY, nome VARCHAR(20))")) >= 0);
         QVERIFY(c.Execute(QStringLiteral("CREATE INDEX ix_t_nome ON t (nome)")) >= 0);
-        QVERIFY(c.Execute(QStringLiteral("INSERT INTO t SELECT g, CASE WHEN g % 7 = 0 THEN NULL ELSE md5(g::text) END "
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO t SELECT g, CASE WHEN g % 7 = 0 THEN NULL ELSE left(md5(g::text), 12) END "
                                          "FROM generate_series(1, 20000) g")) == 20000);
         QVERIFY(c.Execute(QStringLiteral("ANALYZE t")) >= 0);
         QVERIFY(c.Execute(QStringLiteral("SET enable_sort = off")) >= 0);
