@@ -131,8 +131,9 @@ QString cellText(const QVariant& v)
     case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double: case QMetaType::UInt: case QMetaType::ULongLong:
     case QMetaType::Short: case QMetaType::Float:
         return QString::number(v.toDouble(), 'g', 12);
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case QMetaType::QDateTime: // as a date is stored as text
+        return v.toDateTime().toString(v.toDateTime().time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                                                     : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     case QMetaType::QByteArray:
         return QString::fromLatin1(v.toByteArray().toHex());
     default: {
@@ -201,9 +202,17 @@ QStringList differences(const QString& what, const Rows& lite, const Rows& pg)
         }
         std::sort(a.begin(), a.end());
         std::sort(b.begin(), b.end());
-        for (int k = 0; k < a.size() && out.size() < 3; ++k)
-            if (a.at(k) != b.at(k))
-                out << QStringLiteral("%1: rows %2-%3: SQLite %4; PostgreSQL %5").arg(what).arg(from + 1).arg(to).arg(a.at(k), b.at(k));
+        for (int k = 0; k < a.size() && out.size() < 3; ++k) {
+            if (a.at(k) == b.at(k))
+                continue;
+            // the cells that differ, by column
+            const QStringList x = a.at(k).split(u'|'), y = b.at(k).split(u'|');
+            QStringList cells;
+            for (int i = 0; i < std::min(x.size(), y.size()); ++i)
+                if (x.at(i) != y.at(i))
+                    cells << QStringLiteral("column %1: \"%2\" / \"%3\"").arg(i + 1).arg(x.at(i), y.at(i));
+            out << QStringLiteral("%1: rows %2-%3 (SQLite / PostgreSQL): %4").arg(what).arg(from + 1).arg(to).arg(cells.join(QStringLiteral(", ")));
+        }
         from = to;
     }
     return out;
@@ -333,7 +342,9 @@ class TestSameOrder : public QObject {
             for (; info && !info->EOF_(); info->MoveNext()) {
                 columns << info->Value(0).toString();
                 notNull << (info->Value(2).toInt() != 0);
-                text << info->Value(1).toString().contains(QLatin1String("TEXT"), Qt::CaseInsensitive);
+                // a stored statement (sql_command, sql_descrit) keeps its text
+                text << (info->Value(1).toString().contains(QLatin1String("TEXT"), Qt::CaseInsensitive)
+                         && !columns.last().startsWith(QLatin1String("sql"), Qt::CaseInsensitive));
                 if (info->Value(3).toInt() > 0) {
                     key = columns.last();
                     ++keys;
