@@ -234,7 +234,7 @@ void TstConsoleEngine::dispatch()
         {"t_advogados_trabalhos", {"Nº Série", "Descrição"}, {"mnTrabalhos"}, "tbProcessos_Trabalhos_Tipos"},
         {"t_bancos", {"Nº Série", "Bancos"}, {"mnOpcoes"}, "tbContas_Bancarias_Bancos"},
         {"t_profissoes", {"Nº Série", "Profissão"}, {"mnOpcoes"}, "tbProfissoes"},
-        {"t_paises", {"Nº Série", "Nacionalidade"}, {"mnOpcoes"}, "tbPaises"},
+        {"t_paises", {"Nº Série", "País"}, {"mnOpcoes"}, "tbPaises"},
         {"t_custos_docs", {"Nº Série", "Tipo de Documento"}, {"mnOpcoes"}, "tbCustos_Tipos_Documentos"},
         {"t_modos_pagamento", {"Nº Série", "Modo de Pagamento"}, {"mnOpcoes", "mnOpcoesPredef", "mnBarPredef"}, "tbModos_Pagamento"},
         {"t_condicoes_pagamento", {"Nº Série", "Modo de Pagamento", "Nº Dias"}, {"mnOpcoes", "mnOpcoesPredef", "mnBarPredef"},
