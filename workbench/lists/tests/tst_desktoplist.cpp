@@ -487,6 +487,18 @@ private slots:
         QCOMPARE(b.list.RowCount(), 6);
         QCOMPARE(b.list.FXCounter()->text(), QStringLiteral("(6 Registos)"));
         QCOMPARE(b.list.SelectedKey(), QStringLiteral("9"));
+        // A statement with a WHERE of its own cannot read one row by its key: every row is read again, none
+        // left as it was.
+        QVERIFY(b.c().Execute(QStringLiteral("UPDATE tbMenu_Main_Items SET sql_command = 'SELECT contacto_id, nome_union, "
+                                             "chave, created_date FROM tbContactos WHERE contacto_id < 9' WHERE list_id = 1")) >= 0);
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        QCOMPARE(b.list.RowCount(), 5);
+        QVERIFY(b.c().Execute(QStringLiteral("UPDATE tbContactos SET nome_union = 'João D''Almeida' WHERE contacto_id = 2")) >= 0);
+        recordChanged(2);
+        QCOMPARE(b.list.RowCount(), 5);
+        QCOMPARE(b.list.CellText(1, 1), QStringLiteral("João D'Almeida"));
+        QCOMPARE(b.list.SelectedKey(), QStringLiteral("2"));
+        QVERIFY(b.prompter.p.messages().isEmpty());
     }
 
     void iconsAndCommissionColumns_data() { qv::test::AddBackendRows(); }

@@ -226,6 +226,8 @@ private slots:
     void treeByKeyboard();
     void listWithoutColumns_data() { listRowOpensInModule_data(); }
     void listWithoutColumns();
+    void settledQuotaKeepsItsRow_data() { listRowOpensInModule_data(); }
+    void settledQuotaKeepsItsRow();
     void pluginServesBothClasses();
     void demoScreenshot();
 
@@ -789,6 +791,50 @@ void TstDesktopShell::listWithoutColumns()
     f.NodeClick(QStringLiteral("#SQL100"), 0);
     QCOMPARE(m->columnCount(), 2);
     QCOMPARE(m->rowCount(), 1);
+}
+
+// The shipped "Quotas por liquidar": the quota window closes after a settlement and calls back as it does
+// (key, cell, no flags). The row is read again by its key: it shows its new debt and stays until the next fill.
+void TstDesktopShell::settledQuotaKeepsItsRow()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("no PostgreSQL cluster");
+    m_db = std::make_unique<qv::test::TestDatabase>(backend);
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    auto& c = m_db->connection();
+    Data::SetSqlServer(&c);
+    modSession::CUser() = QStringLiteral("sa");
+    FrmMain f;
+    f.NodeClick(QStringLiteral("#SQL5"), 0);
+    DesktopList* list = f.ListArea();
+    const QAbstractItemModel* m = list->ListView1()->model();
+    int debt = -1;
+    for (int i = 0; i < m->columnCount(); ++i)
+        if (m->headerData(i, Qt::Horizontal).toString() == QStringLiteral("Dívida"))
+            debt = i;
+    QVERIFY(debt >= 0);
+    int row = -1;
+    for (int r = 0; r < list->RowCount() && row < 0; ++r)
+        if (list->CellText(r, debt) == QStringLiteral("€ 12,50"))
+            row = r;
+    QVERIFY(row >= 0);
+    const int rows = list->RowCount();
+    const QString key = m->index(row, 0).data(Qt::UserRole).toString();
+    const QVariant document = c.Scalar(QStringLiteral("SELECT documento_main_id FROM tbAssociados_Quotas WHERE quota_id = ?"), {key.toLongLong()});
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbDocumentos_Pagamentos (armazem_id, pag_id, documento_main_id, recibo_id, data, valor) "
+                                   "VALUES (1, 9090, ?, 9001, %1, 12.5)").arg(c.dialect().DateLiteral(QDateTime::currentDateTime())),
+                 {document}));
+    QVERIFY(list->SelectKey(key));
+    QVariantList back{QVariant(key.toLongLong()), 1, 1, 5};
+    QVERIFY(!qv::CallByName(&f, QStringLiteral("RemoteActivate"), back));
+    QVERIFY2(m_prompter->p.messages().isEmpty(), qPrintable(m_prompter->p.messages().join(u'\n')));
+    QCOMPARE(list->RowCount(), rows);
+    QCOMPARE(list->CellText(row, debt), QStringLiteral("€ 0,00"));
+    QCOMPARE(list->SelectedKey(), key);
+    // the next fill leaves the settled quota out
+    f.NodeClick(QStringLiteral("#SQL5"), 0);
+    QCOMPARE(list->RowCount(), rows - 1);
 }
 
 void TstDesktopShell::pluginServesBothClasses()
