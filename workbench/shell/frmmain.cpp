@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QIcon>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -350,7 +351,10 @@ void FrmMain::ShowTree(int Index)
         QTreeWidgetItem* parent = placed.value(n.parentKey);
         auto* node = parent ? new QTreeWidgetItem(parent, {n.text}) : new QTreeWidgetItem(m_tree, {n.text});
         node->setData(0, Qt::UserRole, n.key);
-        node->setIcon(0, TreePicture(parent ? 2 : 3));
+        // a sub-menu keeps its arrow when selected; a list node's folder shows a magnifying glass
+        QIcon icon(TreePicture(parent ? 2 : 3));
+        icon.addPixmap(TreePicture(parent ? 1 : 3), QIcon::Selected);
+        node->setIcon(0, icon);
         if (parent)
             parent->setExpanded(true);
         placed.insert(n.key, node);

@@ -1,5 +1,6 @@
 // The desktop main window against a real database on each backend: menus and tree by the user's rights,
 // module cells, notices, start-up through General.Show and the exit question.
+#include "artwork.h"
 #include "components.h"
 #include "connection.h"
 #include "dataenv.h"
@@ -374,6 +375,13 @@ void TstDesktopShell::treeAndButtons()
     QCOMPARE(static_cast<QLabel*>(f.Control(QStringLiteral("FXCurrent_Label")))->text(), QStringLiteral("Geral"));
     QVERIFY(f.CheckTreeItem(QStringLiteral("#SQL100")));
     QVERIFY(!f.CheckTreeItem(QStringLiteral("#sql100")));
+    // pictures: a sub-menu its arrow (also selected), a list node the folder, selected with the magnifying glass
+    for (QTreeWidgetItemIterator it(f.TreeView1()); *it; ++it) {
+        const bool sub = (*it)->data(0, Qt::UserRole).toString().startsWith(QLatin1String("#SUB"));
+        const QIcon icon = (*it)->icon(0);
+        QCOMPARE(icon.pixmap(16, QIcon::Normal).toImage(), TreePicture(sub ? 3 : 2).toImage());
+        QCOMPARE(icon.pixmap(16, QIcon::Selected).toImage(), TreePicture(sub ? 3 : 1).toImage());
+    }
     // the first item of the menu (one without a sub-menu comes first) marks the commands
     auto* menus = f.Menus();
     QCOMPARE(f.Last_List_ID_Sel(), 103);
