@@ -523,15 +523,15 @@ bool FrmMain::actionEnabled(const QString& name) const
     return a && a->isEnabled();
 }
 
-void FrmMain::OpenRecord(const QString& className, QVariant rs, const QVariant& key, qint32 lastListId)
+bool FrmMain::OpenRecord(const QString& className, QVariant rs, const QVariant& key, qint32 lastListId)
 {
     LoadClass(className, 0);
     if (m_clCurrentIndex == 0 || m_clCurrentObject == 0)
-        return;
+        return true;
     QObject* obj = m_modules.Object(m_clCurrentIndex, m_clCurrentObject);
     if (!obj) {
         modSession::ReportError(Module, QStringLiteral("mnAbrir_Click"), 91, QStringLiteral("Variável de objecto ou variável de bloco With não definida."));
-        return;
+        return false;
     }
     QVariantList args{rs, key.toString(), QVariant(), QVariant(), QVariant::fromValue<QObject*>(this),
                       m_clCurrentIndex, m_clCurrentObject, lastListId};
@@ -539,9 +539,10 @@ void FrmMain::OpenRecord(const QString& className, QVariant rs, const QVariant& 
     const qv::ComponentError e = qv::CallByName(obj, QStringLiteral("ObjectOpen"), args);
     if (e) {
         modSession::ReportError(Module, QStringLiteral("mnAbrir_Click"), e.number, e.description);
-        return;
+        return false;
     }
     m_modules.SetBusy(idx, inst, 1);
+    return true;
 }
 
 // The module class of the list item shown; "" when there is none (errors reported under procedure).

@@ -51,10 +51,12 @@ struct Bench {
             opened.key = key;
             opened.lastListId = last;
             ++opened.count;
+            return !openFails;
         };
         cb.quickFindSearch = [this](const QString& cls, const QString& chave, const QString& tabela,
                                     const QString& where, long) {
             searched = {cls, chave, tabela, where, searched.count + 1};
+            return !openFails;
         };
         cb.treeNodeCount = [] { return 1; };
         cb.selectedNodeKey = [] { return QStringLiteral("#SQL5"); };
@@ -85,6 +87,7 @@ struct Bench {
     DesktopList list;
     Opened opened;
     Searched searched;
+    bool openFails = false; ///< the module or search call fails (the main window reported it)
     int nodeClicks = 0;
 };
 
@@ -340,6 +343,16 @@ private slots:
     void quickFindWithoutDefinition()
     {
         BENCH(b);
+        // A module or search window that fails to open (reported by the main window) keeps the typed text.
+        b.openFails = true;
+        b.list.SetLast_List_ID_Sel(1);
+        for (const QString& typed : {QStringLiteral("D'Almeida"), QStringLiteral("Costa")}) {
+            b.list.FXFind()->setText(typed);
+            b.list.FindEvent();
+            QCOMPARE(b.list.FXFind()->text(), typed);
+        }
+        QCOMPARE(b.opened.count, 1);
+        QCOMPARE(b.searched.count, 1);
         QVERIFY(b.c().Execute(QStringLiteral("UPDATE tbMenu_Main_Items SET find_view = NULL WHERE list_id = 1")) >= 0);
         b.list.SetLast_List_ID_Sel(1);
         b.list.FXFind()->setText(QStringLiteral("Ana"));
@@ -553,7 +566,10 @@ private slots:
         int opens = 0;
         ListCallbacks cb;
         cb.openSelected = [&] { ++opens; };
-        cb.quickFindOpen = [&](const QString&, qv::db::RecordsetPtr&, const QVariant& key, long) { b.opened.key = key; };
+        cb.quickFindOpen = [&](const QString&, qv::db::RecordsetPtr&, const QVariant& key, long) {
+            b.opened.key = key;
+            return true;
+        };
         b.list.SetCallbacks(cb);
         b.list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&b.list));
@@ -609,8 +625,14 @@ private slots:
         QVariant opened;
         QString where;
         ListCallbacks cb;
-        cb.quickFindOpen = [&](const QString&, qv::db::RecordsetPtr&, const QVariant& key, long) { opened = key; };
-        cb.quickFindSearch = [&](const QString&, const QString&, const QString&, const QString& w, long) { where = w; };
+        cb.quickFindOpen = [&](const QString&, qv::db::RecordsetPtr&, const QVariant& key, long) {
+            opened = key;
+            return true;
+        };
+        cb.quickFindSearch = [&](const QString&, const QString&, const QString&, const QString& w, long) {
+            where = w;
+            return true;
+        };
         list.SetCallbacks(cb);
         list.FillList(50, false, QString(), QString(), QString(), 0);
         // Other parts of the suite add demonstration contacts: count them in the database.

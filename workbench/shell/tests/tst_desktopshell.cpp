@@ -452,6 +452,9 @@ void TstDesktopShell::moduleCells()
     QCOMPARE(broken, 2);
     QVERIFY(f.Modules().Object(broken, 1));
     QCOMPARE(f.Modules().Busy(broken, 1), 0);
+    // so does a failing ObjectOpen, which the quick find is told of (its box keeps the typed text)
+    QVERIFY(!f.OpenRecord(QStringLiteral("Test.Broken"), QVariant(), QStringLiteral("42"), 100));
+    QCOMPARE(f.Modules().Busy(broken, 1), 0);
 
     // the advanced search goes through the search grid with the search library's class
     f.ListArea()->SetLast_List_ID_Sel(100);
