@@ -38,6 +38,16 @@ qv::db::RecordsetPtr oneRow(const QStringList& columns, const QVariantList& cell
     return rs;
 }
 
+// Rows of each backend with a switch on and off.
+void addBackendSwitchRows(const char* column, const QString& on, const QString& off)
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>(column);
+    for (const char* b : {"sqlite", "postgres"})
+        for (bool value : {true, false})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(b), value ? on : off))) << QString::fromLatin1(b) << value;
+}
+
 struct Fixture {
     explicit Fixture(const QString& backend) : db(backend)
     {
@@ -303,14 +313,7 @@ void TstMemberImport::members()
 }
 
 // Stored values: kept unless forced, Null ones filled; empty cells write Null or 0; activo read directly.
-void TstMemberImport::updateRule_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::addColumn<bool>("force");
-    for (const char* b : {"sqlite", "postgres"})
-        for (bool force : {false, true})
-            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(b), force ? u"forced"_qs : u"fill"_qs))) << QString::fromLatin1(b) << force;
-}
+void TstMemberImport::updateRule_data() { addBackendSwitchRows("force", u"forced"_qs, u"fill"_qs); }
 
 void TstMemberImport::updateRule()
 {
@@ -344,14 +347,7 @@ void TstMemberImport::updateRule()
 
 // A line whose name comes out empty spends its contact number and writes nothing; a name ending in a
 // blank is logged as its contact is named, without the blank, and has no surname.
-void TstMemberImport::emptyName_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::addColumn<bool>("transactions");
-    for (const char* b : {"sqlite", "postgres"})
-        for (bool t : {true, false})
-            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(b), t ? u"ticked"_qs : u"unticked"_qs))) << QString::fromLatin1(b) << t;
-}
+void TstMemberImport::emptyName_data() { addBackendSwitchRows("transactions", u"ticked"_qs, u"unticked"_qs); }
 
 void TstMemberImport::emptyName()
 {
@@ -418,15 +414,7 @@ void TstMemberImport::refusals()
 }
 
 // A trigger refuses the tenth record's contact; the first record matches a stored member without a change.
-void TstMemberImport::transactionRule_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::addColumn<bool>("transactions");
-    for (const char* b : {"sqlite", "postgres"}) {
-        QTest::newRow(qPrintable(QStringLiteral("%1 ticked").arg(QLatin1String(b)))) << QString::fromLatin1(b) << true;
-        QTest::newRow(qPrintable(QStringLiteral("%1 unticked").arg(QLatin1String(b)))) << QString::fromLatin1(b) << false;
-    }
-}
+void TstMemberImport::transactionRule_data() { addBackendSwitchRows("transactions", u"ticked"_qs, u"unticked"_qs); }
 
 void TstMemberImport::transactionRule()
 {
