@@ -156,6 +156,8 @@ void ImportWindow::orderTabs()
             chain << b;
     for (int i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
+    if (!chain.isEmpty())
+        chain.constFirst()->setFocus(); // the window opens on the step's first control
 }
 
 void ImportWindow::Command4_Click()

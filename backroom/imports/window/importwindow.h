@@ -56,7 +56,8 @@ protected:
     /** Takes the ready line (Label1) out of Passo1, for a window whose step does not show it. */
     void dropReadyLine();
     /** Tab order as the step reads, top to bottom (Passo1's controls, FXTransactions among them), then the
-     *  buttons; a derived window calls it once its controls are in place. */
+     *  buttons, the first control taking the focus when the window opens; a derived window calls it once its
+     *  controls are in place. */
     void orderTabs();
     void setConcluido(bool done) { m_concluido = done; }
     QCheckBox* FXTransactions = nullptr;

@@ -41,8 +41,8 @@ public:
     Q_INVOKABLE void ShutDown() {}
 };
 
-/** The names Tab reaches in w, in order, from its first control. */
-QStringList tabChain(QWidget* w)
+/** The names Tab reaches in w, in order round the window, from first. */
+QStringList tabChain(QWidget* w, const QString& first)
 {
     QStringList out;
     for (QWidget* x = w->nextInFocusChain(); x && x != w; x = x->nextInFocusChain()) {
@@ -53,7 +53,8 @@ QStringList tabChain(QWidget* w)
         if (out.isEmpty() || out.constLast() != name)
             out << name;
     }
-    return out;
+    const qsizetype at = out.indexOf(first);
+    return at <= 0 ? out : out.mid(at) + out.mid(0, at);
 }
 
 } // namespace
@@ -156,12 +157,13 @@ void TstDuesImportWindows::frames_data()
         {"frmImportacaoDocumentos", QStringList{"FXTipo_ID", "FXData"} + tail},
         {"frmImportacaoDocumentosPagamentos", QStringList{"ListView1", "FXData", "FXDataFim", "FXBloqueados"} + tail},
     };
-    for (const QString b : {QStringLiteral("sqlite"), QStringLiteral("postgres")})
+    for (const QString& b : {QStringLiteral("sqlite"), QStringLiteral("postgres")})
         for (const auto& f : forms)
             QTest::newRow(qPrintable(b + u' ' + QLatin1String(f.form))) << b << QString::fromLatin1(f.form) << f.tabs;
 }
 
-// Each window: its banner's two pictures, no ready line of the contact imports, Tab from the top down.
+// Each window: its banner's two pictures, no ready line of the contact imports, the focus on its first control and
+// Tab from there down.
 void TstDuesImportWindows::frames()
 {
     QFETCH(QString, backend);
@@ -176,7 +178,9 @@ void TstDuesImportWindows::frames()
         QVERIFY2(image && !image->pixmap().isNull() && image->isVisible(), picture);
     }
     QVERIFY(!w->findChild<QLabel*>(QStringLiteral("Label1")));
-    QCOMPARE(tabChain(w), tabs);
+    QVERIFY(w->focusWidget());
+    QCOMPARE(w->focusWidget()->objectName(), tabs.constFirst()); // the window opens on it
+    QCOMPARE(tabChain(w, tabs.constFirst()), tabs);
     QVERIFY2(CaptureReporter::reports().isEmpty(), qPrintable(CaptureReporter::reports().value(0).join(u'/')));
 }
 

@@ -101,6 +101,7 @@ frmProcessarQuotas::frmProcessarQuotas(QWidget* parent) : QWidget(parent)
     connect(m_ok, &QPushButton::clicked, this, &frmProcessarQuotas::Command2_Click);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     setMinimumSize(minimumSizeHint());
+    FXTipo_ID->setFocus(); // the window opens on the type
     Form_Load();
 }
 
