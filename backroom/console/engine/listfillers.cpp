@@ -193,6 +193,12 @@ void ListFillers::RegisterShape(const ListShape& shape)
     registry().fillers.insert(shape.name, [shape](FillContext& ctx, qint32 arg) { FillByPattern(ctx, shape, arg); });
 }
 
+QList<ListShape> ListFillers::Shapes()
+{
+    QMutexLocker lock(&g_lock);
+    return registry().shapes.values();
+}
+
 Filler ListFillers::Find(const QString& name)
 {
     QMutexLocker lock(&g_lock);

@@ -1,6 +1,7 @@
 // The mutual fund's engine on both backends: the number drawn at the tick (digits alone count, 64-bit, the
 // former number kept), the save of the subscription, the income checks in order with the member row's copy of
-// the newest income, benefits (fractions, Null capital), rows removed meanwhile, and two clients at once.
+// the newest income, benefits (fractions, Null capital), rows removed meanwhile, two clients at once, and the
+// filing of a letter in the member's archive.
 #include "connection.h"
 #include "fundstore.h"
 #include "healthcard.h"
@@ -8,7 +9,11 @@
 #include "incomemirror.h"
 #include "incomes.h"
 #include "memberfixture.h"
+#include "modregistry.h"
+#include "printoutputs.h"
+#include "settingskey.h"
 #include "testsupport.h"
+#include <QScopeGuard>
 #include <QtTest>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -41,6 +46,8 @@ private Q_SLOTS:
     void cardMerge();
     void cardFile_data() { qv::test::AddBackendRows(); }
     void cardFile();
+    void filing_data() { qv::test::AddBackendRows(); }
+    void filing();
     void drawRace();
     void pickers_data();
     void pickers();
@@ -377,6 +384,50 @@ void TstFundStore::plan()
     QCOMPARE(c->Scalar(QStringLiteral("SELECT no_diverso1 FROM tbAssociados WHERE contacto_id = 501")).toString(), QStringLiteral("0"));
     QVERIFY(c->Scalar(QStringLiteral("SELECT seguro_data FROM tbAssociados WHERE contacto_id = 501")).isNull());
     QCOMPARE(SavePlan(*c, 999, true, {}, {}, {}).message, RemovedMeanwhile());
+}
+
+// Filing a letter in the member's archive: the copy under its name, then a free one, each with its row; a
+// row the database refuses goes to the error report (no copy error is told) and its copy is removed again.
+void TstFundStore::filing()
+{
+    QFETCH(QString, backend);
+    qv::db::Connection* c = fresh(backend);
+    if (!c)
+        QSKIP("PostgreSQL not available");
+    qv::test::ScopedPrompter sp;
+    const QString root = m_dirs.dataRoot() + QStringLiteral("/Arquivo-") + backend;
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(modRegistry::DefinirValorString(qv::SettingsKey({QStringLiteral("Contabilidade")}), QStringLiteral("ArquivoDocumental"), root));
+    const QString letter = m_dirs.dataRoot() + QStringLiteral("/Carta.doc");
+    QFile f(letter);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("{\\rtf1 Carta}") > 0);
+    f.close();
+    QVERIFY(c->Execute(QStringLiteral("DELETE FROM tbArquivo_Documental WHERE contacto_id = 501")) >= 0);
+    const auto rows = [&] { return c->Scalar(QStringLiteral("SELECT COUNT(*) FROM tbArquivo_Documental WHERE contacto_id = 501")).toInt(); };
+    QString failure;
+    QCOMPARE(ImportarFicheiro(*c, letter, 501, QStringLiteral("ana"), QStringLiteral("Contabilidade"), &failure),
+             root + QStringLiteral("/501/Carta.doc"));
+    QVERIFY(failure.isEmpty());
+
+    const bool pg = backend == QLatin1String("postgres");
+    const auto drop = qScopeGuard([&] {
+        c->Execute(pg ? QStringLiteral("DROP TRIGGER IF EXISTS trrecusa ON tbArquivo_Documental") : QStringLiteral("DROP TRIGGER IF EXISTS trrecusa"));
+        if (pg)
+            c->Execute(QStringLiteral("DROP FUNCTION IF EXISTS recusa_arquivo()"));
+    });
+    if (pg)
+        QVERIFY(c->Execute(QStringLiteral("CREATE FUNCTION recusa_arquivo() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'recusado'; "
+                                          "END $$ LANGUAGE plpgsql")) >= 0);
+    QVERIFY2(c->Execute(pg ? QStringLiteral("CREATE TRIGGER trrecusa BEFORE INSERT ON tbArquivo_Documental FOR EACH ROW "
+                                            "EXECUTE FUNCTION recusa_arquivo()")
+                           : QStringLiteral("CREATE TRIGGER trrecusa BEFORE INSERT ON tbArquivo_Documental BEGIN "
+                                            "SELECT RAISE(ABORT, 'recusado'); END")) >= 0,
+             qPrintable(c->LastErrorText()));
+    QCOMPARE(ImportarFicheiro(*c, letter, 501, QStringLiteral("ana"), QStringLiteral("Contabilidade"), &failure), QString());
+    QVERIFY(!failure.isEmpty());
+    QCOMPARE(sp.p.messages(), QStringList());
+    QVERIFY(!QFile::exists(root + QStringLiteral("/501/Carta_1.doc")));
+    QCOMPARE(rows(), 1);
 }
 
 void TstFundStore::cardMerge_data()
