@@ -387,11 +387,12 @@ private Q_SLOTS:
         QCOMPARE(scalar(c, "SELECT COUNT(*) FROM tbArquivo_Documental WHERE filename = 'Contrato_2.pdf'").toInt(), 1);
         QCOMPARE(listed(), QStringList{"Contrato.pdf|Contrato"});
 
-        // E-mail of a file: to the contact's default address, the file attached, a receipt asked.
+        // E-mail of a file: to the contact's default address under his name, the file attached, a receipt asked.
         rightClick("Contrato.pdf");
         choose("mnEnviar");
         QCOMPARE(m_composer.composed.size(), 1);
         QCOMPARE(m_composer.composed.first().to, QStringLiteral("ana@exemplo.pt"));
+        QCOMPARE(m_composer.composed.first().toName, QStringLiteral("Ana Arquivo"));
         QCOMPARE(m_composer.composed.first().attachments, QStringList{contact + "/Contratos/Contrato.pdf"});
         QVERIFY(m_composer.composed.first().returnReceipt);
 
