@@ -4,6 +4,7 @@
 #include "qvvariant.h"
 #include "rtftemplate.h"
 #include "vbruntime.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -427,6 +428,17 @@ void AttachFormatting(QLineEdit* box, int kind)
 {
     if (box)
         box->installEventFilter(new FormattingFilter(box, kind));
+}
+
+void SetBoxBackground(QWidget* box, bool windowColour)
+{
+    // A text box paints its panel with Base whatever its background role; a drop-down list its face with Button.
+    const QColor colour = QApplication::palette(box).color(windowColour ? QPalette::Base : QPalette::Button);
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, colour);
+    if (const auto* combo = qobject_cast<const QComboBox*>(box); combo && !combo->isEditable())
+        p.setColor(QPalette::Button, colour);
+    box->setPalette(p);
 }
 
 } // namespace modControls
