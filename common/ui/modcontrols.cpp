@@ -430,10 +430,11 @@ void AttachFormatting(QLineEdit* box, int kind)
         box->installEventFilter(new FormattingFilter(box, kind));
 }
 
-void SetBoxBackground(QWidget* box, bool windowColour)
+void SetButtonFace(QWidget* box, bool buttonFace)
 {
-    // A text box paints its panel with Base whatever its background role; a drop-down list its face with Button.
-    const QColor colour = QApplication::palette(box).color(windowColour ? QPalette::Base : QPalette::Button);
+    // A line edit paints its panel with the Base colour, whatever its background role; a drop-down list
+    // paints its face with Button, so it takes the same colour.
+    const QColor colour = QApplication::palette(box).color(buttonFace ? QPalette::Button : QPalette::Base);
     QPalette p = box->palette();
     p.setColor(QPalette::Base, colour);
     if (const auto* combo = qobject_cast<const QComboBox*>(box); combo && !combo->isEditable())

@@ -45,11 +45,10 @@ QString ReplaceChar(const QVariant& text, const QString& find, const QString& re
 QString ReplaceString(const QVariant& text, const QString& find, QString& replacement);
 QString ReplaceString(const QVariant& text, const QString& find, const QString& replacement);
 
-/** A box's background as the form shows its state: the system colour of window backgrounds (editable)
- *  or of button faces (locked or disabled). A drop-down list shows it on its face as well. */
-void SetBoxBackground(QWidget* box, bool windowColour);
-
 /** Wires a box's focus-in/out to SelectAllOnFocus/FormatOnLostFocus with kind (an event filter). */
 void AttachFormatting(QLineEdit* box, int kind);
+/** The locked look of a box (its panel in the button-face colour; a drop-down list's face too), or the
+ *  window colour again. */
+void SetButtonFace(QWidget* box, bool buttonFace);
 
 } // namespace modControls

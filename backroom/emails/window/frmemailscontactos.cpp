@@ -549,15 +549,15 @@ void frmEmailsContactos::FXOptionSelect_Click()
 {
     const bool select = FXOptionSelect->isChecked(), events = FXOptionEventos->isChecked(), sql = FXOptionSQL->isChecked();
     // A box that takes no input shows the button face, so that it does not look editable.
-    modControls::SetBoxBackground(FXMgs, select);
+    modControls::SetButtonFace(FXMgs, !select);
     Toolbar5->setEnabled(select);
     for (QAction* a : Toolbar5->actions())
         a->setEnabled(select);
     FXSQL->setReadOnly(!sql);
-    modControls::SetBoxBackground(FXSQL, sql);
+    modControls::SetButtonFace(FXSQL, !sql);
     FXEvento_ID->setEnabled(events);
     FXEvento_ID_Label->setEnabled(events);
-    modControls::SetBoxBackground(FXEvento_ID, events);
+    modControls::SetButtonFace(FXEvento_ID, !events);
     FXMgs->clear();
     FXMgs->setProperty("Tag", QString());
     FXSQL->clear();

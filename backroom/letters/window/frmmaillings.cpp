@@ -359,14 +359,14 @@ void frmMaillings::FXOptionSelect_Click()
             s = &candidate;
     if (!s)
         return;
-    modControls::SetBoxBackground(FXMgs, s->messageWindowColour);
+    modControls::SetButtonFace(FXMgs, !s->messageWindowColour);
     Toolbar5->setEnabled(s->search);
     m_procurar->setEnabled(s->search);
-    modControls::SetBoxBackground(FXSQL, s->sqlEditable);
+    modControls::SetButtonFace(FXSQL, !s->sqlEditable);
     FXSQL->setReadOnly(!s->sqlEditable);
     FXEvento_ID->setEnabled(s->category);
     FXEvento_ID_Label->setEnabled(s->category);
-    modControls::SetBoxBackground(FXEvento_ID, s->category);
+    modControls::SetButtonFace(FXEvento_ID, !s->category);
     FXMgs->clear();
     FXMgs->setProperty("Tag", QString());
     FXSQL->clear();
