@@ -30,14 +30,7 @@ QString OneRowInsert(const QString& table, const QStringList& columns)
         .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
-/** What COPY's text form stores as the driver's INSERT stores it. A Null and a literal between quotes reach the
- *  column type's input either way; a bare number is a constant of the server's own type (integer, bigint or
- *  numeric), cast to the column's type, which COPY matches only for these columns. */
-struct ColumnTaking {
-    bool wholes = false;   // bare whole numbers
-    bool decimals = false; // bare numbers with a fraction or an exponent
-    bool text = false;     // a text column, which stores the constant's own text ("-0" as "0")
-};
+using detail::ColumnTaking;
 
 ColumnTaking takingOf(const QByteArray& type)
 {
@@ -260,11 +253,13 @@ qint64 Connection::InsertRows(const QString& table, const QStringList& columns, 
         }
     if (rows.isEmpty())
         return 0;
+    // Inside the caller's transaction a failed call undoes only itself, as any command does; in a transaction
+    // of its own, or in an all-or-nothing one that a failure ends whole, there is nothing to mark.
+    const bool mark = InTransaction() && d->mode == TransactionMode::StatementUndo;
     Transaction t(*this); // all rows or none, unless the caller's transaction decides
-    // Inside the caller's transaction a failed call undoes only itself, as any command does.
-    QSqlQuery mark(database());
-    if (!mark.exec(QStringLiteral("SAVEPOINT qv_insert_rows"))) {
-        commandFailed(mark.lastError(), QStringLiteral("InsertRows"));
+    QSqlQuery marker(database());
+    if (mark && !marker.exec(QStringLiteral("SAVEPOINT qv_insert_rows"))) {
+        commandFailed(marker.lastError(), QStringLiteral("InsertRows"));
         return -1;
     }
     bool ok = true;
@@ -286,11 +281,12 @@ qint64 Connection::InsertRows(const QString& table, const QStringList& columns, 
     }
     if (!ok) {
         QSqlQuery undo(database());
-        if (undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT qv_insert_rows")))
+        if (mark && undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT qv_insert_rows")))
             undo.exec(QStringLiteral("RELEASE SAVEPOINT qv_insert_rows"));
         return -1;
     }
-    mark.exec(QStringLiteral("RELEASE SAVEPOINT qv_insert_rows"));
+    if (mark)
+        marker.exec(QStringLiteral("RELEASE SAVEPOINT qv_insert_rows"));
     if (backend() == Backend::PostgreSQL) {
         d->pgWritten += quint64(rows.size());
         d->wroteTo({table.toLower()});
@@ -314,8 +310,21 @@ bool Connection::insertLiterals(const QString& table, const QStringList& columns
             PQclear(r);
     const QSqlDriver* driver = database().driver();
     const bool plainStrings = detail::PlainStringLiterals(driver);
-    // texts between quotes are COPY's fields only when the driver writes them as they are
-    const QList<ColumnTaking> taking = plainStrings ? copyTaking(pg, table, columns) : QList<ColumnTaking>();
+    // texts between quotes are COPY's fields only when the driver writes them as they are; the columns' types
+    // are read once per transaction (no other session changes a table this one has written to before it ends)
+    QList<ColumnTaking> taking;
+    if (plainStrings) {
+        const QString key = table.toLower() + QLatin1Char('|') + columns.join(QLatin1Char(',')).toLower();
+        if (d->takingsAt != TransactionSerial() || d->takingsSchema != d->schema || TransactionSerial() == 0) {
+            d->takings.clear();
+            d->takingsAt = TransactionSerial();
+            d->takingsSchema = d->schema;
+        }
+        const auto known = d->takings.constFind(key);
+        taking = known != d->takings.cend() ? *known : copyTaking(pg, table, columns);
+        if (known == d->takings.cend() && d->takingsAt != 0)
+            d->takings.insert(key, taking);
+    }
     const QString names = columns.join(QStringLiteral(", "));
     RowWriter out(pg, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, names).toUtf8(),
                   QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, names));

@@ -215,6 +215,7 @@ private:
     bool statementUndo() const;
     friend class Procedures;
     friend class Logins;
+    friend class Counters;
     friend struct ConnectionInternals;
     friend class StatementUndoScope;
     friend class ParentLocks;

@@ -4,6 +4,7 @@
 #include "nullorder.h"
 #include "statementcache.h"
 #include <QByteArray>
+#include <QHash>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QStringList>
@@ -36,6 +37,15 @@ struct PgStatement {
     quint64 used = 0;
 };
 
+/** How a column takes COPY's fields as the driver's INSERT stores them. A Null and a literal between quotes
+ *  reach the column type's input either way; a bare number is a constant of the server's own type (integer,
+ *  bigint or numeric), cast to the column's type, which COPY matches only for these columns. */
+struct ColumnTaking {
+    bool wholes = false;   // bare whole numbers
+    bool decimals = false; // bare numbers with a fraction or an exponent
+    bool text = false;     // a text column, which stores the constant's own text ("-0" as "0")
+};
+
 } // namespace detail
 
 struct Connection::Private {
@@ -65,6 +75,10 @@ struct Connection::Private {
     std::unordered_map<QString, std::pair<quint64, QString>> counterPlaces;
     quint64 statisticsAt = 0; // pgWritten when the tables' numbers were last looked at inside a run
     QSet<QString> written; // PostgreSQL: the tables the open transaction's statements wrote (WrittenTables)
+    /** PostgreSQL: how the columns of an InsertRows call take COPY's fields, by table and columns, for the
+     *  transaction takingsAt and schema generation takingsSchema. */
+    QHash<QString, QList<detail::ColumnTaking>> takings;
+    quint64 takingsAt = 0, takingsSchema = 0;
     /** PostgreSQL: what the Null rule learnt of the schema (relations by name) and the texts it rewrote, both
      *  for schema generation nullOrderAt. */
     QHash<QString, detail::RelationShape> shapes;

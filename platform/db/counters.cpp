@@ -1,6 +1,8 @@
 #include "counters.h"
 #include "connectionprivate.h"
 #include <QStringList>
+#include "dialect.h"
+#include <algorithm>
 
 namespace qv::db {
 
@@ -16,17 +18,21 @@ QString columnCounter(const QString& column)
 }
 } // namespace
 
-std::optional<qint64> Counters::Take(Connection& c, const QString& name)
+std::optional<qint64> Counters::Take(Connection& c, const QString& name) { return TakeBlock(c, name, 1); }
+
+std::optional<qint64> Counters::TakeBlock(Connection& c, const QString& name, qint64 n)
 {
+    if (n < 1)
+        return std::nullopt;
     if (c.backend() == Backend::PostgreSQL && c.InTransaction()) {
         // Raised again in the same transaction: its row is found where the last raise left it. Every raise
         // leaves a version of the row that PostgreSQL keeps to the transaction's end, and finding the row by
         // its name walks them all.
         const QString place = ConnectionInternals::CounterPlace(c, name);
         if (!place.isEmpty()) {
-            RecordsetPtr rs = c.OpenRecordset(QStringLiteral("UPDATE tbContadores SET contador = contador + 1 WHERE ctid = CAST(? AS tid) "
-                                                             "AND nome = ? RETURNING contador - 1, ctid"),
-                                              {place, name});
+            RecordsetPtr rs = c.OpenRecordset(QStringLiteral("UPDATE tbContadores SET contador = contador + ? WHERE ctid = CAST(? AS tid) "
+                                                             "AND nome = ? RETURNING contador - ?, ctid"),
+                                              {n, place, name, n});
             if (!rs)
                 return std::nullopt;
             if (!rs->EOF_() && !rs->Value(0).isNull()) {
@@ -34,18 +40,18 @@ std::optional<qint64> Counters::Take(Connection& c, const QString& name)
                 return rs->Value(0).toLongLong();
             }
         }
-        RecordsetPtr rs = c.OpenRecordset(QStringLiteral("UPDATE tbContadores SET contador = contador + 1 WHERE nome = ? "
-                                                         "RETURNING contador - 1, ctid"),
-                                          {name});
+        RecordsetPtr rs = c.OpenRecordset(QStringLiteral("UPDATE tbContadores SET contador = contador + ? WHERE nome = ? "
+                                                         "RETURNING contador - ?, ctid"),
+                                          {n, name, n});
         if (!rs || rs->EOF_() || rs->Value(0).isNull())
             return std::nullopt;
         ConnectionInternals::SetCounterPlace(c, name, rs->Value(1).toString());
         return rs->Value(0).toLongLong();
     }
     bool ok = false;
-    const QVariant v = c.Scalar(QStringLiteral("UPDATE tbContadores SET contador = contador + 1 WHERE nome = ? "
-                                               "RETURNING contador - 1"),
-                                {name}, &ok);
+    const QVariant v = c.Scalar(QStringLiteral("UPDATE tbContadores SET contador = contador + ? WHERE nome = ? "
+                                               "RETURNING contador - ?"),
+                                {n, name, n}, &ok);
     if (!ok || !v.isValid() || v.isNull())
         return std::nullopt;
     return v.toLongLong();
@@ -101,6 +107,35 @@ std::optional<qint64> Counters::PeekColumn(Connection& c, const QString& column)
     if (!ok || !v.isValid() || v.isNull())
         return std::nullopt;
     return v.toLongLong();
+}
+
+std::optional<QList<qint64>> Counters::TakeIdentities(Connection& c, const QString& table, const QString& column, qint64 n)
+{
+    if (!IsPlainName(table) || !IsPlainName(column) || n < 1 || !c.InTransaction()) {
+        c.addError(ErrCommand, QStringLiteral("Não é possível reservar as chaves de %1.%2.").arg(table, column), QStringLiteral("Counters"));
+        return std::nullopt;
+    }
+    QList<qint64> keys;
+    if (c.backend() == Backend::PostgreSQL) {
+        auto rs = c.OpenRecordset(QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, ?)) FROM generate_series(1, ?)"),
+                                  {table.toLower(), column.toLower(), n});
+        if (!rs)
+            return std::nullopt;
+        for (; !rs->EOF_(); rs->MoveNext())
+            keys << rs->Value(0).toLongLong();
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+    // what AUTOINCREMENT gives next: after the greatest key the table ever held
+    bool ok = false;
+    const QVariant last = c.Scalar(QStringLiteral("SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE), 0), "
+                                                  "COALESCE((SELECT MAX(%1) FROM %2), 0))").arg(column, table),
+                                   {table}, &ok);
+    if (!ok)
+        return std::nullopt;
+    for (qint64 i = 1; i <= n; ++i)
+        keys << last.toLongLong() + i;
+    return keys;
 }
 
 } // namespace qv::db

@@ -14,6 +14,10 @@ class Counters {
 public:
     /** Returns the value before raising it; nullopt when the counter row does not exist or the update fails. */
     static std::optional<qint64> Take(Connection& c, const QString& name);
+    /** Takes n values at once (n >= 1) in the same one statement: the first of the block [first, first + n),
+     *  as n Takes in a row would give them. A writer that takes what it will use and no more consumes no
+     *  number it does not store. */
+    static std::optional<qint64> TakeBlock(Connection& c, const QString& name, qint64 n);
     /** Reads without raising. */
     static std::optional<qint64> Peek(Connection& c, const QString& name);
     /** Takes a column counter ("contacto_id" or "mailling_no", any case): the greatest value the column
@@ -29,6 +33,12 @@ public:
     static bool GiveBackColumn(Connection& c, const QString& column, qint64 unused);
     /** The value TakeColumn would give, without raising it. */
     static std::optional<qint64> PeekColumn(Connection& c, const QString& column);
+    /** Takes n keys (n >= 1) of a table's identity column for rows the caller inserts with them, inside its
+     *  transaction, in one statement: the keys the server would have given those rows, ascending.
+     *  PostgreSQL draws them from the column's sequence (another session drawing at once may leave gaps
+     *  between them); SQLite, whose writer holds the database, gives the n after the greatest ever used.
+     *  Names must be plain identifiers. nullopt, with an Error on c, outside a transaction or on failure. */
+    static std::optional<QList<qint64>> TakeIdentities(Connection& c, const QString& table, const QString& column, qint64 n);
 };
 
 } // namespace qv::db

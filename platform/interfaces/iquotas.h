@@ -4,6 +4,7 @@
  *  Money is qv::Currency. Members in the interface's order. */
 #include "currency.h"
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -13,6 +14,22 @@ class Connection;
 }
 
 namespace qv {
+
+/** One month's quota to create, for ProcessarQuotas: ProcessarQuota's arguments without Quota_ID (0), the
+ *  repetition (none), the window and Silent (always true). */
+struct QuotaOrder {
+    qint32 contactId = 0, tipoId = 0, ano = 0, mes = 0;
+    qv::Currency value, taxa, rend1, rend2;
+    bool allowZero = false, ignorePagamentos = false, forceCreation = false, importing = false;
+};
+
+/** What ProcessarQuotas answers for one order: ProcessarQuota's result text and Quota_ID, and the fault that
+ *  stopped it ("" when none). */
+struct QuotaAnswer {
+    QString text;
+    qint32 quotaId = 0;
+    QString fault;
+};
 
 class IQuotas {
 public:
@@ -42,7 +59,15 @@ public:
      *  Returns the description of the last fault they met since the previous call ("" when none) and forgets it:
      *  a fault may leave part of a month written inside the caller's transaction, which the caller then rolls back. */
     virtual QString LendConnection(qv::db::Connection* Connection) = 0;
+    /** 8. ProcessarQuota for many orders, one answer each in their order: inside the lent connection's
+     *  transaction the orders of one type and month are written as a group, in a few statements for every 500
+     *  (the batch run hands them 500 at a time). After a fault the orders from the one at fault on carry it and
+     *  nothing later is written; the caller rolls back. Every answer empty before a login. */
+    virtual QList<QuotaAnswer> ProcessarQuotas(const QList<QuotaOrder>& orders) = 0;
 };
+
+/** How many orders a run hands ProcessarQuotas at once. */
+inline constexpr int kQuotaOrdersAtOnce = 500;
 
 namespace QuotaText {
 /** The quota engine's refusal of a quota type that names no interval (its field or its rule); a batch run of

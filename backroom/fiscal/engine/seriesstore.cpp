@@ -145,7 +145,8 @@ bool makeWarehouseRow(Connection& c, const QString& docName, int armazem, QStrin
 
 /** Runs an UPDATE ... RETURNING on the series row (its text with %1 for the table and %2 for the key
  *  condition); a warehouse's missing row is made once and the statement run again. */
-std::optional<SeriesState> onSeriesRow(Connection& c, const QString& docName, int armazem, const QString& sql, QString* error)
+std::optional<SeriesState> onSeriesRow(Connection& c, const QString& docName, int armazem, const QString& sql, QString* error,
+                                       const QVariantList& set = {})
 {
     const bool own = ownRow(armazem);
     if (!own) {
@@ -160,7 +161,7 @@ std::optional<SeriesState> onSeriesRow(Connection& c, const QString& docName, in
     const QString where = own ? QStringLiteral("nome = ?") : QStringLiteral("nome = ? AND armazem_id = ?");
     const QVariantList key = own ? QVariantList{docName} : QVariantList{docName, armazem};
     for (int attempt = 0; attempt < 2; ++attempt) {
-        auto rs = updateSeriesRow(c, sql, table, where, key);
+        auto rs = updateSeriesRow(c, sql, table, where, key, set);
         if (!rs) {
             *error = dbError(c);
             return std::nullopt;
@@ -256,13 +257,24 @@ bool EnsureSeriesStore(Connection& c, QString* error)
 
 std::optional<std::pair<qint64, QString>> TakeSeriesNumber(Connection& c, const QString& docName, int armazem, QString* error)
 {
+    return TakeSeriesNumbers(c, docName, armazem, 1, error);
+}
+
+std::optional<std::pair<qint64, QString>> TakeSeriesNumbers(Connection& c, const QString& docName, int armazem, qint64 n,
+                                                            QString* error)
+{
+    if (n < 1) {
+        *error = QStringLiteral("Não é possível reservar %1 números da série \"%2\".").arg(n).arg(docName);
+        return std::nullopt;
+    }
+    // the row answers its new value: the block is the n numbers below it
     const auto s = onSeriesRow(c, docName, armazem,
-                               QStringLiteral("UPDATE %1 SET contador = contador + 1, hash_inprogress = 1 WHERE %2 "
-                                              "RETURNING contador - 1, hash"),
-                               error);
+                               QStringLiteral("UPDATE %1 SET contador = contador + ?, hash_inprogress = 1 WHERE %2 "
+                                              "RETURNING contador, hash"),
+                               error, {n});
     if (!s)
         return std::nullopt;
-    return std::make_pair(s->contador, s->tip);
+    return std::make_pair(s->contador - n, s->tip);
 }
 
 std::optional<SeriesState> LockSeries(Connection& c, const QString& docName, int armazem, QString* error)

@@ -39,6 +39,10 @@ bool EnsureSeriesStore(qv::db::Connection& c, QString* error = nullptr);
  *  warehouse's own row is made when missing. */
 std::optional<std::pair<qint64, QString>> TakeSeriesNumber(qv::db::Connection& c, const QString& docName, int armazem,
                                                            QString* error);
+/** The same for n numbers at once (n >= 1): the first of the block [first, first + n) and the tip the first
+ *  of them chains to. */
+std::optional<std::pair<qint64, QString>> TakeSeriesNumbers(qv::db::Connection& c, const QString& docName, int armazem, qint64 n,
+                                                            QString* error);
 /** Locks the series row (made when missing) for a re-signing and returns its state. */
 std::optional<SeriesState> LockSeries(qv::db::Connection& c, const QString& docName, int armazem, QString* error);
 /** Reads the series' state without locking; nullopt when it has no row yet (then *error stays empty) or

@@ -95,14 +95,25 @@ QString ConverterBytesBase64(const QByteArray& bytes)
 
 QString AssinarMensagem(const QString& message, const QString& keyText)
 {
-    const Pkey key = readKey(keyText);
-    if (!key)
+    return MessageSigner(keyText).sign(message);
+}
+
+MessageSigner::MessageSigner(const QString& keyText) : m_key(readKey(keyText).release()) {}
+
+MessageSigner::~MessageSigner()
+{
+    EVP_PKEY_free(m_key);
+}
+
+QString MessageSigner::sign(const QString& message) const
+{
+    if (!m_key)
         return kKeyError;
     const QByteArray data = ansiBytes(message);
     MdCtx ctx(EVP_MD_CTX_new());
     size_t len = 0;
     QByteArray sig;
-    bool ok = ctx && EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha1(), nullptr, key.get()) == 1
+    bool ok = ctx && EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha1(), nullptr, m_key) == 1
               && EVP_DigestSign(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(data.constData()),
                                 size_t(data.size())) == 1;
     if (ok) {

@@ -4,7 +4,8 @@
  *  chains a document to the one before it in its series.
  *
  *  The key ChaveAssinatura is a PEM RSA private key kept in an owner-only file (SigningKeyFile). It is
- *  read anew for every signature and never shown, logged or put into a message. */
+ *  read anew for every signature (a MessageSigner reads it once for many) and never shown, logged or put
+ *  into a message. */
 #include "currency.h"
 #include <QByteArray>
 #include <QDateTime>
@@ -20,6 +21,19 @@ inline const QString kKeyError = QStringLiteral("**ERROR: cannot read private ke
 /** The signature of message under keyText, or kKeyError. keyText: PEM, either in lines or as one line
  *  with the markers and the body joined (the 872-character form). */
 QString AssinarMensagem(const QString& message, const QString& keyText);
+/** Signs many messages under one key, read once: sign() answers what AssinarMensagem answers. */
+class MessageSigner {
+public:
+    explicit MessageSigner(const QString& keyText);
+    ~MessageSigner();
+    MessageSigner(const MessageSigner&) = delete;
+    MessageSigner& operator=(const MessageSigner&) = delete;
+    /** The signature of message, or kKeyError when the key could not be read. */
+    QString sign(const QString& message) const;
+
+private:
+    ::evp_pkey_st* m_key = nullptr;
+};
 /** AssinarMensagem with the installation's key (SigningKeyText). */
 QString AssinarDocumento(const QString& message);
 /** True when signature (Base64) is a valid signature of message under the public half of keyText. */

@@ -369,6 +369,54 @@ FinaliseResult finalise(Connection& c, int armazem, qint64 documentoMainId, cons
 }
 } // namespace
 
+std::optional<QList<NumberedDocument>> NumberNewDocuments(Connection& c, int armazem, const DocumentType& type,
+                                                          const QList<NewDocument>& documents, QString* error)
+{
+    if (documents.isEmpty())
+        return QList<NumberedDocument>();
+    if (!c.InTransaction()) {
+        *error = QStringLiteral("A numeração dos documentos tem de correr dentro de uma transacção.");
+        return std::nullopt;
+    }
+    if (!type.found || type.docName.trimmed().isEmpty()) {
+        *error = rebuild::kNoDocName;
+        return std::nullopt;
+    }
+    if (!EnsureSeriesStore(c, error))
+        return std::nullopt;
+    const auto taken = TakeSeriesNumbers(c, type.docName, armazem, documents.size(), error);
+    if (!taken)
+        return std::nullopt;
+    QList<NumberedDocument> out;
+    out.reserve(documents.size());
+    QString previous = taken->second;
+    std::optional<MessageSigner> signer;
+    if (type.isSigned())
+        signer.emplace(SigningKeyText());
+    qint64 numero = taken->first;
+    for (const NewDocument& d : documents) {
+        NumberedDocument n;
+        n.numero = numero++;
+        if (type.isSigned()) {
+            const QString message = SigningMessage(d.data, type.docName, armazem, n.numero, d.total, previous);
+            const QString signature = signer->sign(message);
+            if (signature == kKeyError || signature.isEmpty()) {
+                *error = kKeyError;
+                return std::nullopt;
+            }
+            n.hash = signature;
+            n.hashIn = message;
+            previous = signature;
+        }
+        out << n;
+    }
+    if (!StoreSeriesTip(c, type.docName, armazem, type.isSigned() ? QVariant(previous) : QVariant())) {
+        *error = dbError(c);
+        return std::nullopt;
+    }
+    return out;
+}
+
 int FinaliseDemoDocuments(Connection& c, const QString& keyText, QString* error)
 {
     // Only the demonstration's own invoices, and only those still open: a finishing stopped half-way

@@ -57,6 +57,26 @@ FinaliseResult FinaliseDocument(qv::db::Connection& c, int armazem, qint64 docum
 /** The same with the installation's key. */
 FinaliseResult FinaliseDocument(qv::db::Connection& c, int armazem, qint64 documentoMainId);
 
+/** A new document its writer stores final at once, with what the series gives it. */
+struct NewDocument {
+    QDateTime data;
+    qv::Currency total;
+};
+struct NumberedDocument {
+    qint64 numero = 0;
+    QVariant hash, hashIn; ///< Null for a type outside the signed series
+};
+/** Numbers new documents of one type in the warehouse's series, in their order, for a writer that stores each
+ *  row final with its number and signature (finalizado 1, documento_no, hash, hash_in) inside its open
+ *  transaction: one statement takes as many numbers as there are documents and the chain tip (the series row
+ *  stays locked to the commit, as FinaliseDocument's take), each signed type's document is signed in memory
+ *  over the one before, and the new tip is stored. The numbers and signatures are those FinaliseDocument would
+ *  give the same documents one by one. nullopt with *error when the type has no doc_name, the counter is
+ *  missing, the key cannot be read or a statement fails; the caller's transaction is then the caller's to
+ *  undo. */
+std::optional<QList<NumberedDocument>> NumberNewDocuments(qv::db::Connection& c, int armazem, const DocumentType& type,
+                                                          const QList<NewDocument>& documents, QString* error);
+
 /** The invoices the demonstration's data script writes open: type 1 in warehouse 1, ids 1 to 5. */
 inline constexpr int kDemoInvoiceWarehouse = 1;
 inline constexpr int kDemoInvoiceType = 1;

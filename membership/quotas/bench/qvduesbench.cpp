@@ -1,9 +1,11 @@
 // QvDuesBench: one month of one fixed quota type for N members (default 50,000) through
-// QvMembership.Quotas.ProcessarQuota inside one transaction the caller holds, against writing the same headers,
-// lines and quotas with one INSERT ... SELECT per table, on each backend. Each side runs until it has run a
-// second (the rows of the run before removed between runs, not timed) and the medians are compared. Prints
-// the ratio against the limit (5x); when it is not reached, the share of the engine's time per step. Given a
-// second size, it measures both and tells the growth: ratio(large) / ratio(small) < 1.5.
+// QvMembership.Quotas.ProcessarQuotas, 500 members a call as the batch run hands them, inside one transaction
+// the caller holds, against writing the same headers, lines and quotas with one INSERT ... SELECT per table, on
+// each backend. Each side runs until it has run a second (the rows of the run before removed between runs, not
+// timed) and the medians are compared. Prints the ratio against the backend's limit (PostgreSQL 20x, SQLite
+// 5x) and, on PostgreSQL, the round trips per member the run's connection made (counted from its protocol
+// messages; at most 3); when the ratio is not reached, the share of the engine's time per step. Given a second
+// size, it measures both and tells the growth: ratio(large) / ratio(small) < 1.5.
 //   QvDuesBench [members [more members]]   PostgreSQL is measured when QV_TEST_PG_HOST is set; QV_BENCH_BACKEND
 //                              names one backend (make bench runs both at 5,000 and 50,000 members).
 #include "benchreport.h"
@@ -14,6 +16,7 @@
 #include "modregistry.h"
 #include "quotaengine.h"
 #include "quotasclass.h"
+#include "roundtrips.h"
 #include "testsupport.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,8 +26,15 @@ using namespace qv::membership;
 
 namespace {
 
-constexpr double Limit = 5.0;
 constexpr int FirstId = 100000;
+constexpr double MostTripsPerMember = 3;
+
+/** The ratio a backend's run may reach: on a server the run's statements are set-wise, so the round trip's
+ *  time no longer counts per member, and the limit holds on a slower network too. */
+double LimitOf(const QString& backend)
+{
+    return backend == QLatin1String("postgres") ? 20.0 : 5.0;
+}
 
 bool run(qv::db::Connection& c, const QString& sql)
 {
@@ -100,7 +110,8 @@ void verdict(const QString& backend, int n, double bulkMs, double ratio, bool me
 {
     const QString size = qv::test::bench::Count(n) + QStringLiteral(" members");
     qv::test::bench::Verdict(QStringLiteral("monthly dues run"), backend, size, bulkMs > 0 ? qv::test::bench::Ms(bulkMs) : QStringLiteral("failed"),
-                             ratio > 0 ? qv::test::bench::Times(ratio) : QStringLiteral("-"), QStringLiteral("<= 5x"), met);
+                             ratio > 0 ? qv::test::bench::Times(ratio) : QStringLiteral("-"),
+                             QStringLiteral("<= %1x").arg(LimitOf(backend)), met);
 }
 
 /** The ratio against the limit of one size, -1 when a run failed. */
@@ -143,6 +154,8 @@ double measure(const QString& backend, int n)
     qv::db::Connection& lib = LibraryConnection();
     modCode::StepClock clock;
     modCode::SetStepClock(&clock);
+    qv::test::RoundTripCounter trips(lib);
+    qint64 tripsSum = 0, membersSum = 0;
     int refused = 0, runs = 0;
     const auto month = [&]() -> double {
         if (runs > 0 && !clear(lib))
@@ -150,21 +163,34 @@ double measure(const QString& backend, int n)
         clock.nanos.clear();
         refused = 0;
         ++runs;
+        trips.reset();
         QElapsedTimer t;
         t.start();
-        qv::db::Transaction run(lib, qv::db::TransactionMode::AllOrNothing); // as the dues run begins its transaction
-        for (int i = 0; i < n; ++i) {
-            qint32 contacto = FirstId + i, quota = 0, tipo = 990, ano = 2025, mes = 3, repetir = 0;
-            qv::Currency valor = qv::Currency::fromRaw(125000), taxa, r1, r2;
-            QDateTime until;
-            bool silent = true, allowZero = false, override_ = false, ignore = false, force = false, importing = false;
-            if (!quotas.ProcessarQuota(contacto, quota, tipo, valor, ano, mes, nullptr, taxa, r1, r2, repetir, until, silent, allowZero,
-                                       override_, ignore, force, importing).isEmpty() || quota == 0)
-                ++refused;
+        // as the dues run begins: the planner's numbers, then its transaction
+        if (!lib.FreshenStatistics())
+            return -1;
+        qv::db::Transaction run(lib, qv::db::TransactionMode::AllOrNothing);
+        for (int from = 0; from < n; from += qv::kQuotaOrdersAtOnce) {
+            QList<qv::QuotaOrder> orders;
+            for (int i = from; i < n && i < from + qv::kQuotaOrdersAtOnce; ++i) {
+                qv::QuotaOrder o;
+                o.contactId = FirstId + i;
+                o.tipoId = 990;
+                o.ano = 2025;
+                o.mes = 3;
+                o.value = qv::Currency::fromRaw(125000);
+                orders << o;
+            }
+            for (const qv::QuotaAnswer& a : quotas.ProcessarQuotas(orders))
+                if (!a.text.isEmpty() || !a.fault.isEmpty() || a.quotaId == 0)
+                    ++refused;
         }
         if (!run.commit())
             return -1;
-        return t.nsecsElapsed() / 1e6;
+        const double ms = t.nsecsElapsed() / 1e6;
+        tripsSum += trips.count();
+        membersSum += n;
+        return ms;
     };
     const double engineMs = qv::test::bench::MedianMs(month);
     modCode::SetStepClock(nullptr);
@@ -177,11 +203,14 @@ double measure(const QString& backend, int n)
         return verdict(backend, n, bulkMs, 0, false), -1;
     }
     const double ratio = engineMs / bulkMs;
+    const double limit = LimitOf(backend);
     const bool whole = written == n && refused == 0;
+    const double perMember = membersSum > 0 ? double(tripsSum) / double(membersSum) : 0;
     std::printf("%-8s members %d: engine %.0f ms (median of %d; %lld quotas, %d refused), INSERT ... SELECT %.0f ms (median), ratio %.1fx "
-                "(limit %.0fx) %s\n",
-                qPrintable(backend), n, engineMs, runs, written, refused, bulkMs, ratio, Limit, ratio <= Limit && whole ? "OK" : "ABOVE");
-    if (ratio > Limit) {
+                "(limit %.0fx) %s; round trips per member %s\n",
+                qPrintable(backend), n, engineMs, runs, written, refused, bulkMs, ratio, limit, ratio <= limit && whole ? "OK" : "ABOVE",
+                trips.ok() ? qPrintable(QString::number(perMember, 'f', 3)) : "none (in process)");
+    if (ratio > limit || qEnvironmentVariableIsSet("QV_BENCH_STEPS")) {
         qint64 total = 0;
         for (qint64 v : clock.nanos)
             total += v;
@@ -190,7 +219,12 @@ double measure(const QString& backend, int n)
                         it.value() / 1e6);
     }
     std::fflush(stdout);
-    verdict(backend, n, bulkMs, ratio, whole && ratio <= Limit);
+    verdict(backend, n, bulkMs, ratio, whole && ratio <= limit);
+    if (trips.ok())
+        qv::test::bench::Verdict(QStringLiteral("monthly dues run, round trips per member"), backend,
+                                 qv::test::bench::Count(n) + QStringLiteral(" members"), QStringLiteral("%1 in all").arg(tripsSum),
+                                 QString::number(perMember, 'f', 3), QStringLiteral("<= %1").arg(MostTripsPerMember),
+                                 whole && perMember <= MostTripsPerMember);
     return whole ? ratio : -1;
 }
 

@@ -1,7 +1,7 @@
 #include "quotaengine.h"
+#include "quotaengineprivate.h"
 #include "iquotas.h"
 #include "values.h"
-#include "incomemirror.h"
 #include "components.h"
 #include "connection.h"
 #include "counters.h"
@@ -11,13 +11,9 @@
 #include "parentlocks.h"
 #include "prompter.h"
 #include "qvvariant.h"
-#include "signingchain.h"
 #include "vbruntime.h"
 #include <QElapsedTimer>
-#include <QHash>
-#include <QPointer>
-#include <QSet>
-#include <optional>
+#include <QScopeGuard>
 #include <utility>
 
 namespace qv::membership::modCode {
@@ -49,114 +45,97 @@ std::optional<qint32> Armazem()
 }
 
 namespace {
-
 const QString kModule = QStringLiteral("modCode");
 StepClock* g_clock = nullptr;
+} // namespace
 
-/** Adds the time since the previous step (of any caller) to a step of the clock, when one is set. */
-class Laps {
-public:
-    void operator()(const char* step)
-    {
-        if (!g_clock)
-            return;
-        g_clock->nanos[QLatin1String(step)] += g_clock->timer.nsecsElapsed();
+namespace detail {
+
+void Laps::operator()(const char* step)
+{
+    if (!g_clock)
+        return;
+    g_clock->nanos[QLatin1String(step)] += g_clock->timer.nsecsElapsed();
+    g_clock->timer.restart();
+}
+
+void Laps::start()
+{
+    if (g_clock)
         g_clock->timer.restart();
-    }
-    /** Starts a call: time between calls is the caller's. */
-    void start()
-    {
-        if (g_clock)
-            g_clock->timer.restart();
-    }
-};
+}
 
-/** A run-time failure inside the engine (the error path). */
-struct Fault {
-    int number;
-    QString description;
-};
+bool Statements::failSql(const QString& what)
+{
+    const auto errs = c.Errors();
+    const int n = errs.isEmpty() ? qv::db::ErrCommand : errs.last().number;
+    const QString d = what.isEmpty() ? c.LastErrorText() : what;
+    return keep({n == 0 ? qv::db::ErrCommand : n, d.isEmpty() ? QStringLiteral("Erro na base de dados.") : d});
+}
 
-/** Statements on one connection that keep the first failure: after one, the caller stops and returns. */
-class Statements {
-public:
-    explicit Statements(qv::db::Connection& connection) : c(connection) {}
-    /** The connection's last error (or what, with its number) is the fault; false. */
-    bool failSql(const QString& what = QString())
-    {
-        const auto errs = c.Errors();
-        const int n = errs.isEmpty() ? qv::db::ErrCommand : errs.last().number;
-        const QString d = what.isEmpty() ? c.LastErrorText() : what;
-        return keep({n == 0 ? qv::db::ErrCommand : n, d.isEmpty() ? QStringLiteral("Erro na base de dados.") : d});
-    }
-    /** A fault of the engine's own, not the database's; false. */
-    bool failWith(const QString& what) { return keep({qv::db::ErrCommand, what}); }
-    bool exec(const QString& sql, const QVariantList& p = {}) { return c.Execute(sql, p) >= 0 || failSql(); }
-    /** nullptr after a failure. */
-    qv::db::RecordsetPtr open(const QString& sql, const QVariantList& p = {})
-    {
-        auto rs = c.OpenRecordset(sql, p);
-        if (!rs)
-            failSql();
-        return rs;
-    }
-    bool failed() const { return fault.has_value(); }
+qv::db::RecordsetPtr Statements::open(const QString& sql, const QVariantList& p)
+{
+    auto rs = c.OpenRecordset(sql, p);
+    if (!rs)
+        failSql();
+    return rs;
+}
 
-    qv::db::Connection& c;
-    std::optional<Fault> fault;
+bool Statements::keep(Fault f)
+{
+    if (!fault)
+        fault = std::move(f);
+    return false;
+}
 
-private:
-    bool keep(Fault f)
-    {
-        if (!fault)
-            fault = std::move(f);
-        return false;
-    }
-};
-
-void report(const QString& procedure, const Fault& f)
+void Report(const QString& procedure, const Fault& f)
 {
     modErrors::ReportDescription(QStringLiteral("Associados"), QStringLiteral("Associados"), kModule, procedure,
                                  {f.number, f.description});
 }
 
-QVariant money(const qv::Currency& v)
+QVariant Money(const qv::Currency& v)
 {
     return QVariant::fromValue(v);
 }
 
-/** The quota type as the engine reads it. */
-struct QuotaType {
-    qint32 tipoDoc = 0;
-    QString descrit;
-    bool unica = false;
-    QVariant quotaFixa, campoTipo;
-    QString campoIntervalo, campoIntervaloOut;
-};
+QString Marks(qsizetype n)
+{
+    QString out;
+    out.reserve(n * 3);
+    for (qsizetype i = 0; i < n; ++i)
+        out += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    return out;
+}
 
-/** A document type's fields the engine writes with. */
-struct DocType {
-    QString docName;
-    qint32 centro = 0;
-};
+QString Rows(const QString& row, qsizetype n)
+{
+    const QString one = QLatin1Char('(') + row + QLatin1Char(')');
+    QString out;
+    out.reserve(n * (one.size() + 2));
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i)
+            out += QStringLiteral(", ");
+        out += one;
+    }
+    return out;
+}
 
-} // namespace
+QVariantList DistinctIds(const QList<qint32>& ids)
+{
+    QVariantList out;
+    QSet<qint32> seen;
+    for (const qint32 id : ids)
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            out << id;
+        }
+    return out;
+}
 
-struct RunCache::Data {
-    QPointer<qv::db::Connection> connection;
-    quint64 serial = 0;
-    QHash<qint32, QuotaType> types; ///< found ones only: a refusal is read again
-    QHash<qint32, DocType> docTypes;
-    QHash<qint32, qint32> events; ///< the modality of a type, 0 none
-    std::optional<std::optional<qint32>> armazem;
-    std::optional<QVariant> condPag;
-    QHash<QString, QString> columns; ///< checked rule columns, quoted
-    std::optional<std::pair<QVariant, QVariant>> defs; ///< mutualidade, no_diverso2_base_for_quotas
-    // Found or locked in one transaction (a call of its own begins one per month).
-    quint64 countersSerial = 0, parentsSerial = 0;
-    QSet<QString> counters;
-    QSet<QString> parents;
-};
+} // namespace detail
+
+using namespace detail;
 
 RunCache::RunCache() : d(std::make_unique<Data>()) {}
 
@@ -175,49 +154,7 @@ RunCache::Data* RunCache::For(qv::db::Connection& c)
     return d.get();
 }
 
-namespace {
-
-class Engine : public Statements {
-public:
-    Engine(qv::db::Connection& connection, const QString& userName, RunCache::Data* shared)
-        : Statements(connection), user(userName), k(shared ? *shared : local)
-    {
-    }
-    /** The engine's message ("" when none); out holds the values written back. */
-    QString run(const QuotaRequest& r, QuotaResult& out);
-    /** A failed income update after its month was written: the month stays, the call still fails. */
-    QString incomeFault;
-
-private:
-    enum class Month { Written, Skipped, Stop };
-    bool readType(qint32 tipoId, QuotaType& t);
-    bool readDocType(qint32 tipoDoc);
-    qint32 readEvent(qint32 tipoId);
-    bool countersFound(QString& result);
-    std::optional<qint32> warehouse();
-    QVariant paymentCondition();
-    bool keepParents(qint32 armazem, const QVariant& condPag);
-    void ownPrice(qint32 contactId, qv::Currency& value);
-    QString update(qint32 quotaId, qint32 tipoId, const qv::Currency& value, qint32 ano, qint32 mes,
-                   const qv::Currency& taxa, const qv::Currency& r1, const qv::Currency& r2, bool silent, bool ignorePaid,
-                   bool importing);
-    bool lockAndCheckDuplicate(qint32 contactId, qint32 tipoId, int y, int m, qint32 excludeId);
-    QString checkedColumn(const QString& name);
-    bool rulePasses(qint32 contactId, int y, int m, QString& message);
-    Month writeMonth(qint32 contactId, qint32& quotaId, qint32 tipoId, const qv::Currency& value, int y, int m,
-                     const qv::Currency& taxa, qv::Currency& r1, qv::Currency& r2, bool allowZero, bool importing,
-                     QString& result);
-
-    QString user;
-    RunCache::Data local;
-    RunCache::Data& k;
-    QuotaType type;
-    qv::db::RecordsetPtr locked; ///< the member's locked row with the rule's columns, when read with the lock
-    QString docName;
-    qint32 centro = 0;
-    qint32 evento = 0;
-    int rule = 0;
-};
+namespace detail {
 
 bool Engine::readType(qint32 tipoId, QuotaType& t)
 {
@@ -241,18 +178,26 @@ bool Engine::readType(qint32 tipoId, QuotaType& t)
     return true;
 }
 
-/** The type's document type into docName and centro; false when it has no number name. */
+/** The type's document type into docName, centro and its series; false when it has no number name. */
 bool Engine::readDocType(qint32 tipoDoc)
 {
     auto it = k.docTypes.constFind(tipoDoc);
     if (it == k.docTypes.constEnd()) {
-        auto dt = open(QStringLiteral("SELECT doc_name, centro_id FROM tbDocumentos_Tipos WHERE tipo_doc_id = ?"), {tipoDoc});
+        auto dt = open(QStringLiteral("SELECT doc_name, centro_id, peso, invoice_type_id FROM tbDocumentos_Tipos WHERE tipo_doc_id = ?"),
+                       {tipoDoc});
         if (!dt || dt->EOF_() || qv::IsEmptyOrNull(dt->Value(0)) || dt->Value(0).toString().trimmed().isEmpty())
             return false;
-        it = k.docTypes.insert(tipoDoc, DocType{dt->Value(0).toString().trimmed(), dt->Value(1).toInt()});
+        DocType t{dt->Value(0).toString().trimmed(), dt->Value(1).toInt(), {}};
+        t.fiscal.found = true;
+        t.fiscal.tipoDocId = tipoDoc;
+        t.fiscal.peso = dt->Value(2).toInt();
+        t.fiscal.invoiceTypeId = dt->Value(3).isNull() ? QVariant() : dt->Value(3);
+        t.fiscal.docName = dt->Value(0).toString(); // as the series knows it
+        it = k.docTypes.insert(tipoDoc, t);
     }
     docName = it->docName;
     centro = it->centro;
+    fiscal = it->fiscal;
     return true;
 }
 
@@ -337,43 +282,160 @@ bool Engine::keepParents(qint32 armazem, const QVariant& condPag)
     return true;
 }
 
-void Engine::ownPrice(qint32 contactId, qv::Currency& value)
+QVariant Engine::serverTime()
+{
+    // PostgreSQL's stamp is the transaction's start: read once for it
+    const quint64 serial = c.TransactionSerial();
+    if (!c.dialect().isSqlite() && serial != 0 && k.nowSerial == serial)
+        return k.now;
+    bool ok = false;
+    const QVariant now = c.Scalar(QStringLiteral("SELECT ") + c.dialect().Now(), {}, &ok);
+    if (!ok) {
+        failSql();
+        return QVariant();
+    }
+    k.now = now;
+    k.nowSerial = serial;
+    return now;
+}
+
+/** The members' own prices (no_diverso2) when the type takes them; false after a fault. */
+bool Engine::ownPrices(const QList<Item*>& items, QHash<qint32, QVariant>& diverso2)
 {
     if (!type.unica || !qv::IsNonZero(type.quotaFixa) || qv::IsEmptyOrNull(type.campoTipo) || type.campoTipo.toInt() == 3)
-        return;
-    auto m = open(QStringLiteral("SELECT no_diverso2 FROM tbAssociados WHERE contacto_id = ?"), {contactId});
-    if (!m || m->EOF_())
-        return;
-    const QVariant d2 = m->Value(QStringLiteral("no_diverso2"));
+        return true;
+    QList<qint32> who;
+    for (const Item* it : items)
+        who << it->request->contactId;
+    const QVariantList ids = DistinctIds(who);
+    auto m = open(QStringLiteral("SELECT contacto_id, no_diverso2 FROM tbAssociados WHERE contacto_id IN (%1)").arg(Marks(ids.size())), ids);
+    if (!m)
+        return false;
+    for (; !m->EOF_(); m->MoveNext())
+        diverso2.insert(m->Value(0).toInt(), m->Value(1));
+    return true;
+}
+
+/** A member's own price replaces the value when the installation says so; false after a fault. */
+bool Engine::ownPrice(const QVariant& d2, qv::Currency& value)
+{
     const auto own = qv::IsEmptyOrNull(d2) ? std::nullopt : qv::ToCurrency(d2);
     if (!own)
-        return;
+        return true;
     if (!k.defs) {
         auto defs = open(QStringLiteral("SELECT mutualidade, no_diverso2_base_for_quotas FROM tbAssociados_Defs ORDER BY defs_id"));
         if (!defs)
-            return;
-        if (defs->EOF_()) {
-            failWith(QStringLiteral("A tabela tbAssociados_Defs não tem registos."));
-            return;
-        }
+            return false;
+        if (defs->EOF_())
+            return failWith(QStringLiteral("A tabela tbAssociados_Defs não tem registos."));
         k.defs = std::make_pair(defs->Value(0), defs->Value(1));
     }
     const QVariant mut = k.defs->first;
     if (qv::IsEmptyOrNull(mut) || mut.toInt() > 1 || !qv::IsNonZero(k.defs->second))
-        return;
+        return true;
     value = own->rounded(2);
+    return true;
 }
 
-QString Engine::update(qint32 quotaId, qint32 tipoId, const qv::Currency& value, qint32 ano, qint32 mes,
-                       const qv::Currency& taxa, const qv::Currency& r1, const qv::Currency& r2, bool silent,
-                       bool ignorePaid, bool importing)
+/** The members' subscriptions of the type's modality (the first row of each); false after a fault. */
+bool Engine::subscriptions(const QList<Item*>& items)
 {
-    qv::db::Transaction t(c);
-    const bool duplicate = type.unica && lockAndCheckDuplicate(0, tipoId, ano, mes, quotaId);
+    subscribed.clear();
+    QList<qint32> who;
+    for (const Item* it : items)
+        who << it->request->contactId;
+    const QVariantList ids = DistinctIds(who);
+    auto s = open(QStringLiteral("SELECT contacto_id, activado, data_inicio FROM tbContactos_Eventos WHERE evento_id = ? AND contacto_id "
+                                 "IN (%1)").arg(Marks(ids.size())),
+                  QVariantList{evento} + ids);
+    if (!s)
+        return false;
+    for (; !s->EOF_(); s->MoveNext())
+        if (!subscribed.contains(s->Value(0).toInt()))
+            subscribed.insert(s->Value(0).toInt(), {s->Value(1), s->Value(2)});
+    return true;
+}
+
+qsizetype Engine::prepare(const QList<Item*>& items)
+{
+    Laps lap;
+    QList<Item*> going;
+    for (Item* it : items) {
+        if (!it->request->allowZero && it->out->value <= qv::Currency()) {
+            it->result = Msg::ValorZero();
+            it->state = Item::State::Skipped;
+            continue;
+        }
+        it->out->value = it->out->value.rounded(2);
+        going << it;
+    }
+    if (going.isEmpty())
+        return items.size();
+    const qsizetype first = items.indexOf(going.first());
+    const auto refuseAll = [&](const QString& message) {
+        for (Item* it : going) {
+            it->result = message;
+            it->state = Item::State::Skipped;
+        }
+        return items.size();
+    };
+    const qint32 tipoId = going.first()->request->tipoId;
+    if (!readType(tipoId, type))
+        return failed() ? first : refuseAll(Msg::TipoDoc());
+    QHash<qint32, QVariant> diverso2;
+    if (!ownPrices(going, diverso2))
+        return first;
+    lap("own prices");
+    const bool docType = readDocType(type.tipoDoc);
     if (failed())
-        return QString();
-    if (duplicate)
-        return silent ? QString() : Msg::Existe(mes, ano);
+        return first;
+    evento = docType ? readEvent(tipoId) : 0;
+    if (failed() || (evento != 0 && !subscriptions(going)))
+        return first;
+    for (Item* it : going) {
+        const QuotaRequest& r = *it->request;
+        if (const auto d2 = diverso2.constFind(r.contactId); d2 != diverso2.cend() && !ownPrice(*d2, it->out->value))
+            return items.indexOf(it);
+        it->state = Item::State::Skipped;
+        if (!docType) {
+            it->result = Msg::TipoDoc();
+            continue;
+        }
+        if (!r.forceCreation && evento != 0) {
+            const auto s = subscribed.constFind(r.contactId);
+            if (s == subscribed.cend() || !qv::IsNonZero(s->activado)) {
+                it->result = Msg::Modalidade();
+                continue;
+            }
+        }
+        it->state = Item::State::Open;
+        if (r.busy)
+            r.busy();
+    }
+    lap("type, document type and modality");
+    return items.size();
+}
+
+QString Engine::update(const Item& item)
+{
+    const QuotaRequest& r = *item.request;
+    const qint32 quotaId = item.out->quotaId;
+    const qv::Currency value = item.out->value;
+    qv::db::Transaction t(c);
+    if (type.unica) {
+        auto q = open(QStringLiteral("SELECT contacto_id FROM tbAssociados_Quotas WHERE quota_id = ?"), {quotaId});
+        if (!q)
+            return QString();
+        if (!q->EOF_()) {
+            const QVariantList member{q->Value(0).toInt()};
+            const auto others = lockMembers(member, false, nullptr) ? existingQuotas(member, r.tipoId, r.ano, r.mes, quotaId)
+                                                                    : std::nullopt;
+            if (!others)
+                return QString();
+            if (!others->isEmpty())
+                return item.out->silent ? QString() : Msg::Existe(r.mes, r.ano);
+        }
+    }
     auto q = open(QStringLiteral("SELECT armazem_id, documento_main_id, valor, divida, hash FROM vwAssociados_Quotas "
                                     "WHERE quota_id = ?"), {quotaId});
     if (!q)
@@ -387,7 +449,7 @@ QString Engine::update(qint32 quotaId, qint32 tipoId, const qv::Currency& value,
         paid = qv::MoneyOrZero(q->Value(QStringLiteral("valor"))) - qv::MoneyOrZero(q->Value(QStringLiteral("divida")));
         signedDoc = !q->Value(QStringLiteral("hash")).toString().isEmpty();
     }
-    if (value < paid && !ignorePaid)
+    if (value < paid && !r.ignorePagamentos)
         return Msg::Minimo(paid);
     if (armazem == 0 || doc == 0)
         return QString();
@@ -396,47 +458,54 @@ QString Engine::update(qint32 quotaId, qint32 tipoId, const qv::Currency& value,
     const bool written =
         exec(QStringLiteral("UPDATE tbAssociados_Quotas SET ano = ?, mes = ?, tipo_id = ?, rend1 = ?, rend2 = ?, taxa = ?, "
                             "valor = ? WHERE quota_id = ?"),
-             {ano, mes, tipoId, money(r1), money(r2), money(taxa), money(value), quotaId})
+             {r.ano, r.mes, r.tipoId, Money(item.out->rend1), Money(item.out->rend2), Money(r.taxa), Money(value), quotaId})
         && exec(QStringLiteral("UPDATE tbDocumentos SET valor = ?, total = ? WHERE documento_main_id = ? AND armazem_id = ?"),
-                {money(value), money(value), doc, armazem})
+                {Money(value), Money(value), doc, armazem})
         && exec(QStringLiteral("UPDATE tbDocumentos_Details SET preco = ?, nome = ? WHERE documento_main_id = ? AND armazem_id = ?"),
-                {money(value), QStringLiteral("Quotização: %1, Ano %2, Mês %3").arg(type.descrit).arg(ano).arg(mes), doc, armazem})
-        && (!importing || exec(QStringLiteral("UPDATE tbAssociados_Quotas SET inprogress = 1 WHERE quota_id = ?"), {quotaId}));
+                {Money(value), QStringLiteral("Quotização: %1, Ano %2, Mês %3").arg(type.descrit).arg(r.ano).arg(r.mes), doc, armazem})
+        && (!r.importing || exec(QStringLiteral("UPDATE tbAssociados_Quotas SET inprogress = 1 WHERE quota_id = ?"), {quotaId}));
     if (written && !t.commit())
         failSql();
     return QString();
 }
 
-/** Locks the member's row (PostgreSQL; SQLite writers already hold the database) and tells whether another
- *  quota of the type exists for the month. contactId 0: the member of excludeId. */
-bool Engine::lockAndCheckDuplicate(qint32 contactId, qint32 tipoId, int y, int m, qint32 excludeId)
+bool Engine::lockMembers(const QVariantList& ids, bool ruleColumns, bool* withRule)
 {
-    if (contactId == 0) {
-        auto q = open(QStringLiteral("SELECT contacto_id FROM tbAssociados_Quotas WHERE quota_id = ?"), {excludeId});
-        if (!q || q->EOF_())
-            return false;
-        contactId = q->Value(0).toInt();
+    if (withRule)
+        *withRule = false;
+    if (c.dialect().isSqlite())
+        return true;
+    // the rule's columns come with the lock once checked: the locked rows cannot change before the rule reads them
+    const QString p = rule == 1 || rule == 2 ? k.columns.value(type.campoIntervalo.trimmed().toLower()) : QString();
+    const QString out = type.campoIntervaloOut.trimmed().toLower();
+    const QString q = rule == 1 && !out.isEmpty() ? k.columns.value(out) : QString();
+    const bool with = ruleColumns && !p.isEmpty() && (out.isEmpty() || rule != 1 || !q.isEmpty());
+    // in key order, as every other locker of members' rows
+    auto rows = open(QStringLiteral("SELECT contacto_id%1%2 FROM tbAssociados WHERE contacto_id IN (%3) ORDER BY contacto_id FOR UPDATE")
+                         .arg(with ? QStringLiteral(", %1 AS p").arg(p) : QString(),
+                              with && !q.isEmpty() ? QStringLiteral(", %1 AS q").arg(q) : QString(), Marks(ids.size())),
+                     ids);
+    if (!rows)
+        return false;
+    if (with) {
+        for (; !rows->EOF_(); rows->MoveNext())
+            ruleRows.insert(rows->Value(0).toInt(), {rows->Value(1), q.isEmpty() ? QVariant() : rows->Value(2)});
+        *withRule = true;
     }
-    locked.reset();
-    if (!c.dialect().isSqlite()) {
-        // the rule's columns come with the lock once checked: the locked row cannot change before the rule reads it
-        const QString p = rule == 1 || rule == 2 ? k.columns.value(type.campoIntervalo.trimmed().toLower()) : QString();
-        const QString out = type.campoIntervaloOut.trimmed().toLower();
-        const QString q = rule == 1 && !out.isEmpty() ? k.columns.value(out) : QString();
-        const bool withRule = !p.isEmpty() && (out.isEmpty() || rule != 1 || !q.isEmpty()) && excludeId == 0;
-        auto row = open(QStringLiteral("SELECT contacto_id%1%2 FROM tbAssociados WHERE contacto_id = ? FOR UPDATE")
-                               .arg(withRule ? QStringLiteral(", %1 AS p").arg(p) : QString(),
-                                    withRule && !q.isEmpty() ? QStringLiteral(", %1 AS q").arg(q) : QString()),
-                        {contactId});
-        if (!row)
-            return false;
-        if (withRule)
-            locked = row;
-    }
-    auto d = open(QStringLiteral("SELECT quota_id FROM tbAssociados_Quotas WHERE contacto_id = ? AND ano = ? AND mes = ? "
-                                    "AND tipo_id = ? AND quota_id <> ?"),
-                  {contactId, y, m, tipoId, excludeId});
-    return d && !d->EOF_();
+    return true;
+}
+
+std::optional<QSet<qint32>> Engine::existingQuotas(const QVariantList& ids, qint32 tipoId, int y, int m, qint32 excludeId)
+{
+    auto d = open(QStringLiteral("SELECT DISTINCT contacto_id FROM tbAssociados_Quotas WHERE contacto_id IN (%1) AND ano = ? AND "
+                                 "mes = ? AND tipo_id = ? AND quota_id <> ?").arg(Marks(ids.size())),
+                  ids + QVariantList{y, m, tipoId, excludeId});
+    if (!d)
+        return std::nullopt;
+    QSet<qint32> found;
+    for (; !d->EOF_(); d->MoveNext())
+        found.insert(d->Value(0).toInt());
+    return found;
 }
 
 /** A column of tbAssociados named by the type, as a quoted identifier; a name that is no column is a fault
@@ -461,201 +530,69 @@ QString Engine::checkedColumn(const QString& name)
     return quoted;
 }
 
-bool Engine::rulePasses(qint32 contactId, int y, int m, QString& message)
+/** The rule's columns of the members' rows into ruleRows; false after a fault. */
+bool Engine::readRuleColumns(const QVariantList& ids)
 {
-    const qv::db::RecordsetPtr kept = std::exchange(locked, nullptr);
+    const QString p = checkedColumn(type.campoIntervalo);
+    const QString q = rule != 1 || type.campoIntervaloOut.trimmed().isEmpty() || failed() ? QString() : checkedColumn(type.campoIntervaloOut);
+    if (failed())
+        return false;
+    auto rs = open(QStringLiteral("SELECT contacto_id, %1 AS p%2 FROM tbAssociados WHERE contacto_id IN (%3)")
+                       .arg(p, q.isEmpty() ? QString() : QStringLiteral(", %1 AS q").arg(q), Marks(ids.size())),
+                   ids);
+    if (!rs)
+        return false;
+    for (; !rs->EOF_(); rs->MoveNext())
+        ruleRows.insert(rs->Value(0).toInt(), {rs->Value(1), q.isEmpty() ? QVariant() : rs->Value(2)});
+    return true;
+}
+
+bool Engine::rulePasses(qint32 contactId, int y, int m, QString& message) const
+{
     if (rule == 1) {
-        const QString p = checkedColumn(type.campoIntervalo);
-        const QString q = type.campoIntervaloOut.trimmed().isEmpty() || failed() ? QString() : checkedColumn(type.campoIntervaloOut);
-        if (failed())
+        const auto row = ruleRows.constFind(contactId);
+        if (row == ruleRows.cend())
             return false;
-        auto rs = kept ? kept
-                       : open(QStringLiteral("SELECT %1 AS p%2 FROM tbAssociados WHERE contacto_id = ?")
-                                     .arg(p, q.isEmpty() ? QString() : QStringLiteral(", %1 AS q").arg(q)),
-                              {contactId});
-        if (!rs || rs->EOF_())
-            return false;
-        const QVariant pv = rs->Value(QStringLiteral("p"));
+        const QVariant& pv = row->first;
         if (!qv::IsEmptyOrNull(pv) && !(pv.toDateTime() > qv::MonthFirstMoment(y, m)))
             return false;
-        if (!q.isEmpty()) {
-            const QVariant qv_ = rs->Value(QStringLiteral("q"));
-            if (!qv::IsEmptyOrNull(qv_) && qv_.toDateTime() > QDateTime(QDate(y, m, 28), QTime(0, 0)))
-                return false;
-        }
-        return true;
+        const QVariant& qv_ = row->second;
+        return qv::IsEmptyOrNull(qv_) || !(qv_.toDateTime() > QDateTime(QDate(y, m, 28), QTime(0, 0)));
     }
     if (rule == 2) {
-        const QString p = checkedColumn(type.campoIntervalo);
-        if (failed())
-            return false;
-        auto rs = kept ? kept : open(QStringLiteral("SELECT %1 AS p FROM tbAssociados WHERE contacto_id = ?").arg(p), {contactId});
-        if (!rs)
-            return false;
-        if (!rs->EOF_() && qv::IsNonZero(rs->Value(QStringLiteral("p"))))
+        const auto row = ruleRows.constFind(contactId);
+        if (row != ruleRows.cend() && qv::IsNonZero(row->first))
             return true;
         message = type.campoIntervalo == QLatin1String("seguro") ? Msg::PlanoSaude() : Msg::Grupo();
         return false;
     }
     if (rule == 3) {
-        if (evento == 0)
+        const auto s = subscribed.constFind(contactId);
+        if (evento == 0 || s == subscribed.cend() || qv::IsEmptyOrNull(s->dataInicio))
             return true;
-        auto rs = open(QStringLiteral("SELECT data_inicio FROM tbContactos_Eventos WHERE evento_id = ? AND contacto_id = ?"),
-                       {evento, contactId});
-        if (!rs)
-            return false;
-        if (rs->EOF_() || qv::IsEmptyOrNull(rs->Value(0)))
-            return true;
-        const QDate start = rs->Value(0).toDateTime().date();
+        const QDate start = s->dataInicio.toDateTime().date();
         return QDate(y, m, 1) >= QDate(start.year(), start.month(), 1);
     }
     return true;
 }
 
-Engine::Month Engine::writeMonth(qint32 contactId, qint32& quotaId, qint32 tipoId, const qv::Currency& value, int y,
-                                 int m, const qv::Currency& taxa, qv::Currency& r1, qv::Currency& r2, bool allowZero,
-                                 bool importing, QString& result)
-{
-    Laps lap;
-    // Everything that can refuse the month comes before its first write.
-    if (value == qv::Currency::fromUnits(-1) || (value <= qv::Currency() && !allowZero)) {
-        result = Msg::Bloqueada();
-        return Month::Skipped;
-    }
-    if (!countersFound(result))
-        return Month::Stop;
-    lap("counters checked");
-    // The member's fields of vwAssociados_Completos the header takes (its default address as the contacts' view
-    // picks it), without the rest of the view's joins.
-    auto member = open(QStringLiteral("SELECT c.nome_union, m.morada, CASE WHEN m.cpostal_id IS NULL THEN m.cpostal ELSE cp.codigo "
-                                      "END AS cod_postal, CASE WHEN m.cpostal_id IS NULL THEN m.localidade_descrit ELSE "
-                                      "cp.localidade END AS localidade, c.no_contribuinte FROM tbAssociados a JOIN tbContactos c "
-                                      "ON c.contacto_id = a.contacto_id LEFT JOIN tbContactos_Moradas m ON m.morada_id = (SELECT "
-                                      "MIN(m2.morada_id) FROM tbContactos_Moradas m2 WHERE m2.contacto_id = c.contacto_id AND "
-                                      "m2.morada_default <> 0) LEFT JOIN tbContactos_Moradas_Cpostais cp ON cp.cpostal_id = "
-                                      "m.cpostal_id WHERE a.contacto_id = ?"),
-                       {contactId});
-    if (!member || member->EOF_())
-        return Month::Stop;
-    lap("member data");
-    const std::optional<qint32> armazem = warehouse();
-    if (!armazem) {
-        failWith(QStringLiteral("O armazém desta instalação (Armazem) não está definido."));
-        return Month::Stop;
-    }
-    const QVariant condPag = paymentCondition();
-    if (failed())
-        return Month::Stop;
-
-    lap("warehouse and condition");
-    const auto docId = qv::db::Counters::Take(c, QStringLiteral("documento_main_id"));
-    if (!docId) {
-        failSql(Msg::Contador(QStringLiteral("documento_main_id")));
-        return Month::Stop;
-    }
-    lap("document id");
-    const QDateTime day = qv::MonthFirstMoment(y, m);
-    const QString now = c.dialect().Now();
-    if (!keepParents(*armazem, condPag)) {
-        failSql();
-        return Month::Stop;
-    }
-    // Written open; the finalisation below numbers it in its warehouse's series and signs a signed type.
-    if (!exec(QStringLiteral("INSERT INTO tbDocumentos (armazem_id, documento_main_id, tipo_doc_id, contacto_id, data, finalizado, "
-                             "imprimido, anulado, utilizador_id, cond_pag_id, data_created, data_modified, created_by, nome, "
-                             "genero_id, morada, cod_postal, localidade, contribuinte, valor, iva, desconto, desconto_perc, total, "
-                             "centro_id) VALUES (?, ?, ?, ?, ?, 0, 0, 0, NULL, ?, %1, %1, ?, ?, 1, ?, ?, ?, ?, ?, 0, 0, 0, ?, ?)")
-                  .arg(now),
-              {*armazem, *docId, type.tipoDoc, contactId, day, condPag, user.isEmpty() ? QVariant() : QVariant(user),
-               member->Value(QStringLiteral("nome_union")), member->Value(QStringLiteral("morada")),
-               member->Value(QStringLiteral("cod_postal")), member->Value(QStringLiteral("localidade")),
-               member->Value(QStringLiteral("no_contribuinte")), money(value), money(value), centro}))
-        return Month::Stop;
-    lap("header");
-    const auto itemId = qv::db::Counters::Take(c, QStringLiteral("documento_item_id"));
-    if (!itemId) {
-        failSql(Msg::Contador(QStringLiteral("documento_item_id")));
-        return Month::Stop;
-    }
-    lap("line id");
-    if (!exec(QStringLiteral("INSERT INTO tbDocumentos_Details (armazem_id, documento_main_id, documento_item_id, produto_id, "
-                             "codigo, nome, preco, taxa_iva, iva_id, desconto, quantidade, tipo_detail_id, centro_id) "
-                             "VALUES (?, ?, ?, NULL, NULL, ?, ?, 0, 0, 0, 1, 2, ?)"),
-              {*armazem, *docId, *itemId,
-               QStringLiteral("Quotização: %1, Ano %2, Mês %3").arg(type.descrit).arg(y).arg(m, 2, 10, QLatin1Char('0')),
-               money(value), centro}))
-        return Month::Stop;
-    lap("line");
-    const qv::fiscal::FinaliseResult finalised = qv::fiscal::FinaliseDocument(c, *armazem, *docId);
-    if (!finalised.ok) {
-        failSql(finalised.error);
-        return Month::Stop;
-    }
-    lap("number");
-    auto quota = open(QStringLiteral("INSERT INTO tbAssociados_Quotas (contacto_id, data, ano, mes, tipo_id, rend1, rend2, taxa, "
-                                     "valor, documento_main_id, armazem_id, inprogress) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                     "RETURNING quota_id"),
-                      {contactId, day, y, m, tipoId, money(r1), money(r2), money(taxa), money(value), *docId, *armazem,
-                       importing ? 1 : 0});
-    if (!quota)
-        return Month::Stop;
-    if (!quota->EOF_() && !qv::IsEmptyOrNull(quota->Value(0)))
-        quotaId = quota->Value(0).toInt();
-    lap("quota and identity");
-    {
-        // a failed income write undoes only itself, as before: the month stays
-        qv::db::StatementUndoScope undo(c);
-        const IncomeResult income = UpdateRendimentosOn(c, {contactId, y, m, r1, r2, 0, false});
-        r1 = income.rend1;
-        r2 = income.rend2;
-        if (income.outcome.failed())
-            incomeFault = income.outcome.message;
-    }
-    lap("incomes");
-    return Month::Written;
-}
-
 QString Engine::run(const QuotaRequest& r, QuotaResult& out)
 {
-    QString result;
-    std::optional<qv::db::Transaction> month;
     Laps lap;
     lap.start();
-    // after a fault the call answers the message it had so far
-    const auto stop = [&](const QString& message) { return failed() ? result : message; };
-    if (!r.allowZero && out.value <= qv::Currency())
-        return Msg::ValorZero();
-    out.value = out.value.rounded(2);
-    if (!readType(r.tipoId, type))
-        return stop(Msg::TipoDoc());
-    ownPrice(r.contactId, out.value);
-    if (failed())
-        return result;
-    if (!readDocType(type.tipoDoc))
-        return stop(Msg::TipoDoc());
-    evento = readEvent(r.tipoId);
-    if (failed())
-        return result;
-    if (!r.forceCreation && evento != 0) {
-        auto s = open(QStringLiteral("SELECT activado FROM tbContactos_Eventos WHERE evento_id = ? AND contacto_id = ?"),
-                      {evento, r.contactId});
-        if (!s)
-            return result;
-        if (s->EOF_() || !qv::IsNonZero(s->Value(0)))
-            return Msg::Modalidade();
-    }
-    lap("type, document type and modality");
-    if (r.busy)
-        r.busy();
+    Item item{&r, &out, {}, {}, Item::State::Open};
+    const auto keep = qScopeGuard([&] { incomeFault = item.incomeFault; });
+    const QList<Item*> one{&item};
+    if (prepare(one) == 0 || item.state != Item::State::Open)
+        return item.result; // after a fault the call answers the message it had so far
     if (out.quotaId != 0)
-        return update(out.quotaId, r.tipoId, out.value, r.ano, r.mes, r.taxa, out.rend1, out.rend2, out.silent,
-                      r.ignorePagamentos, r.importing);
+        return update(item);
 
     if (r.repetir != 0)
         out.silent = true;
     if (type.campoIntervalo.isEmpty() || qv::IsEmptyOrNull(type.campoTipo)) {
         qv::MsgBox(qv::QuotaText::SemIntervalo(), qv::Mb::OkOnly | qv::Mb::Information);
-        return result;
+        return item.result;
     }
     rule = type.campoTipo.toInt(); // 1 dates, 2 flag, 3 modality; any other value lets every month pass
     int y = r.ano, m = r.mes;
@@ -663,47 +600,24 @@ QString Engine::run(const QuotaRequest& r, QuotaResult& out)
     do {
         if (m < 1 || m > 12 || y < 1) {
             failWith(QStringLiteral("O mês ou o ano da quota não é válido."));
-            return result;
+            return item.result;
         }
         // any failure of the month rolls it back whole: no savepoint per statement
-        month.emplace(c, qv::db::TransactionMode::AllOrNothing);
+        qv::db::Transaction month(c, qv::db::TransactionMode::AllOrNothing);
         lap("begin");
-        bool write = true;
-        const bool duplicate = type.unica && lockAndCheckDuplicate(r.contactId, r.tipoId, y, m, 0);
-        if (failed())
-            return result; // the guard gives back what the month took
-        if (duplicate) {
-            write = false;
-            if (!out.silent)
-                result = Msg::Existe(m, y);
-        }
-        lap("lock and duplicate");
-        QString ruleMsg;
-        if (write && !rulePasses(r.contactId, y, m, ruleMsg) && !r.forceCreation) {
-            write = false;
-            if (!ruleMsg.isEmpty())
-                result = ruleMsg;
-        }
-        if (failed())
-            return result;
-        lap("rule");
-        if (write) {
-            const Month w = writeMonth(r.contactId, out.quotaId, r.tipoId, out.value, y, m, r.taxa, out.rend1, out.rend2,
-                                       r.allowZero, r.importing, result);
-            if (w == Month::Stop)
-                return result; // the guard gives back what the month took
-            if (w == Month::Written) {
-                if (!month->commit()) {
-                    failSql();
-                    return result;
-                }
-                month.reset();
-                lap("commit");
-                if (!out.silent && r.written)
-                    r.written(out.quotaId);
+        item.state = Item::State::Open;
+        writeMonth(y, m, one);
+        if (failed() || item.state == Item::State::Stop)
+            return item.result; // the guard gives back what the month took
+        if (item.state == Item::State::Written) {
+            if (!month.commit()) {
+                failSql();
+                return item.result;
             }
+            lap("commit");
+            if (!out.silent && r.written)
+                r.written(out.quotaId);
         }
-        month.reset();
         if (r.repetir == 0)
             break;
         if (++m > 12) {
@@ -711,12 +625,48 @@ QString Engine::run(const QuotaRequest& r, QuotaResult& out)
             ++y;
         }
     } while (qv::MonthFirstMoment(y, m) <= last);
-    return result;
+    return item.result;
 }
 
-} // namespace
+void Engine::group(QList<Item>& items)
+{
+    Laps lap;
+    lap.start();
+    QList<Item*> all;
+    for (Item& it : items)
+        all << &it;
+    m_faultFrom = prepare(all);
+    if (failed())
+        return;
+    QList<Item*> open;
+    for (Item* it : all)
+        if (it->state == Item::State::Open)
+            open << it;
+    if (open.isEmpty())
+        return;
+    m_faultFrom = all.indexOf(open.first()); // a fault from here on fails the month of every member
+    if (type.campoIntervalo.isEmpty() || qv::IsEmptyOrNull(type.campoTipo)) {
+        qv::MsgBox(qv::QuotaText::SemIntervalo(), qv::Mb::OkOnly | qv::Mb::Information); // once for the group
+        for (Item* it : open)
+            it->state = Item::State::Skipped;
+        return;
+    }
+    rule = type.campoTipo.toInt();
+    const int y = open.first()->request->ano, m = open.first()->request->mes;
+    if (m < 1 || m > 12 || y < 1) {
+        failWith(QStringLiteral("O mês ou o ano da quota não é válido."));
+        return;
+    }
+    writeMonth(y, m, open);
+    if (failed())
+        return;
+    for (Item* it : open)
+        if (it->state == Item::State::Written && !it->out->silent && it->request->written)
+            it->request->written(it->out->quotaId);
+}
 
-QuotaResult ProcessarQuotaOn(qv::db::Connection& c, const QString& user, const QuotaRequest& request, RunCache* run)
+/** The result of a call before the engine: what it writes back starts as the caller gave it. */
+QuotaResult started(const QuotaRequest& request)
 {
     QuotaResult out;
     out.quotaId = request.quotaId;
@@ -724,17 +674,112 @@ QuotaResult ProcessarQuotaOn(qv::db::Connection& c, const QString& user, const Q
     out.silent = request.silent;
     out.rend1 = request.rend1;
     out.rend2 = request.rend2;
+    return out;
+}
+
+/** The outcome of a call the engine ended without a fault. */
+void settle(QuotaResult& out, const QString& text, const QString& incomeFault)
+{
+    out.text = text;
+    if (!incomeFault.isEmpty())
+        out.outcome = qv::Outcome::Fail(incomeFault); // reported by the incomes' update
+    else if (!text.isEmpty())
+        out.outcome = qv::Outcome::Refuse(text);
+    else
+        out.outcome = qv::Outcome::Done(out.quotaId);
+}
+
+/** Requests [from, to) as one group; the fault that ends the call, if one came. */
+std::optional<QString> runGroup(qv::db::Connection& c, const QString& user, const QList<QuotaRequest>& requests,
+                                QList<QuotaResult>& out, qsizetype from, qsizetype to, RunCache* run)
+{
+    const auto itemsOf = [&](qsizetype end) {
+        QList<Item> items;
+        for (qsizetype i = from; i < end; ++i) {
+            out[i] = started(requests.at(i));
+            items << Item{&requests.at(i), &out[i], {}, {}, Item::State::Open};
+        }
+        return items;
+    };
+    QList<Item> items = itemsOf(to);
+    Engine e(c, user, run ? run->For(c) : nullptr);
+    e.group(items);
+    std::optional<Fault> fault = e.fault;
+    qsizetype failFrom = fault ? e.faultFrom() : items.size();
+    bool before = false; // members before the one at fault were to be written
+    for (qsizetype i = 0; fault && i < failFrom; ++i)
+        before = before || items.at(i).state == Item::State::Open;
+    if (before) {
+        // the engine's own refusal of one member's price: those before it go on as a group of their own
+        items = itemsOf(from + failFrom);
+        Engine again(c, user, run ? run->For(c) : nullptr);
+        again.group(items);
+        if (again.fault)
+            failFrom = 0;
+    }
+    std::optional<QString> stop;
+    for (qsizetype i = 0; i < to - from; ++i) {
+        QuotaResult& r = out[from + i];
+        if (fault && i >= failFrom) {
+            r.text = i < items.size() ? items.at(i).result : QString();
+            r.outcome = qv::Outcome::Fail(fault->description);
+            continue;
+        }
+        settle(r, items.at(i).result, items.at(i).incomeFault);
+        if (!stop && r.outcome.failed())
+            stop = r.outcome.message;
+    }
+    if (fault) {
+        Report(QStringLiteral("ProcessarQuota"), *fault);
+        return fault->description;
+    }
+    return stop;
+}
+
+} // namespace detail
+
+QuotaResult ProcessarQuotaOn(qv::db::Connection& c, const QString& user, const QuotaRequest& request, RunCache* run)
+{
+    QuotaResult out = started(request);
     Engine e(c, user, run ? run->For(c) : nullptr);
     out.text = e.run(request, out);
     if (e.fault) {
-        report(QStringLiteral("ProcessarQuota"), *e.fault);
+        Report(QStringLiteral("ProcessarQuota"), *e.fault);
         out.outcome = qv::Outcome::Fail(e.fault->description);
-    } else if (!e.incomeFault.isEmpty()) {
-        out.outcome = qv::Outcome::Fail(e.incomeFault); // reported by the incomes' update
-    } else if (!out.text.isEmpty()) {
-        out.outcome = qv::Outcome::Refuse(out.text);
     } else {
-        out.outcome = qv::Outcome::Done(out.quotaId);
+        settle(out, out.text, e.incomeFault);
+    }
+    return out;
+}
+
+QList<QuotaResult> ProcessarQuotasOn(qv::db::Connection& c, const QString& user, const QList<QuotaRequest>& requests, RunCache* run)
+{
+    QList<QuotaResult> out;
+    out.reserve(requests.size());
+    for (const QuotaRequest& r : requests)
+        out << started(r);
+    const auto creation = [](const QuotaRequest& r) { return r.quotaId == 0 && r.repetir == 0; };
+    std::optional<QString> stop;
+    qsizetype i = 0;
+    while (i < requests.size()) {
+        const QuotaRequest& r = requests.at(i);
+        if (stop) {
+            out[i++].outcome = qv::Outcome::Fail(*stop); // not processed
+            continue;
+        }
+        // outside a transaction each month is its own; a change or a run of months is a call of its own
+        if (!c.InTransaction() || !creation(r)) {
+            out[i] = ProcessarQuotaOn(c, user, r, run);
+            if (out[i++].outcome.failed())
+                stop = out[i - 1].outcome.message;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < requests.size() && j - i < kGroup && creation(requests.at(j)) && requests.at(j).tipoId == r.tipoId
+               && requests.at(j).ano == r.ano && requests.at(j).mes == r.mes)
+            ++j;
+        stop = runGroup(c, user, requests, out, i, j, run);
+        i = j;
     }
     return out;
 }
@@ -754,46 +799,12 @@ IncomeResult UpdateRendimentosOn(qv::db::Connection& c, const IncomeRequest& r)
         return out;
     }
     Statements st(c);
-    const auto done = [&] {
-        QString mirrorError;
-        if (!MirrorNewestIncome(c, r.contactId, &mirrorError))
-            return st.failWith(mirrorError);
-        return true;
-    };
-    auto row = st.open(QStringLiteral("SELECT rend_id, rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id = ? "
-                                      "AND data >= ? AND data <= ? ORDER BY data"),
-                       {r.contactId, qv::MonthFirstMoment(r.ano, r.mes), qv::MonthLastMoment(r.ano, r.mes)});
-    if (row && row->EOF_()) {
-        const qint64 s = r.flags == -1 ? -1 : 1;
-        if (st.exec(QStringLiteral("INSERT INTO tbAssociados_Rendimentos (contacto_id, data, rend1, rend2%1) VALUES (?, ?, ?, ?%2)")
-                        .arg(r.importing ? QStringLiteral(", inprogress") : QString(), r.importing ? QStringLiteral(", 1") : QString()),
-                    {r.contactId, qv::MonthFirstMoment(r.ano, r.mes), money(r.rend1 * s), money(r.rend2 * s)}))
-            done();
-    } else if (row) {
-        const QVariant id = row->Value(0);
-        const qv::Currency old1 = qv::MoneyOrZero(row->Value(1)), old2 = qv::MoneyOrZero(row->Value(2));
-        if (out.rend1 < qv::Currency())
-            out.rend1 = -out.rend1;
-        if (out.rend2 < qv::Currency())
-            out.rend2 = -out.rend2;
-        qv::Currency n1 = out.rend1, n2 = out.rend2;
-        if (r.flags == -1) {
-            n1 = old1 - out.rend1;
-            n2 = old2 - out.rend2;
-        } else if (r.flags == 1) {
-            n1 = old1 + out.rend1;
-            n2 = old2 + out.rend2;
-        }
-        if ((!r.importing || st.exec(QStringLiteral("UPDATE tbAssociados_Rendimentos SET inprogress = 1 WHERE rend_id = ?"), {id}))
-            && st.exec(QStringLiteral("UPDATE tbAssociados_Rendimentos SET rend1 = ?, rend2 = ? WHERE rend_id = ?"),
-                       {money(n1), money(n2), id}))
-            done();
+    QList<IncomeLine> one{{r, out}};
+    if (!RecordIncomes(st, r.ano, r.mes, one)) {
+        Report(QStringLiteral("UpdateRendimentos"), *st.fault);
+        one[0].result.outcome = qv::Outcome::Fail(st.fault->description);
     }
-    if (st.fault) {
-        report(QStringLiteral("UpdateRendimentos"), *st.fault);
-        out.outcome = qv::Outcome::Fail(st.fault->description);
-    }
-    return out;
+    return one.at(0).result;
 }
 
 IncomeResult UpdateRendimentos(const IncomeRequest& request)

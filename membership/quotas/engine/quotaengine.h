@@ -106,6 +106,17 @@ QuotaResult ProcessarQuota(const QuotaRequest& request);
 QuotaResult ProcessarQuotaOn(qv::db::Connection& c, const QString& user, const QuotaRequest& request,
                              RunCache* run = nullptr);
 
+/** Many calls at once, in their order (the batch run, 500 at a time). Inside the caller's transaction each run of
+ *  requests that create one month of one type (quotaId 0, no repetition) is written as a group: what can refuse
+ *  a member is read by member list, the members written take their document and line ids and their series
+ *  numbers in one block each, and their headers, lines and quotas go in one statement per table; every row,
+ *  number, signature and message is the one the calls one by one would give. Any other request, and every
+ *  request outside a transaction, is ProcessarQuotaOn. One result per request: after a fault the results from
+ *  the request at fault on are Failed with it (a fault while a group's month is written fails the group's
+ *  members from its first one writing) and nothing later is processed; the caller then rolls back. */
+QList<QuotaResult> ProcessarQuotasOn(qv::db::Connection& c, const QString& user, const QList<QuotaRequest>& requests,
+                                     RunCache* run = nullptr);
+
 /** A month's incomes: flags -1 subtracts, 1 adds, other values replace; rend1 = 0 does nothing. */
 struct IncomeRequest {
     qint32 contactId = 0, ano = 0, mes = 0;

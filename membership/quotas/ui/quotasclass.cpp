@@ -173,6 +173,44 @@ QString Quotas::ShowRemoverQuotas(QObject* Caller)
     return QString();
 }
 
+QList<qv::QuotaAnswer> Quotas::ProcessarQuotas(const QList<qv::QuotaOrder>& orders)
+{
+    QList<qv::QuotaAnswer> answers(orders.size());
+    if (!ready(m_lent))
+        return answers;
+    QList<modCode::QuotaRequest> requests;
+    requests.reserve(orders.size());
+    for (const qv::QuotaOrder& o : orders) {
+        modCode::QuotaRequest r;
+        r.contactId = o.contactId;
+        r.tipoId = o.tipoId;
+        r.value = o.value;
+        r.ano = o.ano;
+        r.mes = o.mes;
+        r.taxa = o.taxa;
+        r.rend1 = o.rend1;
+        r.rend2 = o.rend2;
+        r.silent = true;
+        r.allowZero = o.allowZero;
+        r.ignorePagamentos = o.ignorePagamentos;
+        r.forceCreation = o.forceCreation;
+        r.importing = o.importing;
+        requests << r;
+    }
+    const QList<modCode::QuotaResult> out =
+        modCode::ProcessarQuotasOn(working(m_lent), MembershipLibrary::instance().CurrentUser, requests, &m_run);
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        answers[i].text = out.at(i).text;
+        answers[i].quotaId = out.at(i).quotaId;
+        if (out.at(i).outcome.failed()) {
+            answers[i].fault = out.at(i).outcome.message;
+            if (m_fault.isEmpty())
+                m_fault = answers[i].fault;
+        }
+    }
+    return answers;
+}
+
 QString Quotas::LendConnection(qv::db::Connection* Connection)
 {
     m_lent = Connection;

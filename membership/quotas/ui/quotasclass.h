@@ -32,6 +32,7 @@ public:
     Q_INVOKABLE void Registo(QVariant& tRs, QVariant& PKey, QVariant& Tabela, QVariant& StrWhere, QObject* Caller) override;
     Q_INVOKABLE QString ShowRemoverQuotas(QObject* Caller) override;
     Q_INVOKABLE QString LendConnection(qv::db::Connection* Connection) override;
+    QList<qv::QuotaAnswer> ProcessarQuotas(const QList<qv::QuotaOrder>& orders) override;
 
     /** The last quota dialog shown (tests). */
     frmQuota* lastDialog() const;

@@ -47,6 +47,13 @@ QString DuesEngine::ProcessarQuota(qint32 contactId, qint32& quotaId, qint32 tip
     return r;
 }
 
+QList<qv::QuotaAnswer> DuesEngine::ProcessarQuotas(const QList<qv::QuotaOrder>& orders)
+{
+    const QList<qv::QuotaAnswer> answers = m_quotas->ProcessarQuotas(orders);
+    m_quotas->LendConnection(&m_c); // the faults come with the answers
+    return answers;
+}
+
 bool DuesEngine::ProcessarRendimento(qint32 contactId, qint32 ano, qint32 mes, qv::Currency rend1, qv::Currency rend2,
                                      qint32 flags, QString* fault)
 {

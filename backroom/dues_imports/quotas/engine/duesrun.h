@@ -7,16 +7,13 @@
  *  transaction; unticked each source row (each member) is one. */
 #include "outcome.h"
 #include "connection.h"
+#include "iquotas.h"
 #include "currency.h"
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <memory>
 #include <optional>
-
-namespace qv {
-class IQuotas;
-}
 
 namespace qv::duesimports {
 
@@ -50,6 +47,8 @@ public:
     /** ProcessarQuota; a fault inside the engine comes back in *fault (the row must then be undone). */
     QString ProcessarQuota(qint32 contactId, qint32& quotaId, qint32 tipoId, qv::Currency value, qint32 ano, qint32 mes,
                            qv::Currency taxa, qv::Currency rend1, qv::Currency rend2, bool flags, QString* fault);
+    /** ProcessarQuotas: one answer per order, each with the fault that stopped it ("" when none). */
+    QList<qv::QuotaAnswer> ProcessarQuotas(const QList<qv::QuotaOrder>& orders);
     /** ProcessarRendimento; false and *fault on a fault. */
     bool ProcessarRendimento(qint32 contactId, qint32 ano, qint32 mes, qv::Currency rend1, qv::Currency rend2, qint32 flags,
                              QString* fault);

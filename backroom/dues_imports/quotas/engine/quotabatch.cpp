@@ -5,6 +5,8 @@
 #include "qvvariant.h"
 #include "values.h"
 #include "vbruntime.h"
+#include <QHash>
+#include <QStringList>
 
 namespace qv::duesimports {
 
@@ -99,7 +101,12 @@ public:
     RunOutcome run();
 
 private:
+    bool incomeBased() const;
+    /** The month's incomes of the part's members, when the type prices on them. */
+    bool readIncomes(const QList<Member>& part);
     bool price(const Member& m, Price& p);
+    /** The members of one part: one transaction each unprotected (parts of one), the engine called once. */
+    std::optional<RunOutcome> runPart(const QList<Member>& part, DuesEngine& engine, qv::ProgressRun& progress, RunOutcome& r);
     RunOutcome failed(const QString& error, const Member* at);
 
     qv::db::Connection& m_c;
@@ -109,23 +116,49 @@ private:
     qint32 m_tipo = 0, m_ano = 0, m_mes = 0;
     qv::db::RecordsetPtr m_type;
     bool m_modality = false;
+    QHash<qint32, std::pair<QVariant, QVariant>> m_incomes; ///< rend1, rend2 of the part's members' month rows
     int m_done = 0;
     QString m_error;
 };
 
-bool Batch::price(const Member& m, Price& p)
+bool Batch::incomeBased() const
 {
     const QVariant fixa = m_type->Value(QStringLiteral("quota_fixa"));
-    if (qv::IsEmptyOrNull(fixa) || fixa.toLongLong() == 0) {
-        auto inc = m_c.OpenRecordset(QStringLiteral("SELECT rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id = ? AND "
-                                                    "data >= ? AND data <= ? ORDER BY data"),
-                                     {m.id, qv::MonthFirstMoment(m_ano, m_mes), qv::MonthLastMoment(m_ano, m_mes)});
-        if (!inc) {
-            m_error = m_c.LastErrorText();
-            return false;
-        }
-        p.rend1 = qv::MoneyOrZero(inc->EOF_() ? m.rend1 : inc->Value(0));
-        p.rend2 = qv::MoneyOrZero(inc->EOF_() ? m.rend2 : inc->Value(1));
+    return qv::IsEmptyOrNull(fixa) || fixa.toLongLong() == 0;
+}
+
+bool Batch::readIncomes(const QList<Member>& part)
+{
+    m_incomes.clear();
+    if (!incomeBased())
+        return true;
+    QStringList marks;
+    QVariantList params;
+    for (const Member& m : part) {
+        marks << QStringLiteral("?");
+        params << m.id;
+    }
+    // the earliest row of each member's month
+    auto inc = m_c.OpenRecordset(QStringLiteral("SELECT contacto_id, rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id IN "
+                                                "(%1) AND data >= ? AND data <= ? ORDER BY contacto_id, data")
+                                     .arg(marks.join(QStringLiteral(", "))),
+                                 params + QVariantList{qv::MonthFirstMoment(m_ano, m_mes), qv::MonthLastMoment(m_ano, m_mes)});
+    if (!inc) {
+        m_error = m_c.LastErrorText();
+        return false;
+    }
+    for (; !inc->EOF_(); inc->MoveNext())
+        if (!m_incomes.contains(inc->Value(0).toInt()))
+            m_incomes.insert(inc->Value(0).toInt(), {inc->Value(1), inc->Value(2)});
+    return true;
+}
+
+bool Batch::price(const Member& m, Price& p)
+{
+    if (incomeBased()) {
+        const auto row = m_incomes.constFind(m.id);
+        p.rend1 = qv::MoneyOrZero(row == m_incomes.cend() ? m.rend1 : row->first);
+        p.rend2 = qv::MoneyOrZero(row == m_incomes.cend() ? m.rend2 : row->second);
         qv::Currency base = p.rend1 + p.rend2;
         if (base == qv::Currency()) {
             // priced on the substitute, but no income of 1000 is recorded for the member
@@ -168,6 +201,48 @@ RunOutcome Batch::failed(const QString& error, const Member* at)
     return r;
 }
 
+std::optional<RunOutcome> Batch::runPart(const QList<Member>& part, DuesEngine& engine, qv::ProgressRun& progress, RunOutcome& r)
+{
+    qv::db::Transaction row(m_c, qv::db::TransactionMode::AllOrNothing, qv::db::BeginLater{});
+    if (!m_o.transactions && !row.Begin())
+        return failed(m_c.LastErrorText(), &part.first());
+    if (!readIncomes(part))
+        return failed(m_error, &part.first());
+    QList<Price> prices(part.size());
+    QList<qv::QuotaOrder> orders;
+    for (qsizetype i = 0; i < part.size(); ++i) {
+        if (!price(part.at(i), prices[i]))
+            return failed(m_error, &part.at(i));
+        if (prices.at(i).result.isEmpty())
+            orders << qv::QuotaOrder{part.at(i).id, m_tipo, m_ano, m_mes, prices.at(i).value, prices.at(i).taxa, prices.at(i).rend1,
+                                     prices.at(i).rend2};
+    }
+    const QList<qv::QuotaAnswer> answers = orders.isEmpty() ? QList<qv::QuotaAnswer>() : engine.ProcessarQuotas(orders);
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < part.size(); ++i) {
+        const Member& m = part.at(i);
+        qint32 quotaId = 0;
+        QString result = prices.at(i).result;
+        if (result.isEmpty()) {
+            const qv::QuotaAnswer& a = answers.at(next++);
+            if (!a.fault.isEmpty())
+                return failed(a.fault, &m);
+            result = a.text;
+            quotaId = a.quotaId;
+        }
+        const bool ok = result.isEmpty();
+        if (!m_log.Line(qv::imports::ImportKind::QuotaBatch, quotaId, m.socio,
+                        ok ? qv::imports::Outcome::Created : qv::imports::Outcome::Rejected, ok ? QVariant() : QVariant(result)))
+            return failed(m_log.error(), &m);
+        ok ? ++r.processed : ++r.rejected;
+        progress.Advance(1);
+    }
+    if (!row.commit())
+        return failed(m_c.LastErrorText(), &part.first());
+    m_done += int(part.size());
+    return std::nullopt;
+}
+
 RunOutcome Batch::run()
 {
     const QVariant year(m_o.ano.trimmed()), month(m_o.mes.trimmed());
@@ -204,6 +279,9 @@ RunOutcome Batch::run()
         return failed(progress.error().description, nullptr);
     progress.Start(int(s.members.size()), QStringLiteral("Processamento de Quotas (") + m_o.tipoText + QLatin1Char(')'),
                    QStringLiteral("Quotizações - ") + m_o.tipoText, 0);
+    // the members are read by lists of keys: on the tables' real numbers, not the planner's defaults
+    if (!m_c.FreshenStatistics())
+        return failed(m_c.LastErrorText(), nullptr);
     qv::db::Transaction whole(m_c, qv::db::TransactionMode::AllOrNothing, qv::db::BeginLater{});
     if (m_o.transactions && !whole.Begin())
         return failed(m_c.LastErrorText(), nullptr);
@@ -219,31 +297,12 @@ RunOutcome Batch::run()
         return r; // protected: the header goes with the rollback; else it stays without an end
     }
     RunOutcome r;
-    for (const Member& m : s.members) {
-        qv::db::Transaction row(m_c, qv::db::TransactionMode::AllOrNothing, qv::db::BeginLater{});
-        if (!m_o.transactions && !row.Begin())
-            return failed(m_c.LastErrorText(), &m);
-        Price p;
-        if (!price(m, p))
-            return failed(m_error, &m);
-        qint32 quotaId = 0;
-        QString result = p.result;
-        if (result.isEmpty()) {
-            QString fault;
-            result = engine.ProcessarQuota(m.id, quotaId, m_tipo, p.value, m_ano, m_mes, p.taxa, p.rend1, p.rend2, false, &fault);
-            if (!fault.isEmpty())
-                return failed(fault, &m);
-        }
-        const bool ok = result.isEmpty();
-        if (!m_log.Line(qv::imports::ImportKind::QuotaBatch, quotaId, m.socio,
-                        ok ? qv::imports::Outcome::Created : qv::imports::Outcome::Rejected, ok ? QVariant() : QVariant(result)))
-            return failed(m_log.error(), &m);
-        if (!row.commit())
-            return failed(m_c.LastErrorText(), &m);
-        ++m_done;
-        ok ? ++r.processed : ++r.rejected;
-        progress.Advance(1);
-    }
+    // protected, the members go to the engine a part at a time and the log lines in groups; else each is its own
+    m_log.SetGrouped(m_o.transactions);
+    const qsizetype size = m_o.transactions ? qv::kQuotaOrdersAtOnce : 1;
+    for (qsizetype at = 0; at < s.members.size(); at += size)
+        if (const auto stop = runPart(s.members.mid(at, size), engine, progress, r))
+            return *stop;
     if (!m_log.Close())
         return failed(m_log.error(), nullptr);
     if (!whole.commit())
