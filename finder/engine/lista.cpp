@@ -222,6 +222,8 @@ constexpr int ErrSubscript = 9;
 constexpr int ErrObjectNotSet = 91;
 constexpr int ErrNoRecord = 3021;
 constexpr int ErrItemNotFound = 3265;
+constexpr int ErrKeyNotUnique = 35602;
+constexpr int ErrProviderCommand = -2147217900; // the provider refused or failed a command
 const char* const kNotFound = "Item cannot be found in the collection corresponding to the requested name or ordinal.";
 
 bool isNumber(const QVariant& v)
@@ -351,6 +353,10 @@ bool Lista::buildColumns()
 {
     if (addColumns())
         return true;
+    if (m_desktop) {
+        failFill(ErrKeyNotUnique, QStringLiteral("Key is not unique in collection"));
+        return false;
+    }
     qv::MsgBox(QStringLiteral("Existe um problema com as colunas selecionadas para esta pesquisa. Por "
                               "favor reponha as definições originais."),
                qv::Mb::Information);
@@ -361,7 +367,7 @@ void Lista::Fill_Headers()
 {
     countHeaders();
     if (!addColumns())
-        fail("Fill_Headers", 35602, QStringLiteral("Key is not unique in collection"));
+        fail("Fill_Headers", ErrKeyNotUnique, QStringLiteral("Key is not unique in collection"));
 }
 
 void Lista::setToolTip()
@@ -382,6 +388,9 @@ void Lista::failFill(int number, const QString& description)
         emptyView(true);
         m_itemsCount = 0;
         setToolTip();
+    } else if (number == ErrItemNotFound && m_desktop) {
+        m_errorDescription = QStringLiteral("Erro: um dos campos indicados nas definições da listagem não existe na base de dados.");
+        emptyView(true);
     } else {
         m_errorDescription = QStringLiteral("Error Number = %1 | Description = %2").arg(number).arg(description);
         emptyView(true);
@@ -407,7 +416,7 @@ bool Lista::beginFill(bool refresh)
         return false;
     }
     if (!refresh && !buildColumns())
-        return false; // a repeated column: the old rows stay, no event
+        return false; // a repeated column: told, the old rows stay, no event (the desktop's: a failure)
     QStringList formats;
     for (int i = 0; i < count; ++i)
         formats.append(m_headers[size_t(i)].format);
@@ -576,7 +585,7 @@ void Lista::Refresh(int all, const QString& strSql, const QString& pKey)
     QString why;
     auto one = qv::db::RunReadOnlySelect(c, strSql, &why);
     if (!one) {
-        fail("Refresh", 3709, why);
+        fail("Refresh", ErrProviderCommand, why);
         return;
     }
     const QString itemKey = pKey + QLatin1Char('#');

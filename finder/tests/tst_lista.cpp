@@ -1,4 +1,5 @@
 // The list class over a real view: headers, keys, icons, refreshes and failures.
+#include "capturereporter.h"
 #include "itemkeys.h"
 #include "listatreeview.h"
 #include "qvvariant.h"
@@ -19,6 +20,7 @@ private slots:
     void conditionsAndIcons();
     void emptyAndFailures();
     void repeatedColumn();
+    void desktopBuild();
     void rowsInBatches();
     void itemKeys_data();
     void itemKeys();
@@ -325,6 +327,47 @@ void TestLista::repeatedColumn()
     QCOMPARE(erro.count(), 0);
 }
 
+// The desktop's build: a repeated column is a failure like any other, with no message box; a missing field
+// empties the list with the desktop's text, unreported.
+void TestLista::desktopBuild()
+{
+    qv::test::ScopedPrompter sp;
+    CaptureReporter::install();
+    QTreeView view;
+    Lista l;
+    l.SetDesktopBuild(true);
+    QSignalSpy fim(&l, &Lista::Fim);
+    QSignalSpy erro(&l, &Lista::Erro);
+    SetList(l, &view);
+    l.Key_Field = "id";
+    l.EditHeader(0, "nome", "", 0, 0, QString());
+    l.Fill(sample(), false);
+    QCOMPARE(l.ItemsCount(), 3);
+    l.EditHeader(1, "nome", "", 0, 0, QString());
+    l.Fill(sample(), false);
+    QVERIFY(sp.p.messages().isEmpty());
+    QCOMPARE(l.model()->rowCount(), 0);
+    QCOMPARE(l.ItemsCount(), 0);
+    QCOMPARE(l.ErrorNumber(), 35602);
+    QCOMPARE(erro.count(), 1);
+    QCOMPARE(CaptureReporter::reports().size(), 1);
+    QCOMPARE(CaptureReporter::reports().last().value(3), QStringLiteral("Fill"));
+
+    l.EditHeader(1, "valor", "", 0, 0, QString());
+    l.Fill(sample(), false);
+    QCOMPARE(l.model()->rowCount(), 3);
+    l.EditHeader(1, "inexistente", "", 0, 0, QString());
+    l.Fill(sample(), false);
+    QCOMPARE(l.model()->rowCount(), 0);
+    QCOMPARE(l.ErrorNumber(), 3265);
+    QCOMPARE(l.ErrorDescription(),
+             QStringLiteral("Erro: um dos campos indicados nas definições da listagem não existe na base de dados."));
+    QCOMPARE(erro.count(), 2);
+    QCOMPARE(CaptureReporter::reports().size(), 1); // not reported
+    QCOMPARE(fim.count(), 2);
+    CaptureReporter::uninstall();
+}
+
 void TestLista::refreshOneRecord()
 {
     QFETCH(QString, backend);
@@ -361,6 +404,7 @@ void TestLista::refreshOneRecord()
     // that writes is refused with the reason, the row and the table as they were.
     qv::test::SandboxDirs dirs;
     qv::test::ScopedPrompter sp;
+    CaptureReporter::install();
     const QString ana = c.Scalar("SELECT user_id FROM tbUsers WHERE code = 'ana'").toString();
     for (const QString& sql : {"SELECT user_id, descrit FROM tbUsers WHERE user_id = " + ana + "; DELETE FROM tbUsers",
                                "DELETE FROM tbUsers WHERE user_id = " + ana}) {
@@ -370,6 +414,10 @@ void TestLista::refreshOneRecord()
         QCOMPARE(c.Scalar("SELECT COUNT(*) FROM tbUsers").toInt(), 3);
         QCOMPARE(row(l, 0), QStringList{"Ana"});
     }
+    // ... and the refusal reaches the fault log.
+    QCOMPARE(CaptureReporter::reports().size(), 2);
+    QCOMPARE(CaptureReporter::reports().last().value(3), QStringLiteral("Refresh"));
+    CaptureReporter::uninstall();
 }
 
 QTEST_MAIN(TestLista)
