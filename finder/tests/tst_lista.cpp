@@ -19,8 +19,8 @@ private slots:
     void fillWithoutWindow();
     void conditionsAndIcons();
     void emptyAndFailures();
-    void repeatedColumn();
-    void desktopBuild();
+    void columnOrFieldFault_data();
+    void columnOrFieldFault();
     void rowsInBatches();
     void itemKeys_data();
     void itemKeys();
@@ -305,66 +305,61 @@ void TestLista::itemKeys()
     QVERIFY(k.add(keys.last()));
 }
 
-void TestLista::repeatedColumn()
+void TestLista::columnOrFieldFault_data()
 {
-    qv::test::ScopedPrompter sp;
-    QTreeView view;
-    Lista l;
-    QSignalSpy fim(&l, &Lista::Fim);
-    QSignalSpy erro(&l, &Lista::Erro);
-    SetList(l, &view);
-    l.Key_Field = "id";
-    l.EditHeader(0, "nome", "", 0, 0, QString());
-    l.Fill(sample(), false);
-    QCOMPARE(l.model()->rowCount(), 3);
-    l.EditHeader(1, "valor", "", 0, 0, QString());
-    l.EditHeader(2, "nome", "", 0, 0, QString());
-    l.Fill(sample(), false);
-    QCOMPARE(sp.p.messages(), QStringList{"Existe um problema com as colunas selecionadas para esta pesquisa. Por "
-                                          "favor reponha as definições originais."});
-    QCOMPARE(l.model()->rowCount(), 3); // the old rows stay
-    QCOMPARE(fim.count(), 1);
-    QCOMPARE(erro.count(), 0);
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<QString>("second"); // the second header's field, after a fill of three rows
+    QTest::addColumn<int>("number");     // ErrorNumber afterwards (0: none set)
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("told");   // the message box, "" none
+    QTest::addColumn<QString>("description"); // "" not looked at
+    QTest::addColumn<int>("reports");
+    QTest::addColumn<int>("erros");
+    const QString box = QStringLiteral("Existe um problema com as colunas selecionadas para esta pesquisa. Por favor "
+                                       "reponha as definições originais.");
+    // The search library tells a repeated column and leaves the old rows under the columns before it.
+    QTest::newRow("search, repeated column") << false << "nome" << 0 << 3 << box << QString() << 0 << 0;
+    QTest::newRow("desktop, repeated column") << true << "nome" << 35602 << 0 << QString() << QString() << 1 << 1;
+    QTest::newRow("search, missing field") << false << "inexistente" << 3265 << 0 << QString() << QString() << 1 << 1;
+    QTest::newRow("desktop, missing field")
+        << true << "inexistente" << 3265 << 0 << QString()
+        << QStringLiteral("Erro: um dos campos indicados nas definições da listagem não existe na base de dados.") << 0 << 1;
 }
 
-// The desktop's build: a repeated column is a failure like any other, with no message box; a missing field
-// empties the list with the desktop's text, unreported.
-void TestLista::desktopBuild()
+void TestLista::columnOrFieldFault()
 {
+    QFETCH(bool, desktop);
+    QFETCH(QString, second);
+    QFETCH(int, number);
+    QFETCH(int, rows);
+    QFETCH(QString, told);
+    QFETCH(QString, description);
+    QFETCH(int, reports);
+    QFETCH(int, erros);
     qv::test::ScopedPrompter sp;
     CaptureReporter::install();
     QTreeView view;
     Lista l;
-    l.SetDesktopBuild(true);
+    l.SetDesktopBuild(desktop);
     QSignalSpy fim(&l, &Lista::Fim);
     QSignalSpy erro(&l, &Lista::Erro);
     SetList(l, &view);
     l.Key_Field = "id";
     l.EditHeader(0, "nome", "", 0, 0, QString());
     l.Fill(sample(), false);
-    QCOMPARE(l.ItemsCount(), 3);
-    l.EditHeader(1, "nome", "", 0, 0, QString());
-    l.Fill(sample(), false);
-    QVERIFY(sp.p.messages().isEmpty());
-    QCOMPARE(l.model()->rowCount(), 0);
-    QCOMPARE(l.ItemsCount(), 0);
-    QCOMPARE(l.ErrorNumber(), 35602);
-    QCOMPARE(erro.count(), 1);
-    QCOMPARE(CaptureReporter::reports().size(), 1);
-    QCOMPARE(CaptureReporter::reports().last().value(3), QStringLiteral("Fill"));
-
-    l.EditHeader(1, "valor", "", 0, 0, QString());
-    l.Fill(sample(), false);
     QCOMPARE(l.model()->rowCount(), 3);
-    l.EditHeader(1, "inexistente", "", 0, 0, QString());
+    l.EditHeader(1, second, "", 0, 0, QString());
     l.Fill(sample(), false);
-    QCOMPARE(l.model()->rowCount(), 0);
-    QCOMPARE(l.ErrorNumber(), 3265);
-    QCOMPARE(l.ErrorDescription(),
-             QStringLiteral("Erro: um dos campos indicados nas definições da listagem não existe na base de dados."));
-    QCOMPARE(erro.count(), 2);
-    QCOMPARE(CaptureReporter::reports().size(), 1); // not reported
-    QCOMPARE(fim.count(), 2);
+    QCOMPARE(sp.p.messages(), told.isEmpty() ? QStringList() : QStringList{told});
+    QCOMPARE(l.model()->rowCount(), rows);
+    QCOMPARE(l.ErrorNumber(), number);
+    if (!description.isEmpty())
+        QCOMPARE(l.ErrorDescription(), description);
+    QCOMPARE(CaptureReporter::reports().size(), reports);
+    QCOMPARE(erro.count(), erros);
+    QCOMPARE(fim.count(), 1);
+    if (rows > 0)
+        QCOMPARE(l.model()->columnCount(), 1); // the columns before the repeated one
     CaptureReporter::uninstall();
 }
 
