@@ -15,6 +15,9 @@
 #include "testsupport.h"
 #include <QScopeGuard>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <atomic>
 #include <thread>
 
@@ -458,7 +461,8 @@ void TstFundStore::cardMerge()
     QCOMPARE(MergeHealthCard(templ, m, rows.mid(0, family)), expected);
 }
 
-// A three-family member against the expected file, byte for byte; a missing template; a folder at the output.
+// A three-family member against the expected file, byte for byte; the card held by another program; a missing
+// template, output folder or a folder at the output.
 void TstFundStore::cardFile()
 {
     QFETCH(QString, backend);
@@ -479,12 +483,33 @@ void TstFundStore::cardFile()
     QFile out(dir.filePath(QStringLiteral("CartaoSaude.doc"))), expected(QFINDTESTDATA("cartaosaude_501.doc"));
     QVERIFY(out.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));
     QCOMPARE(out.readAll(), expected.readAll());
+    out.close();
+
+    // Only a card another program holds, under a record lock or a flock, is the open print; a missing
+    // template, a missing folder and a folder at the output fail, for the error reporter.
+    const QString card = dir.filePath(QStringLiteral("CartaoSaude.doc"));
+    for (const bool recordLock : {true, false}) {
+        const int fd = ::open(QFile::encodeName(card).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        QVERIFY(recordLock ? ::fcntl(fd, F_OFD_SETLK, &fl) == 0 : ::flock(fd, LOCK_EX) == 0);
+        const CardResult busy = MakeHealthCard(*c, 501, templ, card);
+        ::close(fd);
+        QVERIFY(busy.refused());
+        QCOMPARE(busy.message, QStringLiteral("Tem uma impressão aberta. Feche esse ficheiro antes de iniciar uma nova impressão."));
+        QCOMPARE(busy.title, QStringLiteral("Impressões"));
+    }
+    QVERIFY(MakeHealthCard(*c, 501, templ, card).done()); // let go: written again
     const CardResult missing = MakeHealthCard(*c, 501, dir.filePath(QStringLiteral("nenhum.doc")), dir.filePath(QStringLiteral("x.doc")));
-    QVERIFY(missing.refused() && missing.templateMissing);
+    QVERIFY(missing.failed());
+    QCOMPARE(missing.message, QStringLiteral("Não foi possível ler o modelo '%1'.").arg(dir.filePath(QStringLiteral("nenhum.doc"))));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pasta.doc")));
-    const CardResult busy = MakeHealthCard(*c, 501, templ, dir.filePath(QStringLiteral("pasta.doc")));
-    QVERIFY(busy.refused() && !busy.templateMissing);
-    QCOMPARE(busy.title, QStringLiteral("Impressões"));
+    for (const QString& where : {dir.filePath(QStringLiteral("pasta.doc")), dir.filePath(QStringLiteral("falta/CartaoSaude.doc"))}) {
+        const CardResult r2 = MakeHealthCard(*c, 501, templ, where);
+        QVERIFY2(r2.failed() && !r2.message.isEmpty(), qPrintable(where));
+    }
 }
 
 namespace {
