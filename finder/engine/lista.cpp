@@ -1,6 +1,6 @@
 #include "lista.h"
 #include "finderdata.h"
-#include "faultlog.h"
+#include "moderrors.h"
 #include "prompter.h"
 #include "qvvariant.h"
 #include "userselect.h"
@@ -226,6 +226,13 @@ constexpr int ErrKeyNotUnique = 35602;
 constexpr int ErrProviderCommand = -2147217900; // the provider refused or failed a command
 const char* const kNotFound = "Item cannot be found in the collection corresponding to the requested name or ordinal.";
 
+/** The list class reports as "Lista": application title, label and module. */
+void reportList(const QString& procedure, int number, const QString& description)
+{
+    const QString lista = QStringLiteral("Lista");
+    modErrors::ReportNumbered(lista, lista, lista, procedure, {number, description});
+}
+
 bool isNumber(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -292,7 +299,7 @@ void Lista::fail(const char* procedure, int number, const QString& description)
 {
     m_errorNumber = number;
     m_errorDescription = QStringLiteral("Error Number = %1 | Description = %2").arg(number).arg(description);
-    qv::ReportError(QStringLiteral("Lista"), QLatin1String(procedure), number, description);
+    reportList(QLatin1String(procedure), number, description);
 }
 
 QString Lista::GetField_Headers(int index)
@@ -395,7 +402,7 @@ void Lista::failFill(int number, const QString& description)
         m_errorDescription = QStringLiteral("Error Number = %1 | Description = %2").arg(number).arg(description);
         emptyView(true);
         m_itemsCount = 0;
-        qv::ReportError(QStringLiteral("Lista"), QStringLiteral("Fill"), number, description);
+        reportList(QStringLiteral("Fill"), number, description);
     }
     emit Erro();
 }
@@ -607,15 +614,14 @@ bool Lista::setHeader(int index, const QString& field, const QString& label, int
     if (index < 0 || index >= MaxHeaders) {
         m_errorNumber = ErrSubscript;
         m_errorDescription = QStringLiteral("Error Number = 9 | Description = Subscript out of range");
-        qv::ReportError(QStringLiteral("Lista"), QLatin1String(procedure), ErrSubscript,
-                        QStringLiteral("Subscript out of range"));
+        reportList(QLatin1String(procedure), ErrSubscript, QStringLiteral("Subscript out of range"));
         emit Erro();
         return false;
     }
     if (field.isEmpty()) {
         m_errorNumber = 1;
         m_errorDescription = QStringLiteral("Error Number = 1 | Description = Field não especificado");
-        qv::ReportError(QStringLiteral("Lista"), QLatin1String(procedure), 1, QStringLiteral("Field não especificado"));
+        reportList(QLatin1String(procedure), 1, QStringLiteral("Field não especificado"));
         emit Erro();
         return false;
     }
@@ -661,8 +667,7 @@ bool Lista::AddCondition(const QString& field, const QVariant& value, int imageI
     if (field.isEmpty() || imageIndex == 0)
         return false;
     if (m_conditionsCount >= MaxConditions) {
-        qv::ReportError(QStringLiteral("Lista"), QStringLiteral("AddCondition"), ErrSubscript,
-                        QStringLiteral("Subscript out of range"));
+        reportList(QStringLiteral("AddCondition"), ErrSubscript, QStringLiteral("Subscript out of range"));
         return false;
     }
     m_conditions[size_t(m_conditionsCount)] = {field, value, imageIndex};

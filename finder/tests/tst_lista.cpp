@@ -411,7 +411,7 @@ void TestLista::refreshOneRecord()
     }
     // ... and the refusal reaches the fault log.
     QCOMPARE(CaptureReporter::reports().size(), 2);
-    QCOMPARE(CaptureReporter::reports().last().value(3), QStringLiteral("Refresh"));
+    QCOMPARE(CaptureReporter::reports().last().mid(0, 4), (QStringList{"Lista", "Lista", "Lista", "Refresh"}));
     CaptureReporter::uninstall();
 }
 
