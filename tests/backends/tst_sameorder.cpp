@@ -123,7 +123,34 @@ QString sweepText(const QString& sql, bool withKeys, int* keyCount)
     return text;
 }
 
+QString plainCellText(const QVariant& v);
+
+/** When the two test databases were built: their initial rows stamp the time of the build, a second or
+ *  more apart between the two, moved by whole days ("{{NOW-14}}"). */
+QDateTime builtFrom, builtTo;
+
+/** A time stamped by the build, as the same text on both backends. */
+QString levelBuildStamp(const QString& text)
+{
+    if (!builtFrom.isValid() || text.size() < 19)
+        return text;
+    const QDateTime t = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!t.isValid())
+        return text;
+    const qint64 days = builtFrom.secsTo(t) / 86400;
+    for (qint64 n = days - 1; n <= days + 1; ++n)
+        if (t >= builtFrom.addDays(n) && t <= builtTo.addDays(n))
+            return QStringLiteral("built%1%2").arg(n >= 0 ? QStringLiteral("+") : QString()).arg(n);
+    return text;
+}
+
 QString cellText(const QVariant& v)
+{
+    const QString text = plainCellText(v);
+    return levelBuildStamp(text);
+}
+
+QString plainCellText(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return QStringLiteral("Null");
@@ -456,7 +483,9 @@ private Q_SLOTS:
 
     void sweep()
     {
+        builtFrom = QDateTime::currentDateTime().addSecs(-1);
         qv::test::TestDatabase lite(QStringLiteral("sqlite")), pg(QStringLiteral("postgres"));
+        builtTo = QDateTime::currentDateTime().addSecs(1);
         QV_REQUIRE_DATABASE(lite);
         QV_REQUIRE_DATABASE(pg);
         awkwardRows(lite.connection(), pg.connection());
