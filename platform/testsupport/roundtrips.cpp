@@ -41,7 +41,7 @@ PGconn* handleOf(qv::db::Connection& c)
 
 } // namespace
 
-RoundTripCounter::RoundTripCounter(qv::db::Connection& c)
+RoundTripCounter::RoundTripCounter(qv::db::Connection& c) : m_c(&c)
 {
     PGconn* pg = handleOf(c);
     if (!pg)
@@ -58,7 +58,8 @@ RoundTripCounter::RoundTripCounter(qv::db::Connection& c)
 
 RoundTripCounter::~RoundTripCounter()
 {
-    if (m_pg)
+    // a connection closed since has freed the handle (and traced nothing more)
+    if (m_pg && m_c && handleOf(*m_c) == m_pg)
         PQuntrace(static_cast<PGconn*>(m_pg));
     if (m_file)
         std::fclose(m_file);

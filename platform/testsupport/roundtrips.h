@@ -4,13 +4,15 @@
  *  server's first answer follows is one round trip, whatever road sent them (the driver's queries, the data
  *  layer's pipeline and COPY). A connection to SQLite makes none. */
 #include "connection.h"
+#include <QPointer>
 #include <cstdio>
 
 namespace qv::test {
 
 class RoundTripCounter {
 public:
-    /** Starts counting c's round trips (c open; on SQLite ok() is false and count() stays 0). */
+    /** Starts counting c's round trips (c open; on SQLite ok() is false and count() stays 0). Once c is
+     *  closed nothing more is counted; c may be closed or gone before the counter. */
     explicit RoundTripCounter(qv::db::Connection& c);
     ~RoundTripCounter();
     RoundTripCounter(const RoundTripCounter&) = delete;
@@ -29,6 +31,7 @@ public:
     };
 
 private:
+    QPointer<qv::db::Connection> m_c;
     void* m_pg = nullptr;
     FILE* m_file = nullptr;
     Reader m_reader;

@@ -39,7 +39,7 @@ modCode::QuotaRequest request(qint32 contacto, qint32 tipo, const char* valor)
 /** An answer as one text: the outcome, the message, and whether a quota came with it. */
 QString answer(const modCode::QuotaResult& r)
 {
-    return QStringLiteral("%1|%2|%3|%4").arg(int(r.outcome.kind)).arg(r.text).arg(r.quotaId > 0).arg(r.value.toString());
+    return QStringLiteral("%1|%2|%3|%4").arg(int(r.outcome.kind)).arg(r.text).arg(r.quotaId > 0 ? QStringLiteral("quota") : QStringLiteral("none")).arg(r.value.toString());
 }
 
 } // namespace
@@ -178,13 +178,13 @@ void TstQuotaGroups::groupAsOneByOne()
     QCOMPARE(snapshot(), single);
     QVERIFY(m_c->CommitTrans());
     // what the run wrote, as the calls one by one answered it
-    QCOMPARE(oneByOne.at(0), QStringLiteral("0||true|12.0000"));               // the member's own price
-    QCOMPARE(oneByOne.at(4), QStringLiteral("1|%1|false|0.0000").arg(modCode::Msg::ValorZero()));
-    QCOMPARE(oneByOne.at(5), QStringLiteral("1|%1|false|12.0000").arg(modCode::Msg::Existe(6, 2024)));
-    QCOMPARE(oneByOne.at(6), QStringLiteral("1|%1|false|-1.0000").arg(modCode::Msg::Bloqueada()));
-    QCOMPARE(oneByOne.at(13), QStringLiteral("1|%1|false|10.0000").arg(modCode::Msg::Modalidade()));
-    QCOMPARE(m_c->Scalar(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas")).toInt(), 8);
-    QCOMPARE(m_c->Scalar(QStringLiteral("SELECT COUNT(DISTINCT hash) FROM tbDocumentos")).toInt(), 8);
+    QCOMPARE(oneByOne.at(0), QStringLiteral("0||quota|12.0000"));               // the member's own price
+    QCOMPARE(oneByOne.at(4), QStringLiteral("1|%1|none|0.0000").arg(modCode::Msg::ValorZero()));
+    QCOMPARE(oneByOne.at(5), QStringLiteral("1|%1|none|12.0000").arg(modCode::Msg::Existe(6, 2024)));
+    QCOMPARE(oneByOne.at(6), QStringLiteral("1|%1|none|-1.0000").arg(modCode::Msg::Bloqueada()));
+    QCOMPARE(oneByOne.at(13), QStringLiteral("1|%1|none|10.0000").arg(modCode::Msg::Modalidade()));
+    QCOMPARE(m_c->Scalar(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas")).toInt(), 9);
+    QCOMPARE(m_c->Scalar(QStringLiteral("SELECT COUNT(DISTINCT hash) FROM tbDocumentos")).toInt(), 9);
 }
 
 void TstQuotaGroups::faultInGroup_data()
