@@ -1,6 +1,6 @@
 #include "incomemirror.h"
 #include "connection.h"
-#include <QStringList>
+#include "marks.h"
 
 namespace qv::membership {
 
@@ -18,15 +18,12 @@ bool MirrorNewestIncomes(qv::db::Connection& c, const QList<qint32>& contactIds,
                                .arg(c.dialect().DescNullsLast(QStringLiteral("r.data")));
     for (qsizetype at = 0; at < contactIds.size(); at += Group) {
         const QList<qint32> part = contactIds.mid(at, Group);
-        QStringList marks;
         QVariantList ids;
-        for (const qint32 id : part) {
-            marks << QStringLiteral("?");
+        for (const qint32 id : part)
             ids << id;
-        }
         if (c.Execute(QStringLiteral("UPDATE tbAssociados SET rend1 = %1, rend2 = %2 WHERE contacto_id IN (%3) AND EXISTS (SELECT 1 "
                                      "FROM tbAssociados_Rendimentos r WHERE r.contacto_id = tbAssociados.contacto_id)")
-                          .arg(newest.arg(QStringLiteral("rend1")), newest.arg(QStringLiteral("rend2")), marks.join(QStringLiteral(", "))),
+                          .arg(newest.arg(QStringLiteral("rend1")), newest.arg(QStringLiteral("rend2")), qv::db::Marks(part.size())),
                       ids)
             < 0) {
             *error = c.LastErrorText();

@@ -157,6 +157,11 @@ double measure(const QString& backend, int n)
     qv::test::RoundTripCounter trips(lib);
     qint64 tripsSum = 0, membersSum = 0;
     int refused = 0, runs = 0;
+    // the members' tables analysed, as in a database in use (autovacuum's work, not the run's)
+    if (!lib.FreshenStatistics()) {
+        std::printf("%s: %s\n", qPrintable(backend), qPrintable(lib.LastErrorText()));
+        return verdict(backend, n, -1, 0, false), -1;
+    }
     const auto month = [&]() -> double {
         if (runs > 0 && !clear(lib))
             return -1;

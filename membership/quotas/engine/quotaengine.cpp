@@ -99,15 +99,6 @@ QVariant Money(const qv::Currency& v)
     return QVariant::fromValue(v);
 }
 
-QString Marks(qsizetype n)
-{
-    QString out;
-    out.reserve(n * 3);
-    for (qsizetype i = 0; i < n; ++i)
-        out += i ? QStringLiteral(", ?") : QStringLiteral("?");
-    return out;
-}
-
 QString Rows(const QString& row, qsizetype n)
 {
     const QString one = QLatin1Char('(') + row + QLatin1Char(')');

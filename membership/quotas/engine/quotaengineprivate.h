@@ -5,6 +5,7 @@
  *  multi-row statements, the incomes). */
 #include "quotaengine.h"
 #include "connection.h"
+#include "marks.h"
 #include "signingchain.h"
 #include <QHash>
 #include <QPointer>
@@ -54,8 +55,7 @@ private:
 
 void Report(const QString& procedure, const Fault& f);
 QVariant Money(const qv::Currency& v);
-/** "?, ?, ?" for n values. */
-QString Marks(qsizetype n);
+using qv::db::Marks;
 /** n groups of "(" row ")" joined by ", ". */
 QString Rows(const QString& row, qsizetype n);
 /** The members once each, in their first order, as parameters. */

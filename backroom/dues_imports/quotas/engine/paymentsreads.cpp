@@ -1,4 +1,5 @@
 #include "paymentsreads.h"
+#include "marks.h"
 #include "duesrun.h"
 #include "qvvariant.h"
 #include "values.h"
@@ -9,16 +10,6 @@ namespace qv::duesimports {
 namespace {
 
 constexpr int Chunk = 500;
-
-/** "?, ?, ?" for n values. */
-QString marks(qsizetype n)
-{
-    QString out;
-    out.reserve(n * 3);
-    for (qsizetype i = 0; i < n; ++i)
-        out += i ? QStringLiteral(", ?") : QStringLiteral("?");
-    return out;
-}
 
 } // namespace
 
@@ -87,7 +78,7 @@ bool PaymentsReads::eachChunk(const QString& sql, const QVariantList& tail,
         for (qint32 id : part)
             params << id;
         params << tail;
-        const qv::db::RecordsetPtr rs = m_c.OpenRecordset(sql.arg(marks(part.size())), params);
+        const qv::db::RecordsetPtr rs = m_c.OpenRecordset(sql.arg(qv::db::Marks(part.size())), params);
         if (!rs)
             return false;
         take(part, rs);

@@ -1,4 +1,5 @@
 #include "quotabatch.h"
+#include "marks.h"
 #include "importlog.h"
 #include "iquotas.h"
 #include "progressrun.h"
@@ -6,7 +7,6 @@
 #include "values.h"
 #include "vbruntime.h"
 #include <QHash>
-#include <QStringList>
 
 namespace qv::duesimports {
 
@@ -132,16 +132,13 @@ bool Batch::readIncomes(const QList<Member>& part)
     m_incomes.clear();
     if (!incomeBased())
         return true;
-    QStringList marks;
     QVariantList params;
-    for (const Member& m : part) {
-        marks << QStringLiteral("?");
+    for (const Member& m : part)
         params << m.id;
-    }
     // the earliest row of each member's month
     auto inc = m_c.OpenRecordset(QStringLiteral("SELECT contacto_id, rend1, rend2 FROM tbAssociados_Rendimentos WHERE contacto_id IN "
                                                 "(%1) AND data >= ? AND data <= ? ORDER BY contacto_id, data")
-                                     .arg(marks.join(QStringLiteral(", "))),
+                                     .arg(qv::db::Marks(part.size())),
                                  params + QVariantList{qv::MonthFirstMoment(m_ano, m_mes), qv::MonthLastMoment(m_ano, m_mes)});
     if (!inc) {
         m_error = m_c.LastErrorText();
