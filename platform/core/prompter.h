@@ -59,6 +59,12 @@ public:
     }
     /** Open-file dialog; filter as "Texto (*.txt)|*.txt|Todos (*.*)|*.*" or a Qt filter; "" on cancel. */
     virtual QString OpenFile(const QString& title, const QString& dir, const QString& filter) = 0;
+    /** Open-file dialog that also takes the typed name of a file that does not exist (returned as its full
+     *  path); by default OpenFile. */
+    virtual QString OpenAnyFile(const QString& title, const QString& dir, const QString& filter)
+    {
+        return OpenFile(title, dir, filter);
+    }
     virtual QString SaveFile(const QString& title, const QString& dir, const QString& filter, const QString& defaultName = QString()) = 0;
     virtual QString Folder(const QString& title, const QString& dir) = 0;
     /** Opens (verb "open") or prints (verb "print") a file with the desktop's default handler. */

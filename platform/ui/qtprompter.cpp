@@ -161,6 +161,11 @@ public:
         return remember(RunSuiteFileDialog(parentWindow(), FileDialogKind::Open, title, startIn(dir), qtFilter(filter)), false);
     }
 
+    QString OpenAnyFile(const QString& title, const QString& dir, const QString& filter) override
+    {
+        return remember(RunSuiteFileDialog(parentWindow(), FileDialogKind::OpenAny, title, startIn(dir), qtFilter(filter)), false);
+    }
+
     QString SaveFile(const QString& title, const QString& dir, const QString& filter, const QString& defaultName) override
     {
         const QString folder = startIn(dir);
