@@ -627,10 +627,12 @@ void Connection::commandFailed(const QSqlError& err, const QString& source)
     if (d->backend == Backend::SQLite
         && (err.nativeErrorCode() == QString::number(SQLITE_BUSY) || err.nativeErrorCode() == QString::number(SQLITE_LOCKED))) {
         addError(ErrCommand, busyText(), source);
+        d->errors.last().state = err.nativeErrorCode();
         return;
     }
     addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(d->backend == Backend::SQLite ? sqliteText(err) : serverText(err)),
              source);
+    d->errors.last().state = err.nativeErrorCode();
     // The driver may find the link dead itself (the server ended the session): then no text tells it.
     if (d->backend == Backend::PostgreSQL && (linkLost(err) || !d->db.isOpen())) {
         // Inside a transaction the server has rolled it back with the session: the depth stays until

@@ -92,6 +92,7 @@ struct Error {
     int number = 0;
     QString description;
     QString source;
+    QString state = QString(); ///< the server's SQLSTATE (PostgreSQL) or SQLite's result code of a failed statement, else ""
 };
 
 class Connection : public QObject {
