@@ -14,8 +14,6 @@ namespace launcher {
 namespace {
 
 const QString kMark = QStringLiteral("qv_demo_ready");
-// Serialises the finishing of one database between wizards on PostgreSQL (SQLite: BEGIN IMMEDIATE does).
-constexpr qint64 kFinishingLock = 0x517644656d6f5264LL;
 
 QString failedText(qv::db::Connection& c)
 {
@@ -84,8 +82,8 @@ bool FinishDemoDatabase(qv::db::Connection& c, QString* error)
         return false;
     // One wizard at a time: the invoices and the mark in one transaction, under a lock that a second
     // wizard waits on before it looks for the mark again.
-    qv::db::Transaction tx(c);
-    if (!tx.Begin() || !qv::db::LockForTransaction(c, kFinishingLock)) {
+    qv::db::Transaction tx(c, qv::db::TransactionMode::StatementUndo, qv::db::BeginLater{});
+    if (!qv::db::BeginJob(tx, c, kDemoFinishingLock)) {
         *error = failedText(c);
         return false;
     }

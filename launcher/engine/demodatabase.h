@@ -7,6 +7,10 @@
 
 namespace launcher {
 
+/** The key of the lock that serialises the finishing of one database between wizards (PostgreSQL; SQLite:
+ *  the writer's lock does). */
+inline constexpr qint64 kDemoFinishingLock = 0x517644656d6f5264LL;
+
 /** Whether the database carries the finishing mark; nullopt with *error when it cannot be read. */
 std::optional<bool> DemoFinished(qv::db::Connection& c, QString* error);
 
