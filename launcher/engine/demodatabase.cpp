@@ -104,4 +104,21 @@ bool FinishDemoDatabase(qv::db::Connection& c, QString* error)
     return true;
 }
 
+QString ForeignKeyNotice(qv::db::Connection& c)
+{
+    using namespace qv::fiscal;
+    const qv::db::RecordsetPtr rs = c.OpenRecordset(
+        QStringLiteral("SELECT hash_in, hash FROM tbDocumentos WHERE armazem_id = ? AND tipo_doc_id = ? AND documento_main_id = ? "
+                       "AND COALESCE(finalizado, 0) <> 0 AND hash IS NOT NULL"),
+        {kDemoInvoiceWarehouse, kDemoInvoiceType, kDemoInvoiceIds[0]});
+    if (!rs || rs->EOF_() || VerificarAssinatura(rs->Value(0).toString(), rs->Value(1).toString(), SigningKeyText()))
+        return QString();
+    return QStringLiteral("Os documentos da base de dados de demonstração foram assinados com a chave de assinatura de "
+                          "outro posto, e este posto não a tem. Este posto procura a chave no ficheiro \"%1\" (definição "
+                          "ChaveAssinatura): copie para aí o ficheiro da chave do posto que criou a base de dados, pois todos "
+                          "os postos de uma instalação partilham a mesma chave. Até lá, a verificação das assinaturas e a "
+                          "exportação SAF-T (PT) deste posto recusam estes documentos.")
+        .arg(QDir::toNativeSeparators(SigningKeyFile()));
+}
+
 } // namespace launcher
