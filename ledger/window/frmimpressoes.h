@@ -14,8 +14,8 @@ class QToolBar;
 
 namespace qv::ledger {
 
-/** The save-file dialog: title, starting folder, one file type (description and pattern, "*.*" when the
- *  pattern is empty); the chosen path trimmed, "" when cancelled. folder is left as given. */
+/** The save-file dialog: title, starting folder, the file type of description and pattern followed by every
+ *  file ("*.*"); the chosen path trimmed, exactly as chosen, "" when cancelled. folder is left as given. */
 QString SaveFileName(QString& folder, const QString& title, const QString& description, const QString& pattern);
 
 class FrmImpressoes : public QWidget {

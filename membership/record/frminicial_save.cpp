@@ -89,6 +89,8 @@ bool frmInicial::GravarCampos(qint32 index)
     s.memberNumber = textOf(control(QStringLiteral("FXNo_Socio")));
     s.caption = windowTitle();
     if (const std::optional<qv::Outcome> r = CheckMemberSave(m_c, s)) {
+        if (r->failed())
+            return errorPath(QStringLiteral("GravarCampos"), -2147217900, r->message);
         qv::MsgBox(r->message, r->style, r->title);
         return false;
     }

@@ -2,6 +2,7 @@
 // caller's record set with the right checked on every member shown, moves, the call back, "Associado Activo",
 // the tab guard and "Novo", the checks of a save (M1 to M9), a new member saved with its number, client row,
 // permissions and site credentials, the modalities and permission tabs, the faults mended, and removal.
+#include "capturereporter.h"
 #include "dataenv.h"
 #include "deletecontact.h"
 #include "procedures.h"
@@ -79,6 +80,8 @@ class TstMemberRecord : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
+    void loginFailures_data();
+    void loginFailures();
     void openMoveAndClose_data() { qv::test::AddBackendRows(); }
     void openMoveAndClose();
     void activeBox_data();
@@ -158,6 +161,49 @@ frmInicial* TstMemberRecord::open(General& g, int id, const QString& table, QObj
     qint32 i = index, j = index ? 1 : 0, l = index ? 7 : 0;
     g.ObjectOpen(rs, key, tab, none, caller, i, j, l);
     return g.lastForm();
+}
+
+// A user the server refuses: False in silence. The user accepted but the library's own login refused: False,
+// reported under "Login", the user kept and nobody logged in.
+void TstMemberRecord::loginFailures_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("wrongPassword");
+    QTest::addColumn<int>("reports");
+    for (const QString& b : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+        QTest::newRow(qPrintable(b + QStringLiteral(": the user's password refused"))) << b << true << 0;
+        QTest::newRow(qPrintable(b + QStringLiteral(": the library's login refused"))) << b << false << 1;
+    }
+}
+
+void TstMemberRecord::loginFailures()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, wrongPassword);
+    QFETCH(int, reports);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    m_db = std::make_unique<qv::test::TestDatabase>(backend);
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    QString plain;
+    const QString settings = memberfixture::LibrarySettings(*m_db, &m_user, &plain);
+    QVERIFY2(settings.isEmpty(), qPrintable(settings));
+    if (!wrongPassword)
+        modRegistry::DefinirValorString(MainKey(), QStringLiteral("dtUser"), QStringLiteral("ninguem"));
+    CaptureReporter::install();
+    General g;
+    QVariant user(m_user), pw(modEncriptSerial::EncriptSerial(wrongPassword ? QStringLiteral("errada") : plain));
+    const bool ok = g.Login(user, pw);
+    const QList<QStringList> seen = CaptureReporter::reports();
+    CaptureReporter::uninstall();
+    QVERIFY(!ok);
+    QCOMPARE(seen.size(), reports);
+    if (reports)
+        QCOMPARE(seen.constFirst().mid(2, 2), (QStringList{QStringLiteral("General"), QStringLiteral("Login")}));
+    QVERIFY(!MembershipLibrary::instance().LoggedIn);
+    QCOMPARE(MembershipLibrary::instance().CurrentUser, wrongPassword ? QString() : m_user);
+    if (!reports)
+        QVERIFY(m_prompter->p.shown.isEmpty());
 }
 
 // Opened from a desktop cell over its list; the pending subjects; the key's row, or the first one; the right

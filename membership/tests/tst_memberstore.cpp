@@ -23,6 +23,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void saveChecks_data();
     void saveChecks();
+    void saveCheckFails_data() { backends(); }
+    void saveCheckFails();
     void memberNumber_data() { backends(); }
     void memberNumber();
     void memberNumberRace();
@@ -148,6 +150,28 @@ void TstMemberStore::saveChecks()
     const std::optional<qv::Outcome> r = CheckMemberSave(*c, s);
     QCOMPARE(r ? r->message : QString(), message);
     QCOMPARE(r ? r->title : QString(), title);
+}
+
+// The member number's check cannot read the members: a failure for the save's error path, not a refusal.
+void TstMemberStore::saveCheckFails()
+{
+    QFETCH(QString, backend);
+    FRESH(c, backend);
+    SaveCheck s;
+    s.user = QStringLiteral("ana");
+    s.contactId = 501;
+    s.companyChosen = true;
+    s.memberNumber = QStringLiteral("8");
+    std::optional<qv::Outcome> r;
+    {
+        qv::db::Transaction t(*c);
+        QVERIFY(c->Execute(QStringLiteral("ALTER TABLE tbAssociados RENAME TO tbAssociados_fora")) >= 0);
+        r = CheckMemberSave(*c, s);
+        t.rollback();
+    }
+    QVERIFY(r && r->failed());
+    QVERIFY(!r->message.isEmpty());
+    QVERIFY(CheckMemberSave(*c, s)->refused()); // the table back: member 8 is another's
 }
 
 // A company's counter: a missing row is made (its first number is 1), each draw takes the next; a company

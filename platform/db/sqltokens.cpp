@@ -48,28 +48,43 @@ bool unicodeName(const QString& body, QChar esc, QString* name)
 
 class Reader {
 public:
-    Reader(const QString& sql, Backend b) : s(sql), n(sql.size()), pg(b == Backend::PostgreSQL) {}
+    /** withTexts: each token's text read; else only kinds and places (a masked copy needs no more). */
+    Reader(const QString& sql, Backend b, bool withTexts = true)
+        : s(sql), n(sql.size()), pg(b == Backend::PostgreSQL), texts(withTexts)
+    {
+    }
 
-    std::optional<QList<SqlToken>> run()
+    /** The tokens; with comments, each comment too, as a token of kind Comment (a line comment without its
+     *  line break). */
+    std::optional<QList<SqlToken>> run(bool comments = false)
     {
         QList<SqlToken> out;
         qsizetype i = 0;
+        const auto comment = [&](qsizetype from) {
+            if (comments)
+                out.append({SqlToken::Kind::Comment, QString(), from, i});
+        };
         while (i < n) {
             const QChar c = s.at(i);
+            const qsizetype from = i;
             if (c.isSpace()) {
                 ++i;
             } else if (c == u'-' && at(i + 1) == u'-') {
                 while (i < n && s.at(i) != u'\n')
                     ++i;
+                comment(from);
             } else if (c == u'/' && at(i + 1) == u'*') {
                 if ((i = commentEnd(i)) < 0)
                     return std::nullopt;
+                comment(from);
             } else {
                 SqlToken t;
                 t.begin = i;
                 if ((i = token(i, &t)) < 0)
                     return std::nullopt;
                 t.end = i;
+                if (texts && t.kind != SqlToken::Kind::QuotedName)
+                    t.text = s.mid(t.begin, t.end - t.begin);
                 out.append(t);
             }
         }
@@ -80,6 +95,7 @@ private:
     const QString& s;
     const qsizetype n;
     const bool pg;
+    const bool texts;
 
     QChar at(qsizetype i) const { return i < n ? s.at(i) : QChar(); }
 
@@ -171,7 +187,6 @@ private:
         if (c == u'\'') {
             const qsizetype close = quoteEnd(i, u'\'', false);
             t->kind = K::String;
-            t->text = s.mid(i, close - i + 1);
             return close < 0 ? -1 : close + 1;
         }
         if (c == u'"' || (!pg && (c == u'[' || c == u'`'))) {
@@ -180,9 +195,11 @@ private:
             if (close < 0)
                 return -1;
             t->kind = K::QuotedName;
-            t->text = s.mid(i + 1, close - i - 1);
-            if (closer != u']')
-                t->text.replace(QString(2, closer), QString(closer));
+            if (texts) {
+                t->text = s.mid(i + 1, close - i - 1);
+                if (closer != u']')
+                    t->text.replace(QString(2, closer), QString(closer));
+            }
             return close + 1;
         }
         if (c.isDigit() || (c == u'.' && at(i + 1).isDigit())) {
@@ -190,7 +207,6 @@ private:
             while (j < n && (s.at(j).isLetterOrNumber() || s.at(j) == u'.' || s.at(j) == u'_'))
                 ++j;
             t->kind = K::Number;
-            t->text = s.mid(i, j - i);
             return j;
         }
         if (nameStart(c))
@@ -201,7 +217,6 @@ private:
                 while (j < n && s.at(j).isDigit())
                     ++j;
                 t->kind = K::Parameter;
-                t->text = s.mid(i, j - i);
                 return j;
             }
             const QString tag = dollarTag(i);
@@ -210,7 +225,6 @@ private:
                 if (end < 0)
                     return -1;
                 t->kind = K::String;
-                t->text = s.mid(i, end + tag.size() - i);
                 return end + tag.size();
             }
         }
@@ -219,11 +233,9 @@ private:
             while (j < n && nameChar(s.at(j)))
                 ++j;
             t->kind = K::Parameter;
-            t->text = s.mid(i, j - i);
             return j;
         }
         t->kind = K::Symbol;
-        t->text = QString(c);
         return i + 1;
     }
 
@@ -234,14 +246,13 @@ private:
         qsizetype j = i + 1;
         while (j < n && nameChar(s.at(j)))
             ++j;
-        const QString w = s.mid(i, j - i);
-        if (pg && j - i == 1 && (w == u'E' || w == u'e') && at(j) == u'\'') {
+        const QChar w = j - i == 1 ? s.at(i) : QChar();
+        if (pg && (w == u'E' || w == u'e') && at(j) == u'\'') {
             const qsizetype close = quoteEnd(j, u'\'', true);
             t->kind = K::String;
-            t->text = s.mid(i, close - i + 1);
             return close < 0 ? -1 : close + 1;
         }
-        if (pg && j - i == 1 && (w == u'U' || w == u'u') && at(j) == u'&' && (at(j + 1) == u'"' || at(j + 1) == u'\'')) {
+        if (pg && (w == u'U' || w == u'u') && at(j) == u'&' && (at(j + 1) == u'"' || at(j + 1) == u'\'')) {
             const QChar q = s.at(j + 1);
             const qsizetype close = quoteEnd(j + 1, q, false);
             if (close < 0)
@@ -252,17 +263,13 @@ private:
                 return -1;
             if (q == u'\'') {
                 t->kind = K::String;
-                t->text = s.mid(i, close - i + 1);
                 return past;
             }
-            const QString body = s.mid(j + 2, close - j - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
             t->kind = K::QuotedName;
-            if (!unicodeName(body, esc, &t->text))
-                return -1;
-            return past;
+            const QString body = texts ? s.mid(j + 2, close - j - 2).replace(QStringLiteral("\"\""), QStringLiteral("\"")) : QString();
+            return !texts || unicodeName(body, esc, &t->text) ? past : -1;
         }
         t->kind = K::Word;
-        t->text = w;
         return j;
     }
 };
@@ -272,6 +279,18 @@ private:
 std::optional<QList<SqlToken>> SqlTokens(const QString& sql, Backend b)
 {
     return Reader(sql, b).run();
+}
+
+std::optional<QString> MaskedSql(const QString& sql, Backend b)
+{
+    const std::optional<QList<SqlToken>> tokens = Reader(sql, b, false).run(true);
+    if (!tokens)
+        return std::nullopt;
+    QString out = sql;
+    for (const SqlToken& t : *tokens)
+        if (t.kind == SqlToken::Kind::String || t.kind == SqlToken::Kind::QuotedName || t.kind == SqlToken::Kind::Comment)
+            std::fill(out.begin() + t.begin, out.begin() + t.end, QChar(kMaskedChar));
+    return out;
 }
 
 bool NothingButSeparators(const QString& sql, Backend b)

@@ -20,7 +20,8 @@ struct SqlToken {
         String,     ///< a text (or bit, blob) literal: text is the literal as written
         Number,
         Parameter,
-        Symbol      ///< one character of punctuation or of an operator
+        Symbol,     ///< one character of punctuation or of an operator
+        Comment     ///< only in MaskedSql's reading
     };
     Kind kind = Kind::Symbol;
     QString text;
@@ -37,6 +38,13 @@ struct SqlToken {
 /** The tokens of sql as backend b reads it (Backend::TSql reads as SQLite); nullopt when a quote or a
  *  comment is left open, or a UESCAPE is not one character between quotes. */
 std::optional<QList<SqlToken>> SqlTokens(const QString& sql, Backend b);
+
+/** What MaskedSql fills quoted parts and comments with. */
+inline constexpr char16_t kMaskedChar = u'\x01';
+/** sql of the same length with each quoted part (texts and quoted names, with their quotes and prefixes) and
+ *  each comment filled with kMaskedChar, as b reads them (a line comment keeps its line break); the rest as it
+ *  stands. nullopt when a quote or comment is left open. */
+std::optional<QString> MaskedSql(const QString& sql, Backend b);
 
 /** Only blanks, comments and ";" in sql as b reads it (an open comment counts as something). */
 bool NothingButSeparators(const QString& sql, Backend b);

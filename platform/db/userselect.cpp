@@ -144,6 +144,17 @@ const QRegularExpression& outsideEffects(Backend b)
     return b == Backend::PostgreSQL ? pg : sqlite;
 }
 
+} // namespace
+
+bool detail::MaskedCode(const QString& sql, QString* out)
+{
+    const std::optional<QString> masked = MaskedSql(sql, Backend::PostgreSQL);
+    *out = masked.value_or(QString());
+    return masked.has_value();
+}
+
+namespace {
+
 /** A session advisory lock as pg_locks shows it: one row per key and mode, however often it was taken. */
 struct AdvisoryLock {
     quint32 classid = 0, objid = 0;

@@ -73,7 +73,8 @@ ImportWindow::ImportWindow(const QString& formName, const QString& caption, cons
     resize(520, 420);
 }
 
-QCheckBox* ImportWindow::addOption(const QString& name, const QString& caption, const QString& explanation, bool checked)
+QCheckBox* ImportWindow::addOption(const QString& name, const QString& caption, const QString& explanation, bool checked,
+                                   const QString& explanationName)
 {
     auto* box = new QCheckBox(caption, this);
     box->setObjectName(name);
@@ -85,8 +86,7 @@ QCheckBox* ImportWindow::addOption(const QString& name, const QString& caption, 
     const int at = FXTransactions ? m_options->count() - 2 : m_options->count();
     m_options->insertWidget(at, box);
     m_options->insertWidget(at + 1, text);
-    if (name == QLatin1String("FXTransactions"))
-        text->setObjectName(QStringLiteral("Label2"));
+    text->setObjectName(name == QLatin1String("FXTransactions") ? QStringLiteral("Label2") : explanationName);
     return box;
 }
 

@@ -43,8 +43,10 @@ public:
 protected:
     /** The import itself; runs with "&Importar" disabled and closing refused. */
     virtual void runImport() = 0;
-    /** An option row of the step panel (check box with its explanation), above FXTransactions. */
-    QCheckBox* addOption(const QString& name, const QString& caption, const QString& explanation, bool checked);
+    /** An option row of the step panel (check box with its explanation, named explanationName when
+     *  given), above FXTransactions. */
+    QCheckBox* addOption(const QString& name, const QString& caption, const QString& explanation, bool checked,
+                         const QString& explanationName = QString());
     void setConcluido(bool done) { m_concluido = done; }
     QCheckBox* FXTransactions = nullptr;
     void closeEvent(QCloseEvent* e) override;
