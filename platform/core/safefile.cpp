@@ -218,13 +218,25 @@ int RenameOverPlaceholder(const QByteArray& from, const QString& to, int mode)
     const int rfd = ::open(record.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (rfd < 0)
         return errno == EPERM || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS ? EOPNOTSUPP : errno;
+    struct stat recorded {};
+    const auto ours = [&] {
+        struct stat now {};
+        return ::lstat(record.constData(), &now) == 0 && SameFile(now, recorded);
+    };
     const auto done = [&](int answer) {
-        ::unlink(record.constData()); // the name goes while the lock is still held
+        if (ours())
+            ::unlink(record.constData()); // the name goes while the lock is still held
         ::close(rfd);
         return answer;
     };
-    if (::flock(rfd, LOCK_EX) != 0)
-        return done(errno);
+    if (::flock(rfd, LOCK_EX) != 0 || ::fstat(rfd, &recorded) != 0) {
+        const int failed = errno;
+        return done(failed);
+    }
+    if (!ours()) { // a sweep took it for a dead writer's before the lock: another writer may be there now
+        ::close(rfd);
+        return EEXIST;
+    }
     int err = InjectedAnswer(to, &SafeFileFault::exclusiveCreateAnswer);
     const int fd = err ? -1 : ::open(dest.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) {
