@@ -442,6 +442,17 @@ bool Logins::MakeReaderReady(Connection& c)
             return false;
     if (!grantSuiteFunctions(c, role) || !revokePublicRoutines(c))
         return false;
+    // The logins an earlier release gave the tables to (GrantAll then gave no role) read as the role too.
+    const RecordsetPtr readers = c.OpenRecordset(QStringLiteral(
+        "SELECT r.rolname FROM pg_catalog.pg_roles r WHERE r.rolcanlogin AND NOT r.rolsuper AND r.rolname <> session_user "
+        "AND pg_catalog.has_table_privilege(r.oid, pg_catalog.to_regclass('public.tbcontadores'), 'SELECT') "
+        "AND NOT pg_catalog.pg_has_role(r.oid, ?, 'MEMBER')"),
+        {ReaderRole()});
+    if (!readers)
+        return false;
+    for (; !readers->EOF_(); readers->MoveNext())
+        if (c.Execute(QStringLiteral("GRANT %1 TO %2").arg(role, ident(readers->Value(0).toString()))) < 0)
+            return false;
     const bool member = c.Scalar(QStringLiteral("SELECT pg_catalog.pg_has_role(session_user, ?, 'MEMBER') "
                                                 "OR (SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user)"),
                                  {ReaderRole()}, &ok)

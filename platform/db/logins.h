@@ -35,7 +35,8 @@ public:
      *  role for every database of the server), USAGE on public, SELECT on its tables and views and on those
      *  the current login makes later, EXECUTE on the suite's functions; PUBLIC's EXECUTE taken from the other
      *  routines of public, and not given to those the current login makes later; the session's login a
-     *  member (a superuser needs not be). Idempotent; the schema run and GrantAll call it, the read road at
+     *  member (a superuser needs not be), and so every login that may read the suite's tables (those an
+     *  earlier release's GrantAll made). Idempotent; the schema run and GrantAll call it, the read road at
      *  a connection's first read of a database an earlier release built. Only a superuser or the database's
      *  owner: false with an Error on c for another login, or when a statement fails. SQLite: true. */
     static bool MakeReaderReady(Connection& c);

@@ -297,18 +297,15 @@ struct ReadFailure {
 RecordsetPtr readOnce(Connection& c, const QString& body, QString* why, ReadFailure* failure, const Recordset::RowsRead& rowsRead)
 {
     QList<AdvisoryLock> before;
-    if (!sessionLocks(c, &before)) {
+    if (!sessionLocks(c, &before) || c.Execute(QStringLiteral("START TRANSACTION READ ONLY")) < 0) {
         *why = c.LastErrorText();
         return nullptr;
     }
     RecordsetPtr rs;
     bool prepared = false;
-    // one round trip: the transaction begins, then the role is taken (or the transaction fails)
-    if (c.Execute(QStringLiteral("START TRANSACTION READ ONLY; SET LOCAL ROLE %1").arg(Logins::ReaderRole())) < 0) {
-        failure->role = c.State() != 0;
+    if (c.Execute(QStringLiteral("SET LOCAL ROLE %1").arg(Logins::ReaderRole())) < 0) {
+        failure->role = true;
         *why = c.LastErrorText();
-        if (!failure->role)
-            return nullptr;
     } else if (!guardLocks(c, before)) {
         *why = c.LastErrorText();
     } else {
@@ -376,8 +373,8 @@ RecordsetPtr runOnPostgres(Connection& c, const QString& body, QString* why, con
         return rs;
     if (failure.role)
         *why = QStringLiteral("Esta ligação não pode fazer leituras com o papel só de leitura \"%1\" da base de dados. Peça ao "
-                              "administrador que abra uma listagem com o seu utilizador, para que o papel fique criado e "
-                              "atribuído, ou que o atribua a este utilizador.")
+                              "administrador que abra uma listagem com o seu utilizador (o papel fica então criado e dado "
+                              "aos utilizadores da base de dados) ou que o dê a este utilizador.")
                    .arg(Logins::ReaderRole());
     else if (beyondReading(failure.state))
         *why = QStringLiteral("O comando SQL só pode ler as tabelas e vistas da base de dados: o servidor recusou uma "

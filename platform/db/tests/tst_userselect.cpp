@@ -75,6 +75,7 @@ private Q_SLOTS:
     void outsideEffects();
     void quoting_data();
     void quoting();
+    void earlierDatabase();
 };
 
 void TstUserSelect::locksLetGo_data()
@@ -407,6 +408,40 @@ void TstUserSelect::quoting()
     else if (outcome == QLatin1String("fails"))
         QVERIFY2(!why.isEmpty() && !why.startsWith(QStringLiteral("O comando SQL só")), qPrintable(why));
     QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 3);
+}
+
+// A database an earlier release built: the reader role may not read one of its tables, and a login that
+// release's GrantAll made has the tables and no role. The login's reads are refused in Portuguese; the
+// administrator's first read makes the role ready and gives it to the login, whose reads then go.
+void TstUserSelect::earlierDatabase()
+{
+    qv::test::TestDatabase db(QStringLiteral("postgres"));
+    QV_REQUIRE_DATABASE(db);
+    Connection& c = db.connection();
+    const QString login = qv::test::UniqueName(QStringLiteral("qvold"));
+    QVERIFY(Logins::Create(c, login, QStringLiteral("velha")));
+    const auto drop = qScopeGuard([&] { Logins::Drop(c, login); });
+    for (const QString& grant : {QStringLiteral("GRANT CONNECT ON DATABASE \"%1\" TO \"%2\"").arg(db.name(), login),
+                                 QStringLiteral("GRANT USAGE ON SCHEMA public TO \"%1\"").arg(login),
+                                 QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO \"%1\"").arg(login),
+                                 QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA public TO \"%1\"").arg(login),
+                                 QStringLiteral("REVOKE SELECT ON tbContactos FROM %1").arg(Logins::ReaderRole())})
+        QVERIFY2(c.Execute(grant) >= 0, qPrintable(c.LastErrorText()));
+    ConnectionValues as = db.values();
+    as.user = login;
+    as.password = QStringLiteral("velha");
+    Connection old;
+    QVERIFY2(old.Open(as), qPrintable(old.LastErrorText()));
+    const QString read = QStringLiteral("SELECT COUNT(*) AS n FROM tbContactos");
+    QString why;
+    QVERIFY(!RunReadOnlySelect(old, read, &why));
+    QVERIFY2(why.startsWith(QStringLiteral("Esta ligação não pode fazer leituras com o papel só de leitura \"qv_reader\"")),
+             qPrintable(why));
+    Connection admin;
+    QVERIFY(admin.Open(db.values()));
+    QVERIFY2(RunReadOnlySelect(admin, read, &why), qPrintable(why));
+    const RecordsetPtr rs = RunReadOnlySelect(old, read, &why);
+    QVERIFY2(rs && rs->Value(0).toInt() > 0, qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(TstUserSelect)
