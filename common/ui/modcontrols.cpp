@@ -4,6 +4,7 @@
 #include "qvvariant.h"
 #include "rtftemplate.h"
 #include "vbruntime.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -427,6 +428,14 @@ void AttachFormatting(QLineEdit* box, int kind)
 {
     if (box)
         box->installEventFilter(new FormattingFilter(box, kind));
+}
+
+void SetButtonFace(QWidget* box, bool buttonFace)
+{
+    // A line edit paints its panel with the Base colour, whatever its background role.
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, QApplication::palette(box).color(buttonFace ? QPalette::Button : QPalette::Base));
+    box->setPalette(p);
 }
 
 } // namespace modControls

@@ -36,13 +36,6 @@ void report(const QString& procedure, int number, const QString& description)
 
 } // namespace
 
-QString SaveFileName(QString& folder, const QString& title, const QString& description, const QString& pattern)
-{
-    // The given type, then every file ("*.*"), as the members library's save dialog offers them.
-    const QString filter = modComDlg::ToPrompterFilter(modComDlg::MSA_CreateFilterString({description, pattern}));
-    return qv::prompter().SaveFile(title, folder, filter).trimmed();
-}
-
 FrmImpressoes::FrmImpressoes(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
@@ -133,7 +126,7 @@ void FrmImpressoes::Imprimir_Doc(qint32 Button)
     QString out;
     if (Button == 5) {
         QString desktop = modDirectorios::GetSpecialFolder(modDirectorios::CSIDL_DESKTOP);
-        out = SaveFileName(desktop, QStringLiteral("Gravar Documento:"), QString(), QStringLiteral("doc"));
+        out = modComDlg::SaveFileName(desktop, QStringLiteral("Gravar Documento:"), QString(), QStringLiteral("doc"));
         if (out.isEmpty())
             return;
     }

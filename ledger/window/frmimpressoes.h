@@ -14,10 +14,6 @@ class QToolBar;
 
 namespace qv::ledger {
 
-/** The save-file dialog: title, starting folder, the file type of description and pattern followed by every
- *  file ("*.*"); the chosen path trimmed, exactly as chosen, "" when cancelled. folder is left as given. */
-QString SaveFileName(QString& folder, const QString& title, const QString& description, const QString& pattern);
-
 class FrmImpressoes : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QObject* ParentForm READ ParentForm WRITE setParentForm)

@@ -39,11 +39,11 @@ QString frmInicial::DoReport(QString& path)
                                                                                                 : stored.toString();
     const fund::CardResult r = fund::MakeHealthCard(m_c, Contacto_ID, folder + QStringLiteral("/Seguros/CartaoSaude.doc"), path);
     setMousePointer(0);
-    if (r.failed() || r.templateMissing)
+    if (r.failed()) {
         reportCard(QStringLiteral("DoReport"), r.message);
-    if (r.failed())
         return QString();
-    // a refusal names the template that cannot be read, or the print still open
+    }
+    // the one refusal: the card another program still holds
     return qv::TellOutcome(r, objectName(), QStringLiteral("DoReport"), QStringLiteral("Impressões")) ? path
                                                                                                    : QString();
 }
