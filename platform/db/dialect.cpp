@@ -11,10 +11,9 @@ namespace qv::db {
 
 bool IsPlainName(const QString& name)
 {
-    // The whole text: "$" would also match before a final line break.
-    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*")));
     // Words either backend reserves, which no statement takes as a bare name (PostgreSQL's reserved ones,
-    // also those only a function or type may be named, and those SQLite refuses as a table or column).
+    // also those only a function or type may be named, and those SQLite refuses as a table or column); in
+    // order, as strcmp orders.
     static const char* const reserved[] = {
         "ADD", "ALL", "ALTER", "ANALYSE", "ANALYZE", "AND", "ANY", "ARRAY", "AS", "ASC", "ASYMMETRIC",
         "AUTHORIZATION", "AUTOINCREMENT", "BETWEEN", "BINARY", "BOTH", "CASE", "CAST", "CHECK", "COLLATE",
@@ -28,10 +27,21 @@ bool IsPlainName(const QString& name)
         "REFERENCES", "RETURNING", "RIGHT", "SELECT", "SESSION_USER", "SET", "SIMILAR", "SOME", "SYMMETRIC", "TABLE",
         "TABLESAMPLE", "THEN", "TO", "TRAILING", "TRANSACTION", "TRUE", "UNION", "UNIQUE", "UPDATE", "USER", "USING",
         "VALUES", "VARIADIC", "VERBOSE", "WHEN", "WHERE", "WINDOW", "WITH"};
-    if (!re.match(name).hasMatch())
+    constexpr qsizetype longest = 17; // CURRENT_TIMESTAMP
+    // The whole text, checked here: a pattern's "$" would also match before a final line break.
+    char upper[longest + 1] = {};
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        if (!letter && !(i > 0 && c >= u'0' && c <= u'9'))
+            return false;
+        if (i < longest)
+            upper[i] = char(c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c);
+    }
+    if (name.isEmpty())
         return false;
-    const QByteArray word = name.toUpper().toLatin1(); // in order, as strcmp orders
-    return !std::binary_search(std::begin(reserved), std::end(reserved), word.constData(),
+    return name.size() > longest
+        || !std::binary_search(std::begin(reserved), std::end(reserved), static_cast<const char*>(upper),
                                [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
 }
 
