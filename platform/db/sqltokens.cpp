@@ -295,6 +295,12 @@ std::optional<QString> MaskedSql(const QString& sql, Backend b)
 
 bool NothingButSeparators(const QString& sql, Backend b)
 {
+    // Most texts end with their statement: nothing to read at all.
+    const qsizetype first = std::find_if(sql.cbegin(), sql.cend(), [](QChar c) { return !c.isSpace() && c != u';'; }) - sql.cbegin();
+    if (first == sql.size())
+        return true;
+    if (sql.at(first) != u'-' && sql.at(first) != u'/')
+        return false;
     const auto tokens = SqlTokens(sql, b);
     return tokens && std::all_of(tokens->cbegin(), tokens->cend(), [](const SqlToken& t) { return t.isSymbol(u';'); });
 }
