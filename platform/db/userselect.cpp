@@ -1,4 +1,5 @@
 #include "userselect.h"
+#include "faultlog.h"
 #include "internal.h"
 
 #include <QPointer>
@@ -325,9 +326,14 @@ RecordsetPtr runOnPostgres(Connection& c, const QString& body, QString* why, con
         PGconn* pg = detail::PostgresHandle(c.database());
         PGresult* statement = pg ? PQprepare(pg, "qv_user_select", body.toUtf8().constData(), 0, nullptr) : nullptr;
         prepared = PQresultStatus(statement) == PGRES_COMMAND_OK;
-        if (!prepared)
+        if (!prepared && pg) {
+            const QSqlError e = detail::PgError(pg, statement);
             *why = QStringLiteral("Erro na base de dados: ")
-                + (pg ? QString::fromUtf8(PQresultErrorMessage(statement)).trimmed() : c.LastErrorText());
+                + detail::FailureText(Backend::PostgreSQL, e.nativeErrorCode(), e.databaseText());
+            qv::KeepFailureDetail(*why, e.databaseText());
+        } else if (!prepared) {
+            *why = c.LastErrorText();
+        }
         PQclear(statement);
         if (prepared) {
             rs = c.OpenRecordset(body, {}, rowsRead); // the text the server prepared: one statement, its rows streamed
