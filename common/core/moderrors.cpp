@@ -57,10 +57,8 @@ void ReportDescription(const QString& title, const QString& label, const QString
     const RtError e = worded(err);
     if (!ShouldReport(e.number, e.description, skip3709, true))
         return;
-    if (title.isEmpty() && label.isEmpty())
-        qv::ReportErrorText(module, procedure, e.description);
-    else
-        Report(title, label, module, procedure, e.description);
+    // The description alone is the message; the notice still knows the number.
+    qv::ReportTexts(title, label, module, procedure, e.description, e.number);
 }
 
 } // namespace modErrors

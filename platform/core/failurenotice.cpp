@@ -6,6 +6,7 @@
 #include "faultlog_p.h"
 #include "prompter.h"
 
+#include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -14,14 +15,21 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
+#include <QVector>
+#include <algorithm>
 
 namespace qv {
 
 namespace {
 
-/** Failures told (or written) in this pass of the event loop: the next pass, or two seconds, forgets them.
- *  Two reports are of one failure when they come to the same text (a notice, a log message) or when one's
- *  description holds the other's (a caller that adds its own words). */
+/** Message boxes of the prompters open now (their own event loop runs while they wait). */
+QAtomicInt g_boxesOpen;
+
+/** Failures told (or written) in this pass of the event loop: the next pass forgets them, or two seconds
+ *  without one where no event loop runs. A message box open meanwhile keeps them: the pass that showed it
+ *  goes on after its answer. Two reports are of one failure when they come to the same text (a notice, a
+ *  log message, a message box) or when one's description holds the other's (a caller that adds its own
+ *  words). */
 class RecentFailures {
 public:
     /** True when the report is of one of them from another place (an empty where: from any place);
@@ -30,7 +38,7 @@ public:
     {
         const Item item{description.simplified(), text, where};
         QMutexLocker lock(&m_mutex);
-        if (!m_since.isValid() || m_since.elapsed() > 2000)
+        if (g_boxesOpen.loadRelaxed() == 0 && m_since.isValid() && m_since.elapsed() > 2000)
             m_items.clear();
         for (const Item& i : std::as_const(m_items))
             if ((where.isEmpty() || i.where != where) && same(i, item))
@@ -39,16 +47,18 @@ public:
         m_since.start();
         if (!m_clearPosted && QCoreApplication::instance()) {
             m_clearPosted = true;
-            QTimer::singleShot(0, QCoreApplication::instance(), [this] {
-                QMutexLocker again(&m_mutex);
-                m_items.clear();
-                m_clearPosted = false;
-            });
+            QTimer::singleShot(0, QCoreApplication::instance(), [this] { clear(); });
         }
         return false;
     }
+    /** A box closed: the two seconds count from now. */
+    void boxClosed()
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_since.isValid())
+            m_since.start();
+    }
 
-private:
     struct Item {
         QString description;
         QString text;
@@ -58,10 +68,38 @@ private:
     {
         if (a.text == b.text)
             return true;
-        // A description too short to tell failures apart ("x") counts only by its text.
-        const QString& x = a.description;
-        const QString& y = b.description;
-        return x.size() >= 12 && y.size() >= 12 && (x.contains(y) || y.contains(x));
+        // A description too short to tell failures apart ("x") counts only by its text; what a caller adds after
+        // a "|" (the list's number) is not the failure's. Words of their own around the same long part (a
+        // file's path, the server's sentence) are the same failure told again.
+        const QString x = a.description.section(u'|', 0, 0).trimmed();
+        const QString y = b.description.section(u'|', 0, 0).trimmed();
+        if (x.size() < 12 || y.size() < 12)
+            return false;
+        return x.contains(y) || y.contains(x) || longestCommonPart(x, y) >= 24;
+    }
+    static int longestCommonPart(const QString& x, const QString& y)
+    {
+        QVector<int> previous(y.size() + 1, 0), current(y.size() + 1, 0);
+        int best = 0;
+        for (qsizetype i = 1; i <= x.size(); ++i) {
+            for (qsizetype j = 1; j <= y.size(); ++j) {
+                current[j] = x.at(i - 1) == y.at(j - 1) ? previous[j - 1] + 1 : 0;
+                best = std::max(best, current[j]);
+            }
+            std::swap(previous, current);
+        }
+        return best;
+    }
+private:
+    void clear()
+    {
+        if (g_boxesOpen.loadRelaxed() > 0) { // the box's own loop: the pass goes on after it
+            QTimer::singleShot(100, QCoreApplication::instance(), [this] { clear(); });
+            return;
+        }
+        QMutexLocker lock(&m_mutex);
+        m_items.clear();
+        m_clearPosted = false;
     }
     QMutex m_mutex;
     QList<Item> m_items;
@@ -96,9 +134,20 @@ QList<KeptDetail>& details()
     return d;
 }
 
-/** Words a server, a driver or the runtime writes in English, which a notice never shows. */
+/** Words a server, a driver or the runtime writes in English, which a notice never shows: a text of a
+ *  server's or driver's words, or of three words or more without a Portuguese one. */
 bool readsAsForeign(const QString& text)
 {
+    static const QRegularExpression portuguese(
+        QStringLiteral("[ãõçáéíóúâêôàÃÕÇÁÉÍÓÚÂÊÔ]|\\b(de|do|da|dos|das|não|que|um|uma|para|com|em|no|na|nos|nas|os|as|o|a|ao|"
+                       "e|foi|está|ser|por|se|ou|sem|há)\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression word(QStringLiteral("\\b\\w{2,}\\b"), QRegularExpression::UseUnicodePropertiesOption);
+    int words = 0;
+    for (auto it = word.globalMatch(text); it.hasNext() && words < 3; it.next())
+        ++words;
+    if (words >= 3 && !portuguese.match(text).hasMatch())
+        return true;
     static const QRegularExpression english(
         QStringLiteral("\\b(ERROR|FATAL|error|failed|fails|violates|violation|denied|syntax|invalid|unable|cannot|could not|"
                        "attempt|constraint|duplicate|relation|does not exist|no such|null value|readonly|read-only|"
@@ -146,7 +195,7 @@ QString whatFailed(const QString& procedure)
         return QStringLiteral("Não foi possível abrir a janela com os seus dados.");
     if (any({"fill", "refresh", "requery", "preencher"}))
         return QStringLiteral("Não foi possível preencher a lista.");
-    if (any({"remov", "delete", "apagar", "eliminar"}))
+    if (any({"remov", "delet", "apagar", "eliminar"}))
         return QStringLiteral("Não foi possível remover o registo.");
     if (any({"gravar", "save"}))
         return QStringLiteral("Não foi possível gravar.");
@@ -166,6 +215,24 @@ void showNow(const QString& text, const QString& title)
     } catch (...) {
     }
 }
+
+/** Notices waiting for the end of their pass: a box the pass shows later that tells the same failure takes
+ *  their place (a window reporting first and telling in its own box after). */
+struct Pending {
+    RecentFailures::Item failure;
+    QString title;
+};
+QMutex& pendingMutex()
+{
+    static QMutex m;
+    return m;
+}
+QList<Pending>& pending()
+{
+    static QList<Pending> p;
+    return p;
+}
+bool g_flushPosted = false;
 
 } // namespace
 
@@ -210,6 +277,8 @@ QString ErrorNumberText(int number)
     case ErrWrongArgCount: return QStringLiteral("Número de argumentos errado.");
     case ErrRemoteFailed: return QStringLiteral("O programa que servia o objecto não está disponível.");
     case 482: return QStringLiteral("Erro de impressora.");
+    case 3021: return QStringLiteral("Não há registo actual: a lista chegou ao início ou ao fim, ou o registo foi removido.");
+    case 35602: return QStringLiteral("A chave já existe na colecção.");
     case 3001: return QStringLiteral("Os argumentos são de um tipo errado, estão fora do intervalo ou em conflito.");
     case ErrConnectionClosed: return QStringLiteral("A ligação à base de dados está fechada ou não é válida neste contexto.");
     case -2147217900: return QStringLiteral("O comando falhou na base de dados.");
@@ -262,12 +331,52 @@ void ShowFailureNotice(int number, const QString& description, const QString& pr
     const QString text = FailureNotice(number, description, procedure);
     if (text.isEmpty() || told().seen(description, text, QString()))
         return;
+    const Pending p{{description.simplified(), text, QString()}, NoticeTitle()};
+    QMutexLocker lock(&pendingMutex());
+    pending().append(p);
     QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(app, [text] { showNow(text, NoticeTitle()); }, Qt::QueuedConnection);
+    if (!app) {
+        lock.unlock();
+        FlushFailureNotices();
         return;
     }
-    showNow(text, NoticeTitle());
+    if (!g_flushPosted) {
+        g_flushPosted = true;
+        QMetaObject::invokeMethod(app, [] { FlushFailureNotices(); }, Qt::QueuedConnection);
+    }
+}
+
+void FlushFailureNotices()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        return; // the main thread shows them
+    QList<Pending> due;
+    {
+        QMutexLocker lock(&pendingMutex());
+        due.swap(pending());
+        g_flushPosted = false;
+    }
+    for (const Pending& p : std::as_const(due))
+        showNow(p.failure.text, p.title);
+}
+
+void NoteMessageBox(const QString& told_, bool open)
+{
+    if (open) {
+        g_boxesOpen.ref();
+        if (told_.trimmed().isEmpty())
+            return;
+        told().seen(told_, told_, QStringLiteral("MsgBox"));
+        // A notice of this pass whose failure the box tells is told by the box.
+        const RecentFailures::Item box{told_.simplified(), told_, QString()};
+        QMutexLocker lock(&pendingMutex());
+        pending().removeIf([&box](const Pending& p) { return RecentFailures::same(p.failure, box); });
+        return;
+    }
+    g_boxesOpen.deref();
+    told().boxClosed();
+    logged().boxClosed();
 }
 
 void KeepFailureDetail(const QString& description, const QString& detail)

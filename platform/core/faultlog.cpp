@@ -162,7 +162,7 @@ void ReportErrorText(const QString& module, const QString& procedure, const QStr
 }
 
 void ReportTexts(const QString& title, const QString& label, const QString& module, const QString& procedure,
-                 const QString& message)
+                 const QString& message, int number)
 {
     const auto [programTitle, programLabel] = programTitles();
     const QString t = title.isEmpty() ? programTitle : title;
@@ -180,9 +180,9 @@ void ReportTexts(const QString& title, const QString& label, const QString& modu
         delete reporter;
     } catch (...) {
     }
-    int number = 0;
-    const QString description = faultdetail::DescriptionOf(message, &number);
-    ShowFailureNotice(number, description, procedure);
+    int numbered = -1;
+    const QString description = faultdetail::DescriptionOf(message, &numbered);
+    ShowFailureNotice(numbered != -1 ? numbered : number, description, procedure);
 }
 
 void SetApplicationTitle(const QString& title, const QString& label)

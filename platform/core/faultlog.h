@@ -21,10 +21,11 @@ void ReportError(const QString& module, const QString& procedure, int number, co
 void ReportErrorText(const QString& module, const QString& procedure, const QString& description);
 
 /** The one reporter under both: hands the five texts to a fresh "QvFaultLog.General" (the log's own writer
- *  when the registry cannot make one or the call fails), then tells the failure to the user. An empty title or
- *  label is the program's (SetApplicationTitle). Never throws. */
+ *  when the registry cannot make one or the call fails), then tells the failure to the user (number: the
+ *  failure's, where the message is its description alone). An empty title or label is the program's
+ *  (SetApplicationTitle). Never throws. */
 void ReportTexts(const QString& title, const QString& label, const QString& module, const QString& procedure,
-                 const QString& message);
+                 const QString& message, int number = -1);
 
 /** The Portuguese notice the user is shown for a reported failure: what could not be done (from the
  *  procedure's name where it tells: a window's load, a list's fill, a save, a removal; else "a operação") and why
@@ -33,11 +34,22 @@ void ReportTexts(const QString& title, const QString& label, const QString& modu
  *  server's or driver's English never enters it: a bracketed part holding it is dropped, and a description
  *  that still reads as one gives way to a sentence that sends the reader to the log. Empty for 0. */
 QString FailureNotice(int number, const QString& description, const QString& procedure = QString());
-/** Shows FailureNotice through the prompter's Notice under NoticeTitle(), unless the same failure was told
- *  already in this pass of the event loop or less than two seconds ago: one failure reported by each caller
- *  up the chain (the same description, or one holding the other) is one notice. From another thread it is
- *  shown by the main one. ReportTexts calls it. */
+/** Shows FailureNotice through the prompter's Notice under NoticeTitle() (as it is when the failure is
+ *  reported), unless the same failure was told already in this pass of the event loop or less than two seconds
+ *  ago: one failure reported by each caller up the chain (the same description, or one holding the other) is
+ *  one notice. The notice waits for the end of the pass (FlushFailureNotices), so a message box of the window's
+ *  own that tells the same failure later in the pass takes its place. ReportTexts calls it. */
 void ShowFailureNotice(int number, const QString& description, const QString& procedure = QString());
+/** Shows the notices waiting for the end of their pass now (the event loop does it by itself; a test's
+ *  prompter does it before it lists its notices). On the main thread only. */
+void FlushFailureNotices();
+
+/** A prompter tells the reporter of each message box it shows, as it opens (told: the box's text when it
+ *  tells something, an OK alone and no question; else empty) and once it is answered: a failure the box's text
+ *  told (the same words, one holding the other, or a long part in common) gets no notice, and while the box
+ *  waits the failures of the pass that showed it are kept. A window that tells a failure in a box of its own
+ *  shows the box before it reports. */
+void NoteMessageBox(const QString& told, bool open);
 
 /** The Portuguese text of a runtime or data-layer error number ("Tipos incompatíveis.", "Utilização
  *  inválida de Nulo."), for a failure reported without a description. */

@@ -1,8 +1,10 @@
 #include "prompter.h"
+#include "faultlog.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QScopeGuard>
 
 namespace qv {
 
@@ -84,6 +86,7 @@ ScriptedPrompter::~ScriptedPrompter()
 
 QStringList ScriptedPrompter::notices() const
 {
+    FlushFailureNotices(); // the reporter's, waiting for the end of their pass
     QStringList out;
     for (const PromptRecord& r : shown)
         if (r.kind == u"Notice")
@@ -123,6 +126,8 @@ QVariant ScriptedPrompter::next(PromptRecord& r)
 
 int ScriptedPrompter::MsgBox(const QString& text, int style, const QString& title)
 {
+    NoteMessageBox((style & 7) == Mb::OkOnly && (style & 0x70) != Mb::Question ? text : QString(), true);
+    const auto answered = qScopeGuard([] { NoteMessageBox(QString(), false); });
     PromptRecord r{QStringLiteral("MsgBox"), text, title, style, {}, {}};
     const QVariant a = next(r);
     bool ok = false;

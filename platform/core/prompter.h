@@ -87,7 +87,8 @@ public:
     QList<PromptRecord> shown;
     /** Texts of the MsgBoxes shown so far. */
     QStringList messages() const;
-    /** Texts of the notices shown so far (kind "Notice"; they take no answer from the queue). */
+    /** Texts of the notices shown so far (kind "Notice"; they take no answer from the queue), the reporter's
+     *  waiting for the end of their pass first shown (qv::FlushFailureNotices). */
     QStringList notices() const;
     void clear() { shown.clear(); m_answers.clear(); }
 

@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "faultlog.h"
 #include "schema.h"
 #include "shell.h"
 #include <QAtomicInt>
@@ -33,6 +34,7 @@ QStringList ServerWordsIn(const QString& text)
 
 ScopedPrompter::~ScopedPrompter()
 {
+    qv::FlushFailureNotices(); // the reporter's last ones, to this prompter
     qv::setPrompter(nullptr);
     for (const QString& notice : p.notices())
         if (const QStringList words = ServerWordsIn(notice); !words.isEmpty()) {

@@ -156,7 +156,9 @@ public:
         for (int i = 0; i < buttons.size(); ++i)
             if (buttons[i].answer == Mb::Cancel || buttons.size() == 1)
                 box.setEscapeButton(made[i]);
+        NoteMessageBox((style & 7) == Mb::OkOnly && (style & 0x70) != Mb::Question ? text : QString(), true);
         box.exec();
+        NoteMessageBox(QString(), false);
         QAbstractButton* clicked = box.clickedButton();
         for (int i = 0; i < made.size(); ++i)
             if (made[i] == clicked)

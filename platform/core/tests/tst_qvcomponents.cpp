@@ -327,10 +327,10 @@ void TstQvComponents::failureNotices()
     QFETCH(QString, description);
     QFETCH(QString, procedure);
     QFETCH(QString, notice);
+    QCoreApplication::processEvents(); // what earlier tests reported is told before this prompter is in
     qv::ScriptedPrompter sp;
     qv::setPrompter(&sp);
     sp.answer(qv::Mb::No); // a notice takes no answer: this one stays for the next question
-    QCoreApplication::processEvents();
     QFile::remove(qv::FaultLogPath());
     qv::ReportError(QStringLiteral("frmMain"), procedure, number, description);
     QCOMPARE(sp.notices(), notice.isEmpty() ? QStringList() : QStringList{notice});
@@ -344,9 +344,9 @@ void TstQvComponents::failureNotices()
 
 void TstQvComponents::oneNoticePerFailure()
 {
+    QCoreApplication::processEvents();
     qv::ScriptedPrompter sp;
     qv::setPrompter(&sp);
-    QCoreApplication::processEvents();
     QFile::remove(qv::FaultLogPath());
     // The callers up one click's chain report the same failure: one notice, one record.
     for (const char* procedure : {"LoadClass", "mnNovo_Click", "FXNovo_MouseUp"})
@@ -377,9 +377,9 @@ void TstQvComponents::oneNoticePerFailure()
 // The server's words a failure came with reach the log's record, never the notice.
 void TstQvComponents::serverWordsToTheLog()
 {
+    QCoreApplication::processEvents();
     qv::ScriptedPrompter sp;
     qv::setPrompter(&sp);
-    QCoreApplication::processEvents();
     QFile::remove(qv::FaultLogPath());
     const QString told = QStringLiteral("Erro na base de dados: O utilizador da base de dados não tem permissões para esta operação.");
     qv::KeepFailureDetail(told, QStringLiteral("ERROR:  permission denied for table tbgrupos (42501)"));
