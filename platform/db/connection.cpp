@@ -58,7 +58,7 @@ QString serverText(const QSqlError& e)
 /** Every word the server and the driver gave, and the code where they did not write it. */
 QString serverWords(const QSqlError& e)
 {
-    QString t = (e.databaseText().trimmed() + QLatin1Char(' ') + e.driverText().trimmed()).trimmed();
+    QString t = (e.databaseText().trimmed() + QLatin1Char('\n') + e.driverText().trimmed()).trimmed();
     const QString code = e.nativeErrorCode();
     if (!code.isEmpty() && !t.contains(code))
         t += QStringLiteral(" [%1]").arg(code);

@@ -37,7 +37,11 @@ const Row kRows[] = {
     {FailureKind::ForeignKey, "23503", SQLITE_CONSTRAINT, "FOREIGN KEY"},
     {FailureKind::NotNull, "23502", SQLITE_CONSTRAINT, "NOT NULL"},
     {FailureKind::Check, "23514", SQLITE_CONSTRAINT, "CHECK"},
-    {FailureKind::Check, "23", SQLITE_CONSTRAINT, nullptr},
+    {FailureKind::NoRight, nullptr, SQLITE_CONSTRAINT, "permission denied"},
+    // A trigger's own words (SQLite's RAISE, PL/pgSQL's RAISE EXCEPTION): the database's message, as written.
+    {FailureKind::Raised, "P0", -1, nullptr},
+    {FailureKind::Check, "23", SQLITE_CONSTRAINT, "constraint failed"},
+    {FailureKind::Raised, nullptr, SQLITE_CONSTRAINT, nullptr},
     {FailureKind::NoRight, "42501", SQLITE_PERM, nullptr},
     {FailureKind::NoRight, nullptr, SQLITE_AUTH, nullptr},
     {FailureKind::DiskFull, "53100", SQLITE_FULL, nullptr},
@@ -168,15 +172,36 @@ QString FailureSentence(FailureKind kind, const FailureLimits& limits)
         return QStringLiteral("O número de valores dados não corresponde ao comando.");
     case FailureKind::Resources:
         return QStringLiteral("O servidor de base de dados não tem recursos para esta operação.");
+    case FailureKind::Raised:
     case FailureKind::Other:
         break;
     }
     return QString();
 }
 
+namespace {
+
+/** The message a trigger or procedure raised: the server's first line without its "ERROR:" and its code. */
+QString raisedMessage(const QString& serverText, const QString& code)
+{
+    QString t = serverText.section(u'\n', 0, 0).trimmed();
+    for (const char* prefix : {"ERROR:", "FATAL:"})
+        if (t.startsWith(QLatin1String(prefix)))
+            t = t.mid(int(qstrlen(prefix))).trimmed();
+    if (!code.isEmpty() && t.endsWith(QStringLiteral("(%1)").arg(code)))
+        t = t.chopped(code.size() + 2).trimmed();
+    return t;
+}
+
+} // namespace
+
 QString FailureText(Backend backend, const QString& code, const QString& serverText, const FailureLimits& limits)
 {
-    const QString sentence = FailureSentence(KindOfFailure(backend, code, serverText), limits);
+    const FailureKind kind = KindOfFailure(backend, code, serverText);
+    if (kind == FailureKind::Raised) // the schema's own words, which its writer meant for the user
+        if (const QString raised = raisedMessage(serverText, code); !raised.isEmpty())
+            return raised;
+    const QString sentence = FailureSentence(kind, limits);
     if (!sentence.isEmpty())
         return sentence;
     // The system's own words for a file ("No such file or directory") have a Portuguese form.

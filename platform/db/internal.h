@@ -67,7 +67,7 @@ enum class FailureKind {
     ReadOnly, SeveralStatements, StatementTimeout, Cancelled, LockTimeout, Busy, Deadlock, Conflict, LinkLost,
     Unique, ForeignKey, NotNull, Check, NoRight, DiskFull, NoMemory, TooManyConnections, NoTable, NoColumn,
     NoFunction, Syntax, BadStatement, ValueTooLong, OutOfRange, BadValue, AbortedTransaction, IoError, CantOpen,
-    Corrupt, SchemaChanged, ParameterCount, Resources, Other
+    Corrupt, SchemaChanged, ParameterCount, Resources, Raised, Other
 };
 /** The limits a failure's sentence names: the command time-out set (seconds, 0 for none) and the server's
  *  lock time-out as it shows it ("" when unknown). */
@@ -81,7 +81,8 @@ FailureKind KindOfFailure(Backend backend, const QString& code, const QString& s
 /** The Portuguese sentence of a kind ("" for Other). */
 QString FailureSentence(FailureKind kind, const FailureLimits& limits);
 /** The Portuguese sentence of a failure, never the server's words: its kind's, else a file system reason the
- *  words give (SQLite), else the refusal with its code. */
+ *  words give (SQLite), else the refusal with its code. A message a trigger or procedure of the schema raised
+ *  (SQLite's RAISE, PostgreSQL's RAISE EXCEPTION) is its writer's own and stays as written. */
 QString FailureText(Backend backend, const QString& code, const QString& serverText, const FailureLimits& limits = {});
 /** FailureText for an SQLite result code and its English ("database or disk is full"). */
 QString SqliteErrorText(int code, const QString& english);
