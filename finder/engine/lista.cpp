@@ -576,7 +576,8 @@ void Lista::Refresh(int all, const QString& strSql, const QString& pKey)
     QString why;
     auto one = qv::db::RunReadOnlySelect(c, strSql, &why);
     if (!one) {
-        fail("Refresh", 3709, why);
+        // 3709 only for a closed connection: the reporter passes it over.
+        fail("Refresh", c.State() == 1 ? qv::db::ErrCommand : qv::db::ErrClosed, why);
         return;
     }
     const QString itemKey = pKey + QLatin1Char('#');

@@ -70,6 +70,8 @@ ReportColumns ReadReportColumns(qv::db::Connection& c, int pesquisaId, const QSt
         if (++k > ReportMaxColumns) {
             r.failure = ReportColumns::Failure::TooMany;
             r.kind = qv::Outcome::Kind::Failed;
+            r.message = QStringLiteral("A impressão tem mais de %1 colunas e não pode ser feita. "
+                                       "Retire colunas em \"Editar layout de impressão\".").arg(ReportMaxColumns);
             return r;
         }
         const QVariant caption = cols->Value(QStringLiteral("caption"));
@@ -79,6 +81,9 @@ ReportColumns ReadReportColumns(qv::db::Connection& c, int pesquisaId, const QSt
         if (qv::IsEmptyOrNull(caption) || qv::IsEmptyOrNull(width)) {
             r.failure = ReportColumns::Failure::NullValue;
             r.kind = qv::Outcome::Kind::Failed;
+            r.message = QStringLiteral("A impressão não pode ser feita: a coluna \"%1\" não tem um campo da pesquisa com "
+                                       "legenda e largura de impressão (o campo foi removido ou não tem largura). Corrija "
+                                       "as colunas em \"Editar layout de impressão\".").arg(qv::TextOrEmpty(descrit));
             return r;
         }
         ReportColumn col;

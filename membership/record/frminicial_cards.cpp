@@ -39,13 +39,16 @@ QString frmInicial::DoReport(QString& path)
                                                                                                 : stored.toString();
     const fund::CardResult r = fund::MakeHealthCard(m_c, Contacto_ID, folder + QStringLiteral("/Seguros/CartaoSaude.doc"), path);
     setMousePointer(0);
-    if (r.failed() || r.templateMissing)
+    if (r.failed()) {
         reportCard(QStringLiteral("DoReport"), r.message);
-    if (r.failed())
         return QString();
-    // a refusal names the template that cannot be read, or the print still open
-    return qv::TellOutcome(r, objectName(), QStringLiteral("DoReport"), QStringLiteral("Impressões")) ? path
-                                                                                                   : QString();
+    }
+    // a refusal names the template that cannot be read, or the print still open; a missing template is
+    // reported too, after its box (which has told it)
+    const bool done = qv::TellOutcome(r, objectName(), QStringLiteral("DoReport"), QStringLiteral("Impressões"));
+    if (r.templateMissing)
+        reportCard(QStringLiteral("DoReport"), r.message);
+    return done ? path : QString();
 }
 
 void frmInicial::mnImprimirCartaoPlanoSaude_Click()
