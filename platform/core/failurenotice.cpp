@@ -32,8 +32,8 @@ QAtomicInt g_boxesOpen;
  *  words). */
 class RecentFailures {
 public:
-    /** True when the report is of one of them from another place (an empty where: from any place);
-     *  otherwise it becomes one. */
+    /** True when the report is one of them again (the same text), or of one of them from another place (an
+     *  empty where: from any place); otherwise it becomes one. */
     bool seen(const QString& description, const QString& text, const QString& where)
     {
         const Item item{description.simplified(), text, where};
@@ -41,7 +41,7 @@ public:
         if (g_boxesOpen.loadRelaxed() == 0 && m_since.isValid() && m_since.elapsed() > 2000)
             m_items.clear();
         for (const Item& i : std::as_const(m_items))
-            if ((where.isEmpty() || i.where != where) && same(i, item))
+            if (i.text == item.text || ((where.isEmpty() || i.where != where) && same(i, item)))
                 return true;
         m_items.append(item);
         m_since.start();
@@ -50,6 +50,12 @@ public:
             QTimer::singleShot(0, QCoreApplication::instance(), [this] { clear(); });
         }
         return false;
+    }
+    /** The pass ends now. */
+    void forget()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_items.clear();
     }
     /** A box closed: the two seconds count from now. */
     void boxClosed()
@@ -75,8 +81,13 @@ public:
         const QString y = b.description.section(u'|', 0, 0).trimmed();
         if (x.size() < 12 || y.size() < 12)
             return false;
-        return x.contains(y) || y.contains(x) || longestCommonPart(x, y) >= 24;
+        if (x.contains(y) || y.contains(x))
+            return true;
+        // A box's own words around the failure's (the template's path in both) tell it too; two reports
+        // that merely begin alike are two failures.
+        return (a.where == kBox || b.where == kBox) && longestCommonPart(x, y) >= 24;
     }
+    static inline const QString kBox = QStringLiteral("MsgBox");
     static int longestCommonPart(const QString& x, const QString& y)
     {
         QVector<int> previous(y.size() + 1, 0), current(y.size() + 1, 0);
@@ -236,9 +247,10 @@ bool g_flushPosted = false;
 
 } // namespace
 
-bool faultdetail::AlreadyLogged(const QString& message, const QString& where)
+bool faultdetail::AlreadyLogged(const QString& message, const QString& detail, const QString& where)
 {
-    return logged().seen(DescriptionOf(message), message, where);
+    // The server's words tell apart failures that the data layer words alike.
+    return logged().seen(DescriptionOf(message) + u'\n' + detail, message + u'\n' + detail, where);
 }
 
 QString faultdetail::DescriptionOf(const QString& message, int* number)
@@ -361,15 +373,21 @@ void FlushFailureNotices()
         showNow(p.failure.text, p.title);
 }
 
+void EndFailurePass()
+{
+    told().forget();
+    logged().forget();
+}
+
 void NoteMessageBox(const QString& told_, bool open)
 {
     if (open) {
         g_boxesOpen.ref();
         if (told_.trimmed().isEmpty())
             return;
-        told().seen(told_, told_, QStringLiteral("MsgBox"));
+        told().seen(told_, told_, RecentFailures::kBox);
         // A notice of this pass whose failure the box tells is told by the box.
-        const RecentFailures::Item box{told_.simplified(), told_, QString()};
+        const RecentFailures::Item box{told_.simplified(), told_, RecentFailures::kBox};
         QMutexLocker lock(&pendingMutex());
         pending().removeIf([&box](const Pending& p) { return RecentFailures::same(p.failure, box); });
         return;

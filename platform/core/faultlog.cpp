@@ -90,10 +90,11 @@ public:
     {
         try {
             // A failure is kept once: the callers up its chain that report it again add nothing.
-            if (faultdetail::AlreadyLogged(message, module + u'.' + procedure))
+            const QString detail = FailureDetailFor(message);
+            if (faultdetail::AlreadyLogged(message, detail, module + u'.' + procedure))
                 return;
             QString text = message;
-            if (const QString detail = FailureDetailFor(message); !detail.isEmpty())
+            if (!detail.isEmpty())
                 text += QStringLiteral(" | Detalhe = ") + detail;
             const QString path = FaultLogPath();
             qv::MakeOwnerOnlyPath(QFileInfo(path).absolutePath());

@@ -40,6 +40,9 @@ QString FailureNotice(int number, const QString& description, const QString& pro
  *  one notice. The notice waits for the end of the pass (FlushFailureNotices), so a message box of the window's
  *  own that tells the same failure later in the pass takes its place. ReportTexts calls it. */
 void ShowFailureNotice(int number, const QString& description, const QString& procedure = QString());
+/** Ends the pass of the event loop now: the next report is of a new failure (a test's prompter does it as it
+ *  goes, so tests stay apart). */
+void EndFailurePass();
 /** Shows the notices waiting for the end of their pass now (the event loop does it by itself; a test's
  *  prompter does it before it lists its notices). On the main thread only. */
 void FlushFailureNotices();

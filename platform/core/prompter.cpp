@@ -1,6 +1,7 @@
 #include "prompter.h"
 #include "faultlog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -80,8 +81,12 @@ void setPrompter(Prompter* p)
 ScriptedPrompter::ScriptedPrompter() = default;
 ScriptedPrompter::~ScriptedPrompter()
 {
-    if (g_installed == this)
+    if (g_installed == this) {
+        FlushFailureNotices(); // the reporter's last notices are this prompter's
         g_installed = nullptr;
+    }
+    if (QCoreApplication::instance()) // not when statics go at the process's end
+        EndFailurePass();             // what a later test reports is a failure of its own
 }
 
 QStringList ScriptedPrompter::notices() const

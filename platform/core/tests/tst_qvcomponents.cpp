@@ -367,10 +367,12 @@ void TstQvComponents::oneNoticePerFailure()
                         QStringLiteral("Não foi possível gravar o grupo: ") + failure);
     QCOMPARE(sp.notices().size(), 4);
     QCOMPARE(logLines().size(), 4);
-    // The same failure again from the same place is a new one (a run's next line).
+    // The same failure again (a read tried twice) adds nothing; another in the same place is kept.
     qv::ReportError(QStringLiteral("modGroups"), QStringLiteral("SaveGroup"), -2147217900, failure);
-    QCOMPARE(logLines().size(), 5);
+    QCOMPARE(logLines().size(), 4);
     QCOMPARE(sp.notices().size(), 4);
+    qv::ReportError(QStringLiteral("modGroups"), QStringLiteral("SaveGroup"), -2147217900, QStringLiteral("Erro na base de dados: outra."));
+    QCOMPARE(logLines().size(), 5);
     qv::setPrompter(nullptr);
 }
 
