@@ -217,6 +217,25 @@ function(qv_build_checks)
   list(JOIN window_sources "\n" window_text)
   file(WRITE ${CMAKE_BINARY_DIR}/qv_window_sources.txt "${window_text}\n")
 
+  # The sources that hold statement text: every engine's and the data layer's (tests/backends reads their
+  # ordering reads).
+  set(engine_sources)
+  foreach(t ${engines} QvData)
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(sources ${t} SOURCES)
+    foreach(s ${sources})
+      cmake_path(ABSOLUTE_PATH s BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE abs)
+      if(abs MATCHES "\\.cpp$" AND EXISTS ${abs} AND abs MATCHES "^${CMAKE_SOURCE_DIR}/" AND NOT abs MATCHES "^${CMAKE_BINARY_DIR}/")
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
+        list(APPEND engine_sources ${rel})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES engine_sources)
+  list(SORT engine_sources)
+  list(JOIN engine_sources "\n" engine_text)
+  file(WRITE ${CMAKE_BINARY_DIR}/qv_engine_sources.txt "${engine_text}\n")
+
   if(BUILD_TESTING)
     # Only engines speak SQL: no statement text in the window layer but what the allow-list names.
     set(sqlcheck ${CMAKE_SOURCE_DIR}/tests/build/sqlliterals.py)

@@ -2,6 +2,7 @@
 #include "settingskey.h"
 #include "components.h"
 #include "deletecontact.h"
+#include "faultlog.h"
 #include "frmnovo.h"
 #include "general.h"
 #include "modparentsform.h"
@@ -267,6 +268,8 @@ bool frmContacto::Gravar()
     const SaveOutcome out = SaveContactRecord(m_c, m_boxes, m_singular, m_id, lib.CurrentUser, windowTitle());
     if (!out.done()) {
         qv::MsgBox(out.message, out.style, out.title);
+        if (out.failed())
+            qv::ReportErrorText(QStringLiteral("frmContacto"), QStringLiteral("Gravar"), out.message);
         return false;
     }
     m_id = qint32(out.id);

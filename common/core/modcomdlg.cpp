@@ -78,15 +78,21 @@ void OF_to_MSAOF(const OPENFILENAME& of, FileDialogRecord& r)
     r.extensionOffset = of.nFileExtension;
 }
 
-qint16 MSA_GetOpenFileName(FileDialogRecord& r)
+namespace {
+
+/** Where the dialog opens: the initial folder, with the initial file in it. */
+QString startOf(const OPENFILENAME& of)
 {
-    OPENFILENAME of;
-    MSAOF_to_OF(r, of);
     QString start = of.lpstrInitialDir;
     const QString initialFile = untilNul(of.lpstrFile);
     if (!initialFile.isEmpty())
         start = start.isEmpty() ? initialFile : start + QLatin1Char('/') + initialFile;
-    QString path = qv::prompter().OpenFile(of.lpstrTitle, start, ToPrompterFilter(of.lpstrFilter));
+    return start;
+}
+
+/** The chosen path back into r: the default extension added to a name without one, the offsets. */
+qint16 answered(QString path, OPENFILENAME& of, FileDialogRecord& r)
+{
     if (path.isEmpty())
         return 0;
     if (!of.lpstrDefExt.isEmpty()) {
@@ -103,6 +109,24 @@ qint16 MSA_GetOpenFileName(FileDialogRecord& r)
     of.nFileExtension = qint16(dot < 0 ? path.size() : nameStart + dot + 1);
     OF_to_MSAOF(of, r);
     return 1;
+}
+
+} // namespace
+
+qint16 MSA_GetOpenFileName(FileDialogRecord& r)
+{
+    OPENFILENAME of;
+    MSAOF_to_OF(r, of);
+    return answered(qv::prompter().OpenFile(of.lpstrTitle, startOf(of), ToPrompterFilter(of.lpstrFilter)), of, r);
+}
+
+qint16 MSA_GetSaveFileName(FileDialogRecord& r)
+{
+    constexpr qint32 kHideReadOnly = 4;
+    OPENFILENAME of;
+    MSAOF_to_OF(r, of);
+    of.Flags |= kHideReadOnly; // the suite's save dialog has no read-only box
+    return answered(qv::prompter().SaveFile(of.lpstrTitle, startOf(of), ToPrompterFilter(of.lpstrFilter)), of, r);
 }
 
 FileDialogRecord& LastFileDialog()
@@ -123,6 +147,17 @@ QString OpenFileName(QVariant& folder, const QVariant& title, const QVariant& de
     // The folder argument comes back as the chosen file's folder (with its separator), "" when cancelled.
     folder = result.isEmpty() ? QString() : r.fullPath.left(r.fileNameOffset);
     return result;
+}
+
+QString SaveFileName(QString& folder, const QString& title, const QString& description, const QString& pattern)
+{
+    FileDialogRecord r;
+    r.title = title;
+    r.initialFolder = folder;
+    r.filter = MSA_CreateFilterString({description, pattern});
+    MSA_GetSaveFileName(r);
+    LastFileDialog() = r;
+    return r.fullPath.trimmed();
 }
 
 } // namespace modComDlg

@@ -9,8 +9,10 @@
 namespace modLibraryLogin {
 
 bool Login(State& state, const QVariant& user, const QVariant& password, const QString& guardKey,
-           std::function<bool()> retry)
+           std::function<bool()> retry, QString* openError)
 {
+    if (openError)
+        openError->clear();
     const QString mainKey = qv::SettingsKey({qv::MainSettingsSection});
     qv::db::Connection& data = Data::SqlServer();
     modLogin::LoginValues values;
@@ -32,8 +34,12 @@ bool Login(State& state, const QVariant& user, const QVariant& password, const Q
     state.CurrentUser = userName;
     state.CurrentPassword = scrambled;
     if (data.State() != 1) {
-        if (!data.Open(values.Application()))
+        if (!data.Open(values.Application())) {
+            if (openError)
+                *openError = data.LastErrorText().isEmpty() ? QStringLiteral("Não foi possível abrir a ligação à base de dados.")
+                                                            : data.LastErrorText();
             return false;
+        }
         modTestConnection::InstallReconnectGuard(data, guardKey.isEmpty() ? mainKey : guardKey, {}, std::move(retry));
     }
     state.LoggedIn = true;

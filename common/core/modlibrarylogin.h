@@ -24,7 +24,9 @@ struct State {
     QString CurrentPassword; ///< scrambled, as received
 };
 
+/** *openError (when given) tells why the shared connection did not open after the user was accepted: the
+ *  one failure a caller reports (a refusal is silent). */
 bool Login(State& state, const QVariant& user, const QVariant& password, const QString& guardKey = QString(),
-           std::function<bool()> retry = {});
+           std::function<bool()> retry = {}, QString* openError = nullptr);
 
 } // namespace modLibraryLogin

@@ -117,6 +117,32 @@ private Q_SLOTS:
         QCOMPARE(modComDlg::LastFileDialog().fullPath, QString());
     }
 
+    // The save twin: the type asked for and every file, the answer as chosen (no extension added), the
+    // folder argument untouched.
+    void saveFileName_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("no extension") << "/srv/Cartas/Carta" << "/srv/Cartas/Carta";
+        QTest::newRow("blanks around") << "  /srv/Cartas/Carta.doc " << "/srv/Cartas/Carta.doc";
+        QTest::newRow("cancelled") << "" << "";
+    }
+    void saveFileName()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, result);
+        qv::test::ScopedPrompter prompter;
+        prompter.p.answer(chosen);
+        QString folder = QStringLiteral("/srv");
+        QCOMPARE(modComDlg::SaveFileName(folder, QStringLiteral("Mailing Personalizado"), QString(), QStringLiteral("doc")), result);
+        QCOMPARE(folder, QStringLiteral("/srv"));
+        const qv::PromptRecord& shown = prompter.p.shown.first();
+        QCOMPARE(shown.kind, QStringLiteral("SaveFile"));
+        QCOMPARE(shown.title, QStringLiteral("Mailing Personalizado"));
+        QCOMPARE(shown.text, QStringLiteral("/srv"));
+        QCOMPARE(shown.detail, QStringLiteral("|doc|*.*|*.*"));
+    }
+
     void hostForms()
     {
         QVERIFY(!modParentsForm::GetNewParent(nullptr));

@@ -4,6 +4,7 @@
 #include "qvvariant.h"
 #include "rtftemplate.h"
 #include "vbruntime.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -427,6 +428,18 @@ void AttachFormatting(QLineEdit* box, int kind)
 {
     if (box)
         box->installEventFilter(new FormattingFilter(box, kind));
+}
+
+void SetButtonFace(QWidget* box, bool buttonFace)
+{
+    // A line edit paints its panel with the Base colour, whatever its background role; a drop-down list
+    // paints its face with Button, so it takes the same colour.
+    const QColor colour = QApplication::palette(box).color(buttonFace ? QPalette::Button : QPalette::Base);
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, colour);
+    if (const auto* combo = qobject_cast<const QComboBox*>(box); combo && !combo->isEditable())
+        p.setColor(QPalette::Button, colour);
+    box->setPalette(p);
 }
 
 } // namespace modControls

@@ -15,6 +15,7 @@
 
 class QLineEdit;
 class QObject;
+class QWidget;
 
 namespace modControls {
 
@@ -46,5 +47,8 @@ QString ReplaceString(const QVariant& text, const QString& find, const QString& 
 
 /** Wires a box's focus-in/out to SelectAllOnFocus/FormatOnLostFocus with kind (an event filter). */
 void AttachFormatting(QLineEdit* box, int kind);
+/** The locked look of a box (its panel in the button-face colour; a drop-down list's face too), or the
+ *  window colour again. */
+void SetButtonFace(QWidget* box, bool buttonFace);
 
 } // namespace modControls

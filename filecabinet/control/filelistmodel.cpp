@@ -56,9 +56,19 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
 void FileListModel::sort(int column, Qt::SortOrder order)
 {
     Q_UNUSED(order); // the list always sorts ascending by the column's text
+    Q_EMIT layoutAboutToBeChanged();
+    m_sortColumn = column;
+    applySort();
+    Q_EMIT layoutChanged();
+}
+
+void FileListModel::applySort()
+{
+    if (m_sortColumn < 0)
+        return;
     QCollator collator(QLocale(QLocale::Portuguese, QLocale::Portugal));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const auto text = [column](const ListItem& it) {
+    const auto text = [column = m_sortColumn](const ListItem& it) {
         switch (column) {
         case 1: return it.descrit;
         case 2: return it.created;
@@ -66,16 +76,15 @@ void FileListModel::sort(int column, Qt::SortOrder order)
         default: return it.text;
         }
     };
-    Q_EMIT layoutAboutToBeChanged();
     std::stable_sort(m_items.begin(), m_items.end(),
                      [&](const ListItem& a, const ListItem& b) { return collator.compare(text(a), text(b)) < 0; });
-    Q_EMIT layoutChanged();
 }
 
 void FileListModel::setItems(QVector<ListItem> items)
 {
     beginResetModel();
     m_items = std::move(items);
+    applySort();
     endResetModel();
 }
 

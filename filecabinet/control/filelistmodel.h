@@ -1,7 +1,7 @@
 #pragma once
 /** @file The file list's rows (ListView1): one per archive row, four columns ("Ficheiro", "Descrição",
  *  "Data Anexo", "Anexado por"), the key "#" + doc_id and the folder kept with each row. Sorting is by the
- *  text of a column, ascending. */
+ *  text of a column, ascending; once sorted, later fills keep that order. */
 #include "archiverows.h"
 #include <QAbstractTableModel>
 
@@ -27,6 +27,8 @@ public:
 
 private:
     QVector<ListItem> m_items;
+    int m_sortColumn = -1; ///< -1: the rows in the order read
+    void applySort();
 };
 
 /** The control's pictures by image-list index (1 contact, 2 type or folder, 3 any file, 5.. by kind). */

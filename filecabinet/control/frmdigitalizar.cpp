@@ -10,6 +10,7 @@
 #include "qvvariant.h"
 #include "scanprefs.h"
 #include "shell.h"
+#include "values.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -184,8 +185,9 @@ bool FrmDigitalizar::loadPreferences()
     }
     const int pixel = PixelOption(stored("pixelType"));
     (pixel == 2 ? Option2 : pixel == 3 ? Option3 : Option1)->setChecked(true);
-    const QVariant resolution = stored("Resolution");
-    FXResolution->setText(qv::IsEmptyOrNull(resolution) ? QStringLiteral("200") : resolution.toString());
+    // Nothing stored and an empty value alike give the form's own default.
+    const QString resolution = qv::TextOrEmpty(stored("Resolution"));
+    FXResolution->setText(resolution.isEmpty() ? QStringLiteral("200") : resolution);
     FXFileType->clear();
     FXFileType->addItems({QStringLiteral("BMP"), QStringLiteral("JPG"), QStringLiteral("TIF")});
     const StoredNumber type = ReadStoredNumber(stored("FileType"));

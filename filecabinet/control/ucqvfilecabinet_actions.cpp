@@ -101,13 +101,15 @@ void ucQvFileCabinet::mnEnviar_Click()
     if (!commandItem(procedure, nullptr, &name, &folder))
         return;
     DbFailure error;
-    const std::optional<QString> address = DefaultEmail(connection(), m_contactoId, &error);
-    if (!address) {
+    const std::optional<MailRecipient> recipient = DefaultRecipient(connection(), m_contactoId, &error);
+    if (!recipient) {
         ReportControlError(procedure, error.number, error.description);
         return;
     }
     qv::mail::Message m;
-    m.to = *address;
+    m.to = recipient->address;
+    if (!m.to.isEmpty())
+        m.toName = recipient->name;
     m.subject = QStringLiteral(" ");
     m.text = QStringLiteral(" ");
     m.attachments << folder + name;

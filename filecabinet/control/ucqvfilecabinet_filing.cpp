@@ -196,9 +196,10 @@ void ucQvFileCabinet::mnImportarDirectorio_Click()
         return;
     for (const QString& f : *files) {
         status = filer.File(folder + f, f);
-        if (status == FilingStatus::CopyError) {
-            qv::MsgBox(QStringLiteral("Ocorreu um erro na importação do ficheiro '") + f + QStringLiteral("'.") + Br() + Br()
-                           + filer.error(),
+        // A file not copied is told and the run goes on: one whose copy failed, or whose name is no plain name.
+        if (status == FilingStatus::CopyError || status == FilingStatus::BadName) {
+            const QString why = status == FilingStatus::BadName && filer.error().isEmpty() ? InvalidNameMessage() : filer.error();
+            qv::MsgBox(QStringLiteral("Ocorreu um erro na importação do ficheiro '") + f + QStringLiteral("'.") + Br() + Br() + why,
                        qv::Mb::Information, QStringLiteral("Importar Ficheiro"));
             continue;
         }
@@ -246,6 +247,7 @@ void ucQvFileCabinet::mnAnexarFicheiro_Click()
     QString folder, name;
     if (!chosenFile(QStringLiteral("Anexar um Ficheiro"), QStringLiteral("Todos os ficheiros"), &folder, &name))
         return;
+    Busy busy(this);
     if (!checkSubfolderForFiling(procedure))
         return;
     qv::db::Connection& c = connection();
@@ -273,6 +275,7 @@ void ucQvFileCabinet::mnAnexarDirectorio_Click()
     if (!chosenFile(QStringLiteral("Anexar os ficheiros de um directório"),
                     QStringLiteral("Todos os ficheiros (apenas a raíz do directório)"), &folder, &name))
         return;
+    Busy busy(this);
     const std::optional<QStringList> files = confirmFolderFiles(folder, QStringLiteral("anexar"), procedure);
     if (!files)
         return;

@@ -75,6 +75,7 @@ FilingStatus ArchiveFiler::Prepare()
 FilingStatus ArchiveFiler::File(const QString& source, const QString& wantedName)
 {
     m_stored.clear();
+    m_error.clear();
     m_docId = QVariant();
     if (!m_ready || !IsSafeName(wantedName))
         return FilingStatus::BadName;

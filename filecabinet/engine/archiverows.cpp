@@ -424,15 +424,23 @@ bool SaveDetails(Connection& c, qint64 docId, const QString& descrit, const QVar
     return false;
 }
 
-std::optional<QString> DefaultEmail(Connection& c, qint64 contactId, DbFailure* error)
+std::optional<MailRecipient> DefaultRecipient(Connection& c, qint64 contactId, DbFailure* error)
 {
+    MailRecipient r;
     RecordsetPtr rs = query(c,
                             QStringLiteral("SELECT email FROM tbContactos_Emails WHERE email_default = 1 AND contacto_id = ?"
                                            " ORDER BY email_id"),
                             {contactId}, error);
     if (!rs)
         return std::nullopt;
-    return rs->EOF_() ? QString() : textOr(rs->Value(QStringLiteral("email")), QString());
+    if (!rs->EOF_())
+        r.address = textOr(rs->Value(QStringLiteral("email")), QString());
+    rs = query(c, QStringLiteral("SELECT nome_union FROM tbContactos WHERE contacto_id = ?"), {contactId}, error);
+    if (!rs)
+        return std::nullopt;
+    if (!rs->EOF_())
+        r.name = textOr(rs->Value(QStringLiteral("nome_union")), QString());
+    return r;
 }
 
 QString DocumentClassesSql()

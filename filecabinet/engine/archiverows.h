@@ -143,8 +143,12 @@ RenameResult RenameDocument(qv::db::Connection& c, qint64 docId, const QString& 
 bool SaveDetails(qv::db::Connection& c, qint64 docId, const QString& descrit, const QVariant& descritId,
                  const QVariant& obs, DbFailure* error = nullptr);
 
-/** The contact's default e-mail address ("" when none) and name ("" when none). */
-std::optional<QString> DefaultEmail(qv::db::Connection& c, qint64 contactId, DbFailure* error = nullptr);
+/** Whom a file is mailed to: the contact's first default e-mail address and his name ("" when none). */
+struct MailRecipient {
+    QString address;
+    QString name;
+};
+std::optional<MailRecipient> DefaultRecipient(qv::db::Connection& c, qint64 contactId, DbFailure* error = nullptr);
 
 /** The document classes the details window offers (whole rows, by descrit). */
 QString DocumentClassesSql();

@@ -387,11 +387,12 @@ private Q_SLOTS:
         QCOMPARE(scalar(c, "SELECT COUNT(*) FROM tbArquivo_Documental WHERE filename = 'Contrato_2.pdf'").toInt(), 1);
         QCOMPARE(listed(), QStringList{"Contrato.pdf|Contrato"});
 
-        // E-mail of a file: to the contact's default address, the file attached, a receipt asked.
+        // E-mail of a file: to the contact's default address under his name, the file attached, a receipt asked.
         rightClick("Contrato.pdf");
         choose("mnEnviar");
         QCOMPARE(m_composer.composed.size(), 1);
         QCOMPARE(m_composer.composed.first().to, QStringLiteral("ana@exemplo.pt"));
+        QCOMPARE(m_composer.composed.first().toName, QStringLiteral("Ana Arquivo"));
         QCOMPARE(m_composer.composed.first().attachments, QStringList{contact + "/Contratos/Contrato.pdf"});
         QVERIFY(m_composer.composed.first().returnReceipt);
 
@@ -582,7 +583,8 @@ private Q_SLOTS:
     }
 
     // A folder's files imported (free names counting the copies made before) and attached (skipping
-    // those attached already); hidden files and subfolders are left out.
+    // those attached already); hidden files and subfolders are left out. A name that is no plain name is
+    // told and not copied; the others are.
     void folders_data() { qv::test::AddBackendRows(); }
     void folders()
     {
@@ -597,14 +599,17 @@ private Q_SLOTS:
         touch(batch + "/x_1.pdf", "x1");
         touch(batch + "/.oculto", "h");
         touch(batch + "/Sub/fundo.pdf", "s");
+        touch(batch + "/a\\b.pdf", "barra");
         touch(contact + "/x.pdf", "já estava");
 
         m_open << batch + "/x.pdf";
         m_answers << "6";
         rightClick();
         choose("mnImportarDirectorio");
-        QCOMPARE(p().shown.at(p().shown.size() - 1).text,
-                 QStringLiteral("Tem a certeza que deseja importar 2 ficheiro(s) do directorio escolhido?"));
+        QCOMPARE(p().shown.at(p().shown.size() - 2).text,
+                 QStringLiteral("Tem a certeza que deseja importar 3 ficheiro(s) do directorio escolhido?"));
+        QCOMPARE(p().messages().last(),
+                 QStringLiteral("Ocorreu um erro na importação do ficheiro 'a\\b.pdf'.\n\r\n\r") + InvalidNameMessage());
         QCOMPARE(*ListFiles(contact), (QStringList{"x.pdf", "x_1.pdf", "x_1_1.pdf"}));
         QFile kept(contact + "/x.pdf");
         QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -618,13 +623,13 @@ private Q_SLOTS:
         m_answers << "6" << "6";
         rightClick();
         choose("mnAnexarDirectorio");
-        QCOMPARE(p().shown.last().text, QStringLiteral("Tem a certeza que deseja anexar 2 ficheiro(s) do directorio escolhido?"));
-        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM tbArquivo_Documental WHERE path = ?", {batch + "/"}).toInt(), 2);
+        QCOMPARE(p().shown.last().text, QStringLiteral("Tem a certeza que deseja anexar 3 ficheiro(s) do directorio escolhido?"));
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM tbArquivo_Documental WHERE path = ?", {batch + "/"}).toInt(), 3);
         // No to the opening question: nothing.
         m_answers << "7";
         rightClick();
         choose("mnAnexarDirectorio");
-        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM tbArquivo_Documental").toInt(), 4);
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM tbArquivo_Documental").toInt(), 5);
         QCOMPARE(Reports::all(), QStringList{});
     }
 

@@ -6,6 +6,7 @@
 #include "frmdigitalizar.h"
 #include "frmopcoesscanner.h"
 #include "modregistry.h"
+#include "registrystore.h"
 #include "sanescanner.h"
 #include "scanprefs.h"
 #include "shell.h"
@@ -142,7 +143,7 @@ private Q_SLOTS:
     // The form's first opening, with and without stored preferences.
     void loading_data()
     {
-        QTest::addColumn<QStringList>("stored"); // name=value
+        QTest::addColumn<QStringList>("stored"); // name=value, "registry:" first when kept in the registry itself
         QTest::addColumn<bool>("ready");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QString>("state"); // scanner|option|resolution|type|multi|auto|duplex|quality visible
@@ -154,6 +155,8 @@ private Q_SLOTS:
             << (readyLoad + QStringList{"15=0", "15=0"}) << "Scanner A|3|300|BMP|0|1|0|0";
         QTest::newRow("source beyond the last") << QStringList{"sourceIndex=5", "pixelType=7"} << true
                                                 << (readyLoad + QStringList{"15?", "15=1"}) << "Scanner B|1|200|JPG|0|0|0|1";
+        QTest::newRow("empty resolution") << QStringList{"registry:Resolution="} << true << (readyLoad + QStringList{"15?", "15=1"})
+                                          << "Scanner B|1|200|JPG|0|0|0|1";
         QTest::newRow("multi-page") << QStringList{"FileType=1", "MultiPage=1"} << true << (readyLoad + QStringList{"15?", "15=1"})
                                     << "Scanner B|1|200|TIF|1|0|0|0";
         QTest::newRow("not ready") << QStringList{} << false << QStringList{"1", "14"} << "|1|200|JPG|0|0|0|1";
@@ -164,8 +167,14 @@ private Q_SLOTS:
         QFETCH(bool, ready);
         QFETCH(QStringList, calls);
         QFETCH(QString, state);
-        for (const QString& s : stored)
-            storePreference(qPrintable(s.section('=', 0, 0)), s.section('=', 1));
+        for (const QString& s : stored) {
+            if (s.startsWith("registry:")) {
+                QVERIFY(qv::RegistryStore::CreateKey(ScannerKey()));
+                QVERIFY(qv::RegistryStore::SetText(ScannerKey(), s.mid(9).section('=', 0, 0), s.section('=', 1)));
+            } else {
+                storePreference(qPrintable(s.section('=', 0, 0)), s.section('=', 1));
+            }
+        }
         qv::db::Connection closed;
         auto form = loadedForm(closed, [ready](FakeScanner& f) { f.ready = ready; });
         QCOMPARE(m_fake->calls, calls);

@@ -258,6 +258,9 @@ private Q_SLOTS:
         QCOMPARE(ctrl.listModel()->items().at(0).text, QStringLiteral("antigo.pdf"));
         Q_EMIT ctrl.ListView1->header()->sectionClicked(2);
         QCOMPARE(ctrl.listModel()->items().at(0).text, QStringLiteral("antigo.pdf"));
+        // Sorting stays on: the list refilled after a command comes out in that order.
+        ctrl.Fill_Files(700);
+        QCOMPARE(ctrl.listModel()->items().at(0).text, QStringLiteral("antigo.pdf"));
 
         // HasRoot False leaves its flag: a contact tree built meanwhile has no policy and claim nodes.
         ctrl.HasRoot(false);

@@ -201,6 +201,30 @@ const SearchField* FindField(const QVector<SearchField>& fields, const QString& 
     return nullptr;
 }
 
+SearchField ReadFieldByCaption(qv::db::Connection& c, int pesquisaId, const QString& caption, bool* found,
+                               bool* ok, QString* error)
+{
+    SearchField f;
+    f.caption = caption;
+    *found = false;
+    auto rs = c.OpenRecordset(
+        QStringLiteral("SELECT * FROM tbPesquisas_Fields WHERE pesquisa_id = ? AND caption = ? ORDER BY id"),
+        {pesquisaId, qv::VbTrim(caption)});
+    *ok = bool(rs);
+    if (!rs) {
+        if (error)
+            *error = c.LastErrorText();
+        return f;
+    }
+    if (rs->EOF_())
+        return f;
+    *found = true;
+    f.name = ConvertNullToString(rs->Value(QStringLiteral("name")));
+    f.type = ConvertNullToString(rs->Value(QStringLiteral("type")));
+    f.format = ConvertNullToString(rs->Value(QStringLiteral("format")));
+    return f;
+}
+
 qv::db::RecordsetPtr OpenFieldList(qv::db::Connection& c, const SearchField& field, QString* why)
 {
     return qv::db::RunReadOnlySelect(c, field.listSql.trimmed(), why);

@@ -66,6 +66,12 @@ LoadedDefinition LoadDefinition(qv::db::Connection& c, const QString& key, const
 /** The field of fields whose key is key; nullptr when none is. */
 const SearchField* FindField(const QVector<SearchField>& fields, const QString& key);
 
+/** The search's field row whose caption is caption (trimmed; the first by id when captions repeat), read
+ *  afresh as the criterion builders resolve a field: name, type and format ("" for Null), caption as given.
+ *  found=false when no row has it; ok=false (and *error) when the read fails. */
+SearchField ReadFieldByCaption(qv::db::Connection& c, int pesquisaId, const QString& caption, bool* found,
+                               bool* ok, QString* error = nullptr);
+
 /** The rows of a list field's statement (its definition's sql_descrit), run as one read-only SELECT
  *  (qv::db::RunReadOnlySelect): a stored statement that writes, or holds a second one, is refused and writes
  *  nothing. nullptr with *why in Portuguese when it is refused or fails. */

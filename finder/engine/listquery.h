@@ -48,7 +48,6 @@ struct ListRequest {
 struct ListStatement : qv::Outcome {
     QString sql;             ///< the complete statement (LastSQL)
     QString tableName;       ///< the table row's name (LastTable); "" when none
-    bool useDefaults = false;///< tbPesquisas.use_defaults neither Null nor 0
 };
 /** Steps 2-7 of a listing: reads the table row and the sort rows (the user's, else the definition's). */
 ListStatement AssembleListStatement(qv::db::Connection& c, const ListRequest& r);

@@ -89,6 +89,45 @@ SearchState& startSearch(ISearchWindow* w, const QVariant& RegistryEntry, const 
     return s;
 }
 
+/** The opening list of OpenSearch and AppShow: with a start table, when the list is expanded; otherwise by
+ *  the definition's use_defaults (Null: none; 0: when expanded; other: its defaultwhere and defaulttable). */
+void openingList(ISearchWindow* w, SearchState& s)
+{
+    if (!s.PInicialTable.isEmpty()) {
+        if (s.PViewType != 0)
+            w->Listar(false, QString());
+    } else {
+        auto rs = OpenSearchRow(FinderData::instance().SqlServer(), qv::VbTrim(s.prpRegEntry));
+        if (rs && !rs->EOF_()) {
+            const QVariant useDefaults = rs->Value(QStringLiteral("use_defaults"));
+            const QVariant defaultWhere = rs->Value(QStringLiteral("defaultwhere"));
+            if (qv::IsEmptyOrNull(useDefaults)) {
+                // no defaults and no list
+            } else if (useDefaults.toLongLong() == 0) {
+                if (s.PViewType != 0)
+                    w->Listar(false, QString());
+            } else if (qv::IsEmptyOrNull(defaultWhere)) {
+                // nothing more
+            } else if (!defaultWhere.toString().isEmpty() && !qv::IsNumeric(defaultWhere)) {
+                w->EnableClearRefresh(false);
+                if (qv::IsTrueMinusOne(s.prpHideMenus) && !s.PForcedWhere.isEmpty())
+                    s.strWhere.clear();
+                else
+                    s.strWhere = QLatin1Char(' ') + defaultWhere.toString();
+                const QVariant defaultTable = rs->Value(QStringLiteral("DefaultTable"));
+                if (!qv::IsEmptyOrNull(defaultTable) && !defaultTable.toString().isEmpty()
+                    && w->TableText() != defaultTable.toString()) {
+                    w->SetTableText(defaultTable.toString());
+                    w->SetTableLocked(false);
+                }
+                w->Listar(false, QString());
+            } else if ((flagValue(s.prpHideMenus) & qlonglong(s.PViewType)) != 0) {
+                w->Listar(false, QString());
+            }
+        }
+    }
+}
+
 /** The published calls' shape: the picked value, with the statement and table written back once the window
  *  was waited for. */
 QVariant handBack(const SearchResult& r, QVariant& oTable, QVariant& oStrWhere)
@@ -124,7 +163,8 @@ bool General::Login(const QString& extUser, const QString& extPassword)
 
 bool General::credentialsChecked() const
 {
-    // A check covers only the user and password it proved; a later Login must prove its own.
+    // Only AppLoad's trial is kept, and it covers only the user and password it proved: a later Login
+    // proves its own.
     const auto& lib = FinderLibrary::instance();
     return !m_checkedUser.isNull() && m_checkedUser == lib.CurrentUser && m_checkedPassword == lib.CurrentPassword;
 }
@@ -161,11 +201,7 @@ modLogin::LoginValues General::loginValues() const
 bool General::trialConnection()
 {
     const auto& lib = FinderLibrary::instance();
-    if (!modLogin::ProveUser(loginValues(), lib.CurrentUser, lib.CurrentPassword))
-        return false;
-    m_checkedUser = lib.CurrentUser;
-    m_checkedPassword = lib.CurrentPassword;
-    return true;
+    return modLogin::ProveUser(loginValues(), lib.CurrentUser, lib.CurrentPassword);
 }
 
 void General::openLibraryConnections()
@@ -266,39 +302,7 @@ SearchResult General::Search(const SearchRequest& r)
         w->SetTableLocked(false);
     }
 
-    if (!s.PInicialTable.isEmpty()) {
-        if (s.PViewType != 0)
-            w->Listar(false, QString());
-    } else {
-        auto rs = OpenSearchRow(FinderData::instance().SqlServer(), qv::VbTrim(s.prpRegEntry));
-        if (rs && !rs->EOF_()) {
-            const QVariant useDefaults = rs->Value(QStringLiteral("use_defaults"));
-            const QVariant defaultWhere = rs->Value(QStringLiteral("defaultwhere"));
-            if (qv::IsEmptyOrNull(useDefaults)) {
-                // no defaults and no list
-            } else if (useDefaults.toLongLong() == 0) {
-                if (s.PViewType != 0)
-                    w->Listar(false, QString());
-            } else if (qv::IsEmptyOrNull(defaultWhere)) {
-                // nothing more
-            } else if (!defaultWhere.toString().isEmpty() && !qv::IsNumeric(defaultWhere)) {
-                w->EnableClearRefresh(false);
-                if (qv::IsTrueMinusOne(s.prpHideMenus) && !s.PForcedWhere.isEmpty())
-                    s.strWhere.clear();
-                else
-                    s.strWhere = QLatin1Char(' ') + defaultWhere.toString();
-                const QVariant defaultTable = rs->Value(QStringLiteral("DefaultTable"));
-                if (!qv::IsEmptyOrNull(defaultTable) && !defaultTable.toString().isEmpty()
-                    && w->TableText() != defaultTable.toString()) {
-                    w->SetTableText(defaultTable.toString());
-                    w->SetTableLocked(false);
-                }
-                w->Listar(false, QString());
-            } else if ((flagValue(s.prpHideMenus) & qlonglong(s.PViewType)) != 0) {
-                w->Listar(false, QString());
-            }
-        }
-    }
+    openingList(w, s);
     if (given(r.expand) && qv::IsTrueMinusOne(r.expand) && given(r.where) && !r.where.toString().isEmpty())
         w->Listar(false, QString());
 
@@ -349,11 +353,10 @@ QVariant General::AppShow(QVariant& RegistryEntry, QVariant& overRegisto, QVaria
     if (!s.PInicialTable.isEmpty()) {
         w->SetTableText(s.PInicialTable);
         w->SetTableLocked(true);
-        if (s.PViewType != 0)
-            w->Listar(false, QString());
     } else {
         w->SetTableLocked(false);
     }
+    openingList(w, s);
     if (s.PViewType != 0)
         w->ExpandirListagem(true);
     w->SetPHideMenus(s.prpHideMenus);
@@ -373,6 +376,8 @@ QVariant General::AppLoad(QString& RegistryEntry, qint32& overRegisto, QString& 
         return QVariant();
     if (!trialConnection())
         return QVariant();
+    m_checkedUser = FinderLibrary::instance().CurrentUser;
+    m_checkedPassword = FinderLibrary::instance().CurrentPassword;
     openLibraryConnections();
     ISearchWindow* w = window();
     if (!w)

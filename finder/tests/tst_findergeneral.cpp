@@ -167,6 +167,13 @@ void TestFinderGeneral::newLoginProvesAgain()
     g.Login("ana", modEncriptSerial::EncriptSerial("segredo"));
     g.OpenSearch(key, over, cls, table, where, hide, expand);
     QVERIFY(g.searchWindow()->widget()->isVisible());
+    // Every search proves its user again: a password changed on the server since the last one is refused.
+    g.searchWindow()->Unload();
+    QVERIFY(qv::db::Logins::ChangePassword(m_db->connection(), "ana", "outra"));
+    const int proved = static_cast<TestSearchWindow*>(g.searchWindow())->loads;
+    QVERIFY(qv::IsEmpty(g.OpenSearch(key, over, cls, table, where, hide, expand)));
+    QCOMPARE(static_cast<TestSearchWindow*>(g.searchWindow())->loads, proved);
+    QVERIFY(!g.searchWindow()->widget()->isVisible());
     g.ShutDown();
     QVERIFY(!g.searchWindow());
 }
@@ -329,6 +336,18 @@ void TestFinderGeneral::appShowAndAppLoad()
         QCOMPARE(w->s.prpHideMenus, QVariant(true));
         QVERIFY(w->s.ListExpanded);
         QVERIFY(!w->isVisible());
+        g.ShutDown();
+    }
+    {
+        // Without a start table the definition's defaults give the opening list, as for OpenSearch.
+        QVERIFY(c.Execute("UPDATE tbPesquisas SET use_defaults = 1, defaultwhere = 'disabled = 0' WHERE chave = 'USERS01'") == 1);
+        General g;
+        QVERIFY(g.Login(ana, modEncriptSerial::EncriptSerial("segredo")));
+        QVariant key("USERS01"), over, cls, table, where, hide, expand;
+        pickWhenShown(0);
+        QCOMPARE(g.AppShow(key, over, cls, table, where, hide, expand).toString(), firstId);
+        QVERIFY2(where.toString().contains(" WHERE ( disabled = 0) "), qPrintable(where.toString()));
+        QVERIFY(c.Execute("UPDATE tbPesquisas SET use_defaults = 0, defaultwhere = NULL WHERE chave = 'USERS01'") == 1);
         g.ShutDown();
     }
     {

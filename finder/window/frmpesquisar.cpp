@@ -18,6 +18,7 @@
 #include "values.h"
 #include "vbruntime.h"
 #include "windowplace.h"
+#include "windowregion.h"
 #include "definition.h"
 #include <QApplication>
 #include <QCloseEvent>
@@ -232,6 +233,8 @@ void frmPesquisar::ShutDownAll()
     Unload();
 }
 
+void frmPesquisar::PlaySound(int which) { qv::finder::PlaySound(which); }
+
 // ---- Properties set by the opener -----------------------------------------------------------------
 
 void frmPesquisar::SetPRegistryEntry(const QString& key)
@@ -344,21 +347,35 @@ void frmPesquisar::PRegistryEntry_FillOptions(bool smallWindow)
         FinderLibrary::instance().HelpFile = d.helpFile.toString();
     QString* fields[3] = {&m_st.Sum1_Field, &m_st.Sum2_Field, &m_st.Sum3_Field};
     QString* formats[3] = {&m_st.Sum1_Format, &m_st.Sum2_Format, &m_st.Sum3_Format};
+    QLineEdit* boxes[3] = {DSUM1, DSUM2, DSUM3};
     for (int n = 0; n < 3; ++n) {
+        SkinControl* label = m_skin.value(QStringLiteral("DSUM%1_Label").arg(n + 1));
+        SkinControl* separator = m_skin.value(QStringLiteral("DSUM%1_Separator").arg(n + 1));
+        label->hide();
+        separator->hide();
+        boxes[n]->clear();
+        boxes[n]->hide();
+        if (!d.found)
+            continue; // a key without a definition keeps the sums it had
         const SumDefinition& s = d.sums[n];
         if (!qv::IsEmptyOrNull(s.field))
             *fields[n] = s.field.toString();
         if (!qv::IsEmptyOrNull(s.format))
             *formats[n] = s.format.toString();
-        if (!s.shown)
-            fields[n]->clear();
+        if (!s.shown) {
+            fields[n]->clear(); // an earlier definition's sum is not this one's
+            continue;
+        }
         m_sumTags[n] = s.label;
+        // Shown at zero until the first listing; an empty label at zero shows blank.
+        const QString zero = ZeroSumCaption(s.label, *formats[n]);
+        label->setCaption(zero.trimmed() == QLatin1String("0") ? QStringLiteral(" ") : zero);
+        label->show();
+        separator->show();
     }
-    m_skin.value(QStringLiteral("RIVuruzovo_Nome"))->setCaption(d.title);
-    setWindowTitle(d.title);
-    for (QLineEdit* box : {DSUM1, DSUM2, DSUM3}) {
-        box->clear();
-        box->hide();
+    if (d.found) {
+        m_skin.value(QStringLiteral("RIVuruzovo_Nome"))->setCaption(d.title);
+        setWindowTitle(d.title);
     }
 
     Parametros->clear();
@@ -376,6 +393,17 @@ void frmPesquisar::PRegistryEntry_FillOptions(bool smallWindow)
     }
     for (const SearchTable& t : d.tables)
         Combo5->addItem(t.name, t.id);
+    ImageList1.clear();
+    for (const QString& file : d.imageFiles)
+        ImageList1.append(QIcon(file));
+    if (!d.imageFiles.isEmpty())
+        m_st.HasImages = true; // never set back: a later definition without pictures shows none
+    if (isVisible() && (isMinimized() || isMaximized()))
+        showNormal();
+    if (d.failed()) { // the load stops where its read failed
+        report(QStringLiteral("PRegistryEntry_FillOptions"), 5, d.message);
+        return;
+    }
 
     QString paramet;
     if (!d.defaults) {
@@ -408,14 +436,15 @@ void frmPesquisar::PRegistryEntry_FillOptions(bool smallWindow)
             paramet = r.paramet.toString();
     }
 
-    // The saved placement, or the window sized to the screen.
+    // The saved placement, or the window sized to the screen: only from a defaults row, before it shows.
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1920, 1080);
     const int sw = settings().screenW ? settings().screenW : Rnd(PxToTw(screen.width()));
     const int sh = settings().screenH ? settings().screenH : Rnd(PxToTw(screen.height()));
-    if (const auto placed = ComputePlacement(d.defaults.value_or(DefaultsRow{}), d.autoSize, d.found,
-                                             m_st.PViewType, smallWindow, sw, sh)) {
-        move(TwToPx(placed->left()), TwToPx(placed->top()));
-        SetTwSize(placed->width(), placed->height());
+    if (d.defaults && !isVisible()) {
+        if (const auto placed = ComputePlacement(*d.defaults, d.autoSize, d.found, m_st.PViewType, smallWindow, sw, sh)) {
+            move(TwToPx(placed->left()), TwToPx(placed->top()));
+            SetTwSize(placed->width(), placed->height());
+        }
     }
 
     QTreeWidgetItem* chosen = Parametros->topLevelItemCount() ? Parametros->topLevelItem(0) : nullptr;
@@ -429,8 +458,6 @@ void frmPesquisar::PRegistryEntry_FillOptions(bool smallWindow)
         Parametros->scrollToItem(chosen);
     }
     TParametros();
-    if (d.failed())
-        report(QStringLiteral("PRegistryEntry_FillOptions"), 5, d.message);
 }
 
 void frmPesquisar::OpcoesPesquisa(bool visible)
@@ -593,8 +620,18 @@ void frmPesquisar::Listar(bool refresh, const QString& orderByCommand)
     applySums(GetTotais(*rs, {SumSpec{m_sumTags[0], m_st.Sum1_Field, m_st.Sum1_Format},
                               SumSpec{m_sumTags[1], m_st.Sum2_Field, m_st.Sum2_Format},
                               SumSpec{m_sumTags[2], m_st.Sum3_Field, m_st.Sum3_Format}}));
-    if (m_st.PInicialTable.isEmpty() && ls.useDefaults)
-        saveDefaults(Combo5->currentText(), m_st.strWhere);
+    // A definition that uses its defaults keeps the user's table and criteria at every listing.
+    const QAction* fieldsItem = m_menus ? m_menus->item(QStringLiteral("mnDefinir_Campos")) : nullptr;
+    if (m_st.PInicialTable.trimmed().isEmpty() && fieldsItem && fieldsItem->isVisible()) {
+        const qv::db::RecordsetPtr def = OpenSearchRow(db(), m_st.Pesquisa_ID);
+        if (!def) {
+            report(proc, 5, db().LastErrorText());
+            return;
+        }
+        const QVariant useDefaults = def->EOF_() ? QVariant() : def->Value(QStringLiteral("use_defaults"));
+        if (!qv::IsEmptyOrNull(useDefaults) && useDefaults.toLongLong() != 0)
+            saveDefaults(Combo5->currentText(), m_st.strWhere);
+    }
 
     if (m_menus && m_menus->checked(QStringLiteral("mnAutoExpandir")) && !m_st.ListExpanded)
         mnExpandirListagem_Click();
@@ -613,8 +650,10 @@ void frmPesquisar::applySums(const SumsResult& sums)
     for (int n = 0; n < 3; ++n) {
         SkinControl* l = m_skin.value(QStringLiteral("DSUM%1_Label").arg(n + 1));
         l->setProperty("Tag", m_sumTags[n]);
+        const bool shown = sums.sums[n].visible && !sums.emptyResult;
         l->setCaption(sums.sums[n].caption);
-        l->setVisible(sums.sums[n].visible && !sums.emptyResult);
+        l->setVisible(shown);
+        m_skin.value(QStringLiteral("DSUM%1_Separator").arg(n + 1))->setVisible(shown);
     }
     if (sums.emptyResult)
         for (QLineEdit* box : {DSUM1, DSUM2, DSUM3})
@@ -637,9 +676,11 @@ void frmPesquisar::saveDefaults(const QString& defTable, const QString& defWhere
     v.campo = Combo4->currentText();
     v.tabela = Combo5->currentText();
     v.paramet = Parametros->currentItem() ? Parametros->currentItem()->text(0) : QString();
+    // DefTable only switches the default columns on; they hold the table and criteria as they stand.
+    Q_UNUSED(defWhere);
     v.defaultColumns = !defTable.isEmpty();
-    v.defaultTable = defTable;
-    v.defaultWhere = defWhere;
+    v.defaultTable = Combo5->currentText();
+    v.defaultWhere = m_st.strWhere;
     if (windowState() == Qt::WindowNoState && m_st.PViewType != 0)
         v.placement = QRect(Rnd(PxToTw(x())), Rnd(PxToTw(y())), TwWindowWidth(), TwWindowHeight());
     QString err;

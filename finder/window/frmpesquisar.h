@@ -75,6 +75,8 @@ public:
     void RestoreIfMinimized() override;
     Q_INVOKABLE void Unload() override;
     Q_INVOKABLE void ShutDownAll() override;
+    /** 1 plays the click sound (windowregion.h); any other value nothing. */
+    Q_INVOKABLE void PlaySound(int which);
 
     // Public members called by name (menu holder, record forms, layout editors, the opener).
     Q_INVOKABLE void Command10_Click();

@@ -179,55 +179,93 @@ bool frmPesquisar::selectedField(SearchField* out) const
 
 void frmPesquisar::runCriterion(const QString& frame)
 {
+    const bool list = frame == QLatin1String("FrameCombo"), text = frame == QLatin1String("FrameTexto");
+    const bool number = frame == QLatin1String("FrameNumber");
+    // The type's guard: a list or a yes/no without a choice does nothing at all.
+    if (list && ((!DataCombo1->isHidden() && DataCombo1->currentText().isEmpty())
+                 || (!DataCombo2->isHidden() && DataCombo2->currentIndex() < 0)))
+        return;
+    if (frame == QLatin1String("FrameYesNo") && Combo1->currentText().isEmpty())
+        return;
     if (Parametros->topLevelItemCount() == 0)
         return;
-    SearchField f;
-    if (!selectedField(&f))
+    SearchField selected;
+    if (!selectedField(&selected))
         return;
-    bool ok = true;
-    const SearchTable table = ReadSearchTable(db(), m_st.Pesquisa_ID, Combo5->currentText(), &ok);
+    EnableClearRefresh(true); // before the value is looked at
+    const QString proc = list ? QStringLiteral("Sel_List") : text ? QStringLiteral("Sel_Text")
+        : number ? QStringLiteral("Sel_Number") : frame == QLatin1String("FrameData") ? QStringLiteral("Sel_Date")
+        : frame == QLatin1String("FrameHora") ? QStringLiteral("Sel_Hora") : QStringLiteral("Sel_Boolean");
+    if (text && Text1->text().trimmed().isEmpty()) {
+        afterCriterion(QString()); // no value: the list runs again with the criteria given
+        return;
+    }
+    if (number && (NumberIni->text().isEmpty() || NumberFim->text().isEmpty())) {
+        qv::MsgBox(QStringLiteral("Tem de indicar um número de inicio e de fim."), qv::Mb::Exclamation, windowTitle());
+        return;
+    }
+    // The field: the text editor's own SQL name; the others read the field's row by its caption afresh.
+    SearchField f = selected;
+    if (!text) {
+        bool found = false, ok = true;
+        QString err;
+        f = ReadFieldByCaption(db(), m_st.Pesquisa_ID, selected.caption, &found, &ok, &err);
+        if (!ok) {
+            report(proc, 5, err);
+            return;
+        }
+        if (!found) {
+            if (!list) // dates, times, numbers and yes/no list again without a criterion
+                afterCriterion(QString());
+            return;
+        }
+    }
+    if (f.name.isEmpty())
+        return;
+    QString expression;
+    if (text || list || number) {
+        bool ok = true;
+        const SearchTable table = ReadSearchTable(db(), m_st.Pesquisa_ID, Combo5->currentText(), &ok);
+        if (!ok) {
+            report(proc, 5, db().LastErrorText());
+            return;
+        }
+        expression = CalcFieldQuiet(f.name, table.sql);
+    }
     CriterionOptions o;
     o.logica = Combo2->currentText();
     o.grupo = Combo3->currentText();
     o.campo = Combo4->currentText();
     o.ignorar = m_menus && m_menus->checked(QStringLiteral("mnIgnorar"));
     const qv::db::Dialect& d = db().dialect();
-    const QString expression = CalcFieldQuiet(f.name, table.sql);
     Criterion c;
-    bool noValue = false;
-    if (frame == QLatin1String("FrameCombo")) {
-        if (f.type == QLatin1String("ListText")) {
-            noValue = DataCombo1->currentText().isEmpty();
-            if (!noValue)
-                c = Sel_ListText(expression, DataCombo1->currentText(), o, d);
-        } else if (DataCombo2->currentIndex() >= 0) {
+    if (list) {
+        if (f.type == QLatin1String("ListText"))
+            c = Sel_ListText(expression, DataCombo1->currentText(), o, d);
+        else if (DataCombo2->currentIndex() >= 0)
             c = Sel_ListNumber(expression, DataCombo2->currentText(), DataCombo2->currentData().toLongLong(), o, d);
-        } else {
-            noValue = true;
-        }
     } else if (frame == QLatin1String("FrameData")) {
         c = Sel_Date(f.name, f.caption, Data_Ini->date(), Data_Fim->date(), o, d);
-    } else if (frame == QLatin1String("FrameNumber")) {
-        if (NumberIni->text().isEmpty() || NumberFim->text().isEmpty()) {
-            qv::MsgBox(QStringLiteral("Tem de indicar um número de inicio e de fim."), qv::Mb::Exclamation, windowTitle());
-            return;
-        }
+    } else if (number) {
         c = Sel_Number(expression, f.caption, NumberIniTag, NumberFimTag, NumberIni->text(), NumberFim->text(), f.format, o);
-    } else if (frame == QLatin1String("FrameTexto")) {
-        noValue = Text1->text().trimmed().isEmpty();
+    } else if (text) {
         c = Sel_Text(expression, Text1->text(), o, d);
     } else if (frame == QLatin1String("FrameYesNo")) {
         c = Sel_Boolean(f.name, Combo1->currentText(), o);
     } else if (frame == QLatin1String("FrameHora")) {
-        c = Sel_Hora(f.name, f.caption, Hora_Ini->text(), Hora_Fim->text(), o, d);
+        QString err;
+        c = Sel_Hora(f.name, f.caption, Hora_Ini->text(), Hora_Fim->text(), o, d, &err);
+        if (!c.ok && !err.isEmpty())
+            report(proc, 13, err); // an empty or unreadable time adds nothing
     }
-    if (!c.ok) {
-        // A search without a value lists again with the criteria already given.
-        if (noValue)
-            afterCriterion(QString());
+    if (!c.ok)
         return;
-    }
     const QString line = ApplyCriterion(m_st.strWhere, c, f.caption, o.grupo);
+    // The editor's reset: the text box is emptied, a number list chooses nothing again.
+    if (text)
+        Text1->clear();
+    if (list)
+        DataCombo2->setCurrentIndex(-1);
     afterCriterion(line);
 }
 
@@ -235,15 +273,17 @@ void frmPesquisar::afterCriterion(const QString& line)
 {
     if (!line.isNull())
         List2->addItem(line);
-    EnableClearRefresh(true);
     if (isVisible() && (ForceListar || (m_menus && m_menus->checked(QStringLiteral("mnSelect")))))
         Listar(false, QString());
 }
 
 void frmPesquisar::Command10_Click()
 {
-    if (!isVisible())
+    if (!isVisible()) { // only the last step: the pointer and the search button's flag
+        setHourglass(false);
+        ForceListar = false;
         return;
+    }
     setHourglass(true);
     if (m_menus && m_menus->checked(QStringLiteral("mnLimparAuto")))
         Command3_Click();

@@ -8,14 +8,17 @@
 #include "frmimpressoes.h"
 #include "frmmain.h"
 #include "ledgerfixture.h"
+#include "modfiles.h"
 #include "outside.h"
 #include "shell.h"
+#include "vbruntime.h"
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QTableView>
 #include <QToolButton>
@@ -98,6 +101,7 @@ private Q_SLOTS:
     void buildersReadTheirOpener_data() { qv::test::AddBackendRows(); }
     void buildersReadTheirOpener();
     void reconciliationCalendarInPortuguese();
+    void placedByItsFrame();
 };
 
 namespace {
@@ -213,6 +217,20 @@ void TestLedgerWindows::printDialog()
     QCOMPARE(sp.p.shown.size(), 1);
     QCOMPARE(sp.p.shown.last().kind, QStringLiteral("SaveFile"));
     QCOMPARE(sp.p.shown.last().title, QStringLiteral("Gravar Documento:"));
+    QCOMPARE(sp.p.shown.last().text, modDirectorios::GetSpecialFolder(modDirectorios::CSIDL_DESKTOP));
+    QCOMPARE(sp.p.shown.last().detail, QStringLiteral("|doc|*.*|*.*")); // the bare "doc", then every file
+    // A name without extension is written exactly so, over what was there.
+    const QString chosen = QDir(qv::PrivateTempFolder()).filePath(QStringLiteral("extrato"));
+    QFile old(chosen);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("antes") == 5);
+    old.close();
+    d = open();
+    sp.p.answer(chosen);
+    d->ToolbarButton(5)->trigger();
+    QVERIFY(w->isEnabled());
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QVERIFY(old.readAll().startsWith("{\\rtf"));
+    QVERIFY(!QFileInfo::exists(chosen + QStringLiteral(".doc")));
     // "Visualizar" and "Impressora" hand the statement in the private temporary folder to the desktop.
     for (const auto& [index, verb] : {std::pair{2, "open"}, std::pair{1, "print"}}) {
         d = open();
@@ -294,6 +312,22 @@ void TestLedgerWindows::reconciliationCalendarInPortuguese()
     }
     QVERIFY(d.width() <= 1280 && d.height() <= 800);
     d.close();
+}
+
+// On a screen wider than 15,360 twips (this test's 1,280 x 800) the window's frame, title bar included, lies
+// 1.5 % in from the sides and 250 twips above 3.5 % of the height, the whole frame on the screen.
+void TestLedgerWindows::placedByItsFrame()
+{
+    Fixture f(QStringLiteral("sqlite"));
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    FrmMain* w = statementWindow(f, f.account(QStringLiteral("A"), "0", at(2025, 1, 1)));
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QRect screen = w->screen()->geometry();
+    QCOMPARE(screen.size(), QSize(1280, 800));
+    const int sw = qv::PixelsToTwips(screen.width()), sh = qv::PixelsToTwips(screen.height());
+    QCOMPARE(w->frameGeometry().topLeft(), QPoint(qv::TwipsToPixels(int(sw * 0.015)), qv::TwipsToPixels(int(sh * 0.035) - 250)));
+    QVERIFY(screen.contains(w->frameGeometry()));
 }
 
 QTEST_MAIN(TestLedgerWindows)

@@ -4,6 +4,7 @@
 #include "faultlog.h"
 #include "frmmain.h"
 #include "ledgerlibrary.h"
+#include "modcomdlg.h"
 #include "moddata.h"
 #include "modfiles.h"
 #include "prompter.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -33,12 +35,6 @@ void report(const QString& procedure, int number, const QString& description)
 }
 
 } // namespace
-
-QString SaveFileName(QString& folder, const QString& title, const QString& description, const QString& pattern)
-{
-    const QString filter = description + QLatin1Char('|') + (pattern.isEmpty() ? QStringLiteral("*.*") : pattern);
-    return qv::prompter().SaveFile(title, folder, filter).trimmed();
-}
 
 FrmImpressoes::FrmImpressoes(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
@@ -76,17 +72,23 @@ FrmImpressoes::FrmImpressoes(QWidget* parent)
         const char* key;
         const char* caption;
         const char* tip;
-    } buttons[] = {{"btImpressora", "Impressora", "Imprimir"}, {"btVisualizar", "Visualizar", "Visualizar"},
-                   {nullptr, nullptr, nullptr}, {"btEmail", "Email", "Enviar por email"},
-                   {"btFicheiro", "Ficheiro", "Gravar para um ficheiro"},
-                   {"btAnexar", "Anexar", "Anexar documento ao contacto"}, {nullptr, nullptr, nullptr},
-                   {"btCancelar", "Cancelar", nullptr}};
+        const char* icon; ///< the desktop theme's name
+        QStyle::StandardPixmap drawn; ///< without a theme
+    } buttons[] = {{"btImpressora", "Impressora", "Imprimir", "document-print", QStyle::SP_ComputerIcon},
+                   {"btVisualizar", "Visualizar", "Visualizar", "document-print-preview", QStyle::SP_FileDialogContentsView},
+                   {nullptr, nullptr, nullptr, nullptr, {}},
+                   {"btEmail", "Email", "Enviar por email", "mail-send", QStyle::SP_ArrowForward},
+                   {"btFicheiro", "Ficheiro", "Gravar para um ficheiro", "document-save", QStyle::SP_DialogSaveButton},
+                   {"btAnexar", "Anexar", "Anexar documento ao contacto", "mail-attachment", QStyle::SP_FileLinkIcon},
+                   {nullptr, nullptr, nullptr, nullptr, {}},
+                   {"btCancelar", "Cancelar", nullptr, "dialog-cancel", QStyle::SP_DialogCancelButton}};
     for (const auto& b : buttons) {
         if (!b.key) {
             m_buttons.append(Toolbar2->addSeparator());
             continue;
         }
-        QAction* a = Toolbar2->addAction(QString::fromUtf8(b.caption));
+        QAction* a = Toolbar2->addAction(QIcon::fromTheme(QLatin1String(b.icon), style()->standardIcon(b.drawn)),
+                                         QString::fromUtf8(b.caption));
         a->setObjectName(QLatin1String(b.key));
         if (b.tip)
             a->setToolTip(QString::fromUtf8(b.tip));
@@ -95,6 +97,7 @@ FrmImpressoes::FrmImpressoes(QWidget* parent)
         m_buttons.append(a);
     }
     lay->addWidget(Toolbar2);
+    lay->setSizeConstraint(QLayout::SetFixedSize); // a fixed tool window
     Frame_Documento->show();
 }
 
@@ -123,7 +126,7 @@ void FrmImpressoes::Imprimir_Doc(qint32 Button)
     QString out;
     if (Button == 5) {
         QString desktop = modDirectorios::GetSpecialFolder(modDirectorios::CSIDL_DESKTOP);
-        out = SaveFileName(desktop, QStringLiteral("Gravar Documento:"), QString(), QStringLiteral("doc"));
+        out = modComDlg::SaveFileName(desktop, QStringLiteral("Gravar Documento:"), QString(), QStringLiteral("doc"));
         if (out.isEmpty())
             return;
     }

@@ -14,10 +14,6 @@ class QToolBar;
 
 namespace qv::ledger {
 
-/** The save-file dialog: title, starting folder, one file type (description and pattern, "*.*" when the
- *  pattern is empty); the chosen path trimmed, "" when cancelled. folder is left as given. */
-QString SaveFileName(QString& folder, const QString& title, const QString& description, const QString& pattern);
-
 class FrmImpressoes : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QObject* ParentForm READ ParentForm WRITE setParentForm)

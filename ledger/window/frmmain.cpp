@@ -33,6 +33,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWindow>
 
 namespace qv::ledger {
 
@@ -303,8 +304,10 @@ void FrmMain::place()
         top = int(sh * 0.035) - 250;
         height = sh - 2 * int(sh * 0.035);
     }
-    setGeometry(qv::TwipsToPixels(left), qv::TwipsToPixels(qMax(0, top)), qv::TwipsToPixels(width),
-                qv::TwipsToPixels(height));
+    // The place is the frame's: its title bar at the top (never above the screen), the client area under it.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    resize(QSize(qv::TwipsToPixels(width), qv::TwipsToPixels(height)).shrunkBy(frame));
+    move(qv::TwipsToPixels(left), qv::TwipsToPixels(qMax(0, top)));
 }
 
 void FrmMain::resizeEvent(QResizeEvent* e)

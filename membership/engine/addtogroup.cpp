@@ -1,6 +1,7 @@
 #include "addtogroup.h"
 #include "connection.h"
 #include "contactlinks.h"
+#include "moderrors.h"
 #include "procedures.h"
 #include "prompter.h"
 #include "qvvariant.h"
@@ -118,8 +119,15 @@ bool AddUserToGroup(Connection& c, const QString& user, qint32 contactId, const 
         return false;
     bool ok = false;
     auto rs = c.CallProcedure(AddToGroupProcedure(), {contactId, file, groups, users}, &ok);
+    if (!ok) { // the call failed: the error convention, not the server's missing answer
+        modErrors::ReportDescription(QStringLiteral("Associados"), QStringLiteral("Associados"), QStringLiteral("frmInicial"),
+                                     QStringLiteral("AddUserToGroup"),
+                                     {qv::db::ErrCommand, c.LastErrorText().isEmpty() ? QStringLiteral("Erro na base de dados.")
+                                                                                       : c.LastErrorText()});
+        return false;
+    }
     const QString title = QStringLiteral("Ficheiros");
-    if (!ok || !rs || rs->EOF_()) {
+    if (!rs || rs->EOF_()) {
         qv::MsgBox(QStringLiteral("EOF: Não foi possível receber a confirmação do servidor de dados."), qv::Mb::OkOnly, title);
         return false;
     }

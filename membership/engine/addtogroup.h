@@ -12,7 +12,7 @@
  *
  *  AddUserToGroup(contact id, file): the member record's step that runs it for a new contact: the default
  *  codes of GetDefaultPermitions for the library's user (both empty: False without a call), then the
- *  procedure; no row: "EOF: Não foi possível receber a confirmação do servidor de dados." (title
+ *  procedure; a call that fails is reported (frmInicial's "AddUserToGroup") and gives False; no row: "EOF: Não foi possível receber a confirmação do servidor de dados." (title
  *  "Ficheiros"); error_number not 0: "Não é possivel adicionar o registo porque " + error_descrit + "."
  *  (title "Ficheiros"); both give False. */
 #include <QString>

@@ -1,6 +1,7 @@
 #include "membershiplibrary.h"
 #include "connection.h"
 #include "dataenv.h"
+#include "moderrors.h"
 #include "modregistry.h"
 #include "connectionsettings.h"
 #include "qvvariant.h"
@@ -47,10 +48,15 @@ void SetRetryPrompt(std::function<bool()> prompt)
     retryPrompt() = std::move(prompt);
 }
 
-bool LibraryLogin(const QVariant& user, const QVariant& password)
+bool LibraryLogin(const QVariant& user, const QVariant& password, const QString& className)
 {
-    return modLibraryLogin::Login(MembershipLibrary::instance(), user, password, guardKey(),
-                                  [] { return retryPrompt() && retryPrompt()(); });
+    QString openError;
+    const bool ok = modLibraryLogin::Login(MembershipLibrary::instance(), user, password, guardKey(),
+                                           [] { return retryPrompt() && retryPrompt()(); }, &openError);
+    if (!ok && !openError.isEmpty())
+        modErrors::ReportDescription(QStringLiteral("Associados"), QStringLiteral("Associados"), className, QStringLiteral("Login"),
+                                     {-2147467259, openError});
+    return ok;
 }
 
 } // namespace qv::membership

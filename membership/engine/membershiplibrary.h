@@ -31,8 +31,9 @@ struct MembershipLibrary : modLibraryLogin::State {
 /** The library's connection (the common library's Data::SqlServer of this deliverable). */
 qv::db::Connection& LibraryConnection();
 
-/** Login of General and Quotas (see the file comment). */
-bool LibraryLogin(const QVariant& user, const QVariant& password);
+/** Login of General and Quotas (see the file comment). A refusal is silent; a shared connection that does not
+ *  open once the user was accepted is reported under className's "Login". */
+bool LibraryLogin(const QVariant& user, const QVariant& password, const QString& className = QStringLiteral("General"));
 
 /** What the reconnect guard asks while a reopen fails (true: try again). The window side sets the retry
  *  dialog; without one the guard gives up and the command goes ahead. */

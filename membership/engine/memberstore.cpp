@@ -88,7 +88,7 @@ std::optional<qv::Outcome> CheckMemberSave(Connection& c, const SaveCheck& s)
     auto rs = c.OpenRecordset(QStringLiteral("SELECT contacto_id FROM tbAssociados WHERE contacto_id <> ? AND no_socio = ?"),
                               {s.contactId, number});
     if (!rs)
-        return qv::Outcome::Refuse(c.LastErrorText(), QString(), qv::Mb::OkOnly | qv::Mb::Information, s.caption);
+        return qv::Outcome::Fail(c.LastErrorText());
     if (!rs->EOF_())
         return qv::Outcome::Refuse(QStringLiteral("Não é possível gravar esta ficha.\n\r\n\rJá existe na base de dados um "
                                                   "associado com o mesmo número."),

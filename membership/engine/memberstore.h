@@ -40,7 +40,7 @@ struct SaveCheck {
     QString caption;      ///< the window's caption (the title of M3)
 };
 /** M1 (create refused) or M2 (change refused), M3 (no company), M4 (a member number another member has), in
- *  that order; nullopt when the save may go on. A failing query refuses with its text. */
+ *  that order; nullopt when the save may go on. A failing query is a failure (its text), for the error path. */
 std::optional<qv::Outcome> CheckMemberSave(qv::db::Connection& c, const SaveCheck& s);
 
 // ---- the member row ---------------------------------------------------------------------------------

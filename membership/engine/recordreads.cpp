@@ -107,9 +107,14 @@ qv::db::RecordsetPtr OpenQuotaListRow(Connection& c, qint32 quotaId)
     return c.OpenRecordset(kQuotaColumns + QStringLiteral("WHERE quota_id = ?"), {quotaId});
 }
 
-int LastQuotaYear(Connection& c, qint32 contactId)
+std::optional<int> LastQuotaYear(Connection& c, qint32 contactId, QString* error)
 {
-    const QVariant last = c.Scalar(QStringLiteral("SELECT MAX(ano) FROM tbAssociados_Quotas WHERE contacto_id = ?"), {contactId});
+    bool ok = false;
+    const QVariant last = c.Scalar(QStringLiteral("SELECT MAX(ano) FROM tbAssociados_Quotas WHERE contacto_id = ?"), {contactId}, &ok);
+    if (!ok) {
+        fail(c, error);
+        return std::nullopt;
+    }
     return qv::IsEmptyOrNull(last) ? 0 : last.toInt();
 }
 

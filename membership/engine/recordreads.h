@@ -37,8 +37,8 @@ qv::db::RecordsetPtr OpenQuotaList(qv::db::Connection& c, qint32 contactId, cons
                                    const QVariant& tipoId);
 /** One quota's row, the same columns. */
 qv::db::RecordsetPtr OpenQuotaListRow(qv::db::Connection& c, qint32 quotaId);
-/** The year of the member's last quota; 0 when none (or the read fails). */
-int LastQuotaYear(qv::db::Connection& c, qint32 contactId);
+/** The year of the member's last quota; 0 when none; nullopt when the read fails (*error set). */
+std::optional<int> LastQuotaYear(qv::db::Connection& c, qint32 contactId, QString* error = nullptr);
 
 /** The query of a lookup list (every column of the table, by descrit) for the member's combo boxes; the
  *  table is one of the member's lookup tables, never a value typed by the user. */

@@ -179,6 +179,8 @@ private:
     bool saveTab1();
     bool saveTab2();
     bool saveTab3();
+    /** The save question; *saveFailed tells a "Sim" whose save was refused or failed from a Cancel. */
+    int askForSavings(qint32 frame, bool* saveFailed);
     MemberFields fieldsToWrite() const;
     QVector<Modality> modalityRows() const;
     void setBusy(bool busy);

@@ -286,7 +286,7 @@ void frmInicial::buildMenus()
     connect(action(QStringLiteral("mnConverterInstitucional")), &QAction::triggered, this, &frmInicial::mnConverterInstitucional_Click);
     connect(action(QStringLiteral("mnConverterSingular")), &QAction::triggered, this, &frmInicial::mnConverterSingular_Click);
     add(file, "mnTransferir", QStringLiteral("&Transferir para Inactivos"))->setVisible(false);
-    file->addSeparator();
+    file->addSeparator()->setObjectName(QStringLiteral("bar1"));
     connect(add(file, "mnPrimeiro", QStringLiteral("Mover para &Primeiro"), QKeySequence(Qt::Key_F5)), &QAction::triggered, this,
             &frmInicial::Command6_Click);
     add(file, "mnAnterior", QStringLiteral("Mover para &Anterior"), QKeySequence(Qt::Key_F6));
@@ -294,7 +294,7 @@ void frmInicial::buildMenus()
             &frmInicial::Command4_Click);
     connect(add(file, "mnUltimo", QStringLiteral("Mover para Últim&o"), QKeySequence(Qt::Key_F8)), &QAction::triggered, this,
             &frmInicial::Command3_Click);
-    file->addSeparator();
+    file->addSeparator()->setObjectName(QStringLiteral("bar2"));
     add(file, "mnImprimir", QStringLiteral("&Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_P));
     QMenu* cards = file->addMenu(QStringLiteral("&Imprimir Cartões"));
     cards->setObjectName(QStringLiteral("mnImprimirCartoes"));
@@ -306,16 +306,22 @@ void frmInicial::buildMenus()
     connect(add(cards, "mnImprimirCartaoPlanoSaude", QStringLiteral("Cartão do Plano de Saúde")), &QAction::triggered, this,
             &frmInicial::mnImprimirCartaoPlanoSaude_Click);
     connect(add(file, "mnRemover", QStringLiteral("&Remover")), &QAction::triggered, this, &frmInicial::mnRemover_Click);
-    file->addSeparator();
+    file->addSeparator()->setObjectName(QStringLiteral("bar5"));
     connect(add(file, "mnFechar", QStringLiteral("&Fechar")), &QAction::triggered, this, &QWidget::close);
     QMenu* misc = m_menuBar->addMenu(QStringLiteral("&Diversos"));
     misc->setObjectName(QStringLiteral("mnTabelas"));
     m_actions.insert(QStringLiteral("mnTabelas"), misc->menuAction());
     connect(add(misc, "mnRendimentos", QStringLiteral("&Rendimentos")), &QAction::triggered, this, &frmInicial::mnRendimentos_Click);
-    misc->addSeparator();
+    misc->addSeparator()->setObjectName(QStringLiteral("mnBar230543"));
     connect(add(misc, "mnSite", QStringLiteral("Acesso ao Site")), &QAction::triggered, this, &frmInicial::mnSite_Click);
     QMenu* help = m_menuBar->addMenu(QStringLiteral("&Ajuda"));
     help->setObjectName(QStringLiteral("mnAjuda"));
+    // the modalities' pop-up: never shown, its one entry is reached by a double click on the list
+    QMenu* modalities = m_menuBar->addMenu(QStringLiteral("Modalidades"));
+    modalities->setObjectName(QStringLiteral("mnModalidades"));
+    modalities->menuAction()->setVisible(false);
+    connect(add(modalities, "mnModalidadesPropriedades", QStringLiteral("Propriedades")), &QAction::triggered, this,
+            &frmInicial::mnModalidadesPropriedades_Click);
 }
 
 void frmInicial::buildToolbar()

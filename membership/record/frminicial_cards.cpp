@@ -43,12 +43,9 @@ QString frmInicial::DoReport(QString& path)
         reportCard(QStringLiteral("DoReport"), r.message);
         return QString();
     }
-    // a refusal names the template that cannot be read, or the print still open; a missing template is
-    // reported too, after its box (which has told it)
-    const bool done = qv::TellOutcome(r, objectName(), QStringLiteral("DoReport"), QStringLiteral("Impressões"));
-    if (r.templateMissing)
-        reportCard(QStringLiteral("DoReport"), r.message);
-    return done ? path : QString();
+    // the one refusal: the card another program still holds
+    return qv::TellOutcome(r, objectName(), QStringLiteral("DoReport"), QStringLiteral("Impressões")) ? path
+                                                                                                   : QString();
 }
 
 void frmInicial::mnImprimirCartaoPlanoSaude_Click()

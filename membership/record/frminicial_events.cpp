@@ -136,8 +136,11 @@ void frmInicial::Command3_Click() { moveRecord(3); }
 
 bool frmInicial::Novo()
 {
-    // Cancel, or a save that failed, keeps the record shown
-    if (m_changed && AskForSavings() == qv::Mb::Cancel)
+    // Cancel goes on as No; a "Sim" whose save was refused or failed keeps the record shown (its edits)
+    bool saveFailed = false;
+    if (m_changed)
+        askForSavings(0, &saveFailed);
+    if (saveFailed)
         return false;
     isSingular = true;
     isNew = true;
@@ -194,22 +197,24 @@ void frmInicial::Toolbar1_ButtonClick(const QString& key)
     } else if (key == QLatin1String("btNovo")) {
         mnNovo_Click();
     } else if (key == QLatin1String("btCobranca")) {
+        setMousePointer(11);
         auto rs = OpenClientRow(m_c, Contacto_ID);
         if (!rs) {
+            setMousePointer(0);
             report(QStringLiteral("Toolbar1_ButtonClick"), -2147217900, m_c.LastErrorText());
         } else if (!rs->EOF_()) {
             qv::ComponentError e;
-            QObject* billing = qv::Components::CreateObject(qv::outside::BillingClass, &e);
-            if (!billing) {
-                report(QStringLiteral("Toolbar1_ButtonClick"), e.number, e.description);
-                return;
+            if (QObject* billing = qv::Components::CreateObject(qv::outside::BillingClass, &e)) {
+                QVariantList login{lib.CurrentUser, lib.CurrentPassword};
+                qv::CallByName(billing, QStringLiteral("Login"), login);
+                QVariantList open{QVariant::fromValue(rs), Contacto_ID, QString(), QString(), QVariant::fromValue<QObject*>(this)};
+                e = qv::CallByName(billing, QStringLiteral("Registo"), open);
+                billing->deleteLater();
             }
-            QVariantList login{lib.CurrentUser, lib.CurrentPassword};
-            qv::CallByName(billing, QStringLiteral("Login"), login);
-            QVariantList open{QVariant::fromValue(rs), Contacto_ID, QString(), QString(), QVariant::fromValue<QObject*>(this)};
-            if (const qv::ComponentError err = qv::CallByName(billing, QStringLiteral("Registo"), open))
-                report(QStringLiteral("Toolbar1_ButtonClick"), err.number, err.description);
-            billing->deleteLater();
+            if (e) {
+                setMousePointer(0);
+                report(QStringLiteral("Toolbar1_ButtonClick"), e.number, e.description);
+            }
         }
     } else if (key == QLatin1String("btPrimeiro")) {
         Command6_Click();
@@ -226,7 +231,7 @@ void frmInicial::Toolbar1_ButtonClick(const QString& key)
     } else if (key == QLatin1String("btSair")) {
         close();
     }
-    unsetCursor();
+    setMousePointer(0);
 }
 
 void frmInicial::mnFicheiro_Click()

@@ -21,6 +21,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -52,6 +54,31 @@ private:
     frmInicial* m_form;
 };
 
+/** A small picture of the quota list, 16 x 16: 1 a settled quota (a green disc with a tick), 2 an open one (an
+ *  amber disc with a bar). */
+QIcon drawQuotaIcon(bool settled)
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(settled ? QColor(0x1e, 0x6e, 0x2a) : QColor(0x9a, 0x5b, 0x00), 1));
+    g.setBrush(settled ? QColor(0x3c, 0xb0, 0x4a) : QColor(0xf0, 0xa0, 0x20));
+    g.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    g.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (settled)
+        g.drawPolyline(QPolygonF({QPointF(4.5, 8.5), QPointF(7, 11), QPointF(11.5, 5.5)}));
+    else
+        g.drawLine(QPointF(4.5, 8), QPointF(11.5, 8));
+    return QIcon(p);
+}
+
+QIcon quotaIcon(int which)
+{
+    static const QIcon settled = drawQuotaIcon(true), open = drawQuotaIcon(false);
+    return which == 1 ? settled : open;
+}
+
 } // namespace
 
 void frmInicial::setMousePointer(int p)
@@ -75,6 +102,7 @@ void frmInicial::wireQuotaTab()
     for (int c : {5, 6, 7}) // the amounts' captions stand over them, on the right as they do
         m_listView1->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     m_listView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listView1->setIconSize(QSize(16, 16));
     auto* bar = static_cast<QToolBar*>(control(QStringLiteral("Toolbar2")));
     const char* buttons[][2] = {{"criar", "Criar Quota "}, {"abrir", "Abrir           "}, {"remover", "Remover     "},
                                 {"cobrancas", "Cobranças "}};
@@ -118,6 +146,7 @@ void frmInicial::quotaRow(QTreeWidgetItem* item, const qv::db::Recordset& rs)
     const bool settled = !qv::IsEmptyOrNull(divida) && qv::Currency::fromVariant(divida) == qv::Currency();
     const QColor colour = QApplication::palette().color(settled ? QPalette::Mid : QPalette::WindowText);
     item->setData(0, Qt::UserRole + 1, settled ? 1 : 2); // the small icon: 1 settled, 2 open
+    item->setIcon(0, quotaIcon(settled ? 1 : 2));
     for (int c = 0; c < 8; ++c)
         item->setForeground(c, colour);
     QFont f = item->font(7);

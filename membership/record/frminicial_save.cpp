@@ -1,6 +1,7 @@
 // frmInicial: the save of a tab (checks, then one transaction on the library's connection) and the save question.
 #include "frminicial.h"
 #include "addtogroup.h"
+#include "connection.h"
 #include "membershiplibrary.h"
 #include "moderrors.h"
 #include "modcontrols.h"
@@ -69,13 +70,23 @@ int frmInicial::AskForSavings()
 
 int frmInicial::AskForSavings(qint32 frame)
 {
+    return askForSavings(frame, nullptr);
+}
+
+int frmInicial::askForSavings(qint32 frame, bool* saveFailed)
+{
+    if (saveFailed)
+        *saveFailed = false;
     if (!prpAlteracoes())
         return 0;
     const int answer = qv::MsgBox(QStringLiteral("Foram feitas alterações a esta ficha.\n\r\n\rDeseja gravar as alterações efectuadas?"),
                                   qv::Mb::YesNoCancel | qv::Mb::Question, windowTitle());
     // a save that did not happen keeps the caller where it is: the edits are not lost
-    if (answer == qv::Mb::Yes && !GravarCampos(frame > 0 ? frame : selectedTab()))
+    if (answer == qv::Mb::Yes && !GravarCampos(frame > 0 ? frame : selectedTab())) {
+        if (saveFailed)
+            *saveFailed = true;
         return qv::Mb::Cancel;
+    }
     return answer;
 }
 
@@ -89,6 +100,8 @@ bool frmInicial::GravarCampos(qint32 index)
     s.memberNumber = textOf(control(QStringLiteral("FXNo_Socio")));
     s.caption = windowTitle();
     if (const std::optional<qv::Outcome> r = CheckMemberSave(m_c, s)) {
+        if (r->failed())
+            return errorPath(QStringLiteral("GravarCampos"), -2147217900, r->message);
         qv::MsgBox(r->message, r->style, r->title);
         return false;
     }
@@ -181,6 +194,8 @@ bool frmInicial::saveTab1()
     const qv::contacts::SaveOutcome out =
         qv::contacts::SaveContactRecord(m_c, m_boxes, isSingular, Contacto_ID, lib.CurrentUser, windowTitle(), extra, false);
     if (!out.done()) {
+        if (out.failed() && !told) // shown and reported
+            return errorPath(QStringLiteral("GravarCampos"), qv::db::ErrCommand, out.message);
         setBusy(false);
         if (!told)
             qv::MsgBox(out.message, out.style, out.title);

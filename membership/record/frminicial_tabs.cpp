@@ -130,6 +130,7 @@ void frmInicial::TabStrip1_Click()
     if (isVisible() && isNew && k != Frame_Selected && !m_novoSelecting) {
         qv::MsgBox(QStringLiteral("Tem de gravar primeiro as alterações efectuadas."), qv::Mb::OkOnly | qv::Mb::Information,
                    windowTitle());
+        setMousePointer(0);
         inPro = true;
         m_tabBar->setCurrentIndex(0);
         inPro = false;
@@ -137,6 +138,12 @@ void frmInicial::TabStrip1_Click()
     }
     if (inPro)
         return;
+    // the hourglass while the tab is asked about and loaded; the normal pointer again however the switch ends
+    setMousePointer(11);
+    const struct Normal {
+        frmInicial* f;
+        ~Normal() { f->setMousePointer(0); }
+    } normal{this};
     if (!m_novoSelecting && AskForSavings(Frame_Selected) == qv::Mb::Cancel) {
         if (Frame_Selected > 0) {
             inPro = true;
@@ -176,12 +183,16 @@ void frmInicial::TabStrip1_Click()
 }
 
 // The quota tab's date range: 1 January of this year to 31 December of the member's last quota year (the
-// server's year when the member has none).
+// server's year when the member has none, or when the quotas cannot be read: reported).
 void frmInicial::quotaRange()
 {
     withFill([this] {
         modControls::LoadControl(control(QStringLiteral("FXDD_Data_Inicio")), QDate(QDate::currentDate().year(), 1, 1), 0);
-        int year = LastQuotaYear(m_c, Contacto_ID);
+        QString error;
+        const std::optional<int> last = LastQuotaYear(m_c, Contacto_ID, &error);
+        if (!last)
+            report(QStringLiteral("TabStrip1_Click"), qv::db::ErrCommand, error);
+        int year = last.value_or(0);
         if (year == 0) {
             const QVariant now = modCode::GetServerDate(m_c);
             year = qv::IsEmptyOrNull(now) ? 1900 : now.toDateTime().date().year();

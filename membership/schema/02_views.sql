@@ -51,7 +51,8 @@ SELECT d.documento_main_id, d.armazem_id, d.contacto_id, d.tipo_doc_id, t.descri
        cp.descrit AS cond_pagamento,
        CASE WHEN cp.no_dias IS NULL THEN d.data ELSE {{ADDDAYS(d.data, ROUND(cp.no_dias))}} END AS data_limite_pagamento,
        d.valor, d.iva, d.total, d.obs,
-       (SELECT MIN(m.email) FROM tbContactos_Emails m WHERE m.contacto_id = d.contacto_id AND m.email_default = 1) AS fax_email, d.finalizado, d.anulado, d.bloqueado, d.hash,
+       (SELECT m.email FROM tbContactos_Emails m WHERE m.contacto_id = d.contacto_id AND m.email_default = 1
+        AND m.email IS NOT NULL ORDER BY m.email, m.email_id LIMIT 1) AS fax_email, d.finalizado, d.anulado, d.bloqueado, d.hash,
        d.imprimido,
        d.total - COALESCE((SELECT SUM(p.valor) FROM tbDocumentos_Pagamentos p WHERE p.armazem_id = d.armazem_id
                            AND p.documento_main_id = d.documento_main_id AND COALESCE(p.anulado, 0) = 0), 0)
@@ -78,14 +79,15 @@ SELECT r.recibo_id, r.armazem_id, r.armazem_id * 10000000 + r.recibo_id AS recib
        'RC ' || CAST(r.armazem_id AS VARCHAR(20)) || '/' || CAST(r.recibo_id AS VARCHAR(20)) AS doc_no,
        COALESCE(d.nome, r.nome) AS nome, d.morada, d.cod_postal, d.localidade, d.contribuinte,
        r.data, r.created_by AS utilizador, a.descrit AS armazem, COALESCE(r.nome, d.nome) AS entidade,
-       r.imprimido, e.email AS fax_email, r.finalizado, r.anulado, r.conta_id, r.data_debito
+       r.imprimido,
+       (SELECT m.email FROM tbContactos_Emails m WHERE m.contacto_id = d.contacto_id AND m.email_default = 1
+        AND m.email IS NOT NULL ORDER BY m.email, m.email_id LIMIT 1) AS fax_email,
+       r.finalizado, r.anulado, r.conta_id, r.data_debito
 FROM tbDocumentos_Recibos r
 LEFT JOIN (SELECT armazem_id, recibo_id, MIN(documento_main_id) AS documento_main_id FROM tbDocumentos_Pagamentos
            GROUP BY armazem_id, recibo_id) f ON f.armazem_id = r.armazem_id AND f.recibo_id = r.recibo_id
 LEFT JOIN tbDocumentos d ON d.armazem_id = f.armazem_id AND d.documento_main_id = f.documento_main_id
 LEFT JOIN tbArmazens a ON a.armazem_id = r.armazem_id
-LEFT JOIN (SELECT contacto_id, MIN(email) AS email FROM tbContactos_Emails WHERE email_default = 1
-           GROUP BY contacto_id) e ON e.contacto_id = d.contacto_id
 GO
 CREATE VIEW vwDocumentos_Pagamentos AS
 SELECT p.armazem_id, p.pag_id, p.recibo_id, p.documento_main_id, p.valor, v.peso, v.tipo, v.documento_no,

@@ -171,7 +171,8 @@ GO
 -- incomes times a rate, a modality's fee, the health plan flag), Natação tied to its type, a member's incomes,
 -- quotas of the last three months with their final documents, a finalised and an open receipt with payments (so
 -- a quota tab shows settled and open rows), the desktop's "Quotas por liquidar" list with its search
--- "ASSOCIADOS_QUOTAS" (key quota_id, "Dívida" as money) and the receipt search "CONTABILIDADE_RECIBOS".
+-- "ASSOCIADOS_QUOTAS" (key quota_id, "Dívida" as money; the debt condition in sql_where, so that the one-row
+-- refresh reads a settled quota by its key) and the receipt search "CONTABILIDADE_RECIBOS".
 -- Document, line, receipt and payment keys from 9001 on; the counters stay above them.
 INSERT INTO tbDocumentos_Tipos (tipo_doc_id, descrit, peso, doc_name, predef, activo, codigo_desconto) VALUES (40, 'Quotização', 1, '40_no', 0, 1, 7)
 GO
@@ -298,8 +299,8 @@ INSERT INTO tbPesquisas_Print (pesquisa_id, id, descrit) VALUES (911, 3, 'divida
 GO
 INSERT INTO tbPesquisas_Print_Order (pesquisa_id, id, descrit) VALUES (911, 1, 'nome_union')
 GO
-UPDATE tbMenu_Main_Items SET sql_command = 'SELECT quota_id, contacto_id, nome_union, ano, mes, tipo, valor, divida FROM vwAssociados_Quotas WHERE divida > 0.0099',
-  pesquisa_id = 911, find_view = 'vwAssociados_Quotas', find_field = 'nome_union' WHERE list_id = 5
+UPDATE tbMenu_Main_Items SET sql_command = 'SELECT quota_id, contacto_id, nome_union, ano, mes, tipo, valor, divida FROM vwAssociados_Quotas',
+  sql_where = 'divida > 0.0099', pesquisa_id = 911, find_view = 'vwAssociados_Quotas', find_field = 'nome_union' WHERE list_id = 5
 GO
 INSERT INTO tbMenu_Main_Items_Fields (list_id, id, descrit) VALUES (5, 0, 'quota_id')
 GO

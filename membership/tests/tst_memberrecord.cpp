@@ -2,6 +2,7 @@
 // caller's record set with the right checked on every member shown, moves, the call back, "Associado Activo",
 // the tab guard and "Novo", the checks of a save (M1 to M9), a new member saved with its number, client row,
 // permissions and site credentials, the modalities and permission tabs, the faults mended, and removal.
+#include "capturereporter.h"
 #include "dataenv.h"
 #include "deletecontact.h"
 #include "procedures.h"
@@ -27,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -79,6 +81,8 @@ class TstMemberRecord : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
+    void loginFailures_data();
+    void loginFailures();
     void openMoveAndClose_data() { qv::test::AddBackendRows(); }
     void openMoveAndClose();
     void activeBox_data();
@@ -158,6 +162,49 @@ frmInicial* TstMemberRecord::open(General& g, int id, const QString& table, QObj
     qint32 i = index, j = index ? 1 : 0, l = index ? 7 : 0;
     g.ObjectOpen(rs, key, tab, none, caller, i, j, l);
     return g.lastForm();
+}
+
+// A user the server refuses: False in silence. The user accepted but the library's own login refused: False,
+// reported under "Login", the user kept and nobody logged in.
+void TstMemberRecord::loginFailures_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("wrongPassword");
+    QTest::addColumn<int>("reports");
+    for (const QString& b : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
+        QTest::newRow(qPrintable(b + QStringLiteral(": the user's password refused"))) << b << true << 0;
+        QTest::newRow(qPrintable(b + QStringLiteral(": the library's login refused"))) << b << false << 1;
+    }
+}
+
+void TstMemberRecord::loginFailures()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, wrongPassword);
+    QFETCH(int, reports);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    m_db = std::make_unique<qv::test::TestDatabase>(backend);
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    QString plain;
+    const QString settings = memberfixture::LibrarySettings(*m_db, &m_user, &plain);
+    QVERIFY2(settings.isEmpty(), qPrintable(settings));
+    if (!wrongPassword)
+        modRegistry::DefinirValorString(MainKey(), QStringLiteral("dtUser"), QStringLiteral("ninguem"));
+    CaptureReporter::install();
+    General g;
+    QVariant user(m_user), pw(modEncriptSerial::EncriptSerial(wrongPassword ? QStringLiteral("errada") : plain));
+    const bool ok = g.Login(user, pw);
+    const QList<QStringList> seen = CaptureReporter::reports();
+    CaptureReporter::uninstall();
+    QVERIFY(!ok);
+    QCOMPARE(seen.size(), reports);
+    if (reports)
+        QCOMPARE(seen.constFirst().mid(2, 2), (QStringList{QStringLiteral("General"), QStringLiteral("Login")}));
+    QVERIFY(!MembershipLibrary::instance().LoggedIn);
+    QCOMPARE(MembershipLibrary::instance().CurrentUser, wrongPassword ? QString() : m_user);
+    if (!reports)
+        QVERIFY(m_prompter->p.shown.isEmpty());
 }
 
 // Opened from a desktop cell over its list; the pending subjects; the key's row, or the first one; the right
@@ -378,15 +425,19 @@ void TstMemberRecord::tabGuardAndNovo()
     QVERIFY(text(f, "FXNo_Socio").isEmpty());
     QCOMPARE(text(f, "FXNo_Diverso2"), QStringLiteral("€ 12,00")); // the installation's default
 
-    // changes pending: Cancel, or a save that fails, keeps the record
+    // changes pending: a save that fails keeps the record; Cancel goes on as No, asked once
     type(f->boxes().person, "FXNome", QStringLiteral("Zé"));
-    m_prompter->p.answer(qv::Mb::Cancel);
-    QVERIFY(!f->Novo());
-    QCOMPARE(f->boxes().person->findChild<QLineEdit*>(QStringLiteral("FXNome"))->text(), QStringLiteral("Zé"));
     m_prompter->p.answer(qv::Mb::Yes); // the save refuses: no company
     QVERIFY(!f->Novo());
     QCOMPARE(m_prompter->p.messages().last(), QStringLiteral("Tem de indicar a empresa deste associado!"));
     QCOMPARE(f->boxes().person->findChild<QLineEdit*>(QStringLiteral("FXNome"))->text(), QStringLiteral("Zé"));
+    m_prompter->p.clear();
+    m_prompter->p.answer(qv::Mb::Cancel);
+    QVERIFY(f->Novo());
+    QCOMPARE(m_prompter->p.messages(), QStringList{question});
+    QVERIFY(f->boxes().person->findChild<QLineEdit*>(QStringLiteral("FXNome"))->text().isEmpty());
+    QVERIFY(f->isNew && f->Contacto_ID == 0 && !f->prpAlteracoes());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Singulares WHERE nome = 'Zé'")), 0);
 }
 
 // The checks of a save, in order, with their texts (LF CR as the system writes them); none writes anything.
@@ -610,6 +661,27 @@ void TstMemberRecord::faults()
         choose(n, "FXEmpresa_ID", 1);
         return n;
     };
+    // the tax number's file check cannot read the files: the save's error path (shown once, reported), nothing written
+    f = fresh();
+    type(f->boxes().person, "FXNo_Contribuinte", QStringLiteral("505505505")); // a client's
+    QVERIFY(c().Execute(QStringLiteral("ALTER TABLE tbContactos_Tipos_Links RENAME TO tbContactos_Tipos_Links_Fora")) >= 0);
+    m_prompter->p.clear();
+    CaptureReporter::install();
+    const bool saved = f->GravarCampos(1);
+    const QList<QStringList> reports = CaptureReporter::reports();
+    CaptureReporter::uninstall();
+    QVERIFY(c().Execute(QStringLiteral("ALTER TABLE tbContactos_Tipos_Links_Fora RENAME TO tbContactos_Tipos_Links")) >= 0);
+    QVERIFY(!saved);
+    QCOMPARE(m_prompter->p.messages().size(), 1);
+    QVERIFY(m_prompter->p.messages().first().startsWith(QStringLiteral("Erro na gravação.")));
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.first().mid(2, 2), (QStringList{QStringLiteral("frmInicial"), QStringLiteral("GravarCampos")}));
+    QVERIFY(f->isNew && f->Contacto_ID == 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE nome_union = 'Rita Nova'")), 0);
+    m_prompter->p.answer(qv::Mb::No);
+    f->close();
+    QTRY_VERIFY(!f);
+
     QVERIFY(c().Execute(QStringLiteral("UPDATE tbContadores SET contacto_id = NULL")) >= 1);
     f = fresh();
     m_prompter->p.clear();
@@ -832,15 +904,26 @@ void TstMemberRecord::quotaDebts()
     QCOMPARE(f->selectedTab(), 5);
     auto* list = static_cast<QTreeWidget*>(f->control(QStringLiteral("ListView1")));
     QCOMPARE(list->topLevelItemCount(), debts.size());
+    QHash<int, QImage> pictures; // by style: one picture each, 16 x 16, drawn in the first column
     for (int r = 0; r < debts.size(); ++r) {
         QTreeWidgetItem* item = list->topLevelItem(r);
         QCOMPARE(item->text(7), debts.at(r));
-        QCOMPARE(item->data(0, Qt::UserRole + 1).toInt(), debts.at(r) == QStringLiteral("€ 0,00") ? 1 : 2);
+        const int style = debts.at(r) == QStringLiteral("€ 0,00") ? 1 : 2;
+        QCOMPARE(item->data(0, Qt::UserRole + 1).toInt(), style);
+        QVERIFY(!item->icon(0).isNull());
+        const QImage picture = item->icon(0).pixmap(QSize(16, 16)).toImage();
+        QCOMPARE(picture.size(), QSize(16, 16));
+        QCOMPARE(pictures.value(style, picture), picture);
+        pictures.insert(style, picture);
     }
+    QCOMPARE(list->iconSize(), QSize(16, 16));
+    if (pictures.size() == 2)
+        QVERIFY(pictures.value(1) != pictures.value(2));
     // at the size the screen gives the window, each cell is drawn under its caption, inside the list; the
     // debt column keeps its width (that of the other amounts) rather than take the rest of the list's
     QVERIFY(f->screen()->geometry().contains(f->frameGeometry()));
-    const QStringList away = qv::test::CellsAwayFromCaption(list);
+    // (the first column's text follows its small picture, right of its caption)
+    const QStringList away = qv::test::CellsAwayFromCaption(list, {1, 2, 3, 4, 5, 6, 7});
     QVERIFY2(away.isEmpty(), qPrintable(away.join(u'\n')));
     QCOMPARE(list->columnWidth(7), list->columnWidth(6));
     QVERIFY2(m_prompter->p.messages().isEmpty(), qPrintable(m_prompter->p.messages().join(u'\n')));

@@ -2,6 +2,7 @@
 // counter (also by two connections at once), spADD_CONTACTO_TO_GROUP, the labour history, the site password,
 // the modalities, the permission entry, writes that find no row, and the definitions and header texts.
 #include "addtogroup.h"
+#include "capturereporter.h"
 #include "connection.h"
 #include "memberdefs.h"
 #include "memberfixture.h"
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void saveChecks_data();
     void saveChecks();
+    void saveCheckFails_data() { backends(); }
+    void saveCheckFails();
     void memberNumber_data() { backends(); }
     void memberNumber();
     void memberNumberRace();
@@ -148,6 +151,28 @@ void TstMemberStore::saveChecks()
     const std::optional<qv::Outcome> r = CheckMemberSave(*c, s);
     QCOMPARE(r ? r->message : QString(), message);
     QCOMPARE(r ? r->title : QString(), title);
+}
+
+// The member number's check cannot read the members: a failure for the save's error path, not a refusal.
+void TstMemberStore::saveCheckFails()
+{
+    QFETCH(QString, backend);
+    FRESH(c, backend);
+    SaveCheck s;
+    s.user = QStringLiteral("ana");
+    s.contactId = 501;
+    s.companyChosen = true;
+    s.memberNumber = QStringLiteral("8");
+    std::optional<qv::Outcome> r;
+    {
+        qv::db::Transaction t(*c);
+        QVERIFY(c->Execute(QStringLiteral("ALTER TABLE tbAssociados RENAME TO tbAssociados_fora")) >= 0);
+        r = CheckMemberSave(*c, s);
+        t.rollback();
+    }
+    QVERIFY(r && r->failed());
+    QVERIFY(!r->message.isEmpty());
+    QVERIFY(CheckMemberSave(*c, s)->refused()); // the table back: member 8 is another's
 }
 
 // A company's counter: a missing row is made (its first number is 1), each draw takes the next; a company
@@ -320,6 +345,19 @@ void TstMemberStore::addToGroup()
     QVERIFY(!AddUserToGroup(*c, QStringLiteral("ana"), 999, QStringLiteral("Associados")));
     QCOMPARE(m_prompter.p.shown.last().text, QStringLiteral("Não é possivel adicionar o registo porque o contacto não existe."));
     QCOMPARE(m_prompter.p.shown.last().title, QStringLiteral("Ficheiros"));
+
+    // the procedure fails (the links' table unreadable): False and reported, not told as a missing answer
+    m_prompter.p.clear();
+    QVERIFY(c->Execute(QStringLiteral("ALTER TABLE tbContactos_Tipos_Links RENAME TO tbContactos_Tipos_Links_Fora")) >= 0);
+    CaptureReporter::install();
+    const bool added = AddUserToGroup(*c, QStringLiteral("ana"), 506, QStringLiteral("Associados"));
+    const QList<QStringList> reports = CaptureReporter::reports();
+    CaptureReporter::uninstall();
+    QVERIFY(c->Execute(QStringLiteral("ALTER TABLE tbContactos_Tipos_Links_Fora RENAME TO tbContactos_Tipos_Links")) >= 0);
+    QVERIFY(!added);
+    QVERIFY2(m_prompter.p.messages().isEmpty(), qPrintable(m_prompter.p.messages().join(QStringLiteral(" / "))));
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.first().mid(2, 2), (QStringList{QStringLiteral("frmInicial"), QStringLiteral("AddUserToGroup")}));
 }
 
 // The stored labour situation (member 501: situation 1 since 01-02-2021, cause 1, note "Nota") goes to the

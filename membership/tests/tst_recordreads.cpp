@@ -177,8 +177,8 @@ void TstRecordReads::quotaList()
         QCOMPARE(QStringLiteral("%1/%2").arg(one->Value(QStringLiteral("ano")).toString(), one->Value(QStringLiteral("mes")).toString()),
                  got.first().section(QLatin1Char('/'), 0, 1));
     }
-    QCOMPARE(LastQuotaYear(*c, 501), 2026);
-    QCOMPARE(LastQuotaYear(*c, 503), 0);
+    QCOMPARE(LastQuotaYear(*c, 501), std::optional<int>(2026));
+    QCOMPARE(LastQuotaYear(*c, 503), std::optional<int>(0));
 }
 
 // The cause flag, a modality's quota value and the lookup lists by descrit.

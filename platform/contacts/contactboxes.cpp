@@ -95,6 +95,8 @@ SaveOutcome SaveContactRecord(Connection& c, const ContactBoxes& b, bool singula
     const QString name = singular ? b.person->ContactName() : b.org->ContactName();
     const QString key = singular ? b.person->ContactKey() : b.org->ContactKey();
     if (const auto refusal = CheckIdentity(c, singular, tax, name, key, contactId, caption)) {
+        if (refusal->failed())
+            return failure(QStringLiteral("Erro na gravação."), refusal->message, caption);
         SaveOutcome o;
         static_cast<qv::Outcome&>(o) = *refusal;
         return o;

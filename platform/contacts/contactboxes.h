@@ -65,7 +65,8 @@ struct SaveOutcome : qv::Outcome {
  *  roll everything back. */
 using ExtraWrites = std::function<bool(qint32 contactId, bool created, QString* error)>;
 
-/** The save of the identification: CheckIdentity (a refusal writes nothing); then, in one transaction,
+/** The save of the identification: CheckIdentity (a refusal writes nothing; a check that cannot read answers
+ *  Failed with the database's text); then, in one transaction,
  *  SaveContact of the person (singular) or institution box, and with the contact's id the held picture,
  *  addresses, telephones, e-mails, the kind when it changed, the notes when withNotes, and extra. Any
  *  failure rolls it all back and answers Failed ("Erro na gravação.", "Erro: gravação de moradas" ... with

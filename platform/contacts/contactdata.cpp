@@ -292,14 +292,14 @@ std::optional<qv::Outcome> CheckIdentity(Connection& c, bool singular, const QSt
                                                 "AND REPLACE(no_contribuinte, ' ', '') = ? ORDER BY contacto_id"),
                                  {contactId, t});
     if (!other)
-        return qv::Outcome::Refuse(c.LastErrorText(), QString(), info, caption);
+        return qv::Outcome::Fail(c.LastErrorText());
     if (other->EOF_())
         return std::nullopt;
     auto files = c.OpenRecordset(QStringLiteral("SELECT t.descrit FROM tbContactos_Tipos_Links l LEFT JOIN tbContactos_Tipos t "
                                                 "ON t.contacto_tipo_id = l.contacto_tipo_id WHERE l.contacto_id = ?"),
                                  {other->Value(0)});
     if (!files)
-        return qv::Outcome::Refuse(c.LastErrorText(), QString(), info, caption);
+        return qv::Outcome::Fail(c.LastErrorText());
     QStringList names;
     for (; !files->EOF_(); files->MoveNext())
         if (!files->Value(0).isNull())

@@ -68,7 +68,8 @@ QV_CONTACTS_EXPORT std::optional<qint32> TakeContactId(Connection& c, QString* e
 
 /** The identity checks before a save: tax number, name, key (each trimmed, not empty), then the tax number
  *  (blanks removed) of another contact that belongs to a contact file. nullopt: the save may go on.
- *  caption: the window's caption (the title of the file message); a failing query refuses with its text. */
+ *  caption: the window's caption (the title of the file message). A query that fails answers Failed with the
+ *  database's text (the caller's error path), never a refusal. */
 QV_CONTACTS_EXPORT std::optional<qv::Outcome> CheckIdentity(Connection& c, bool singular, const QString& taxNumber,
                                                         const QString& name, const QString& key, qint32 contactId,
                                                         const QString& caption);

@@ -1,7 +1,9 @@
 #pragma once
 /** @file frmNovo ("Novo Registo"): which kind of contact a new record is for: "Contacto Singular" (Option1,
- *  chosen when the dialog opens) or "Contacto Institucional" (Option2). "OK" (Command1) and "Cancelar"
- *  (Command2, also the close box) hide it; Cancelar tells which. Shared by the contact record, which asks it
+ *  chosen when the dialog opens) or "Contacto Institucional" (Option2). A fixed tool window of 6150 x 3015
+ *  twips, its controls at the places of the form (a band with a picture over the options' frame, the buttons
+ *  bottom right), centred over its owner. "OK" (Command1) and "Cancelar" (Command2, also the close box) hide
+ *  it; Cancelar tells which. Shared by the contact record, which asks it
  *  for "Novo", and the members library, where no command opens it (a new member is a person). */
 #include "contactsexport.h"
 #include <QDialog>

@@ -312,6 +312,31 @@ void RemoveLeftTempFiles(const QString& folder)
     RemoveLeftTemps(folder, QString());
 }
 
+bool HeldByAnotherProgram(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    bool held = false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        // A record lock of any process (or of another open file of this one) shows in an open file
+        // description's test; a flock only to a try of our own, given back at once.
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK)
+            held = true;
+        else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            held = errno == EWOULDBLOCK;
+        else
+            ::flock(fd, LOCK_UN);
+    }
+    ::close(fd);
+    return held;
+}
+
 void SetSafeFileFault(const SafeFileFault& fault)
 {
     QMutexLocker lock(&g_faultLock);

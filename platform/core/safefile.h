@@ -117,6 +117,11 @@ QString NewNameErrorText(int err);
  *  SafeFile::open() does so in its target's folder. */
 void RemoveLeftTempFiles(const QString& folder);
 
+/** Whether another program holds the file under a lock (a record lock or flock, as a word processor keeps
+ *  on the document it shows): what the suite would write there would pull it from under that program.
+ *  False when there is no such regular file or it cannot be read. */
+bool HeldByAnotherProgram(const QString& path);
+
 /** Creates a folder and its missing parents with exactly mode (PrivateDirMode unless shared). Folders that
  *  exist keep their rights. False with a Portuguese message on failure. */
 bool MakeFolder(const QString& path, int mode = PrivateDirMode, QString* error = nullptr);

@@ -533,7 +533,7 @@ QSqlQuery* Connection::run(const QString& text, const QVariantList& params, std:
                            const std::function<bool()>& again)
 {
     // the two idioms are whole statements without parameters
-    const QString sql = params.isEmpty() ? translateIdiom(*this, text) : text;
+    const QString sql = ConnectionInternals::ServerText(*this, params.isEmpty() ? translateIdiom(*this, text) : text);
     d->columns = nullptr;
     if (params.isEmpty() && d->backend == Backend::PostgreSQL) {
         plain.emplace(d->db);
@@ -606,7 +606,7 @@ qint64 Connection::Execute(const QString& sql, const QVariantList& params)
         return *n;
     }
     if (statementUndo() && !params.isEmpty()) {
-        if (const std::optional<qint64> n = ConnectionInternals::PipelinedExecute(*this, sql, params))
+        if (const std::optional<qint64> n = ConnectionInternals::PipelinedExecute(*this, ConnectionInternals::ServerText(*this, sql), params))
             return *n;
     }
     StatementScope scope(d->db, statementUndo());
@@ -754,7 +754,7 @@ std::optional<PreparedStatement> Connection::Prepare(const QString& sql)
     }
     auto q = std::make_unique<QSqlQuery>(d->db);
     q->setForwardOnly(true);
-    if (!q->prepare(sql)) {
+    if (!q->prepare(ConnectionInternals::ServerText(*this, sql))) {
         commandFailed(q->lastError(), QStringLiteral("Prepare"));
         return std::nullopt;
     }

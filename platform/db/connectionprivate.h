@@ -1,6 +1,7 @@
 #pragma once
 /** @file The connection's state, shared by the data layer's own files (not installed for other libraries). */
 #include "connection.h"
+#include "nullorder.h"
 #include "statementcache.h"
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -64,6 +65,11 @@ struct Connection::Private {
     std::unordered_map<QString, std::pair<quint64, QString>> counterPlaces;
     quint64 statisticsAt = 0; // pgWritten when the tables' numbers were last looked at inside a run
     QSet<QString> written; // PostgreSQL: the tables the open transaction's statements wrote (WrittenTables)
+    /** PostgreSQL: what the Null rule learnt of the schema (relations by name) and the texts it rewrote, both
+     *  for schema generation nullOrderAt. */
+    QHash<QString, detail::RelationShape> shapes;
+    QHash<QString, QString> nullOrdered;
+    quint64 nullOrderAt = 0;
     /** Notes tables a statement of the open transaction wrote (nothing outside a transaction). */
     void wroteTo(const QStringList& tables)
     {
@@ -96,6 +102,9 @@ struct ConnectionInternals {
      *  what they hold now. It never waits for a lock: what it cannot take at once, and anything that fails,
      *  is undone and passed over. */
     static void FreshenBeforeReplan(Connection& c);
+    /** The text PostgreSQL runs for sql: Nulls sorted below every value (detail::NullsLow), the relations'
+     *  shapes read from the server once per schema generation. sql itself on SQLite, which sorts so already. */
+    static QString ServerText(Connection& c, const QString& sql);
 };
 
 } // namespace qv::db

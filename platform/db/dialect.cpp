@@ -1,4 +1,5 @@
 #include "dialect.h"
+#include "stamps.h"
 #include "currency.h"
 #include <QLocale>
 #include <QRegularExpression>
@@ -10,6 +11,15 @@ bool IsPlainName(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return re.match(name).hasMatch();
+}
+
+QDateTime WholeSeconds(const QDateTime& dt)
+{
+    if (!dt.isValid())
+        return dt;
+    QDateTime out = dt; // its zone kept
+    out.setTime(QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
+    return out;
 }
 
 namespace {
@@ -92,8 +102,19 @@ QString Dialect::Now() const
 {
     switch (m_backend) {
     case Backend::SQLite: return QStringLiteral("datetime('now','localtime')");
-    case Backend::PostgreSQL: return QStringLiteral("LOCALTIMESTAMP(3)");
+    case Backend::PostgreSQL: return TruncateToSecond(m_backend, QStringLiteral("LOCALTIMESTAMP"));
     case Backend::TSql: return QStringLiteral("GETDATE()");
+    }
+    return QString();
+}
+
+QString TruncateToSecond(Backend backend, const QString& expr)
+{
+    switch (backend) {
+    case Backend::SQLite: return QStringLiteral("datetime(") + expr + QLatin1Char(')');
+    // LOCALTIMESTAMP(0) and a cast to timestamp(0) round: 23:59:59.6 would be the next day
+    case Backend::PostgreSQL: return QStringLiteral("date_trunc('second', ") + expr + QLatin1Char(')');
+    case Backend::TSql: return QStringLiteral("DATEADD(ms, -DATEPART(ms, %1), %1)").arg(expr);
     }
     return QString();
 }

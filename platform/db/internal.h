@@ -39,6 +39,9 @@ bool PlainStringLiterals(const QSqlDriver* driver);
 pg_conn* PostgresHandle(const QSqlDatabase& db);
 /** The error of a libpq result (or of the link when there is none), worded as the driver words it. */
 QSqlError PgError(pg_conn* pg, const pg_result* r);
+/** sql of the same length with each quoted part and comment filled with u'\x01' (a line comment keeps its
+ *  line break), read as PostgreSQL reads quotes (userselect.cpp's scan); false when one is left open. */
+bool MaskedCode(const QString& sql, QString* out);
 /** Registers the Portuguese case-insensitive collation QV_PT and the like/upper/lower functions. */
 bool RegisterSqliteFunctions(sqlite3* h);
 /** Name of the registered collation. */

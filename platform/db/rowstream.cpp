@@ -1,5 +1,6 @@
 #include "rowstream.h"
 #include "connection.h"
+#include "connectionprivate.h"
 #include "currency.h"
 #include <QAtomicInt>
 #include <QScopeGuard>
@@ -69,7 +70,7 @@ RowStream::RowStream(Connection& c, const QString& sql, const QVariantList& para
         }
         QSqlQuery q(c.database());
         q.setForwardOnly(true);
-        bool ok = q.prepare(sql);
+        bool ok = q.prepare(ConnectionInternals::ServerText(c, sql));
         for (int i = 0; ok && i < params.size(); ++i)
             q.bindValue(i, c.BindValue(params.at(i)));
         if (!ok || !q.exec()) {

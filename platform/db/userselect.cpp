@@ -110,8 +110,13 @@ enum class Reading {
     Statement,
     /** As PostgreSQL reads names: a "quoted" or U&"..." (UESCAPE) identifier as the name it stands for, the
      *  names outside quotes in lower case, strings as " q ", brackets as code (array subscripts there). */
-    Names
+    Names,
+    /** As PostgreSQL reads the statement, of the same length: each quoted part and comment filled, character
+     *  for character, with kMasked (a line comment's line break kept), the rest as it stands (brackets as code). */
+    Masked
 };
+
+constexpr char16_t kMasked = u'\x01';
 
 /** The text as the server reads it (see Reading), each comment as one space; false when a quote or
  *  comment is left open. Comments end at their first close, so nothing the server reads as code is taken
@@ -119,9 +124,11 @@ enum class Reading {
 bool codeOf(const QString& sql, QString* out, Reading reading = Reading::Statement)
 {
     out->clear();
-    const bool names = reading == Reading::Names;
+    const bool names = reading == Reading::Names, masked = reading == Reading::Masked;
     const QString quoted = names ? QStringLiteral(" q ") : QStringLiteral("q");
     const int n = int(sql.size());
+    // what stands for sql[from..to], a quoted part or a comment (brief: what the other readings write)
+    const auto mask = [&](int from, int to, const QString& brief) { *out += masked ? QString(to - from + 1, kMasked) : brief; };
     for (int i = 0; i < n; ++i) {
         const QChar c = sql.at(i);
         const bool wordStart = i == 0 || !identifierChar(sql.at(i - 1));
@@ -147,31 +154,35 @@ bool codeOf(const QString& sql, QString* out, Reading reading = Reading::Stateme
             const bool plain = !unicode || unicodeName(QString(name), esc, &name);
             const bool word = plain && !name.isEmpty() && std::all_of(name.cbegin(), name.cend(), identifierChar);
             *out += word ? u' ' + name + u' ' : quoted;
-        } else if (escapes || c == u'\'' || c == u'"' || (c == u'[' && !names)) {
+        } else if (escapes || c == u'\'' || c == u'"' || (c == u'[' && !names && !masked)) {
+            const int from = i;
             if (escapes)
                 ++i;
             const int close = quoteEnd(sql, i, c == u'[' ? u']' : escapes ? u'\'' : c, escapes);
             if (close < 0)
                 return false;
-            *out += quoted;
+            mask(from, close, quoted);
             i = close;
         } else if (c == u'$' && !dollarTag(sql, i).isEmpty()) {
             const QString tag = dollarTag(sql, i);
             const int end = int(sql.indexOf(tag, i + tag.size()));
             if (end < 0)
                 return false;
-            *out += quoted;
+            mask(i, end + int(tag.size()) - 1, quoted);
             i = end + int(tag.size()) - 1;
         } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            const int from = i;
             while (i < n && sql.at(i) != u'\n')
                 ++i;
-            *out += u' ';
+            mask(from, i - 1, QStringLiteral(" "));
+            if (masked && i < n)
+                *out += u'\n';
         } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
             const int end = int(sql.indexOf(QStringLiteral("*/"), i + 2));
             if (end < 0)
                 return false;
+            mask(i, end + 1, QStringLiteral(" "));
             i = end + 1;
-            *out += u' ';
         } else {
             // PostgreSQL folds a name outside quotes to lower case (ASCII letters only).
             *out += names && c.unicode() < 128 ? c.toLower() : c;
@@ -179,6 +190,15 @@ bool codeOf(const QString& sql, QString* out, Reading reading = Reading::Stateme
     }
     return true;
 }
+
+} // namespace
+
+bool detail::MaskedCode(const QString& sql, QString* out)
+{
+    return codeOf(sql, out, Reading::Masked);
+}
+
+namespace {
 
 /** A session advisory lock as pg_locks shows it: one row per key and mode, however often it was taken. */
 struct AdvisoryLock {

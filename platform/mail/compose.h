@@ -10,6 +10,7 @@ namespace qv::mail {
 
 struct Message {
     QString to;               ///< recipient address; may be empty (the user types it in the dialog)
+    QString toName;           ///< optional display name of the recipient, while to is the one address given with it
     QString subject;
     QString text;             ///< plain text body, line breaks as the caller wrote them
     QStringList attachments;  ///< absolute paths of files to attach

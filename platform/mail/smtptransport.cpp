@@ -82,8 +82,9 @@ bool BuildMessage(const Message& m, const QString& fromName, const QString& from
     QByteArray msg;
     msg += "From: " + Mailbox(fromName, fromAddress) + "\r\n";
     QByteArrayList to;
-    for (const QString& a : SplitAddresses(m.to))
-        to.append(Mailbox(QString(), a));
+    const QStringList addresses = SplitAddresses(m.to);
+    for (const QString& a : addresses)
+        to.append(Mailbox(addresses.size() == 1 ? m.toName : QString(), a));
     msg += "To: " + to.join(", ") + "\r\n";
     msg += "Subject: " + EncodeHeaderText(m.subject, 9) + "\r\n";
     msg += "Date: " + DateHeader(date) + "\r\n";

@@ -25,7 +25,7 @@ struct MailSettings {
 };
 MailSettings ReadMailSettings(const SettingsReader& reader);
 
-/** The RFC 5322 message of m: From (display name and address), To, Subject, Date (machine clock, real
+/** The RFC 5322 message of m: From (display name and address), To (with toName when it holds one address), Subject, Date (machine clock, real
  *  zone), MIME-Version, Disposition-Notification-To when a receipt is asked; the text as UTF-8
  *  quoted-printable (line breaks of any kind made CR LF); each attachment Base64 under AttachmentName.
  *  False (with a Portuguese reason) when an attachment cannot be read. */

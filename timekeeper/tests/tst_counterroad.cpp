@@ -54,6 +54,25 @@ qint64 entries(qv::db::Connection& c, const QString& where, const QVariantList& 
     return c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbProcessos_Trabalhos_Tarefas_Lancamentos WHERE ") + where, params).toLongLong();
 }
 
+/** The shown controls of the window's body (below the header band, the frame's own counted) that another one
+ *  covers, and the captions another control hides or that do not fit: what keeps a tab from being read. */
+QStringList covered(FrmCounter* w)
+{
+    QList<QWidget*> shown;
+    for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c->isVisibleTo(w) && c != w->Frame3 && c->geometry().top() >= qv::TwipsToPixels(960))
+            shown << c;
+    if (w->Frame3->isVisibleTo(w))
+        shown += w->Frame3->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QStringList out;
+    const auto place = [w](QWidget* c) { return QRect(c->mapTo(w, QPoint(0, 0)), c->size()); };
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j)
+            if (place(shown.at(i)).intersects(place(shown.at(j))))
+                out << shown.at(i)->objectName() + QStringLiteral(" / ") + shown.at(j)->objectName();
+    return out + qv::test::CaptionsCovered(w) + qv::test::CaptionsCut(w);
+}
+
 /** What every road runs in: its own folders, the scripted prompter and the practice. */
 struct Road {
     explicit Road(const QString& backend) : f(backend) {}
@@ -319,6 +338,12 @@ void TstCounterRoad::timers()
         QVERIFY2(away.isEmpty(), qPrintable(away.join(u'\n')));
         QCOMPARE(list->columnWidth(list->model()->columnCount() - 1), qv::TwipsToPixels(1250));
     };
+    // Each tab can be read whole: the lawyer list hides neither the dates nor the total (1,600 and 1,280 wide).
+    for (int tab : {0, 1, 2}) {
+        w->TabStrip1->setCurrentIndex(tab);
+        const QStringList hidden = covered(w);
+        QVERIFY2(hidden.isEmpty(), qPrintable(w->TabStrip1->tabText(tab) + u'\n' + hidden.join(u'\n')));
+    }
     w->TabStrip1->setCurrentIndex(1);
     QVERIFY(w->ListView2->isVisible() && !w->ListView1->isVisible());
     QCOMPARE(w->Statistics->rowCount(), 2);

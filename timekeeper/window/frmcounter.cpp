@@ -177,7 +177,9 @@ void FrmCounter::buildUi()
     TabStrip1->addTab(QStringLiteral("Tarefas Pendentes"));
     TabStrip1->addTab(QStringLiteral("As minhas Estatisticas"));
     TabStrip1->addTab(QStringLiteral("Totais por Dossier"));
-    TabStrip1->setGeometry(left, band + 8, inner, 26);
+    TabStrip1->ensurePolished();
+    // The tabs take their own width: the lawyer list stands to their right, over every tab.
+    TabStrip1->setGeometry(left, band + 8, qMin(inner, TabStrip1->sizeHint().width()), 26);
     const QRect listArea(left, band + 34, inner, 430);
 
     ListView1 = listView(this, "ListView1");
@@ -244,11 +246,16 @@ void FrmCounter::buildUi()
     FXMultitarefa = new QCheckBox(QStringLiteral("Permitir Multitarefa"), this);
     FXMultitarefa->setObjectName(QStringLiteral("FXMultitarefa"));
     FXMultitarefa->setGeometry(left + 230, bottom + 4, 180, 22);
-    Label6 = label(this, "Label6", QStringLiteral("A analisar os registos de:"), QRect(w - 420, bottom + 6, 160, 18));
+    // On the tabs' row, at the right: the statistics' dates and total below the list keep the whole width.
+    const int lawyerLeft = w - 8 - 248;
+    Label6 = label(this, "Label6", QStringLiteral("A analisar os registos de:"), QRect());
+    Label6->ensurePolished();
+    const int label6Width = Label6->fontMetrics().horizontalAdvance(Label6->text()) + 4;
+    Label6->setGeometry(lawyerLeft - 6 - label6Width, band + 12, label6Width, 18);
     FXAdvogado_ID = new QComboBox(this);
     FXAdvogado_ID->setObjectName(QStringLiteral("FXAdvogado_ID"));
     FXAdvogado_ID->setEditable(false);
-    FXAdvogado_ID->setGeometry(w - 256, bottom + 2, 248, 24);
+    FXAdvogado_ID->setGeometry(lawyerLeft, band + 9, 248, 24);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

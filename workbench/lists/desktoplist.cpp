@@ -602,6 +602,7 @@ void DesktopList::FindEvent()
         qv::TellOutcome(r, QStringLiteral("FrmMain"), QStringLiteral("FindEvent"), messageTitle());
         return;
     }
+    bool opened = true; // a failing module or search call keeps the typed text
     switch (r.hits) {
     case listsql::QuickFindResult::None:
         wait.restore();
@@ -609,16 +610,17 @@ void DesktopList::FindEvent()
         break;
     case listsql::QuickFindResult::One:
         if (d->cb.quickFindOpen)
-            d->cb.quickFindOpen(r.className, r.found, r.key, m_lastListId);
+            opened = d->cb.quickFindOpen(r.className, r.found, r.key, m_lastListId);
         break;
     case listsql::QuickFindResult::Several:
         if (d->cb.quickFindSearch)
-            d->cb.quickFindSearch(r.className, r.chave, r.tabela, r.searchCondition, m_lastListId);
+            opened = d->cb.quickFindSearch(r.className, r.chave, r.tabela, r.searchCondition, m_lastListId);
         break;
     }
     if (r.found)
         r.found->Close();
-    m_find->clear();
+    if (opened)
+        m_find->clear();
 }
 
 // ---- Layout commands -----------------------------------------------------------------------------------

@@ -71,13 +71,15 @@ struct ListCallbacks {
     std::function<void()> openSelected;
     /** Quick find with one hit: LoadClass(className, False); when a cell is available call ObjectOpen with
      *  (rs by reference, key, -, -, main window, clCurrentIndex, clCurrentObject, lastListId) and set the
-     *  cell's ModuleBusy flag. rs is positioned on its only row. */
-    std::function<void(const QString& className, qv::db::RecordsetPtr& rs, const QVariant& key, long lastListId)>
+     *  cell's ModuleBusy flag. rs is positioned on its only row. False when a call failed (it was reported):
+     *  the find box keeps the typed text. */
+    std::function<bool(const QString& className, qv::db::RecordsetPtr& rs, const QVariant& key, long lastListId)>
         quickFindOpen;
     /** Quick find with several hits: LoadClassFND(className, False); when a cell is available call the
      *  "QvFinder.General" object's OpenSearch(chave, True, className, tabela (left out when empty), where,
-     *  True, True, main window, clCurrentIndex, clCurrentObject, lastListId) and set SearchBusy. */
-    std::function<void(const QString& className, const QString& chave, const QString& tabela,
+     *  True, True, main window, clCurrentIndex, clCurrentObject, lastListId) and set SearchBusy. False as
+     *  for quickFindOpen. */
+    std::function<bool(const QString& className, const QString& chave, const QString& tabela,
                        const QString& where, long lastListId)>
         quickFindSearch;
     /** Pop up mnMenu at a global position (the list area has set the entries' states). */

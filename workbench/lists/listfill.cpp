@@ -73,7 +73,8 @@ ListFillResult ListFill::fill(const ListFillRequest& q)
     r.endText = !r.endShown ? QString() : q.refilling ? q.typedEnd : listsql::EvaluateDateDefault(*m_conn, end);
 
     r.stop = Stop::Statement;
-    if (q.refresh && q.id != 0 && refreshOneRow(q, startPesquisaId, r)) {
+    bool oneRowFailed = false;
+    if (q.refresh && q.id != 0 && refreshOneRow(q, startPesquisaId, r, &oneRowFailed)) {
         r.rows = m_list.model()->rowCount();
         r.stop = Stop::Done;
         return r;
@@ -89,7 +90,9 @@ ListFillResult ListFill::fill(const ListFillRequest& q)
     r.stop = Stop::Columns;
     if (m_rsList->RecordCount() > 0)
         m_rsList->MoveFirst();
-    fillRows(q, r);
+    // A row that cannot be read by its key alone (the statement holds a WHERE of its own) is not left as it
+    // was: every row is rewritten from the statement just read.
+    fillRows(q, r, oneRowFailed);
     r.rows = m_list.model()->rowCount();
     r.stop = Stop::Done;
     return r;
@@ -193,7 +196,7 @@ bool ListFill::openStatement(const ListFillRequest& q, const QString& where, Lis
     return true;
 }
 
-bool ListFill::refreshOneRow(const ListFillRequest& q, long startPesquisaId, ListFillResult& r)
+bool ListFill::refreshOneRow(const ListFillRequest& q, long startPesquisaId, ListFillResult& r, bool* readFailed)
 {
     // A row the list shows is read again by its key alone; the other rows stay as they were read. A row
     // that is gone or new, or a failure, takes the whole road.
@@ -202,8 +205,15 @@ bool ListFill::refreshOneRow(const ListFillRequest& q, long startPesquisaId, Lis
         return false;
     const QString one = qv::finder::GetValid(r.definition.sqlCommand,
                                              QStringLiteral(" WHERE ") + m_list.Key_Field + QLatin1Char('=') + key);
-    qv::db::RecordsetPtr fresh = qv::db::RunReadOnlySelect(*m_conn, one);
-    if (!fresh || fresh->RecordCount() == 0)
+    QString why;
+    qv::db::RecordsetPtr fresh = qv::db::RunReadOnlySelect(*m_conn, one, &why);
+    if (!fresh) {
+        *readFailed = true;
+        qv::ReportErrorText(QStringLiteral("FrmMain"), QStringLiteral("FillList"),
+                            why + QStringLiteral("| LIST_ID = ") + QString::number(q.listId));
+        return false;
+    }
+    if (fresh->RecordCount() == 0)
         return false;
     fresh->MoveFirst();
     qv::db::RecordsetPtr walk = m_rsList->Clone(); // shares the rows of rsList
@@ -363,9 +373,9 @@ bool ListFill::setupColumns(long listId, bool* none, QString* error)
     return true;
 }
 
-void ListFill::fillRows(const ListFillRequest& q, const ListFillResult& r)
+void ListFill::fillRows(const ListFillRequest& q, const ListFillResult& r, bool allRows)
 {
-    if (q.id != 0) {
+    if (q.id != 0 && !allRows) {
         const QString one = qv::finder::GetValid(r.definition.sqlCommand, QStringLiteral(" WHERE ") + m_list.Key_Field
                                                                                + QStringLiteral("=") + QString::number(q.id));
         m_list.Refresh(int(q.id), one, QString::number(q.id));

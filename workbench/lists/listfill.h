@@ -102,13 +102,13 @@ private:
     ListFillResult fillNew(const ListFillRequest& q, const QString& where, long startPesquisaId, ListFillResult& r);
     bool openStatement(const ListFillRequest& q, const QString& where, ListFillResult& r,
                        const qv::db::Recordset::RowsRead& rowsRead = {});
-    bool refreshOneRow(const ListFillRequest& q, long startPesquisaId, ListFillResult& r);
+    bool refreshOneRow(const ListFillRequest& q, long startPesquisaId, ListFillResult& r, bool* readFailed);
     void sumTotals(ListFillResult& r);
     void saveColumnWidths(long pesquisaId);
     bool loadIcons(QString* error);
     bool loadConditions(QString* error);
     bool setupColumns(long listId, bool* none, QString* error);
-    void fillRows(const ListFillRequest& q, const ListFillResult& r);
+    void fillRows(const ListFillRequest& q, const ListFillResult& r, bool allRows = false);
 };
 
 } // namespace qv::workbench

@@ -1,5 +1,6 @@
 #include "listsql.h"
 #include "dialect.h"
+#include "faultlog.h"
 #include "qvvariant.h"
 #include "sqltext.h"
 #include "userselect.h"
@@ -218,7 +219,11 @@ int CheckFieldType(qv::db::Connection& c, long pesquisaId, const QString& name)
     bool ok = false;
     const QVariant t = c.Scalar(QStringLiteral("SELECT type FROM tbPesquisas_Fields WHERE pesquisa_id = ? AND name = ?"),
                                 {qlonglong(pesquisaId), name}, &ok);
-    if (!ok || qv::IsEmptyOrNull(t))
+    if (!ok) {
+        qv::ReportErrorText(QStringLiteral("FrmMain"), QStringLiteral("CheckFieldType"), c.LastErrorText());
+        return 0;
+    }
+    if (qv::IsEmptyOrNull(t))
         return 0;
     const QString type = t.toString();
     if (type == QLatin1String("Boolean") || type == QLatin1String("ListNumber") || type == QLatin1String("Number"))

@@ -64,7 +64,7 @@ QStringList ReadSortKeys(qv::db::Connection& c, long listId, const QString& user
 
 // Quick find
 
-/** Field kind: 0 text, 1 number, 2 date (tbPesquisas_Fields.type). */
+/** Field kind: 0 text, 1 number, 2 date (tbPesquisas_Fields.type); a failed read is reported and gives 0. */
 int CheckFieldType(qv::db::Connection& c, long pesquisaId, const QString& name);
 
 /** One find step: the statement with "?" for the typed value (bound in params), or none when it matches

@@ -31,29 +31,38 @@ struct Bound {
     const char* caption;
 };
 
-// Text boxes in the order they are laid out (the four find fields share one row).
-const Bound TextBoxes[] = {{"FXDescrit", "descrit", "Descrit:"},
-                           {"FXObs", "obs", "Obs:"},
-                           {"FXOrdem", "ordem", "Ordem:"},
-                           {"FXSQL_Command", "sql_command", "SQL Command:"},
-                           {"FXSQL_Where", "sql_where", "SQL Where:"},
-                           {"FXSQL_Order", "sql_order", "SQL Order:"},
-                           {"FXData_Field", "data_field", "Data Field:"},
-                           {"FXData_Inicio", "data_inicio", "Data Inicio:"},
-                           {"FXData_Fim", "data_fim", "Data Fim:"},
-                           {"FXClass", "class", "Class:"},
-                           {"FXFind_View", "find_view", "Find View:"}};
-const Bound FindFields[] = {{"FXFind_Field", "find_field", "Find_Field:"},
+// The controls below the three type lists, in the order they are laid out and tabbed through: text boxes,
+// check boxes (a run of them shares one row), the search and table lists, the four find fields in one row.
+enum class Kind { Text, Check, Search, Table, Finds };
+struct Placed {
+    Kind kind;
+    Bound bound;
+};
+const Placed Controls[] = {{Kind::Text, {"FXDescrit", "descrit", "Descrit:"}},
+                           {Kind::Text, {"FXObs", "obs", "Obs:"}},
+                           {Kind::Text, {"FXOrdem", "ordem", "Ordem:"}},
+                           {Kind::Text, {"FXSQL_Command", "sql_command", "SQL Command:"}},
+                           {Kind::Text, {"FXSQL_Where", "sql_where", "SQL Where:"}},
+                           {Kind::Text, {"FXSQL_Order", "sql_order", "SQL Order:"}},
+                           {Kind::Search, {"FXPesquisa_ID", "pesquisa_id", "Pesquisa ID:"}},
+                           {Kind::Text, {"FXData_Field", "data_field", "Data Field:"}},
+                           {Kind::Text, {"FXData_Inicio", "data_inicio", "Data Inicio:"}},
+                           {Kind::Text, {"FXData_Fim", "data_fim", "Data Fim:"}},
+                           {Kind::Check, {"FXNovo", "novo", "Novo"}},
+                           {Kind::Check, {"FXAbrir", "abrir", "Abrir"}},
+                           {Kind::Check, {"FXApagar", "apagar", "Apagar"}},
+                           {Kind::Check, {"FXImprimir", "imprimir", "Imprimir"}},
+                           {Kind::Check, {"FXPesquisa", "pesquisa", "Pesquisa"}},
+                           {Kind::Text, {"FXClass", "class", "Class:"}},
+                           {Kind::Check, {"FXStartup", "startup", "Startup"}},
+                           {Kind::Check, {"FXHas_Security", "has_security", "Has Security Objects"}},
+                           {Kind::Text, {"FXFind_View", "find_view", "Find View:"}},
+                           {Kind::Table, {"FXTabela", "tabela", "Tabela  (FND):"}},
+                           {Kind::Finds, {"", "", "Find_Field:"}}};
+const Bound FindFields[] = {{"FXFind_Field", "find_field", ""},
                             {"FXFind_Field1", "find_field1", ""},
                             {"FXFind_Field2", "find_field2", ""},
                             {"FXFind_Field3", "find_field3", ""}};
-const Bound CheckBoxes[] = {{"FXNovo", "novo", "Novo"},
-                            {"FXAbrir", "abrir", "Abrir"},
-                            {"FXApagar", "apagar", "Apagar"},
-                            {"FXImprimir", "imprimir", "Imprimir"},
-                            {"FXPesquisa", "pesquisa", "Pesquisa"},
-                            {"FXStartup", "startup", "Startup"},
-                            {"FXHas_Security", "has_security", "Has Security Objects"}};
 
 QComboBox* combo(QWidget* parent, const char* name)
 {
@@ -86,44 +95,64 @@ void FrmTbMenuMainItems::build()
         grid->addWidget(w, row, 1, 1, 3);
         ++row;
     };
+    // Created in the order of the form, which is also the order Tab goes through them.
     m_menu = combo(this, "FXMenu_ID");
-    m_sub = combo(this, "FXSub_ID");
-    m_task = combo(this, "FXTask");
-    m_pesquisa = combo(this, "FXPesquisa_ID");
-    m_tabela = combo(this, "FXTabela");
     addRow(QStringLiteral("Menu ID:"), m_menu);
+    m_sub = combo(this, "FXSub_ID");
     addRow(QStringLiteral("SUB ID:"), m_sub);
+    m_task = combo(this, "FXTask");
     addRow(QStringLiteral("Tipo:"), m_task);
-    for (const Bound& b : TextBoxes) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(b.control));
-        m_boxes.insert(QLatin1String(b.column), e);
-        addRow(QLatin1String(b.caption), e);
-        if (QLatin1String(b.column) == QLatin1String("sql_order")) {
-            addRow(QStringLiteral("Pesquisa ID:"), m_pesquisa);
+    QHBoxLayout* checks = nullptr;
+    for (const Placed& p : Controls) {
+        const QString column = QLatin1String(p.bound.column);
+        const QString caption = QString::fromUtf8(p.bound.caption);
+        if (p.kind != Kind::Check)
+            checks = nullptr;
+        switch (p.kind) {
+        case Kind::Text: {
+            auto* e = new QLineEdit(this);
+            e->setObjectName(QLatin1String(p.bound.control));
+            m_boxes.insert(column, e);
+            addRow(caption, e);
+            break;
+        }
+        case Kind::Check: {
+            if (!checks) {
+                checks = new QHBoxLayout;
+                grid->addLayout(checks, row++, 1, 1, 3);
+            }
+            auto* box = new QCheckBox(caption, this);
+            box->setObjectName(QLatin1String(p.bound.control));
+            m_checks.insert(column, box);
+            checks->addWidget(box);
+            break;
+        }
+        case Kind::Search: {
+            m_pesquisa = combo(this, p.bound.control);
+            addRow(caption, m_pesquisa);
             auto* imp = button(this, QStringLiteral("Command5"), QStringLiteral("Importar FND"));
             grid->addWidget(imp, row - 1, 4);
             connect(imp, &QPushButton::clicked, this, &FrmTbMenuMainItems::Command5_Click);
+            break;
+        }
+        case Kind::Table:
+            m_tabela = combo(this, p.bound.control);
+            addRow(caption, m_tabela);
+            break;
+        case Kind::Finds: {
+            auto* finds = new QHBoxLayout;
+            for (const Bound& b : FindFields) {
+                auto* e = new QLineEdit(this);
+                e->setObjectName(QLatin1String(b.control));
+                m_boxes.insert(QLatin1String(b.column), e);
+                finds->addWidget(e);
+            }
+            grid->addWidget(new QLabel(caption, this), row, 0);
+            grid->addLayout(finds, row++, 1, 1, 3);
+            break;
+        }
         }
     }
-    addRow(QStringLiteral("Tabela  (FND):"), m_tabela);
-    auto* finds = new QHBoxLayout;
-    for (const Bound& b : FindFields) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(b.control));
-        m_boxes.insert(QLatin1String(b.column), e);
-        finds->addWidget(e);
-    }
-    grid->addWidget(new QLabel(QStringLiteral("Find_Field:"), this), row, 0);
-    grid->addLayout(finds, row++, 1, 1, 3);
-    auto* checks = new QHBoxLayout;
-    for (const Bound& b : CheckBoxes) {
-        auto* box = new QCheckBox(QLatin1String(b.caption), this);
-        box->setObjectName(QLatin1String(b.control));
-        m_checks.insert(QLatin1String(b.column), box);
-        checks->addWidget(box);
-    }
-    grid->addLayout(checks, row++, 0, 1, 4);
 
     for (int n : {1, 2}) {
         auto* list = new QListWidget(this);
@@ -168,6 +197,13 @@ void FrmTbMenuMainItems::build()
             commands->addStretch();
     }
     grid->addLayout(commands, row, 0, 1, 5);
+    // The five commands close the tab order, in their numbers' order ("Importar FND" too).
+    QWidget* last = findChild<QPushButton*>(QStringLiteral("List2_Abrir"));
+    for (int n = 1; n <= 5; ++n) {
+        QWidget* next = findChild<QPushButton*>(QStringLiteral("Command%1").arg(n));
+        setTabOrder(last, next);
+        last = next;
+    }
 
     connect(m_menu, &QComboBox::currentIndexChanged, this, &FrmTbMenuMainItems::FXMenu_ID_Click);
     connect(m_pesquisa, &QComboBox::currentIndexChanged, this, &FrmTbMenuMainItems::FXPesquisa_ID_Click);
@@ -329,12 +365,17 @@ void FrmTbMenuMainItems::Command1_Click()
         m_menu->setFocus();
         return;
     }
-    qint32 ordem = 0;
-    if (!ParseOrdem(m_boxes.value(QStringLiteral("ordem"))->text(), &ordem)) {
+    // A blank order is stored as Null, like every blank box of the item.
+    QLineEdit* ordemBox = m_boxes.value(QStringLiteral("ordem"));
+    QVariant ordem = TrimmedOrNull(ordemBox->text());
+    qint32 typed = 0;
+    if (!qv::IsEmptyOrNull(ordem) && !ParseOrdem(ordemBox->text(), &typed)) {
         qv::MsgBox(OrdemMessage(), qv::Mb::Information, windowTitle());
-        m_boxes.value(QStringLiteral("ordem"))->setFocus();
+        ordemBox->setFocus();
         return;
     }
+    if (!qv::IsEmptyOrNull(ordem))
+        ordem = typed;
     ItemRow item;
     for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
         item.values.insert(it.key(), TrimmedOrNull(it.value()->text()));

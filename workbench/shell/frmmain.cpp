@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QIcon>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -350,7 +351,10 @@ void FrmMain::ShowTree(int Index)
         QTreeWidgetItem* parent = placed.value(n.parentKey);
         auto* node = parent ? new QTreeWidgetItem(parent, {n.text}) : new QTreeWidgetItem(m_tree, {n.text});
         node->setData(0, Qt::UserRole, n.key);
-        node->setIcon(0, TreePicture(parent ? 2 : 3));
+        // a sub-menu keeps its arrow when selected; a list node's folder shows a magnifying glass
+        QIcon icon(TreePicture(parent ? 2 : 3));
+        icon.addPixmap(TreePicture(parent ? 1 : 3), QIcon::Selected);
+        node->setIcon(0, icon);
         if (parent)
             parent->setExpanded(true);
         placed.insert(n.key, node);
@@ -519,15 +523,15 @@ bool FrmMain::actionEnabled(const QString& name) const
     return a && a->isEnabled();
 }
 
-void FrmMain::OpenRecord(const QString& className, QVariant rs, const QVariant& key, qint32 lastListId)
+bool FrmMain::OpenRecord(const QString& className, QVariant rs, const QVariant& key, qint32 lastListId)
 {
     LoadClass(className, 0);
     if (m_clCurrentIndex == 0 || m_clCurrentObject == 0)
-        return;
+        return true;
     QObject* obj = m_modules.Object(m_clCurrentIndex, m_clCurrentObject);
     if (!obj) {
         modSession::ReportError(Module, QStringLiteral("mnAbrir_Click"), 91, QStringLiteral("Variável de objecto ou variável de bloco With não definida."));
-        return;
+        return false;
     }
     QVariantList args{rs, key.toString(), QVariant(), QVariant(), QVariant::fromValue<QObject*>(this),
                       m_clCurrentIndex, m_clCurrentObject, lastListId};
@@ -535,9 +539,10 @@ void FrmMain::OpenRecord(const QString& className, QVariant rs, const QVariant& 
     const qv::ComponentError e = qv::CallByName(obj, QStringLiteral("ObjectOpen"), args);
     if (e) {
         modSession::ReportError(Module, QStringLiteral("mnAbrir_Click"), e.number, e.description);
-        return;
+        return false;
     }
     m_modules.SetBusy(idx, inst, 1);
+    return true;
 }
 
 // The module class of the list item shown; "" when there is none (errors reported under procedure).

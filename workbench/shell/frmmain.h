@@ -65,8 +65,9 @@ public:
     int clCurrentObject() const { return m_clCurrentObject; }
     ModuleGrid& Modules() { return m_modules; }
     ModuleGrid& Searches() { return m_searches; }
-    /** Opens the row key of rs in className through the module grid (the quick find's single hit). */
-    void OpenRecord(const QString& className, QVariant rs, const QVariant& key, qint32 lastListId);
+    /** Opens the row key of rs in className through the module grid (the quick find's single hit). False
+     *  when a call failed (reported); true also when no cell could be chosen (its message was shown). */
+    bool OpenRecord(const QString& className, QVariant rs, const QVariant& key, qint32 lastListId);
 
     // Notices
     Q_INVOKABLE void RetornoQVNotify(int Retorno, const QString& ProcedureCode);

@@ -370,17 +370,17 @@ void FrmMain::wireListArea()
     cb.nodeClick = [this](const QString& key, long id) { NodeClick(key, static_cast<qint32>(id)); };
     cb.openSelected = [this] { mnAbrir_Click(); };
     cb.quickFindOpen = [this](const QString& className, qv::db::RecordsetPtr& rs, const QVariant& key, long lastListId) {
-        OpenRecord(className, QVariant::fromValue(rs), key, static_cast<qint32>(lastListId));
+        return OpenRecord(className, QVariant::fromValue(rs), key, static_cast<qint32>(lastListId));
     };
     cb.quickFindSearch = [this](const QString& className, const QString& chave, const QString& tabela,
                                 const QString& where, long lastListId) {
         LoadClassFND(className, 0);
         if (m_clCurrentIndex == 0 || m_clCurrentObject == 0)
-            return;
+            return true;
         QObject* obj = m_searches.Object(m_clCurrentIndex, m_clCurrentObject);
         if (!obj) {
             modSession::ReportError(Module, QStringLiteral("FindEvent"), 91, QStringLiteral("Variável de objecto ou variável de bloco With não definida."));
-            return;
+            return false;
         }
         QVariantList args{chave, true, className, tabela.isEmpty() ? QVariant() : QVariant(tabela), where, true, true,
                           QVariant::fromValue<QObject*>(this), m_clCurrentIndex, m_clCurrentObject,
@@ -388,9 +388,10 @@ void FrmMain::wireListArea()
         const qv::ComponentError e = qv::CallByName(obj, QStringLiteral("OpenSearch"), args);
         if (e) {
             modSession::ReportError(Module, QStringLiteral("FindEvent"), e.number, e.description);
-            return;
+            return false;
         }
         m_searches.SetBusy(m_clCurrentIndex, m_clCurrentObject, 1);
+        return true;
     };
     cb.popupListMenu = [this](const QPoint& pos) {
         if (m_menus)

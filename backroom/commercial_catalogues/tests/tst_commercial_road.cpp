@@ -109,6 +109,21 @@ T* field(QWidget* w, const char* name)
     return w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
 }
 
+/** The names of the controls Tab visits, from the one named first. */
+QStringList tabOrder(QWidget* w, const char* first)
+{
+    QStringList names;
+    QWidget* start = field<QWidget>(w, first);
+    for (QWidget* x = start; x && names.size() < 100;) {
+        if ((x->focusPolicy() & Qt::TabFocus) && !x->objectName().isEmpty())
+            names << x->objectName();
+        x = x->nextInFocusChain();
+        if (x == start)
+            break;
+    }
+    return names;
+}
+
 } // namespace
 
 class TstCommercialRoad : public QObject {
@@ -219,6 +234,12 @@ void TstCommercialRoad::warehouses()
     QCOMPARE(field<QLineEdit>(e, "FXArmazem_ID")->text(), QStringLiteral("8"));
     QCOMPARE(field<QLineEdit>(e, "FXLast_Update")->text(), QStringLiteral("01-01-1900"));
     QVERIFY(!r.admin->isEnabled());
+    // Tab runs down the form to the buttons; the last-synchronisation box and "Poupar numeração" come last.
+    QCOMPARE(tabOrder(e, "FXArmazem_ID"),
+             (QStringList{"FXArmazem_ID", "FXContribuinte", "FXDescrit", "FXCan_Modify_Produts", "FXHas_Stocks", "FXSQL_Gateway",
+                          "FXSincronize_Utilizadores", "FXSincronize_Modos_Pagamento", "FXHost", "FXhost_Username", "FXhost_Password",
+                          "FXhost_Database", "FXNome", "FXMorada", "FXCod_Postal", "FXLocalidade", "FXDistrito", "Command1", "Command2",
+                          "FXLast_Update", "FXSave_Numbers"}));
     field<QPushButton>(e, "Command2")->click();
     QTRY_VERIFY(!window(QStringLiteral("frmArmzem")));
     QVERIFY(r.admin->isEnabled());
@@ -312,6 +333,19 @@ void TstCommercialRoad::bankAccounts()
     QCOMPARE(r.scalar(QStringLiteral("SELECT descrit FROM tbContas_Bancarias WHERE conta_id = ?"), {key.mid(1).toInt()}).toString(),
              QStringLiteral("Conta da Loja"));
     QCOMPARE(r.scalar(QStringLiteral("SELECT armazem_id FROM tbContas_Bancarias WHERE conta_id = ?"), {key.mid(1).toInt()}).toInt(), 7);
+
+    // Saved without touching the balance: 0. Reopened with its balance emptied (the raw 0 still behind it): Null.
+    QCOMPARE(r.scalar(QStringLiteral("SELECT saldo FROM tbContas_Bancarias WHERE conta_id = ?"), {key.mid(1).toInt()}).toDouble(), 0.0);
+    QVERIFY(!r.scalar(QStringLiteral("SELECT saldo FROM tbContas_Bancarias WHERE conta_id = ?"), {key.mid(1).toInt()}).isNull());
+    QVERIFY(r.pick(key.mid(1)));
+    r.popup(QStringLiteral("mnContasAlterar"));
+    e = window(QStringLiteral("frmContasBancarias"));
+    QVERIFY(e);
+    QCOMPARE(field<QLineEdit>(e, "FXSaldo")->text(), QStringLiteral("€ 0,00"));
+    field<QLineEdit>(e, "FXSaldo")->clear();
+    field<QPushButton>(e, "Command2")->click();
+    QTRY_VERIFY(!window(QStringLiteral("frmContasBancarias")));
+    QVERIFY(r.scalar(QStringLiteral("SELECT saldo FROM tbContas_Bancarias WHERE conta_id = ?"), {key.mid(1).toInt()}).isNull());
 
     // A second new account on the same warehouse is refused.
     r.popup(QStringLiteral("mnContasNovo"), false);

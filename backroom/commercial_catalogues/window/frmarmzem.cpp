@@ -107,6 +107,16 @@ frmArmzem::frmArmzem(QWidget* parent) : QDialog(parent)
     all->addLayout(checks);
     all->addLayout(frames);
     all->addLayout(buttons);
+
+    // The tab order: the last-synchronisation box and "Poupar numeração" come after the buttons.
+    const auto b = [this](const char* column) -> QWidget* { return m_boxes.value(QLatin1String(column)); };
+    const auto k = [this](const char* column) -> QWidget* { return m_checks.value(QLatin1String(column)); };
+    const QList<QWidget*> order{b("armazem_id"), b("contribuinte"), b("descrit"), k("can_modify_produts"), k("has_stocks"),
+                                k("sql_gateway"), k("sincronize_utilizadores"), k("sincronize_modos_pagamento"), b("host"),
+                                b("host_username"), m_password, b("host_database"), b("nome"), b("morada"), b("cod_postal"),
+                                b("localidade"), b("distrito"), ok, cancel, m_lastUpdate, k("save_numbers")};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void frmArmzem::showEvent(QShowEvent* e)

@@ -194,8 +194,10 @@ bool frmContasBancarias::eventFilter(QObject* watched, QEvent* e)
 
 QVariantHash frmContasBancarias::values() const
 {
-    const std::optional<qv::Currency> saldo =
-        qv::IsNumeric(modControls::Tag(m_saldo)) ? qv::ToCurrency(modControls::Tag(m_saldo)) : std::nullopt;
+    // An emptied box is Null, whatever raw value its tag still holds.
+    const std::optional<qv::Currency> saldo = !m_saldo->text().isEmpty() && qv::IsNumeric(modControls::Tag(m_saldo))
+        ? qv::ToCurrency(modControls::Tag(m_saldo))
+        : std::nullopt;
     return {{QStringLiteral("tipo_id"), comboValue(m_tipo)},
             {QStringLiteral("banco_id"), comboValue(m_banco)},
             {QStringLiteral("code"), textValue(m_code)},

@@ -378,19 +378,23 @@ void Console::openCompanyRecord()
         report(QStringLiteral("Fill_List"), m_c.LastErrorText());
         return;
     }
+    // An existing company: the hourglass from the component's creation until its record is open.
+    const bool existing = !rs->EOF_();
+    if (existing)
+        m_view.SetBusy(true);
     QString error;
     QObject* company = createComponent(CompanyRecordClass, &error);
     if (!company) {
+        m_view.SetBusy(false);
         report(QStringLiteral("Fill_List"), error);
         return;
     }
     login(company);
     qv::ComponentError e;
-    if (rs->EOF_()) {
+    if (!existing) {
         QVariantList args{QStringLiteral("Activo"), QVariant(), 0, QVariant::fromValue<QObject*>(nullptr)};
         e = qv::CallByName(company, QStringLiteral("NovoRegisto"), args);
     } else {
-        m_view.SetBusy(true);
         QVariantList args{QVariant::fromValue(rs), rs->Value(QStringLiteral("contacto_id")), QString(), QString(),
                           QVariant::fromValue<QObject*>(nullptr)};
         e = qv::CallByName(company, QStringLiteral("Registo"), args);

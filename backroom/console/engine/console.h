@@ -128,7 +128,7 @@ public:
 private:
     void counterChange(int row);
     void alterarGeneric(int row);
-    void apagarValidador(int row, qint64 id);
+    void apagarValidador();
     void apagarCobertura(int row, qint64 id);
     bool refuseProtected(LookupEditor& editor, qint64 id, const QString& procedure, const QString& message);
     bool dependantsRefuse(const TableDef& def, qint64 id, const QString& procedure);

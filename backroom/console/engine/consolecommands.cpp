@@ -246,8 +246,9 @@ bool Console::dependantsRefuse(const TableDef& def, qint64 id, const QString& pr
     return refused;
 }
 
-void Console::apagarValidador(int row, qint64 id)
+void Console::apagarValidador()
 {
+    // The policy comes before anything reads the selected row.
     const QString user = BackroomSession::instance().CurrentUser;
     if (!modCheckPermissions::CheckSecurityPolicy(m_c, user, QStringLiteral("#7600"))) {
         qv::MsgBox(QStringLiteral("Não tem permissões alterar utilizadores autorizados. Contacte o Administrador do Sistema para que "
@@ -255,6 +256,10 @@ void Console::apagarValidador(int row, qint64 id)
                    qv::Mb::Critical, QStringLiteral("Políticas de Segurança"));
         return;
     }
+    int row = -1;
+    qint64 id = 0;
+    if (!selectedId(&row, &id, Apagar_))
+        return;
     QString error;
     const std::optional<qint64> n =
         LookupEditor::CountReferences(m_c, QStringLiteral("tbCustos_Recibos_Autorizacoes"), QStringLiteral("validador_id"), id, &error);
@@ -324,14 +329,14 @@ void Console::Apagar()
     const QString key = m_view.SelectedTreeKey();
     if (!m_def.described())
         return;
+    if (key == QLatin1String("t_validadores")) {
+        apagarValidador();
+        return;
+    }
     int row = -1;
     qint64 id = 0;
     if (!selectedId(&row, &id, Apagar_))
         return;
-    if (key == QLatin1String("t_validadores")) {
-        apagarValidador(row, id);
-        return;
-    }
     if (key == QLatin1String("t_saude_plafonds")) {
         apagarCobertura(row, id);
         return;

@@ -96,7 +96,7 @@ QList<ListShape> builtInShapes()
     // Contact catalogues.
     out << simple("Fill_Profissoes", "tbProfissoes", "profissao_id", "Profissão", 3500, false)
         << simple("Fill_Nacionalidades", "tbNacionalidades", "nac_id", "Nacionalidade", 3500, false)
-        << simple("Fill_Paises", "tbPaises", "pais_id", "Nacionalidade", 3500, false);
+        << simple("Fill_Paises", "tbPaises", "pais_id", "País", 3500, false);
     // Law-practice catalogues (rows without a description are left out).
     out << simple("Fill_Processos_Tipos", "tbProcessos_Tipos", "tipo_id", "Descrição", 6000, true)
         << simple("Fill_Trabalhos_Tipos", "tbProcessos_Trabalhos_Tipos", "tipo_id", "Descrição", 6000, true);
@@ -191,6 +191,12 @@ void ListFillers::RegisterShape(const ListShape& shape)
     QMutexLocker lock(&g_lock);
     registry().shapes.insert(shape.name, shape);
     registry().fillers.insert(shape.name, [shape](FillContext& ctx, qint32 arg) { FillByPattern(ctx, shape, arg); });
+}
+
+QList<ListShape> ListFillers::Shapes()
+{
+    QMutexLocker lock(&g_lock);
+    return registry().shapes.values();
 }
 
 Filler ListFillers::Find(const QString& name)

@@ -66,6 +66,8 @@ class ListFillers {
 public:
     static void Register(const QString& name, Filler filler);
     static void RegisterShape(const ListShape& shape);
+    /** Every shape registered so far (the built-in ones first registered), in no particular order. */
+    static QList<ListShape> Shapes();
     /** The filler of that name (exact); empty when none is registered. */
     static Filler Find(const QString& name);
     static bool Exists(const QString& name);

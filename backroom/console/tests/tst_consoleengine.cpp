@@ -234,7 +234,7 @@ void TstConsoleEngine::dispatch()
         {"t_advogados_trabalhos", {"Nº Série", "Descrição"}, {"mnTrabalhos"}, "tbProcessos_Trabalhos_Tipos"},
         {"t_bancos", {"Nº Série", "Bancos"}, {"mnOpcoes"}, "tbContas_Bancarias_Bancos"},
         {"t_profissoes", {"Nº Série", "Profissão"}, {"mnOpcoes"}, "tbProfissoes"},
-        {"t_paises", {"Nº Série", "Nacionalidade"}, {"mnOpcoes"}, "tbPaises"},
+        {"t_paises", {"Nº Série", "País"}, {"mnOpcoes"}, "tbPaises"},
         {"t_custos_docs", {"Nº Série", "Tipo de Documento"}, {"mnOpcoes"}, "tbCustos_Tipos_Documentos"},
         {"t_modos_pagamento", {"Nº Série", "Modo de Pagamento"}, {"mnOpcoes", "mnOpcoesPredef", "mnBarPredef"}, "tbModos_Pagamento"},
         {"t_condicoes_pagamento", {"Nº Série", "Modo de Pagamento", "Nº Dias"}, {"mnOpcoes", "mnOpcoesPredef", "mnBarPredef"},
@@ -688,9 +688,10 @@ void TstConsoleEngine::apagarSpecialRules()
     QCOMPARE(f.column(1), QStringList{"Ana Maria Silva"});
     QCOMPARE(f.column(2), QStringList{"Nível 1"});
     const QString validator = f.scalar(QStringLiteral("SELECT validador_id FROM tbValidadores")).toString();
+    f.console.Apagar(); // no row selected yet: the policy speaks before the row is read
+    QCOMPARE(sp.p.shown.value(0).title, QStringLiteral("Políticas de Segurança"));
+    QVERIFY(CaptureReporter::reports().isEmpty());
     f.pick(validator);
-    f.console.Apagar();
-    QCOMPARE(sp.p.shown.constFirst().title, QStringLiteral("Políticas de Segurança"));
     BackroomSession::instance().CurrentUser = QStringLiteral("sa");
     QVERIFY(f.exec(QStringLiteral("DROP TABLE IF EXISTS tbCustos_Recibos_Autorizacoes") + dropCascade));
     QVERIFY(f.exec(QStringLiteral("CREATE TABLE tbCustos_Recibos_Autorizacoes (autorizacao_id INTEGER, validador_id INTEGER)")));

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QtTest>
 #include <functional>
 
@@ -240,9 +241,9 @@ void TstConsoleToolsRoad::payrollDeductionFile()
     auto* mode = qv::test::Child<QComboBox>(w, "FXModo_Pagamento_ID");
     mode->setCurrentIndex(mode->findText(QStringLiteral("Desconto no vencimento")));
     QVERIFY(type->currentIndex() >= 0 && mode->currentIndex() >= 0);
-    auto* companies = qv::test::Child<QListWidget>(w, "ListView1");
-    for (int i = 0; i < companies->count(); ++i)
-        companies->item(i)->setCheckState(Qt::Checked);
+    auto* companies = qv::test::Child<QTreeWidget>(w, "ListView1");
+    for (int i = 0; i < companies->topLevelItemCount(); ++i)
+        companies->topLevelItem(i)->setCheckState(0, Qt::Checked);
     qv::test::Click(w, "Command2");
     QCOMPARE(m_road->sp.p.messages().value(0),
              QStringLiteral("Ficheiro criado com sucesso.\n\r\n\rO ficheiro ficou gravado no seu ambiente de trabalho."));

@@ -4,6 +4,7 @@
 #include "capturereporter.h"
 #include "dataenv.h"
 #include "frmadmin.h"
+#include "listfillers.h"
 #include "modparentsform.h"
 #include "testsupport.h"
 #include "vbruntime.h"
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void resize();
     void minimisedAndMinimum();
     void listMouse();
+    void treeClicks();
     void columnsAndEditing();
 
 private:
@@ -147,6 +149,33 @@ void TstConsoleWindow::listMouse()
     popped.clear();
     QTest::mouseClick(l->viewport(), Qt::RightButton, {}, below);
     QVERIFY(popped.isEmpty());
+}
+
+// A node dispatches once per click: a double click is a click, not two; Enter dispatches the current node.
+void TstConsoleWindow::treeClicks()
+{
+    int fills = 0;
+    qv::console::ListFillers::Register(QStringLiteral("Fill_Cores"), [&](qv::console::FillContext&, qint32) { ++fills; });
+    frmAdmin f;
+    f.Load();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTreeView* t = f.TreeView1();
+    const QModelIndex node = f.console().tree().IndexOf(QStringLiteral("t_cores"));
+    QVERIFY(node.isValid());
+    t->scrollTo(node);
+    const QPoint at = t->visualRect(node).center();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(fills, 1);
+    QTest::mousePress(t->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(t->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(t->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(fills, 2);
+    QTest::keyClick(t, Qt::Key_Return);
+    QCOMPARE(fills, 3);
+    QCOMPARE(f.SelectedTreeKey(), QStringLiteral("t_cores"));
+    qv::console::ListFillers::Register(QStringLiteral("Fill_Cores"), nullptr);
 }
 
 void TstConsoleWindow::columnsAndEditing()

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -62,8 +63,9 @@ void frmAdmin::buildControls()
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers); // no caption is edited in place
     m_console->tree().SetImageProvider([](int image) { return QVariant(QIcon(ConsolePicture(image))); });
     connect(&m_console->tree(), &SettingsTreeModel::expandRequested, m_tree, &QTreeView::expand);
+    // A node's click dispatches once; a double click adds no second dispatch, and Enter dispatches the current node.
     connect(m_tree, &QTreeView::clicked, this, [this](const QModelIndex& i) { Fill_List(m_console->tree().KeyAt(i)); });
-    connect(m_tree, &QTreeView::activated, this, [this](const QModelIndex& i) { Fill_List(m_console->tree().KeyAt(i)); });
+    m_tree->installEventFilter(this);
 
     m_list = new QTreeView(central);
     m_list->setObjectName(QStringLiteral("ListView1"));
@@ -244,6 +246,13 @@ void frmAdmin::Reactivate(qint32&, QObject*, qint32&) { setEnabled(true); }
 
 bool frmAdmin::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_tree->currentIndex().isValid()) {
+            Fill_List(m_console->tree().KeyAt(m_tree->currentIndex()));
+            return true;
+        }
+    }
     if (watched == m_list->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             // Both buttons: a press on a row makes it current and counts as the row click, before the release.

@@ -248,11 +248,9 @@ void FillCPostais(FillContext& ctx, qint32)
         const QString id = q.Value(0).toString();
         rows.append({QLatin1Char('#') + id, id, 3, {text(1), text(2), text(3), text(4)}});
     }
-    if (q.Failed()) {
+    ctx.list.AddRows(rows); // on a failure, the rows read before it stay listed
+    if (q.Failed())
         qv::console::ReportFillError(QStringLiteral("Fill_CPostais"), q.Error());
-        return;
-    }
-    ctx.list.AddRows(rows);
 }
 
 // ------------------------------------------------------------------ lawyers

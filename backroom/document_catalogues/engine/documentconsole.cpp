@@ -51,6 +51,7 @@ void removeType(Console& c, DocumentSide side)
     bool ok = false;
     const QVariant n = c.connection().Scalar(QStringLiteral("SELECT Count(*) FROM %1 WHERE tipo_doc_id = ?").arg(names.documents), {id}, &ok);
     if (!ok) {
+        c.view().SetConsoleEnabled(true);
         qv::ReportErrorText(QStringLiteral("frmAdmin"), procedure, c.connection().LastErrorText());
         return;
     }
@@ -66,8 +67,10 @@ void removeType(Console& c, DocumentSide side)
     const Outcome o = RemoveDocumentType(c.connection(), side, id);
     if (o.refused())
         qv::MsgBox(o.message, o.style);
-    else if (o.failed())
+    else if (o.failed()) {
+        c.view().SetConsoleEnabled(true);
         qv::ReportErrorText(QStringLiteral("frmAdmin"), procedure, o.message);
+    }
     if (o.done())
         c.list().RemoveRow(row);
 }

@@ -130,6 +130,8 @@ private Q_SLOTS:
     void costCentres();
     void records_data() { qv::test::AddBackendRows(); }
     void records();
+    void templateEditor_data() { qv::test::AddBackendRows(); }
+    void templateEditor();
     void templateBrowse();
     void coverages_data() { qv::test::AddBackendRows(); }
     void coverages();
@@ -461,11 +463,14 @@ void TstDocumentCatalogues::documentTypesConsole()
         const QString key = a.console().list().Row(a.console().list().CurrentRow()).key;
         QCOMPARE(c.Scalar(QStringLiteral("SELECT descrit FROM tbDocumentos_Tipos WHERE tipo_doc_id = ?"), {key.mid(1).toInt()}).toString(),
                  QStringLiteral("Nota de Débito"));
-        // Reopened: the five fields frozen.
+        // Reopened: the five fields frozen, the three boxes in the button-face colour.
         QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesDocumentosTiposAbrir")));
         e = window(QStringLiteral("frmDocumentosTipos"));
         QVERIFY(e && e->findChild<QLineEdit*>(QStringLiteral("FXDoc_Name"))->isReadOnly());
         QVERIFY(!e->findChild<QCheckBox*>(QStringLiteral("FXIs_Recibo"))->isEnabled());
+        for (const char* name : {"FXPeso", "FXChange_Stocks", "FXDoc_Name"})
+            QCOMPARE(e->findChild<QLineEdit*>(QLatin1String(name))->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
+        QCOMPARE(e->findChild<QLineEdit*>(QStringLiteral("FXDescrit"))->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
         e->close();
         QTRY_VERIFY(!window(QStringLiteral("frmDocumentosTipos")));
 
@@ -579,6 +584,30 @@ void TstDocumentCatalogues::records()
     QVERIFY(SaveValidator(c, QStringLiteral("ana"), qint32(o.id), 1, 2).done());
     QCOMPARE(c.Scalar(QStringLiteral("SELECT level_id FROM tbValidadores WHERE validador_id = ?"), {o.id}).toInt(), 2);
     QCOMPARE(SaveValidator(c, QStringLiteral("ana"), 999, 1, 2).message, RemovedMeanwhile());
+}
+
+// The template editor from the console: its save rebuilds the list with no row selected.
+void TstDocumentCatalogues::templateEditor()
+{
+    OPEN_DATABASE();
+    qv::db::Connection& c = db.connection();
+    Data::SetSqlServer(&c);
+    {
+        qv::test::ScopedPrompter sp;
+        qv::backroom::frmAdmin a;
+        QVERIFY(showConsoleAt(a, QStringLiteral("t_templates_documentos")));
+        const int before = a.console().list().Count();
+        QVERIFY(a.RunEntry(QStringLiteral("mnOpcoesNovo")));
+        QWidget* e = window(QStringLiteral("frmTemplatesClientes"));
+        QVERIFY(e);
+        e->findChild<QLineEdit*>(QStringLiteral("FXDescrit"))->setText(QStringLiteral(" Factura A4 "));
+        QMetaObject::invokeMethod(e, "Command2_Click");
+        QTRY_VERIFY(!window(QStringLiteral("frmTemplatesClientes")));
+        QCOMPARE(a.console().list().Count(), before + 1);
+        QCOMPARE(a.console().list().CurrentRow(), -1);
+        QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbDocumentos_Templates WHERE descrit = 'Factura A4'")).toInt(), 1);
+    }
+    Data::SetSqlServer(nullptr);
 }
 
 void TstDocumentCatalogues::templateBrowse()
@@ -751,6 +780,8 @@ void TstDocumentCatalogues::coverageEditors()
         for (const char* key : {"adicionar", "abrir", "remover"})
             e->Toolbar1_ButtonClick(QLatin1String(key));
         QCOMPARE(sp.p.messages(), QStringList(3, QStringLiteral("Tem de primeiro gravar a rubrica principal. Clique em OK.")));
+        for (const qv::PromptRecord& r : std::as_const(sp.p.shown))
+            QVERIFY2(r.title.isEmpty(), qPrintable(r.title)); // the application's title
         e->findChild<QLineEdit*>(QStringLiteral("FXCode"))->setText(QStringLiteral("12a"));
         e->findChild<QLineEdit*>(QStringLiteral("FXDescrit"))->setText(QStringLiteral("Estomatologia"));
         e->Command2_Click();
@@ -811,14 +842,19 @@ void TstDocumentCatalogues::coverageEditors()
         s->close();
         QTRY_VERIFY(!window(QStringLiteral("frmCobertura_Sub")));
 
-        // A sub-coverage whose parent was never saved: the message, nothing written, the window stays.
-        frmCobertura_Sub orphan;
-        orphan.show();
+        // A sub-coverage whose parent was never given: the message, nothing written, then the opener's list
+        // refreshed and the window closed as after a save.
+        auto* orphan = new frmCobertura_Sub(e);
+        orphan->setAttribute(Qt::WA_DeleteOnClose);
+        orphan->setMain(e);
+        orphan->show();
         const qint64 rows = c.Scalar(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds")).toLongLong();
-        orphan.Command2_Click();
+        orphan->Command2_Click();
         QCOMPARE(sp.p.messages().last(), QStringLiteral("Não é possivel gravar este registo, não foi definido o parametro de 'Rubrica_ID_Main'"));
-        QVERIFY(orphan.isVisible());
+        QTRY_VERIFY(!window(QStringLiteral("frmCobertura_Sub")));
         QCOMPARE(c.Scalar(QStringLiteral("SELECT Count(*) FROM tbPlano_Saude_Plafonds")).toLongLong(), rows);
+        QCOMPARE(e->list().Count(), 1);
+        e->list().SetCurrentRow(0);
 
         // "remover": No keeps it; an inactive member's movement refuses; Yes on a free row removes it at once.
         sp.p.clear();
@@ -829,6 +865,7 @@ void TstDocumentCatalogues::coverageEditors()
         sp.p.answer(int(qv::Mb::Yes));
         e->Toolbar1_ButtonClick(QStringLiteral("remover"));
         QCOMPARE(sp.p.messages().last(), QStringLiteral("Não é possivel apagar o registo porque existem lançamentos dependentes."));
+        QVERIFY(sp.p.shown.last().title.isEmpty());
         QCOMPARE(e->list().Count(), 1);
         QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbPlano_Saude_Movimentos_Inactivos WHERE rubrica_id = ?"), {sub}) >= 0);
         sp.p.answer(int(qv::Mb::Yes));

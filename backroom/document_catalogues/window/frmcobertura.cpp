@@ -234,7 +234,7 @@ void frmCobertura::openSub(qint32 id)
 void frmCobertura::Toolbar1_ButtonClick(const QString& key)
 {
     if (m_id == 0) {
-        qv::MsgBox(QStringLiteral("Tem de primeiro gravar a rubrica principal. Clique em OK."), qv::Mb::Information, windowTitle());
+        qv::MsgBox(QStringLiteral("Tem de primeiro gravar a rubrica principal. Clique em OK."), qv::Mb::Information);
         return;
     }
     const int row = m_list->CurrentRow();
@@ -247,9 +247,9 @@ void frmCobertura::Toolbar1_ButtonClick(const QString& key)
     } else if (key == QLatin1String("remover")) {
         if (m_list->Count() == 0 || row < 0)
             return;
-        if (qv::MsgBox(QStringLiteral("Deseja apagar o registo selecionado?"), qv::Mb::YesNo | qv::Mb::Question, windowTitle()) != qv::Mb::Yes)
+        if (qv::MsgBox(QStringLiteral("Deseja apagar o registo selecionado?"), qv::Mb::YesNo | qv::Mb::Question) != qv::Mb::Yes)
             return;
-        if (TellOutcome(RemoveSubCoverage(Data::SqlServer(), selected), objectName(), QStringLiteral("Toolbar1_ButtonClick"), windowTitle()))
+        if (TellOutcome(RemoveSubCoverage(Data::SqlServer(), selected), objectName(), QStringLiteral("Toolbar1_ButtonClick"), QString()))
             m_list->RemoveRow(row);
     }
 }
@@ -307,9 +307,11 @@ void frmCobertura_Sub::Command2_Click()
     QStringList values;
     for (int i = 0; i < m_fields.size(); ++i)
         values << kept(m_fields[i], SubCoverageKind(SubCoverageColumns().at(i)));
-    // Without a parent the refusal leaves the window open, as does any other refusal.
     const Outcome o = SaveSubCoverage(Data::SqlServer(), m_id, m_mainId, values);
-    if (!TellOutcome(o, objectName(), QStringLiteral("Command2_Click"), windowTitle()))
+    // A new row without a parent is told, nothing is written, and the window goes on as after a save; any
+    // other refusal leaves it open.
+    const bool orphan = m_id == 0 && m_mainId == 0 && o.refused();
+    if (!TellOutcome(o, objectName(), QStringLiteral("Command2_Click"), QString()) && !orphan)
         return;
     m_id = qint32(o.id);
     if (auto* opener = qobject_cast<frmCobertura*>(m_main.data())) {

@@ -188,7 +188,7 @@ void frmDocumentosTipos::freeze()
     // An existing type keeps its weights, its counter and its receipt behaviour.
     for (QLineEdit* e : {m_peso, m_changeStocks, m_docName}) {
         e->setReadOnly(true);
-        e->setBackgroundRole(QPalette::Button);
+        modControls::SetButtonFace(e, true);
     }
     m_isRecibo->setEnabled(false);
     m_needsRecibo->setEnabled(false);

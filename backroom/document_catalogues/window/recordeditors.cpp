@@ -152,7 +152,7 @@ void frmTemplatesClientes::Command2_Click()
         return;
     const QString node = m_table == QLatin1String("tbDocumentos_Templates") ? QStringLiteral("t_templates_documentos")
                                                                           : QStringLiteral("t_templates_recibos");
-    RefillConsole(m_main, node, QStringLiteral("Fill_Opcoes"), 0, qint32(o.id));
+    RefillConsole(m_main, node, QStringLiteral("Fill_Opcoes"), 0, 0); // rebuilt with no row selected
     close();
 }
 

@@ -61,6 +61,9 @@ CreateResult CreateTemplate(const QString& folder, const QString& name, const QS
     for (const QString& existing : QDir(folder).entryList(QDir::Files | QDir::Hidden))
         if (existing.compare(file, Qt::CaseInsensitive) == 0)
             return CreateResult::Exists;
+    // A folder separator names no file of the folder: the copy fails, and nothing is made elsewhere.
+    if (name.contains(u'/') || name.contains(u'\\'))
+        return CreateResult::Failed;
     if (!IsValidTemplateName(name))
         return CreateResult::InvalidName;
     const QString target = QDir(folder).filePath(file);

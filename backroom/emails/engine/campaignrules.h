@@ -46,7 +46,9 @@ enum class CreateResult { Created, Exists, InvalidName, Failed };
 /** True when name can be a file name here: no "/", "\", "..", controls or the characters the original
  *  platform refused (: * ? " < > |), not blank. */
 bool IsValidTemplateName(const QString& name);
-/** Copies the seed to folder/name.eml unless a file of that name exists (any case). */
+/** Copies the seed to folder/name.eml unless a file of that name exists (any case): Exists, then Failed
+ *  for a name with a folder separator, InvalidName for one the file system refuses, Failed when the copy
+ *  fails. */
 CreateResult CreateTemplate(const QString& folder, const QString& name, const QString& seedPath);
 /** The shipped seed: <program>/Templates/email.eml. */
 QString SeedTemplatePath();

@@ -21,6 +21,8 @@ QVariant RecipientModel::data(const QModelIndex& index, int role) const
         return index.column() == 0 ? r.name : index.column() == 1 ? r.email : r.status;
     if (role == Qt::CheckStateRole && index.column() == 0)
         return r.ticked ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::DecorationRole && index.column() == 0)
+        return m_icons[r.icon == 1 ? 0 : 1];
     if (role == IconRole)
         return r.icon;
     if (role == KeyRole)
@@ -88,6 +90,12 @@ void RecipientModel::tickUpTo(int last, bool ticked)
 {
     for (int i = 0; i < m_rows.size() && i <= last; ++i)
         setTicked(i, ticked);
+}
+
+void RecipientModel::setIcons(const QVariant& accepts, const QVariant& refuses)
+{
+    m_icons[0] = accepts;
+    m_icons[1] = refuses;
 }
 
 void RecipientModel::clearErrors()

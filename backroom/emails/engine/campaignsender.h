@@ -54,9 +54,12 @@ public:
     void tickUpTo(int last, bool ticked);
     /** "Limpar Erros": every status other than the four fixed ones becomes "...". */
     void clearErrors();
+    /** The pictures of small icons 1 and 2 (the window's), shown beside the name. */
+    void setIcons(const QVariant& accepts, const QVariant& refuses);
 
 private:
     QList<RecipientRow> m_rows;
+    QVariant m_icons[2];
     QSet<QString> m_keys;
 };
 

@@ -17,7 +17,9 @@
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
+#include <QToolBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QtTest>
@@ -105,6 +107,8 @@ private Q_SLOTS:
     void road();
     void searchAndStoredPassword_data() { qv::test::AddBackendRows(); }
     void searchAndStoredPassword();
+    void recipientOptions_data();
+    void recipientOptions();
 };
 
 void TstCampaignRoad::road()
@@ -176,7 +180,7 @@ void TstCampaignRoad::road()
     // "criar": a path in the name makes nothing; a plain name copies the seed and opens it with the picker.
     prompter.p.answer(QStringLiteral("../x"));
     w->Toolbar4_ButtonClick(QStringLiteral("criar"));
-    QCOMPARE(prompter.p.messages().last(), QStringLiteral("Não é possível criar o ficheiro porque o nome indicado contém caracteres inválidos."));
+    QCOMPARE(prompter.p.messages().last(), QStringLiteral("Não é possível criar o ficheiro."));
     QVERIFY(!QFile::exists(templates + QStringLiteral("/UserTemplates/x.eml")));
     prompter.p.answer(QStringLiteral("Boletim"));
     w->Toolbar4_ButtonClick(QStringLiteral("criar"));
@@ -193,6 +197,10 @@ void TstCampaignRoad::road()
     pdfTemplate.close();
     w->ShowEmails();
     auto* list = w->findChild<QListWidget*>(QStringLiteral("File1"));
+    // A current entry that nobody selected (the list took the focus) is no choice.
+    list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    w->Command2_Click();
+    QCOMPARE(prompter.p.messages().last(), QStringLiteral("Tem de indicar o tipo (template) de email que pretende."));
     list->setCurrentItem(list->findItems(QStringLiteral("Folheto.eml"), Qt::MatchExactly).value(0));
     w->Command2_Click();
 
@@ -203,6 +211,12 @@ void TstCampaignRoad::road()
     w->Command2_Click();
     RecipientModel* m = w->model();
     QCOMPARE(m->rowCount(), 5); // no row for the Null e-mail
+    // Small icon 1 beside a contact who accepts mailings, 2 beside one who refuses them.
+    QImage icon[2];
+    for (int i = 0; i < m->rowCount(); ++i)
+        icon[m->row(i).icon == 1 ? 0 : 1] = m->data(m->index(i, 0), Qt::DecorationRole).value<QPixmap>().toImage();
+    QVERIFY(!icon[0].isNull() && !icon[1].isNull());
+    QVERIFY(icon[0] != icon[1]);
 
     prompter.p.answer(int(qv::Mb::Yes));
     w->Command9_Click();
@@ -329,6 +343,62 @@ void TstCampaignRoad::searchAndStoredPassword()
     delete w;
     Data::SetSqlServer(nullptr);
     qv::Components::UnregisterClass(QStringLiteral("QvFinder.General"));
+}
+
+void TstCampaignRoad::recipientOptions_data()
+{
+    // The recipient page's boxes per source: a box that takes no input has the button face.
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("search");   // FXMgs on the window colour, "Procurar" enabled
+    QTest::addColumn<bool>("category"); // FXEvento_ID and its label enabled, on the window colour
+    QTest::addColumn<bool>("sql");      // FXSQL editable, on the window colour
+    QTest::newRow("search") << "FXOptionSelect" << true << false << false;
+    QTest::newRow("all") << "FXOptionAll" << false << false << false;
+    QTest::newRow("category") << "FXOptionEventos" << false << true << false;
+    QTest::newRow("command") << "FXOptionSQL" << false << false << true;
+}
+
+void TstCampaignRoad::recipientOptions()
+{
+    QFETCH(QString, option);
+    QFETCH(bool, search);
+    QFETCH(bool, category);
+    QFETCH(bool, sql);
+    qv::test::SandboxDirs sandbox;
+    qv::test::ScopedPrompter prompter;
+    frmEmailsContactos w;
+    auto* mgs = w.findChild<QLineEdit*>(QStringLiteral("FXMgs"));
+    auto* command = w.findChild<QPlainTextEdit*>(QStringLiteral("FXSQL"));
+    auto* events = w.findChild<QComboBox*>(QStringLiteral("FXEvento_ID"));
+    const auto windowColour = [](const QWidget* box) {
+        return box->palette().color(QPalette::Base) == QApplication::palette(box).color(QPalette::Base);
+    };
+    const auto buttonFace = [](const QWidget* box, QPalette::ColorRole role) {
+        return box->palette().color(role) == QApplication::palette(box).color(QPalette::Button);
+    };
+    // As the window opens: the search source, the other boxes locked on the button face.
+    QVERIFY(w.findChild<QRadioButton*>(QStringLiteral("FXOptionSelect"))->isChecked());
+    QVERIFY(windowColour(mgs));
+    QVERIFY(command->isReadOnly() && buttonFace(command, QPalette::Base));
+    QVERIFY(!events->isEnabled() && buttonFace(events, QPalette::Base) && buttonFace(events, QPalette::Button));
+
+    mgs->setText(QStringLiteral("Os registos foram selecionados com sucesso!"));
+    mgs->setProperty("Tag", QStringLiteral("SELECT 1"));
+    command->setPlainText(QStringLiteral("SELECT 2"));
+    w.findChild<QRadioButton*>(option)->click();
+    QCOMPARE(windowColour(mgs), search);
+    QCOMPARE(buttonFace(mgs, QPalette::Base), !search);
+    QCOMPARE(w.findChild<QToolBar*>(QStringLiteral("Toolbar5"))->actions().value(0)->isEnabled(), search);
+    QCOMPARE(events->isEnabled(), category);
+    QCOMPARE(w.findChild<QLabel*>(QStringLiteral("FXEvento_ID_Label"))->isEnabled(), category);
+    QCOMPARE(buttonFace(events, QPalette::Button), !category);
+    QCOMPARE(windowColour(events), category);
+    QCOMPARE(command->isReadOnly(), !sql);
+    QCOMPARE(windowColour(command), sql);
+    // Choosing a source drops an earlier search result and an earlier command.
+    QCOMPARE(mgs->text(), QString());
+    QCOMPARE(mgs->property("Tag").toString(), QString());
+    QCOMPARE(command->toPlainText(), QString());
 }
 
 QTEST_MAIN(TstCampaignRoad)

@@ -122,9 +122,10 @@ void TstCampaignRules::templates_data()
     QTest::addColumn<int>("result");
     QTest::newRow("new") << "Boletim de Maio" << int(CreateResult::Created);
     QTest::newRow("same name in other letters") << "BOLETIM" << int(CreateResult::Exists);
-    QTest::newRow("parent folder") << "../x" << int(CreateResult::InvalidName);
-    QTest::newRow("slash") << "a/b" << int(CreateResult::InvalidName);
-    QTest::newRow("backslash") << "a\\b" << int(CreateResult::InvalidName);
+    // A folder separator fails the copy ("Não é possível criar o ficheiro."); nothing is made elsewhere.
+    QTest::newRow("parent folder") << "../x" << int(CreateResult::Failed);
+    QTest::newRow("slash") << "a/b" << int(CreateResult::Failed);
+    QTest::newRow("backslash") << "a\\b" << int(CreateResult::Failed);
     QTest::newRow("question mark") << "porque?" << int(CreateResult::InvalidName);
     QTest::newRow("dots alone") << ".." << int(CreateResult::InvalidName);
 }

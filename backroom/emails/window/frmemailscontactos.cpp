@@ -5,6 +5,7 @@
 #include "dataenv.h"
 #include "faultlog.h"
 #include "modcontrolfill.h"
+#include "modcontrols.h"
 #include "moddata.h"
 #include "modregistry.h"
 #include "prompter.h"
@@ -28,6 +29,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -79,6 +82,23 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 void report(const QString& procedure, const QString& description)
 {
     qv::ReportError(kModule, procedure, 1, description);
+}
+
+/** Small icon 1 (accepts mailings: a green disc) or 2 (refuses them: a red disc with a bar). */
+QPixmap rowIcon(bool accepts)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(accepts ? QColor(46, 139, 87) : QColor(200, 40, 40));
+    p.drawEllipse(QRectF(2, 2, 12, 12));
+    if (!accepts) {
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 7, 7, 2));
+    }
+    return pm;
 }
 
 } // namespace
@@ -286,6 +306,7 @@ QWidget* frmEmailsContactos::buildSendingPage()
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setRootIsDecorated(false);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_model->setIcons(rowIcon(true), rowIcon(false));
     ListView1->setModel(m_model);
     ListView1->header()->resizeSection(0, 220);
     ListView1->header()->resizeSection(1, 220);
@@ -406,6 +427,13 @@ void frmEmailsContactos::saveSettings()
     modRegistry::DefinirValorString(key, QStringLiteral("Password"), protectedForm);
 }
 
+QString frmEmailsContactos::chosenTemplate() const
+{
+    // The list's current entry counts only when it is selected: a list that takes the focus gets a
+    // current entry that nobody chose.
+    return File1->currentItem() && File1->currentItem()->isSelected() ? File1->currentItem()->text() : QString();
+}
+
 QString frmEmailsContactos::TemplateFolder() const
 {
     return appSetting(QStringLiteral("UserTemplates")) + QStringLiteral("/Emails");
@@ -435,13 +463,13 @@ bool frmEmailsContactos::ShowEmails()
 
 void frmEmailsContactos::SetDocumentoStatus()
 {
-    const QString current = File1->currentItem() ? File1->currentItem()->text() : QString();
+    const QString current = chosenTemplate();
     File1->clear();
     const QDir dir(TemplateFolder());
     for (const QString& f : dir.entryList(QDir::Files, QDir::Name))
         File1->addItem(f);
     const auto found = File1->findItems(current, Qt::MatchExactly);
-    if (!found.isEmpty())
+    if (!current.isEmpty() && !found.isEmpty())
         File1->setCurrentItem(found.first());
     m_abrir->setEnabled(File1->count() > 0);
     m_apagar->setEnabled(File1->count() > 0);
@@ -449,7 +477,7 @@ void frmEmailsContactos::SetDocumentoStatus()
 
 void frmEmailsContactos::Toolbar4_ButtonClick(const QString& key)
 {
-    const QString selected = File1->currentItem() ? File1->currentItem()->text() : QString();
+    const QString selected = chosenTemplate();
     if (key == QLatin1String("abrir")) {
         if (File1->count() == 0 || selected.isEmpty()) {
             qv::prompter().MsgBox(QStringLiteral("Tem de selecionar um documento da lista."), qv::Mb::Critical,
@@ -520,10 +548,16 @@ void frmEmailsContactos::AbrirDocumento(const QString& file, const QString& fold
 void frmEmailsContactos::FXOptionSelect_Click()
 {
     const bool select = FXOptionSelect->isChecked(), events = FXOptionEventos->isChecked(), sql = FXOptionSQL->isChecked();
+    // A box that takes no input shows the button face, so that it does not look editable.
+    modControls::SetButtonFace(FXMgs, !select);
     Toolbar5->setEnabled(select);
+    for (QAction* a : Toolbar5->actions())
+        a->setEnabled(select);
     FXSQL->setReadOnly(!sql);
+    modControls::SetButtonFace(FXSQL, !sql);
     FXEvento_ID->setEnabled(events);
     FXEvento_ID_Label->setEnabled(events);
+    modControls::SetButtonFace(FXEvento_ID, !events);
     FXMgs->clear();
     FXMgs->setProperty("Tag", QString());
     FXSQL->clear();
@@ -592,7 +626,7 @@ void frmEmailsContactos::Command2_Click()
         modControlFill::ControlFill(Data::SqlServer(), FXEvento_ID, EventTypesSql(),
                                     QStringLiteral("descrit"), QStringLiteral("evento_id"));
         FXEvento_ID->setCurrentIndex(-1);
-        if (!File1->currentItem()) {
+        if (chosenTemplate().isEmpty()) {
             info(QStringLiteral("Tem de indicar o tipo (template) de email que pretende."), qv::Mb::Information);
             return;
         }
@@ -668,7 +702,7 @@ SenderSettings frmEmailsContactos::senderSettings() const
     s.emissor = FXEmissor->text();
     s.emissorEmail = FXEmissorEmail->text();
     s.subject = FXAssunto->text();
-    s.templatePath = File1->currentItem() ? QDir(TemplateFolder()).filePath(File1->currentItem()->text()) : QString();
+    s.templatePath = chosenTemplate().isEmpty() ? QString() : QDir(TemplateFolder()).filePath(chosenTemplate());
     s.sqlSource = FXOptionSQL->isChecked();
     s.useAlternatives = FXSMTPa->isVisible() && FXSMTPa->isEnabled() && FXSMTPa->isChecked();
     return s;

@@ -50,6 +50,8 @@ public:
     CampaignSender* sender() const { return m_sender; }
     /** The template folder (UserTemplates/Emails). */
     QString TemplateFolder() const;
+    /** The file selected in the template list (File1), "" when none is. */
+    QString chosenTemplate() const;
 
     /** Button handlers, callable by tests as the clicks are. */
     void Command1_Click();

@@ -1,6 +1,7 @@
 #include "bankfiles.h"
 #include "fiscalvalues.h"
 #include "documentwriter.h"
+#include "faultlog.h"
 #include "rtfmerge.h"
 #include "rtftemplate.h"
 #include "saftwriter.h"
@@ -32,10 +33,15 @@ QString textForm(const QVariant& v)
     }
 }
 
-QString filled(const QVariant& value, int width, QChar fill)
+QString filled(const QVariant& value, int width, QChar fill, const char* helper)
 {
+    if (width < 0) {
+        qv::ReportErrorText(QStringLiteral("frmSIBSAEPS"), QLatin1String(helper),
+                            QStringLiteral("Largura de campo inválida: %1.").arg(width));
+        return QString();
+    }
     const QString t = textForm(value);
-    if (width <= 0)
+    if (width == 0)
         return QString();
     return t.size() > width ? t.left(width) : QString(width - t.size(), fill) + t;
 }
@@ -66,12 +72,12 @@ BankFileResult failed(const QString& message)
 
 QString DoFillSpaces(const QVariant& value, int width)
 {
-    return filled(value, width, QLatin1Char(' '));
+    return filled(value, width, QLatin1Char(' '), "DoFillSpaces");
 }
 
 QString DoFillZeros(const QVariant& value, int width)
 {
-    return filled(value, width, QLatin1Char('0'));
+    return filled(value, width, QLatin1Char('0'), "DoFillZeros");
 }
 
 QString GetSIBSReferencia(const QVariant& cliente, const QVariant& documento)

@@ -4,6 +4,7 @@
 #include "bankfiles.h"
 #include "currency.h"
 #include "documentwriter.h"
+#include "fiscalsettings.h"
 #include "progressrun.h"
 #include "prompter.h"
 #include "rtfmerge.h"
@@ -106,11 +107,11 @@ void Composer::company(QString& t)
     if (e->EOF_())
         return;
     if (qv::IsEmptyOrNull(e->Value(0))) {
-        throw Stop{CopiesResult::Kind::Refused, copies::kNoTaxNumber};
+        throw Stop{CopiesResult::Kind::Refused, copies::kNoTaxNumber, kAppTitle};
     }
     t = qv::rtf::ReplaceString(t, u"<<owner_contribuinte>>", rtf(e->Value(0)));
     if (qv::IsEmptyOrNull(e->Value(1))) {
-        throw Stop{CopiesResult::Kind::Refused, copies::kNoName};
+        throw Stop{CopiesResult::Kind::Refused, copies::kNoName, kAppTitle};
     }
     const char* tokens[] = {"<<owner_nome>>", "<<owner_morada>>", "<<owner_codigo_postal>>", "<<owner_localidade>>",
                             "<<owner_pais>>", "<<owner_telefone>>", "<<owner_email>>", "<<owner_fax>>", "<<owner_tipo_sociedade>>"};

@@ -54,6 +54,11 @@ std::optional<QList<ChainRow>> seriesRows(Connection& c, int armazem, int tipo, 
                          .arg(rs->Value(1).toString(), rs->Value(0).toString());
             return std::nullopt;
         }
+        // A document that is signed needs its date for the message.
+        if (*n >= 1 && !rs->Value(2).toDateTime().isValid()) {
+            *error = QStringLiteral("O documento %1 (número %2) não tem data.").arg(rs->Value(0).toString()).arg(*n);
+            return std::nullopt;
+        }
         rows.append({rs->Value(0).toLongLong(), *n, rs->Value(2).toDateTime(), qv::MoneyOrZero(rs->Value(3)), rs->Value(4),
                      rs->Value(5)});
     }
@@ -159,13 +164,11 @@ QString duplicatesText(const QList<ChainRow>& rows)
 
 /** The signing pass: 1..N with fillers; the tip is left in *tip. */
 bool signingPass(Connection& c, int armazem, const DocumentType& type, const QString& keyText,
-                 const QList<ChainRow>& rows, qv::ProgressRun& progress, RebuildResult& out, QString* tip)
+                 const QList<ChainRow>& rows, const QDateTime& earliest, qv::ProgressRun& progress, RebuildResult& out,
+                 QString* tip)
 {
     progress.Start(int(rows.size()), QStringLiteral("Assinando os documentos selecionados..."), rebuild::kTitle, 0);
-    QDateTime d = rows.first().data;
-    for (const ChainRow& r : rows)
-        if (r.data.isValid() && (!d.isValid() || r.data < d))
-            d = r.data;
+    QDateTime d = earliest;
     qint64 n = 1;
     QString previous;
     for (const ChainRow& row : rows) {
@@ -449,11 +452,17 @@ RebuildResult RebuildSeries(Connection& c, int armazem, int tipoDocId, const QSt
         out.message = error;
         return out;
     }
+    // Fillers before the first number take the earliest date of the series' finalised documents, those
+    // numbered below 1 (passed over) included.
     QList<ChainRow> walk;
-    for (const ChainRow& r : *fresh)
+    QDateTime earliest;
+    for (const ChainRow& r : *fresh) {
+        if (r.data.isValid() && (!earliest.isValid() || r.data < earliest))
+            earliest = r.data;
         if (r.numero >= 1)
             walk << r;
-    if (walk.isEmpty() || !signingPass(c, armazem, type, keyText, walk, progress, out, &tip)) {
+    }
+    if (walk.isEmpty() || !signingPass(c, armazem, type, keyText, walk, earliest, progress, out, &tip)) {
         if (walk.isEmpty())
             out.message = rebuild::kNothingToSign;
         return out;

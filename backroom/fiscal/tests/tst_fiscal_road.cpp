@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStringEncoder>
+#include <QTreeWidget>
 
 using namespace fiscaltest;
 
@@ -231,8 +232,9 @@ void TstFiscalRoad::road()
     qv::test::Child<QDateTimeEdit>(w, "FXData_Fim")->setDateTime(at("2024-01-31 23:59:59"));
     choose(qv::test::Child<QComboBox>(w, "FXTipo_Doc_ID"), QStringLiteral("Factura de teste"));
     choose(qv::test::Child<QComboBox>(w, "FXModo_Pagamento_ID"), QStringLiteral("Desconto da estrada"));
-    auto* companies = qv::test::Child<QListWidget>(w, "ListView1");
-    companies->findItems(QStringLiteral("Empresa da estrada"), Qt::MatchExactly).value(0)->setCheckState(Qt::Checked);
+    auto* companies = qv::test::Child<QTreeWidget>(w, "ListView1");
+    QCOMPARE(companies->headerItem()->text(0), QStringLiteral("Empresa"));
+    companies->findItems(QStringLiteral("Empresa da estrada"), Qt::MatchExactly).value(0)->setCheckState(0, Qt::Checked);
     qv::test::Click(w, "Command3");
     QVERIFY(QFile::exists(dirs.desktop() + QStringLiteral("/Exportacao_dados.doc")));
     qv::test::Click(w, "Command2");

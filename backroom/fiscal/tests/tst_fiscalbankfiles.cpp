@@ -2,6 +2,7 @@
 // with the fixed-width fields under Portuguese regional settings; the references file's mark against a
 // refused commit and a failed rename; every fiscal file against a full disk.
 #include "bankfiles.h"
+#include "capturereporter.h"
 #include "fiscaltestdata.h"
 #include "safefile.h"
 #include "saftexport.h"
@@ -110,6 +111,7 @@ private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void fields_data();
     void fields();
+    void negativeWidth();
     void aeps_data() { qv::test::AddBackendRows(); }
     void aeps();
     void payrollFile_data() { qv::test::AddBackendRows(); }
@@ -154,6 +156,20 @@ void TstFiscalBankFiles::fields()
     QFETCH(QString, got);
     QFETCH(QString, expected);
     QCOMPARE(got, expected);
+}
+
+// A width below 0 gives an empty field and goes to the error reporter under the helper's name.
+void TstFiscalBankFiles::negativeWidth()
+{
+    CaptureReporter::install();
+    QCOMPARE(DoFillSpaces(QStringLiteral("AB"), -1), QString());
+    QCOMPARE(DoFillZeros(7, -3), QString());
+    QCOMPARE(DoFillZeros(7, 0), QString());
+    const QList<QStringList> reports = CaptureReporter::reports();
+    CaptureReporter::uninstall();
+    QCOMPARE(reports.size(), 2);
+    QCOMPARE(reports[0].value(3), QStringLiteral("DoFillSpaces"));
+    QCOMPARE(reports[1].value(3), QStringLiteral("DoFillZeros"));
 }
 
 void TstFiscalBankFiles::aeps()

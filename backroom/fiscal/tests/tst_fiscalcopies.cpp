@@ -3,6 +3,7 @@
 #include "amountwords.h"
 #include "documentcopies.h"
 #include "fiscalpickers.h"
+#include "fiscalsettings.h"
 #include "fiscaltestdata.h"
 #include "progressrecorder.h"
 #include "rtfreader.h"
@@ -187,6 +188,7 @@ void TstFiscalCopies::copies()
     out = ConstructDoc(c, r);
     QVERIFY(out.refused());
     QCOMPARE(out.message, copies::kNoTaxNumber);
+    QCOMPARE(out.title, kAppTitle); // no title of its own: the application's
     QVERIFY(out.path.isEmpty());
     r.tipoDocId = QVariant();
     out = ConstructDoc(c, r);

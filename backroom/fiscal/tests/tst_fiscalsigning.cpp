@@ -155,6 +155,8 @@ private Q_SLOTS:
     void rebuild();
     void rebuildRefusals_data() { qv::test::AddBackendRows(); }
     void rebuildRefusals();
+    void rebuildLeadingFillers_data() { qv::test::AddBackendRows(); }
+    void rebuildLeadingFillers();
     void rebuildKeepsOtherWarehouses_data();
     void rebuildKeepsOtherWarehouses();
 
@@ -502,8 +504,44 @@ void TstFiscalSigning::rebuildRefusals()
     QVERIFY(!r.done());
     QVERIFY2(r.message.contains(QStringLiteral("\"3a\"")), qPrintable(r.message));
     QVERIFY(unchanged());
-    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET documento_no = '3' WHERE documento_main_id = 93003")));
+    // A signed number without a date: refused, named, before any write.
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET documento_no = '3', data = NULL WHERE documento_main_id = 93003")));
+    r = RebuildSeries(c, kWarehouse, kType, m_key.text);
+    QVERIFY(!r.done());
+    QVERIFY2(r.message.contains(QStringLiteral("93003")), qPrintable(r.message));
+    QVERIFY(unchanged());
+    QVERIFY(exec(c, QStringLiteral("UPDATE tbDocumentos SET data = ? WHERE documento_main_id = 93003"), {at("2024-01-05 11:00:00")}));
     QVERIFY(RebuildSeries(c, kWarehouse, kType, m_key.text).done());
+}
+
+// A series that begins at number 3: fillers 1 and 2 take the earliest date of its finalised documents,
+// one numbered 0 (passed over, not signed) included.
+void TstFiscalSigning::rebuildLeadingFillers()
+{
+    QFETCH(QString, backend);
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    qv::db::Connection& c = db.connection();
+    QVERIFY(addSeries(c));
+    QVERIFY(addDocument(c, 95003, kType, QStringLiteral("3"), at("2024-03-03 12:00:00"), QStringLiteral("0")));
+    QVERIFY(addDocument(c, 95000, kType, QStringLiteral("0"), at("2024-01-02 08:07:06"), QStringLiteral("0")));
+    const RebuildResult r = RebuildSeries(c, kWarehouse, kType, m_key.text);
+    QVERIFY2(r.done(), qPrintable(r.message));
+    QCOMPARE(r.fillers, 2);
+    auto fillers = c.OpenRecordset(QStringLiteral("SELECT documento_no, data, hash_in FROM tbDocumentos WHERE tipo_doc_id = ? "
+                                                  "AND armazem_id = ? AND documento_main_id NOT IN (95000, 95003) ORDER BY documento_no"),
+                                   {kType, kWarehouse});
+    QVERIFY(fillers);
+    QCOMPARE(fillers->RecordCount(), 2);
+    for (const char* n : {"1", "2"}) {
+        QCOMPARE(fillers->Value(0).toString(), QString::fromLatin1(n));
+        QCOMPARE(fillers->Value(1).toDateTime(), at("2024-01-02 08:07:06"));
+        QVERIFY(fillers->Value(2).toString().startsWith(QStringLiteral("2024-01-02;2024-01-02T08:07:06;tst901_no 7/") + QLatin1String(n)));
+        fillers->MoveNext();
+    }
+    QVERIFY(c.Scalar(QStringLiteral("SELECT hash FROM tbDocumentos WHERE documento_main_id = 95000")).isNull());
+    const ChainCheck check = VerifySeries(c, kWarehouse, ReadDocumentType(c, kType), m_key.text);
+    QVERIFY2(check.ok, qPrintable(check.text()));
 }
 
 void TstFiscalSigning::rebuildKeepsOtherWarehouses_data()

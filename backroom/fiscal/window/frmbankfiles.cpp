@@ -18,8 +18,8 @@
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace qv::fiscal {
@@ -159,7 +159,9 @@ frmDescontos::frmDescontos(QWidget* parent) : QWidget(parent, Qt::Window)
     m_fim = picker(this, "FXData_Fim");
     m_modo = named(new QComboBox(this), "FXModo_Pagamento_ID");
     m_tipo = named(new QComboBox(this), "FXTipo_Doc_ID");
-    m_empresas = named(new QListWidget(this), "ListView1");
+    m_empresas = named(new QTreeWidget(this), "ListView1");
+    m_empresas->setHeaderLabels({QStringLiteral("Empresa")});
+    m_empresas->setRootIsDecorated(false);
     m_modo->installEventFilter(this);
     form->addRow(QStringLiteral("Data de Inicio:"), m_inicio);
     form->addRow(QStringLiteral("Data Fim:"), m_fim);
@@ -194,10 +196,10 @@ void frmDescontos::Form_Load()
     m_empresas->clear();
     if (auto rs = c.OpenRecordset(PickerSql(FiscalPick::Companies))) {
         for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
-            auto* item = new QListWidgetItem(rs->Value(1).isNull() ? QStringLiteral(" ") : rs->Value(1).toString(), m_empresas);
-            item->setData(Qt::UserRole, QStringLiteral("#") + rs->Value(0).toString());
+            auto* item = new QTreeWidgetItem(m_empresas, {rs->Value(1).isNull() ? QStringLiteral(" ") : rs->Value(1).toString()});
+            item->setData(0, Qt::UserRole, QStringLiteral("#") + rs->Value(0).toString());
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Unchecked);
+            item->setCheckState(0, Qt::Unchecked);
         }
     }
 }
@@ -220,9 +222,9 @@ PayrollRequest frmDescontos::request() const
     r.inicio = m_inicio->dateTime();
     r.fim = m_fim->dateTime();
     r.folder = qv::DesktopDir();
-    for (int i = 0; i < m_empresas->count(); ++i)
-        if (m_empresas->item(i)->checkState() == Qt::Checked)
-            r.empresas << m_empresas->item(i)->data(Qt::UserRole).toString().mid(1).toInt();
+    for (int i = 0; i < m_empresas->topLevelItemCount(); ++i)
+        if (const QTreeWidgetItem* item = m_empresas->topLevelItem(i); item->checkState(0) == Qt::Checked)
+            r.empresas << item->data(0, Qt::UserRole).toString().mid(1).toInt();
     return r;
 }
 

@@ -7,7 +7,7 @@
 class QComboBox;
 class QDateTimeEdit;
 class QKeyEvent;
-class QListWidget;
+class QTreeWidget;
 class QPushButton;
 
 namespace qv::fiscal {
@@ -46,7 +46,7 @@ private:
     PayrollRequest request() const;
     QDateTimeEdit *m_inicio, *m_fim;
     QComboBox *m_modo, *m_tipo;
-    QListWidget* m_empresas;
+    QTreeWidget* m_empresas;
 };
 
 } // namespace qv::fiscal

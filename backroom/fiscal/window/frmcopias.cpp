@@ -90,7 +90,7 @@ QString frmImprimirCopiasDocumentos::ConstructDoc(const QString& outputPath)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const CopiesResult out = qv::fiscal::ConstructDoc(Data::SqlServer(), r);
     QApplication::restoreOverrideCursor();
-    return qv::TellOutcome(out, objectName(), QStringLiteral("ConstructDoc"), QString()) ? out.path : QString();
+    return qv::TellOutcome(out, objectName(), QStringLiteral("ConstructDoc"), kAppTitle) ? out.path : QString();
 }
 
 void frmImprimirCopiasDocumentos::Command9_Click()

@@ -454,7 +454,7 @@ bool Run::create(qint64* idOut)
         && !m_sql.insertRow(permissions, QStringLiteral("INSERT INTO ") + m_sql.table(permissions) + QStringLiteral(" (contacto_id, group_code, user_code) VALUES "),
                             {id, m_rights.group, m_rights.user}, id))
         return sqlFail();
-    if (!logLine(id, properName, Outcome::Created))
+    if (!logLine(id, contact.at(1).toString(), Outcome::Created)) // the text nome_union holds
         return sqlFail();
     *idOut = id;
     ++m_result.created;

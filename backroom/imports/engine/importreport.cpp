@@ -114,9 +114,7 @@ ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QSt
     }
     writer.writeProlog(prolog);
     qv::ProgressRun progress;
-    if (!row.found()) {
-        writer.appendToLetter(held.Release(body));
-    } else {
+    if (lines > 0) {
         if (progress.error()) {
             writer.close();
             r.kind = qv::Outcome::Kind::Failed;
@@ -124,6 +122,10 @@ ReportResult WriteImportReport(qv::db::Connection& c, qint64 importId, const QSt
             return r;
         }
         progress.Start(int(lines), QStringLiteral("Publicando o relatório de dados ..."), QStringLiteral("Relatório de Importação"), 0);
+    }
+    if (!row.found()) {
+        writer.appendToLetter(held.Release(body));
+    } else {
         const QString rowTemplate = body.mid(row.start, row.length);
         writer.appendToLetter(held.Release(QStringView(body).left(row.start)));
         // the lines are read in pages by detail_id, so a long run is never held whole

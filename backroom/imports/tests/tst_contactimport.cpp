@@ -9,6 +9,7 @@
 #include "frmrelatoriosimportacao.h"
 #include "importreader.h"
 #include "importreport.h"
+#include "moddata.h"
 #include "modregistry.h"
 #include "progressrecorder.h"
 #include "statementlog.h"
@@ -129,6 +130,8 @@ private Q_SLOTS:
     void otherEncoding();
     void linesAhead_data();
     void linesAhead();
+    void updatePath_data();
+    void updatePath();
     void failingRecord_data();
     void failingRecord();
     void refusals_data() { qv::test::AddBackendRows(); }
@@ -302,6 +305,97 @@ void TstContactImport::linesAhead()
     QCOMPARE(dumps[0], dumps[1]);
 }
 
+void TstContactImport::updatePath_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QStringList>("first");  // the two contacts after the full file
+    QTest::addColumn<QStringList>("second"); // after the file of empty cells
+    // id|chave|profissao|titulo|sexo_id|dnascimento|daniversario|empresa|cae|capital|area; "-" is Null
+    const QStringList filled{u"9100|RG|Advogado|Dr.|1|1980-01-15|1980-01-15||-|-|-"_qs, u"9200|LG|-|-|-|-|-|-|12.3|100|Comércio a retalho"_qs};
+    const QStringList forced{u"9100|RG|Médico|Dr.|1|1980-01-15|1980-01-15|Firma|-|-|-"_qs, u"9200|LG|-|-|-|-|-|-|12.3|2500|Comércio a retalho"_qs};
+    const QStringList emptied{u"9100|-|-|-|2|-|-|-|-|-|-"_qs, u"9200|-|-|-|-|-|-|-|-|-|Floricultura"_qs};
+    for (const char* b : {"sqlite", "postgres"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 fill").arg(QLatin1String(b)))) << QString::fromLatin1(b) << false << filled << filled;
+        QTest::newRow(qPrintable(QStringLiteral("%1 overwrite").arg(QLatin1String(b)))) << QString::fromLatin1(b) << true << forced << emptied;
+    }
+}
+
+void TstContactImport::updatePath()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, force);
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("no PostgreSQL");
+    Fixture f(backend);
+    QV_REQUIRE_DATABASE(f.db);
+    qv::db::Connection& c = f.db.connection();
+    // a person with a profession and an empty employer; an institution of no kind (Null) with its notes
+    for (const char* sql : {"INSERT INTO tbContactos (contacto_id, nome_union, genero_id, no_contribuinte, created_by) "
+                            "VALUES (9100, 'Rui Guardado', 1, '511111111', 'sa')",
+                            "INSERT INTO tbContactos_Singulares (contacto_id, nome, profissao, empresa) VALUES (9100, 'Rui', 'Advogado', '')",
+                            "INSERT INTO tbContactos (contacto_id, nome_union, genero_id, no_contribuinte, created_by) "
+                            "VALUES (9200, 'Loja Guardada', NULL, '522222222', 'sa')",
+                            "INSERT INTO tbContactos_Institucionais (contacto_id, capital) VALUES (9200, 100)",
+                            "INSERT INTO tbContactos_Obs (contacto_id, obs) VALUES (9200, 'antiga')"})
+        QVERIFY2(c.Execute(QString::fromLatin1(sql)) >= 0, qPrintable(c.LastErrorText()));
+    const auto state = [&] {
+        QStringList out;
+        const qv::db::RecordsetPtr rs = c.OpenRecordset(QStringLiteral(
+            "SELECT c.contacto_id, c.chave, s.profissao, s.titulo, s.sexo_id, s.dnascimento, s.daniversario, s.empresa, i.cae, "
+            "i.capital, a.descrit FROM tbContactos c LEFT JOIN tbContactos_Singulares s ON s.contacto_id = c.contacto_id "
+            "LEFT JOIN tbContactos_Institucionais i ON i.contacto_id = c.contacto_id "
+            "LEFT JOIN tbContactos_Institucionais_Areas_Negocio a ON a.area_negocio_id = i.area_negocio_id "
+            "WHERE c.contacto_id IN (9100, 9200) ORDER BY c.contacto_id"));
+        if (!rs)
+            return QStringList{c.LastErrorText()};
+        for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
+            QStringList row;
+            for (int i = 0; i < rs->FieldCount(); ++i) {
+                const QVariant v = rs->Value(i);
+                row << (qv::IsEmptyOrNull(v) ? QStringLiteral("-")
+                        : i == 5 || i == 6 ? v.toDate().toString(QStringLiteral("yyyy-MM-dd"))
+                        : modData::ValueText(v));
+            }
+            out << row.join(u'|');
+        }
+        return out;
+    };
+    const QByteArray head = "nome_completo;no_contribuinte;chave;profissao;titulo;sexo;dnascimento;daniversario;empresa;cae;capital;"
+                            "area_negocio;obs1\r\n";
+    // the rows look like the other kind: only the matched contact's own kind of columns is written
+    QTemporaryDir dir;
+    ContactImportResult r = f.run(readFile(head + "rui guardado;511111111;RG;M\xc3\xa9" "dico;Dr.; m ;15-01-1980;01-01-2000;Firma;X1;999;"
+                                                  "com\xc3\xa9rcio;nota\r\n"
+                                                  "loja guardada;522222222;LG;Gestor;Eng.;F;;;; 12.3 ;2500;COM\xc3\x89RCIO A;nota2\r\n",
+                                           dir),
+                                  true, force);
+    QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.message));
+    QCOMPARE(r.matched, 2);
+    QCOMPARE(state(), first);
+    // one line each, under the stored name; a note only where there was none; the file's type once
+    QCOMPARE(f.value(QStringLiteral("SELECT obs FROM tbContactos_Obs WHERE contacto_id = 9100")).toString(), u"\n\rnota"_qs);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Obs WHERE contacto_id = 9200")), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ? AND operacao_id = 1 "
+                                    "AND descrit IN ('Rui Guardado', 'Loja Guardada')"), {r.importId}), 2);
+    const qint64 areas = f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Institucionais_Areas_Negocio"));
+    // without a tax number column the short name is never written (an empty one matches by full name)
+    r = f.run(readFile("nome_completo;chave\r\nRui Guardado;\r\n", dir), true, force);
+    QVERIFY2(r.kind == ContactImportResult::Kind::Done && r.matched == 1, qPrintable(r.message));
+    QCOMPARE(state(), first);
+
+    // empty cells: overwriting empties every column (the sex code becomes 2); filling leaves all as it is
+    r = f.run(readFile(head + "rui guardado;511111111;;;;;;;;;;;\r\nloja guardada;522222222;;;;;;;;;; Floricultura ;\r\n", dir), true, force);
+    QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.message));
+    QCOMPARE(state(), second);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Institucionais_Areas_Negocio")), areas + (force ? 1 : 0));
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Obs WHERE contacto_id IN (9100, 9200)")), 2);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Tipos_Links WHERE contacto_id IN (9100, 9200)")), 2);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Singulares WHERE contacto_id = 9200")), 0);
+}
+
 void TstContactImport::failingRecord_data()
 {
     QTest::addColumn<QString>("backend");
@@ -409,6 +503,16 @@ void TstContactImport::report()
     QCOMPARE(readAll(out), QByteArray("{\\rtf1 P\r\n\\par N%1 Contactos    2\\trowd A\\row\\trowd 7|Jo\\'e3o \\{1\\}|Criado|  "
                                       "\\row\\trowd 0|  |Rejeitado|sem nome\\row Z\r\n\r\n}\r\n").replace("%1", QByteArray::number(id)));
     QCOMPARE(f.progress.runs().constLast().advances, 2);
+    // no table row around the row marker: the header fields filled, the row tokens kept as they stand
+    const QString flat = f.templates + QStringLiteral("/flat.doc");
+    {
+        QFile t(flat);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("{\\rtf1 P\r\n\\par N<<count>> <<related_id>>|<<obs>>}");
+    }
+    QVERIFY(WriteImportReport(c, id, flat, out).done());
+    QCOMPARE(readAll(out), QByteArray("{\\rtf1 P\r\n\\par N2 <<related_id>>|<<obs>>\r\n}\r\n"));
+    QCOMPARE(f.progress.runs().constLast().maximum, 2);
     // A value holding another field's token prints as it is: each line is merged in one pass.
     c.Execute(QStringLiteral("INSERT INTO tbImportacao_Dados_Details (import_id, tipo_id, related_id, descrit, operacao_id, obs) "
                              "VALUES (?, 5, 8, '<<obs>> }{', 2, 'nota')"), {id});

@@ -17,7 +17,7 @@ frmImportacaoContactos::frmImportacaoContactos(QWidget* parent)
     FXForceUpdate = addOption(QStringLiteral("FXForceUpdate"), QStringLiteral("Forçar actualização de Contactos existentes"),
                               QStringLiteral("Se o cliente já existir no sistema, e esta opção estiver selecionada, os dados existentes no "
                                              "ficheiro de importação serão importados mesmo que o cliente já tenha informações registadas."),
-                              false);
+                              false, QStringLiteral("Label3"));
 }
 
 void frmImportacaoContactos::runImport()

@@ -29,13 +29,15 @@ ImportWindow::ImportWindow(const QString& formName, const QString& caption, cons
     frame1->setFrameShape(QFrame::StyledPanel);
     frame1->setAutoFillBackground(true);
     frame1->setBackgroundRole(QPalette::Base);
-    auto* band = new QVBoxLayout(frame1);
+    m_band = new QHBoxLayout(frame1);
+    auto* titles = new QVBoxLayout;
     QLabel* title = label(frame1, "Label18", QStringLiteral("Importação de Dados"), false);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    band->addWidget(title);
-    band->addWidget(label(frame1, "Label19", subtitle, false));
+    titles->addWidget(title);
+    titles->addWidget(label(frame1, "Label19", subtitle, false));
+    m_band->addLayout(titles, 1);
     top->addWidget(frame1);
 
     auto* passo = new QFrame(this);
@@ -52,7 +54,9 @@ ImportWindow::ImportWindow(const QString& formName, const QString& caption, cons
     m_options->setObjectName(QStringLiteral("options"));
     steps->addWidget(label(passo, "Label5", QStringLiteral("Para concluir o processo de Importação clique no botão importar.")));
     steps->addStretch();
-    top->addWidget(passo, 1);
+    m_body = new QHBoxLayout;
+    m_body->addWidget(passo, 1);
+    top->addLayout(m_body, 1);
 
     auto* buttons = new QHBoxLayout;
     const auto button = [this, buttons](const char* name, const QString& text, bool enabled) {
@@ -73,7 +77,8 @@ ImportWindow::ImportWindow(const QString& formName, const QString& caption, cons
     resize(520, 420);
 }
 
-QCheckBox* ImportWindow::addOption(const QString& name, const QString& caption, const QString& explanation, bool checked)
+QCheckBox* ImportWindow::addOption(const QString& name, const QString& caption, const QString& explanation, bool checked,
+                                   const QString& explanationName)
 {
     auto* box = new QCheckBox(caption, this);
     box->setObjectName(name);
@@ -85,9 +90,21 @@ QCheckBox* ImportWindow::addOption(const QString& name, const QString& caption, 
     const int at = FXTransactions ? m_options->count() - 2 : m_options->count();
     m_options->insertWidget(at, box);
     m_options->insertWidget(at + 1, text);
-    if (name == QLatin1String("FXTransactions"))
-        text->setObjectName(QStringLiteral("Label2"));
+    text->setObjectName(name == QLatin1String("FXTransactions") ? QStringLiteral("Label2") : explanationName);
     return box;
+}
+
+void ImportWindow::addPictures(const QPixmap& header, const QPixmap& side)
+{
+    auto* image1 = new QLabel(findChild<QFrame*>(QStringLiteral("Frame1")));
+    image1->setObjectName(QStringLiteral("Image1"));
+    image1->setPixmap(header);
+    m_band->addWidget(image1, 0, Qt::AlignRight | Qt::AlignVCenter);
+    auto* image2 = new QLabel(this);
+    image2->setObjectName(QStringLiteral("Image2"));
+    image2->setPixmap(side);
+    image2->setAlignment(Qt::AlignTop);
+    m_body->insertWidget(0, image2);
 }
 
 void ImportWindow::Command4_Click()

@@ -11,10 +11,12 @@
 #include "recordset.h"
 #include <QCheckBox>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVariant>
 #include <QWidget>
 
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace qv::imports {
@@ -43,14 +45,19 @@ public:
 protected:
     /** The import itself; runs with "&Importar" disabled and closing refused. */
     virtual void runImport() = 0;
-    /** An option row of the step panel (check box with its explanation), above FXTransactions. */
-    QCheckBox* addOption(const QString& name, const QString& caption, const QString& explanation, bool checked);
+    /** An option row of the step panel (check box with its explanation, named explanationName when
+     *  given), above FXTransactions. */
+    QCheckBox* addOption(const QString& name, const QString& caption, const QString& explanation, bool checked,
+                         const QString& explanationName = QString());
+    /** The heading's picture (Image1, at the band's right) and the side picture (Image2, left of Passo1). */
+    void addPictures(const QPixmap& header, const QPixmap& side);
     void setConcluido(bool done) { m_concluido = done; }
     QCheckBox* FXTransactions = nullptr;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     QVBoxLayout* m_options = nullptr;
+    QHBoxLayout *m_band = nullptr, *m_body = nullptr;
     bool m_concluido = false;
     bool m_running = false;
     QPushButton* m_import = nullptr;

@@ -7,6 +7,7 @@
 #include "modregistry.h"
 #include "testsupport.h"
 #include <QAction>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QTreeWidget>
 #include <QLineEdit>
@@ -125,6 +126,7 @@ void TstFrmMaillings::pages()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     modRegistry::DefinirValorString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade"), QStringLiteral("UserTemplates"), folder);
+    QVERIFY(db.connection().Execute(QStringLiteral("INSERT INTO tbContactos_Eventos_Tipos (descrit) VALUES ('Natal')")) == 1);
     PickerDouble::calls.clear();
 
     frmMaillings w;
@@ -160,6 +162,17 @@ void TstFrmMaillings::pages()
     child<QPushButton>(&w, "Command9")->click();
     QCOMPARE(sp.p.messages(), QStringList{"Tem de selecionar os contactos que pretende incluir no mailing. Clique em 'Procurar'."});
     QCOMPARE(sp.p.shown.first().title, QStringLiteral("Mailings (Cartas)"));
+
+    // A category with no view given: the window's view becomes the contacts' for good (b.doc, empty, then
+    // fails the letters and the window stays).
+    child<QRadioButton>(&w, "FXOptionEventos")->click();
+    auto* category = child<QComboBox>(&w, "FXEvento_ID");
+    category->setCurrentIndex(category->findText(QStringLiteral("Natal")));
+    QVERIFY(category->currentIndex() >= 0);
+    child<QPushButton>(&w, "Command9")->click();
+    QCOMPARE(w.strView, QStringLiteral("vwContactos_Empresariais_Completos"));
+    QVERIFY(w.isVisible());
+    child<QRadioButton>(&w, "FXOptionSelect")->click();
 
     // Choosing an option again forgets the statement typed; back keeps the chosen template.
     auto* sql = child<QPlainTextEdit>(&w, "FXSQL");

@@ -7,6 +7,7 @@
 #include "letterrun.h"
 #include "lettertemplates.h"
 #include "modcontrolfill.h"
+#include "modcontrols.h"
 #include "prompter.h"
 #include "searchpick.h"
 #include "mailingbatch.h"
@@ -52,14 +53,6 @@ T* named(T* w, const char* name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
-}
-
-/** Window colour (editable look) or button-face colour (locked look). */
-void paint(QWidget* w, bool windowColour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, QApplication::palette().color(windowColour ? QPalette::Base : QPalette::Button));
-    w->setPalette(p);
 }
 
 } // namespace
@@ -366,14 +359,14 @@ void frmMaillings::FXOptionSelect_Click()
             s = &candidate;
     if (!s)
         return;
-    paint(FXMgs, s->messageWindowColour);
+    modControls::SetButtonFace(FXMgs, !s->messageWindowColour);
     Toolbar5->setEnabled(s->search);
     m_procurar->setEnabled(s->search);
-    paint(FXSQL, s->sqlEditable);
+    modControls::SetButtonFace(FXSQL, !s->sqlEditable);
     FXSQL->setReadOnly(!s->sqlEditable);
     FXEvento_ID->setEnabled(s->category);
     FXEvento_ID_Label->setEnabled(s->category);
-    paint(FXEvento_ID, s->category);
+    modControls::SetButtonFace(FXEvento_ID, !s->category);
     FXMgs->clear();
     FXMgs->setProperty("Tag", QString());
     FXSQL->clear();
@@ -467,6 +460,8 @@ void frmMaillings::Command9_Click()
             return;
         }
         if (FXOptionEventos->isChecked()) {
+            if (strView.isEmpty())
+                strView = DefaultView(); // kept for the rest of the window's life
             QString sql;
             QVariantList params;
             if (!CategoryStatement(Data::SqlServer(), strView, FXEvento_ID->currentData(), &sql, &params)) {

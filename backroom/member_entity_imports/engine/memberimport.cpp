@@ -7,6 +7,7 @@
 #include "moddata.h"
 #include "parentlocks.h"
 #include "qvvariant.h"
+#include "vbruntime.h"
 #include <QHash>
 
 namespace qv::imports::members {
@@ -165,11 +166,11 @@ bool Run::create(const QString& name, qint64* idOut)
     *idOut = 0;
     if (!begin())
         return false;
-    if (name.isEmpty())
-        return true; // no records for a row without a name
     qint64 id = 0;
     if (!m_ids.take(m_remaining, &id, &m_error))
         return false;
+    if (name.isEmpty())
+        return true; // the number is spent; no records for a row without a name
     const NameParts parts = SplitPersonName(name, QString());
     const QString properName = TransString(name);
     const QVariant chave = m_steps.has(QStringLiteral("chave")) ? FieldParam(QStringLiteral("chave"), m_rs, 3)
@@ -206,7 +207,7 @@ bool Run::create(const QString& name, qint64* idOut)
         && !m_sql.exec(QStringLiteral("INSERT INTO tbClientes_Permitions (contacto_id, group_code, user_code) VALUES (?, ?, ?)"),
                        {id, m_clientRights.group, m_clientRights.user}))
         return sqlFail();
-    if (!logLine(id, properName, Outcome::Created))
+    if (!logLine(id, qv::VbTrim(properName), Outcome::Created)) // the text nome_union holds
         return false;
     *idOut = id;
     ++m_result.created;
@@ -318,14 +319,15 @@ bool Run::memberColumns(qint64 id)
 ContactImportResult Run::go()
 {
     ContactImportResult& r = m_result;
-    const auto refused = [&r](const QString& message, const QString& title) {
+    const auto refused = [&r](const QString& message, const QString& title, int style = qv::Mb::Information) {
         r.kind = ContactImportResult::Kind::Refused;
         r.message = message;
         r.title = title;
+        r.style = style;
         return r;
     };
     if (!m_rs.IsOpen())
-        return refused(QStringLiteral("Erro: Existe um problema com os dados recebidos."), QStringLiteral("Importação"));
+        return refused(QStringLiteral("Erro: Existe um problema com os dados recebidos."), QStringLiteral("Importação"), qv::Mb::Critical);
     for (int i = 0; i < m_rs.FieldCount(); ++i) {
         const QString f = m_rs.FieldName(i);
         m_hasNome = m_hasNome || f == QLatin1String("nome");

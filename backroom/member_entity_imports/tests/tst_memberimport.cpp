@@ -38,6 +38,16 @@ qv::db::RecordsetPtr oneRow(const QStringList& columns, const QVariantList& cell
     return rs;
 }
 
+// Rows of each backend with a switch on and off.
+void addBackendSwitchRows(const char* column, const QString& on, const QString& off)
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>(column);
+    for (const char* b : {"sqlite", "postgres"})
+        for (bool value : {true, false})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(b), value ? on : off))) << QString::fromLatin1(b) << value;
+}
+
 struct Fixture {
     explicit Fixture(const QString& backend) : db(backend)
     {
@@ -96,6 +106,8 @@ private Q_SLOTS:
     void members();
     void updateRule_data();
     void updateRule();
+    void emptyName_data();
+    void emptyName();
     void refusals_data() { qv::test::AddBackendRows(); }
     void refusals();
     void transactionRule_data();
@@ -301,14 +313,7 @@ void TstMemberImport::members()
 }
 
 // Stored values: kept unless forced, Null ones filled; empty cells write Null or 0; activo read directly.
-void TstMemberImport::updateRule_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::addColumn<bool>("force");
-    for (const char* b : {"sqlite", "postgres"})
-        for (bool force : {false, true})
-            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(b), force ? u"forced"_qs : u"fill"_qs))) << QString::fromLatin1(b) << force;
-}
+void TstMemberImport::updateRule_data() { addBackendSwitchRows("force", u"forced"_qs, u"fill"_qs); }
 
 void TstMemberImport::updateRule()
 {
@@ -340,6 +345,37 @@ void TstMemberImport::updateRule()
     }
 }
 
+// A line whose name comes out empty spends its contact number and writes nothing; a name ending in a
+// blank is logged as its contact is named, without the blank, and has no surname.
+void TstMemberImport::emptyName_data() { addBackendSwitchRows("transactions", u"ticked"_qs, u"unticked"_qs); }
+
+void TstMemberImport::emptyName()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, transactions);
+    Fixture f(backend);
+    QV_REQUIRE_DATABASE(f.db);
+    QTemporaryDir dir;
+    const auto rs = readFile("auxiliar;nome_completo;telefone;obs1\r\nE1;Ana Silva ;211000001;nota\r\nE2;;211000002;nota\r\nE3;Rui Costa;;\r\n", dir);
+    QVERIFY(rs);
+    const qint64 contacts = f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos"));
+    const ContactImportResult r = f.run(rs, transactions);
+    QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.message));
+    QCOMPARE(r.created, 2);
+    const qint64 ana = f.count(QStringLiteral("SELECT contacto_id FROM tbAssociados WHERE auxiliar = 'E1'"));
+    const qint64 rui = f.count(QStringLiteral("SELECT contacto_id FROM tbAssociados WHERE auxiliar = 'E3'"));
+    QCOMPARE(rui, ana + 2);
+    QCOMPARE(f.count(QStringLiteral("SELECT MAX(contacto_id) FROM tbContadores")), rui + 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos")), contacts + 2);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Telefones WHERE telefone = '211000002'")), 0);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ?"), {r.importId}), 2);
+    QCOMPARE(f.value(QStringLiteral("SELECT descrit FROM tbImportacao_Dados_Details WHERE import_id = ? AND related_id = ?"), {r.importId, ana}),
+             f.value(QStringLiteral("SELECT nome_union FROM tbContactos WHERE contacto_id = ?"), {ana}));
+    QCOMPARE(f.value(QStringLiteral("SELECT nome_union FROM tbContactos WHERE contacto_id = ?"), {ana}).toString(), u"Ana Silva"_qs);
+    QCOMPARE(f.value(QStringLiteral("SELECT chave FROM tbContactos WHERE contacto_id = ?"), {ana}).toString(), u"Ana"_qs);
+    QVERIFY(f.value(QStringLiteral("SELECT apelido FROM tbContactos_Singulares WHERE contacto_id = ?"), {ana}).isNull());
+}
+
 // Refused before writing: no records, no key; the name stop rolls back and closes the records.
 void TstMemberImport::refusals()
 {
@@ -367,6 +403,7 @@ void TstMemberImport::refusals()
     QVERIFY(f.progress.runs().constLast().closed);
     r = f.run(noName);
     QCOMPARE(r.message, u"Erro: Existe um problema com os dados recebidos."_qs);
+    QCOMPARE(r.style, int(qv::Mb::Critical));
 
     // a run of no records: a header closed, no line
     auto empty = qv::db::Recordset::FromRows({QStringLiteral("auxiliar"), QStringLiteral("nome_completo")}, {});
@@ -377,15 +414,7 @@ void TstMemberImport::refusals()
 }
 
 // A trigger refuses the tenth record's contact; the first record matches a stored member without a change.
-void TstMemberImport::transactionRule_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::addColumn<bool>("transactions");
-    for (const char* b : {"sqlite", "postgres"}) {
-        QTest::newRow(qPrintable(QStringLiteral("%1 ticked").arg(QLatin1String(b)))) << QString::fromLatin1(b) << true;
-        QTest::newRow(qPrintable(QStringLiteral("%1 unticked").arg(QLatin1String(b)))) << QString::fromLatin1(b) << false;
-    }
-}
+void TstMemberImport::transactionRule_data() { addBackendSwitchRows("transactions", u"ticked"_qs, u"unticked"_qs); }
 
 void TstMemberImport::transactionRule()
 {
@@ -442,14 +471,15 @@ void TstMemberImport::entities()
     const auto rs = readFile("nome_completo;no_contribuinte;tipo_sociedade;area_negocio;cae;telefone;telemovel\r\n"
                              "PAPELARIA TESTE, LDA;507000001;Lda ;retalho de teste;ABC;213000001;213000002\r\n"
                              "ana rita costa;234000001;;;;;912000001\r\n"
-                             "Sócio Guardado;;;;;;\r\n",
+                             "Sócio Guardado;;;;;;\r\n"
+                             "rui sousa ;234000002;;;;;\r\n",
                              dir);
     QVERIFY(rs);
     c.Execute(QStringLiteral("UPDATE tbContactos SET no_contribuinte = '999000001' WHERE contacto_id = ?"), {f.stored});
     const qint64 types = f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Institucionais_Tipos"));
     const ContactImportResult r = RunEntityImport(c, *rs, false, true, QStringLiteral("importador"));
     QVERIFY2(r.kind == ContactImportResult::Kind::Done, qPrintable(r.message));
-    QCOMPARE(r.created, 3); // the stored member is found by tax number only: a blank one matches nothing
+    QCOMPARE(r.created, 4); // the stored member is found by tax number only: a blank one matches nothing
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Institucionais_Tipos")), types);
     const qint64 co = f.count(QStringLiteral("SELECT contacto_id FROM tbContactos WHERE no_contribuinte = '507000001'"));
     QCOMPARE(f.count(QStringLiteral("SELECT genero_id FROM tbContactos WHERE contacto_id = ?"), {co}), 2);
@@ -467,6 +497,11 @@ void TstMemberImport::entities()
                                     "WHERE t.descrit = ? AND e.contacto_id IN (?, ?)"), {group, co, ana}), 2);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM tbContactos_Tipos_Links WHERE contacto_tipo_id = 15 AND contacto_id IN (?, ?)"), {co, ana}), 2);
     QCOMPARE(f.progress.runs().constLast().title, kEntityCaption);
+    // a name ending in a blank: logged as its contact is named
+    const qint64 rui = f.count(QStringLiteral("SELECT contacto_id FROM tbContactos WHERE no_contribuinte = '234000002'"));
+    QCOMPARE(f.value(QStringLiteral("SELECT descrit FROM tbImportacao_Dados_Details WHERE import_id = ? AND related_id = ?"), {r.importId, rui})
+                 .toString(),
+             u"Rui Sousa"_qs);
 
     // matched by tax number: updated and logged, not added to the file
     const auto again = oneRow({QStringLiteral("nome_completo"), QStringLiteral("no_contribuinte"), QStringLiteral("telefone")},

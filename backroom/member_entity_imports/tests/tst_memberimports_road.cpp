@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -48,6 +49,12 @@ bool TstMemberImportsRoad::importOnce(QWidget* console, qv::test::ScopedPrompter
     [&] {
         QVERIFY(w->findChild<QCheckBox*>(QStringLiteral("FXTransactions"))->isChecked());
         QCOMPARE(w->findChild<QCheckBox*>(QStringLiteral("FXForceUpdate"))->isChecked(), form == QLatin1String("frmImportacaoAssociados"));
+        auto* label3 = w->findChild<QLabel*>(QStringLiteral("Label3"));
+        QVERIFY(label3 && label3->text().startsWith(QStringLiteral("Se o cliente já existir no sistema")));
+        for (const char* picture : {"Image1", "Image2"}) {
+            auto* image = w->findChild<QLabel*>(QString::fromLatin1(picture));
+            QVERIFY2(image && image->isVisible() && !image->pixmap().isNull(), picture);
+        }
     }();
     if (QTest::currentTestFailed())
         return false;

@@ -9,6 +9,9 @@
 #include "prompter.h"
 #include "telloutcome.h"
 #include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QStyle>
 
 namespace qv::imports::members {
 
@@ -31,6 +34,22 @@ void openReport(qint64 importId)
         qv::ReportErrorText(QStringLiteral("frmRelatoriosImportacao"), QStringLiteral("AbrirRelatorio"), error);
 }
 
+// The heading's picture (a file going into the database) and the side band of the wizard page.
+QPixmap headerPicture(const QWidget* w) { return w->style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(40, 40); }
+
+QPixmap sidePicture(const QWidget* w)
+{
+    QPixmap p(96, 240);
+    QPainter painter(&p);
+    QLinearGradient g(0, 0, 0, p.height());
+    g.setColorAt(0, w->palette().color(QPalette::Highlight));
+    g.setColorAt(1, w->palette().color(QPalette::Base));
+    painter.fillRect(p.rect(), g);
+    const QPixmap icon = w->style()->standardIcon(QStyle::SP_ArrowDown).pixmap(48, 48);
+    painter.drawPixmap((p.width() - icon.width()) / 2, 24, icon);
+    return p;
+}
+
 bool noRecords(const qv::db::RecordsetPtr& rs)
 {
     if (rs && rs->IsOpen())
@@ -44,7 +63,9 @@ bool noRecords(const qv::db::RecordsetPtr& rs)
 frmImportacaoAssociados::frmImportacaoAssociados(QWidget* parent)
     : ImportWindow(QStringLiteral("frmImportacaoAssociados"), kMemberCaption, QStringLiteral("Associados"), parent)
 {
-    FXForceUpdate = addOption(QStringLiteral("FXForceUpdate"), QStringLiteral("Forçar actualização de Associados existentes"), kForceExplanation, true);
+    FXForceUpdate = addOption(QStringLiteral("FXForceUpdate"), QStringLiteral("Forçar actualização de Associados existentes"), kForceExplanation, true,
+                              QStringLiteral("Label3"));
+    addPictures(headerPicture(this), sidePicture(this));
 }
 
 void frmImportacaoAssociados::runImport()
@@ -69,7 +90,9 @@ void frmImportacaoAssociados::runImport()
 frmImportacaoEntidades::frmImportacaoEntidades(QWidget* parent)
     : ImportWindow(QStringLiteral("frmImportacaoEntidades"), kEntityCaption, QStringLiteral("Entidades"), parent)
 {
-    FXForceUpdate = addOption(QStringLiteral("FXForceUpdate"), QStringLiteral("Forçar actualização de Entidades existentes"), kForceExplanation, false);
+    FXForceUpdate = addOption(QStringLiteral("FXForceUpdate"), QStringLiteral("Forçar actualização de Entidades existentes"), kForceExplanation, false,
+                              QStringLiteral("Label3"));
+    addPictures(headerPicture(this), sidePicture(this));
 }
 
 void frmImportacaoEntidades::runImport()

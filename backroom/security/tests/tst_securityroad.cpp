@@ -95,6 +95,13 @@ void selectRow(QWidget* w, const QString& key)
             l->setCurrentItem(l->topLevelItem(i));
 }
 
+/** Whether the box shows the button face behind its text. */
+bool buttonFace(QWidget* w, const char* box)
+{
+    const QPalette p = child<QLineEdit>(w, box)->palette();
+    return p.color(QPalette::Base) == p.color(QPalette::Button);
+}
+
 QStringList rowTexts(QWidget* w)
 {
     QStringList out;
@@ -241,7 +248,8 @@ void TstSecurityRoad::road()
     QCOMPARE(a.console().list().Columns().at(0).caption, QStringLiteral("Login"));
     QVERIFY(a.console().list().FindText(QStringLiteral("sa")) >= 0);
 
-    // "Novo Login": an empty login, a confirmation differing in case, an empty password, the close box.
+    // "Novo Login": an empty login, confirmations differing in case or by a blank, the close box, an empty
+    // password.
     bool passwordChecks = false, editorSeen = false, groupsSeen = false;
     whenShown(QStringLiteral("frmUser"), [&](QWidget* u) {
         editorSeen = true;
@@ -253,17 +261,25 @@ void TstSecurityRoad::road()
         type(u, "FXLogin", login);
         whenShown(QStringLiteral("frmUserPassword"), [&](QWidget* d) {
             type(d, "Text2", QStringLiteral("Segredo-1"));
-            type(d, "Text3", QStringLiteral("segredo-1"));
-            click(d, "Command1");
-            QCOMPARE(sp.p.messages().last(), QStringLiteral("A nova palavra-passe e a confirmação da mesma não coincidem."));
-            type(d, "Text2", QString());
-            type(d, "Text3", QString());
-            click(d, "Command1");
-            QCOMPARE(sp.p.messages().last(), qv::security::Msg::PasswordEmpty);
-            QVERIFY(d->isVisible());
+            QCOMPARE(child<QLineEdit>(d, "Text2")->displayText(), QStringLiteral("*********"));
+            for (const QString& confirmation : {QStringLiteral("segredo-1"), QStringLiteral("Segredo-1 ")}) {
+                type(d, "Text3", confirmation);
+                click(d, "Command1");
+                QCOMPARE(sp.p.messages().last(), QStringLiteral("A nova palavra-passe e a confirmação da mesma não coincidem."));
+                QVERIFY(d->isVisible());
+            }
             d->close();
             QVERIFY(!d->isVisible());
             QVERIFY(d->property("Cancelar").toBool());
+        });
+        tool(u, "Toolbar1", "Password");
+        // Two empty new entries agree: the dialog ends as confirmed, without a message of its own.
+        whenShown(QStringLiteral("frmUserPassword"), [&](QWidget* d) {
+            const qsizetype before = sp.p.messages().size();
+            click(d, "Command1");
+            QVERIFY(!d->isVisible());
+            QVERIFY(!d->property("Cancelar").toBool());
+            QCOMPARE(sp.p.messages().size(), before);
         });
         tool(u, "Toolbar1", "Password");
         // Without a password the account is refused and nothing is created.
@@ -304,7 +320,7 @@ void TstSecurityRoad::road()
     for (const auto& [policy, held] : QList<QPair<QString, bool>>{{"#0900", true}, {"#0901", true}, {"#0001", false}, {"#0002", false}})
         QCOMPARE(modCheckPermissions::CheckSecurityPolicy(c, login, policy), held);
 
-    // "Alterar Palavra-Passe": a wrong old password leaves the old one; the right one changes it.
+    // "Alterar Palavra-Passe": an empty new one or a wrong old one leaves the old one; the right one changes it.
     auto changePassword = [&](const QString& old, const QString& now) {
         whenShown(QStringLiteral("frmUserPassword"), [=](QWidget* d) {
             type(d, "Text1", old);
@@ -314,6 +330,10 @@ void TstSecurityRoad::road()
         });
         rightClick(&a, login, QStringLiteral("mnLoginPassword"));
     };
+    // An empty new password is refused with its reason.
+    changePassword(QStringLiteral("Segredo-1"), QString());
+    QCOMPARE(sp.p.messages().last(), qv::security::Msg::PasswordEmpty);
+    QVERIFY(qv::db::Logins::Check(c.Values(), login, QStringLiteral("Segredo-1")));
     changePassword(QStringLiteral("errada"), QStringLiteral("Segredo-2"));
     QCOMPARE(sp.p.messages().last(), qv::security::Msg::WrongOldPassword);
     QVERIFY(qv::db::Logins::Check(c.Values(), login, QStringLiteral("Segredo-1")));
@@ -347,6 +367,7 @@ void TstSecurityRoad::road()
         PickerDouble::next() = {QStringLiteral("#&0041")};
         tool(p, "Toolbar2", "AdicionarUser");
         QCOMPARE(rowTexts(p), (QStringList{"Administradores", "Auditores", login + QLatin1Char(' ')}));
+        QVERIFY(buttonFace(p, "FXDescrit") && buttonFace(p, "FXCode") && !buttonFace(p, "FXDescrit2"));
         selectRow(p, QStringLiteral("#$0001"));
         tool(p, "Toolbar2", "Remover");
         QCOMPARE(sp.p.messages().last(), QStringLiteral("Não pode remover o Grupo de Administradores desta politica de Segurança."));
@@ -518,6 +539,7 @@ void TstSecurityRoad::groupEditor()
     g->setProperty("Painel", 2);
     g->show();
     QCOMPARE(g->windowTitle(), QStringLiteral("Grupo: Equipa"));
+    QVERIFY(buttonFace(g.get(), "FXCode"));
     QCOMPARE(child<QTabBar>(g.get(), "TabStrip1")->currentIndex(), 1);
     QStringList rows = rowTexts(g.get());
     rows.sort();
@@ -554,6 +576,7 @@ void TstSecurityRoad::groupEditor()
     };
     exec(QStringLiteral("DELETE FROM tbContadores WHERE nome = 'group_id'"));
     g = newGroup();
+    QVERIFY(!buttonFace(g.get(), "FXCode")); // a new group's empty code on the normal background
     QCOMPARE(sp.p.messages().last(), qv::security::Msg::NoGroupCounter);
     QVERIFY(g->isVisible());
     exec(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES ('group_id', 10000)"));

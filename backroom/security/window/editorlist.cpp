@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
@@ -81,6 +82,14 @@ QTabBar* NewTabStrip(QWidget* parent, const QStringList& tabs, QFrame* first, QF
     });
     second->hide();
     return t;
+}
+
+void SetButtonFace(QLineEdit* box, bool buttonFace)
+{
+    // A line edit paints its panel with the Base colour, whatever its background role.
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, QApplication::palette(box).color(buttonFace ? QPalette::Button : QPalette::Base));
+    box->setPalette(p);
 }
 
 } // namespace qv::security

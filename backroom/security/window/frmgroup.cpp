@@ -76,7 +76,7 @@ void FrmGroup::load()
         FXDescrit->setText(qv::TextOrEmpty(rs->Value(QStringLiteral("descrit"))));
         FXDescrit2->setText(qv::TextOrEmpty(rs->Value(QStringLiteral("descrit2"))));
         FXCode->setText(qv::TextOrEmpty(rs->Value(QStringLiteral("code"))));
-        FXCode->setBackgroundRole(FXCode->text().isEmpty() ? QPalette::Base : QPalette::Button);
+        SetButtonFace(FXCode, !FXCode->text().isEmpty());
         setWindowTitle(QStringLiteral("Grupo: ") + FXDescrit->text());
     }
     Fill_Users();

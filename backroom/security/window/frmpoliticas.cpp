@@ -42,13 +42,13 @@ FrmPoliticaS::FrmPoliticaS(QWidget* parent)
     FXDescrit = new QLineEdit(Frame1);
     FXDescrit->setObjectName(QStringLiteral("FXDescrit"));
     FXDescrit->setReadOnly(true);
-    FXDescrit->setBackgroundRole(QPalette::Button);
+    SetButtonFace(FXDescrit, true);
     FXDescrit2 = new QLineEdit(Frame1);
     FXDescrit2->setObjectName(QStringLiteral("FXDescrit2"));
     FXCode = new QLineEdit(Frame1);
     FXCode->setObjectName(QStringLiteral("FXCode"));
     FXCode->setReadOnly(true);
-    FXCode->setBackgroundRole(QPalette::Button);
+    SetButtonFace(FXCode, true);
     form->addRow(QStringLiteral("Nome da Politica:"), FXDescrit);
     form->addRow(QStringLiteral("Descrição:"), FXDescrit2);
     form->addRow(QStringLiteral("Código Sistema:"), FXCode);

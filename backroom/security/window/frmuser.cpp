@@ -5,7 +5,6 @@
 #include "editorlist.h"
 #include "editorrun.h"
 #include "frmuserpassword.h"
-#include "modencriptserial.h"
 #include "modregistry.h"
 #include "prompter.h"
 #include "qvvariant.h"
@@ -63,10 +62,15 @@ FrmUser::FrmUser(QWidget* parent)
     FXCode->setReadOnly(true);
     FXNome = new QLabel(Frame1);
     FXNome->setObjectName(QStringLiteral("FXNome"));
-    form->addRow(QStringLiteral("Login (Username):"), FXLogin);
-    form->addRow(QStringLiteral("Código Sistema:"), FXCode);
-    form->addRow(QString(), new QLabel(QStringLiteral("(Este código é definido pelo sistema automáticamente)"), Frame1));
-    form->addRow(QStringLiteral("Contacto (Nome):"), FXNome);
+    auto label = [](const char* name, const QString& text, QWidget* frame) {
+        auto* l = new QLabel(text, frame);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    form->addRow(label("Label5", QStringLiteral("Login (Username):"), Frame1), FXLogin);
+    form->addRow(label("Label6", QStringLiteral("Código Sistema:"), Frame1), FXCode);
+    form->addRow(QString(), label("Label3", QStringLiteral("(Este código é definido pelo sistema automáticamente)"), Frame1));
+    form->addRow(label("Label2", QStringLiteral("Contacto (Nome):"), Frame1), FXNome);
     general->addLayout(form);
     Check1 = new QCheckBox(QStringLiteral("Conta desactivada."), Frame1);
     Check1->setObjectName(QStringLiteral("Check1"));
@@ -78,7 +82,7 @@ FrmUser::FrmUser(QWidget* parent)
                           [this](const QString& key) { toolbar1(key); });
     general->addWidget(Toolbar1);
     auto* groups = new QVBoxLayout(Frame2);
-    groups->addWidget(new QLabel(QStringLiteral("Este utilizador pertence aos seguinte grupos:"), Frame2));
+    groups->addWidget(label("Label1", QStringLiteral("Este utilizador pertence aos seguinte grupos:"), Frame2));
     Toolbar2 = NewToolbar(Frame2, QStringLiteral("Toolbar2"),
                           {{QStringLiteral("Adicionar"), QStringLiteral("Adicionar Grupo")},
                            {QStringLiteral("Remover"), QStringLiteral("Remover Grupo")},
@@ -171,16 +175,7 @@ void FrmUser::password()
         m_newPassword = dialog->Text2->text();
         return;
     }
-    const Accounts::Password outcome =
-        Accounts::ChangePassword(Data::SqlServer(), FXLogin->text(), dialog->Text1->text(), dialog->Text2->text());
-    if (outcome == Accounts::Password::Changed) {
-        qv::MsgBox(Msg::PasswordChanged, qv::Mb::Information, dialog->windowTitle());
-        if (FXLogin->text() == CurrentUser())
-            SetCurrentPassword(modEncriptSerial::EncriptSerial(dialog->Text2->text()));
-    } else {
-        qv::MsgBox(outcome == Accounts::Password::WrongOld ? Msg::WrongOldPassword : Msg::PasswordFailed, qv::Mb::Critical,
-                   dialog->windowTitle());
-    }
+    ChangeLoginPassword(FXLogin->text(), *dialog);
 }
 
 void FrmUser::pickContact()

@@ -1,5 +1,8 @@
 #include "frmuserpassword.h"
+#include "dataenv.h"
 #include "editorlist.h"
+#include "editorrun.h"
+#include "modencriptserial.h"
 #include "prompter.h"
 #include "securitystore.h"
 #include <QCloseEvent>
@@ -19,6 +22,7 @@ QLineEdit* passwordBox(const char* name, QWidget* parent)
     auto* t = new QLineEdit(parent);
     t->setObjectName(QLatin1String(name));
     t->setEchoMode(QLineEdit::Password);
+    t->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // every character shows as "*"
     return t;
 }
 } // namespace
@@ -63,12 +67,6 @@ void FrmUserPassword::confirm()
         qv::MsgBox(QStringLiteral("A nova palavra-passe e a confirmação da mesma não coincidem."), qv::Mb::Information, windowTitle());
         return;
     }
-    // No login is left with an empty password.
-    if (Text2->text().isEmpty()) {
-        qv::MsgBox(Msg::PasswordEmpty, qv::Mb::Information, windowTitle());
-        Text2->setFocus();
-        return;
-    }
     Cancelar = false;
     hide();
 }
@@ -80,6 +78,27 @@ void FrmUserPassword::closeEvent(QCloseEvent* e)
         e->ignore();
         Cancelar = true;
         hide();
+    }
+}
+
+void ChangeLoginPassword(const QString& login, const FrmUserPassword& dialog)
+{
+    const QString title = dialog.windowTitle();
+    switch (Accounts::ChangePassword(Data::SqlServer(), login, dialog.Text1->text(), dialog.Text2->text())) {
+    case Accounts::Password::Changed:
+        qv::MsgBox(Msg::PasswordChanged, qv::Mb::Information, title);
+        if (login == CurrentUser())
+            SetCurrentPassword(modEncriptSerial::EncriptSerial(dialog.Text2->text()));
+        return;
+    case Accounts::Password::Empty: // no login is left with an empty password
+        qv::MsgBox(Msg::PasswordEmpty, qv::Mb::Information, title);
+        return;
+    case Accounts::Password::WrongOld:
+        qv::MsgBox(Msg::WrongOldPassword, qv::Mb::Critical, title);
+        return;
+    case Accounts::Password::Failed:
+        qv::MsgBox(Msg::PasswordFailed, qv::Mb::Critical, title);
+        return;
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 /** @file frmUserPassword, "Alteração da Palavra-Chave": the old password, the new one and its
- *  confirmation for the login in FXLogin. "&Confirmar" needs two equal, non-empty new entries; the dialog
- *  then hides with Cancelar False. "&Cancelar" and the close box hide it with Cancelar True. It never
- *  closes itself while shown; its caller reads the boxes and deletes it. */
+ *  confirmation for the login in FXLogin, each typed character shown as "*". "&Confirmar" needs the two new
+ *  entries to agree exactly (two empty ones agree); the dialog then hides with Cancelar False. "&Cancelar" and
+ *  the close box hide it with Cancelar True. It never closes itself while shown; its caller reads the boxes
+ *  and deletes it. */
 #include <QWidget>
 
 class QLabel;
@@ -31,5 +32,10 @@ protected:
 private:
     void confirm();
 };
+
+/** Changes login's server password to the dialog's new entry (a non-empty old entry proved first) and tells
+ *  the outcome, the reason of a refusal included (an empty new password is refused). When login is the
+ *  signed-in user, the back office's sign-in password follows a change. */
+void ChangeLoginPassword(const QString& login, const FrmUserPassword& dialog);
 
 } // namespace qv::security

@@ -10,7 +10,6 @@
 #include "frmpoliticas.h"
 #include "frmuser.h"
 #include "frmuserpassword.h"
-#include "modencriptserial.h"
 #include "progressrun.h"
 #include "prompter.h"
 #include "qvvariant.h"
@@ -172,16 +171,7 @@ void mnLoginPassword(Console& k)
     runEditor(k, dialog.get(), false);
     if (dialog->Cancelar)
         return;
-    const Accounts::Password outcome =
-        Accounts::ChangePassword(Data::SqlServer(), login, dialog->Text1->text(), dialog->Text2->text());
-    if (outcome == Accounts::Password::Changed) {
-        qv::MsgBox(Msg::PasswordChanged, qv::Mb::Information, dialog->windowTitle());
-        if (login == CurrentUser())
-            SetCurrentPassword(modEncriptSerial::EncriptSerial(dialog->Text2->text()));
-    } else {
-        qv::MsgBox(outcome == Accounts::Password::WrongOld ? Msg::WrongOldPassword : Msg::PasswordFailed, qv::Mb::Critical,
-                   dialog->windowTitle());
-    }
+    ChangeLoginPassword(login, *dialog);
 }
 
 void mnLoginApagar(Console& k)

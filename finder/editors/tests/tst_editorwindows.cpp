@@ -549,6 +549,12 @@ void TestEditorWindows::printLayoutAndPreview()
     QCOMPARE(p.messages(), QStringList({"Não é possível selecionar este campo porque esgotou o espaço disponível para a página. "}));
     QCOMPARE(e->esp_disp->text(), QStringLiteral("4600"));
     QCOMPARE(e->List1()->count(), 2);
+    // A click shows its entry again, also the one its list has selected already.
+    select(e->List2(), QStringLiteral("Nome"));
+    QCOMPARE(e->statusField(), QStringLiteral("Campo:  nome_union"));
+    QListWidgetItem* created = e->List1()->currentItem();
+    QTest::mouseClick(e->List1()->viewport(), Qt::LeftButton, {}, e->List1()->visualItemRect(created).center());
+    QCOMPARE(e->statusField(), QStringLiteral("Campo:  created_date"));
     e->Command5_Click();
 
     // At 4600 it fits exactly.
@@ -557,6 +563,7 @@ void TestEditorWindows::printLayoutAndPreview()
     e = s.newest<frmImprimir_UserDef>();
     select(e->List1(), QStringLiteral("Criado em"));
     e->frame()->Command1_Click();
+    QCOMPARE(e->statusField(), QStringLiteral("Campo:  created_date")); // the moved field, not its neighbour in List1
     QCOMPARE(e->esp_disp->text(), QStringLiteral("0"));
     QCOMPARE(e->esp_util->text(), QStringLiteral("10500"));
     QCOMPARE(e->ProgressBar2->value(), 10500);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace qv::finder::editors {
 
@@ -133,11 +134,20 @@ LayoutFrame::LayoutFrame(bool withOrder, const QString& chosenLabel, const QStri
     connect(Command2, &QPushButton::clicked, this, &LayoutFrame::Command2_Click);
     connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
     connect(List2, &QListWidget::itemDoubleClicked, this, [this] { List2_DblClick(); });
-    for (QListWidget* l : {static_cast<QListWidget*>(List1), static_cast<QListWidget*>(List2)})
+    // A click on the entry already selected shows it again; a selection moved by the keys shows the new one.
+    for (QListWidget* l : {static_cast<QListWidget*>(List1), static_cast<QListWidget*>(List2)}) {
+        connect(l, &QListWidget::itemClicked, this, &LayoutFrame::shown);
         connect(l, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-            if (item && itemShown)
-                itemShown(item);
+            if (!m_moving)
+                shown(item);
         });
+    }
+}
+
+void LayoutFrame::shown(QListWidgetItem* item)
+{
+    if (item && itemShown)
+        itemShown(item);
 }
 
 QString LayoutFrame::keyOf(const QListWidgetItem* item) { return item->data(KeyRole).toString(); }
@@ -153,6 +163,7 @@ QListWidgetItem* LayoutFrame::add(QListWidget* list, const QString& key, const Q
 
 void LayoutFrame::fill(const LayoutLists& lists)
 {
+    const QScopedValueRollback<bool> moving(m_moving, true);
     DragSource.clear();
     for (QListWidget* l : {static_cast<QListWidget*>(List1), static_cast<QListWidget*>(List2), static_cast<QListWidget*>(List3)})
         if (l)
@@ -183,6 +194,7 @@ void LayoutFrame::Command1_Click()
         return;
     if (beforeChoose && !beforeChoose(item))
         return;
+    const QScopedValueRollback<bool> moving(m_moving, true);
     Changed = true;
     if (!findKey(List2, keyOf(item))) {
         QListWidgetItem* added = add(List2, keyOf(item), item->text(), widthOf(item), 2);
@@ -199,6 +211,7 @@ void LayoutFrame::Command2_Click()
         return;
     if (beforeGiveBack && !beforeGiveBack(item))
         return;
+    const QScopedValueRollback<bool> moving(m_moving, true);
     Changed = true;
     if (!findKey(List1, keyOf(item))) {
         QListWidgetItem* added = add(List1, keyOf(item), item->text(), widthOf(item), 1);

@@ -49,7 +49,8 @@ public:
     /** Asked before a move to the chosen list / back with the entry; false stops the move. */
     std::function<bool(QListWidgetItem*)> beforeChoose;
     std::function<bool(QListWidgetItem*)> beforeGiveBack;
-    /** After an entry of List1 or List2 became the selected one (the print editor's status line). */
+    /** After the user clicked or selected an entry of List1 or List2 (the print editor's status line); not
+     *  for the selection a move or the load makes. */
     std::function<void(QListWidgetItem*)> itemShown;
 
     void fill(const LayoutLists& lists);
@@ -80,7 +81,9 @@ protected:
 private:
     void removeOrder();
     QListWidgetItem* add(QListWidget* list, const QString& key, const QString& text, const QString& width, int icon);
+    void shown(QListWidgetItem* item);
     bool m_list3Accepts = false;
+    bool m_moving = false; ///< a move or the load changes the selection: the status line stays
 };
 
 /** An editor window over the frame: loads the user's layout and saves it in one transaction. */

@@ -82,12 +82,13 @@ QString busy()
     return QStringLiteral("Tem uma impressão aberta. Feche esse ficheiro antes de iniciar uma nova impressão.");
 }
 
-CardResult cardRefused(const QString& message, bool templateMissing)
+constexpr int kSystemModal = 4096;
+
+CardResult cardBusy()
 {
     CardResult r;
-    static_cast<qv::Outcome&>(r) = qv::Outcome::Refuse(message, QString(), qv::Mb::OkOnly | qv::Mb::Information,
+    static_cast<qv::Outcome&>(r) = qv::Outcome::Refuse(busy(), QString(), int(qv::Mb::OkOnly | qv::Mb::Information) | kSystemModal,
                                                        QStringLiteral("Impressões"));
-    r.templateMissing = templateMissing;
     return r;
 }
 
@@ -105,7 +106,7 @@ CardResult MakeHealthCard(qv::db::Connection& c, qint32 contactId, const QString
 {
     QString templ;
     if (qv::rtf::ReadTemplate(templatePath, &templ))
-        return cardRefused(QStringLiteral("Não foi possível ler o modelo '%1'.").arg(templatePath), true);
+        return cardFailed(QStringLiteral("Não foi possível ler o modelo '%1'.").arg(templatePath));
     auto rs = c.OpenRecordset(QStringLiteral("SELECT v.nome_union, v.chave, e.chave AS empresa_code, v.no_socio, v.no_empresa "
                                              "FROM vwAssociados_Completos v LEFT JOIN tbAssociados_Empresas e "
                                              "ON e.empresa_id = v.empresa_id WHERE v.contacto_id = ?"),
@@ -124,11 +125,14 @@ CardResult MakeHealthCard(qv::db::Connection& c, qint32 contactId, const QString
     for (; !fam->EOF_(); fam->MoveNext())
         family.append({fam->Value(0), fam->Value(1)});
     const QString merged = MergeHealthCard(templ, member, family) + QStringLiteral("\r\n");
+    // Only a card another program still holds is an open print; a missing folder or right is a failure.
+    if (qv::HeldByAnotherProgram(outPath))
+        return cardBusy();
     if (QFileInfo(outPath).isDir())
-        return cardRefused(busy(), false);
+        return cardFailed(qv::FileErrorText(outPath, QString(), QStringLiteral("gravar")));
     qv::SafeFile out(outPath);
     if (!out.open())
-        return cardRefused(busy(), false);
+        return cardFailed(out.errorText());
     QStringEncoder enc("windows-1252");
     const QByteArray bytes = enc.encode(merged);
     // A failed write (a full disk) keeps the earlier card whole.

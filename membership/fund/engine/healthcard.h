@@ -29,13 +29,12 @@ QString PadMemberNumber(const QString& number);
 /** The merge itself (no files); member nullopt leaves the member tokens in place. */
 QString MergeHealthCard(const QString& templ, const std::optional<CardMember>& member, const QVector<CardFamily>& family);
 
-/** Done; refused (title "Impressões") for a template that cannot be read or an output that is busy; failed
- *  with the database's or the file's error. */
-struct CardResult : qv::Outcome {
-    bool templateMissing = false; ///< the refusal names the template (and is reported as well)
-};
-/** Reads the member and family, merges templatePath and writes outPath (replaced). An output that cannot
- *  be opened for writing (a folder there, no permission) is refused as an open print. */
+/** Done; refused (title "Impressões", system-modal) while another program holds the output; failed with the
+ *  template's, the database's or the file's error. */
+struct CardResult : qv::Outcome {};
+/** Reads the member and family, merges templatePath and writes outPath (replaced). Only an output another
+ *  program holds is refused as an open print; one that cannot be written (no folder, no right, a folder at
+ *  its path) fails. */
 CardResult MakeHealthCard(qv::db::Connection& c, qint32 contactId, const QString& templatePath, const QString& outPath);
 
 } // namespace qv::membership::fund

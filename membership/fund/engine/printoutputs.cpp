@@ -66,8 +66,10 @@ QString EmailBody(const QString& signature, const QString& webAddress)
     return body;
 }
 
-QString ImportarFicheiro(qv::db::Connection& c, const QString& source, qint32 contactId, const QString& user, const QString& section)
+QString ImportarFicheiro(qv::db::Connection& c, const QString& source, qint32 contactId, const QString& user, const QString& section,
+                         QString* failure)
 {
+    failure->clear();
     if (source.isEmpty())
         return QString();
     const QString title = QStringLiteral("Arquivo Documental");
@@ -78,18 +80,24 @@ QString ImportarFicheiro(qv::db::Connection& c, const QString& source, qint32 co
                    qv::Mb::OkOnly | qv::Mb::Information, title);
         return QString();
     }
-    if (prepared != qv::archive::FilingStatus::Ready) {
-        qv::MsgBox(QStringLiteral("Ocorreu um erro na abertura da pasta de armazenamento.\n\r\n\r") + filer.error(),
-                   qv::Mb::OkOnly | qv::Mb::Information, QStringLiteral("Importar Ficheiro"));
+    const auto folderError = [&] {
+        qv::MsgBox(qv::archive::FolderErrorMessage(filer.error()), qv::Mb::OkOnly | qv::Mb::Information, QStringLiteral("Importar Ficheiro"));
+        return QString();
+    };
+    if (prepared != qv::archive::FilingStatus::Ready)
+        return folderError();
+    switch (filer.File(source, QFileInfo(source).fileName())) {
+    case qv::archive::FilingStatus::Filed:
+        return filer.storedPath();
+    case qv::archive::FilingStatus::FolderError: // the folder's names could not be listed
+        return folderError();
+    case qv::archive::FilingStatus::InsertError:
+        *failure = filer.db().description;
+        return QString();
+    default:
+        qv::MsgBox(qv::archive::CopyErrorMessage(filer.error()), qv::Mb::OkOnly | qv::Mb::Information, QStringLiteral("Importar Ficheiro"));
         return QString();
     }
-    const qv::archive::FilingStatus filed = filer.File(source, QFileInfo(source).fileName());
-    if (filed != qv::archive::FilingStatus::Filed) {
-        qv::MsgBox(QStringLiteral("Ocorreu um erro na importação do ficheiro.\n\r\n\r") + filer.error(), qv::Mb::OkOnly | qv::Mb::Information,
-                   QStringLiteral("Importar Ficheiro"));
-        return QString();
-    }
-    return filer.storedPath();
 }
 
 } // namespace qv::membership::fund

@@ -25,8 +25,11 @@ QString WebAddress();
  *  blank at the end). */
 QString EmailBody(const QString& signature, const QString& webAddress);
 
-/** Files source in the contact's archive (root: ArquivoDocumental of the section); the stored copy's path,
- *  "" after telling why (the messages of the archive and "Não foi possível guardar ..."). */
-QString ImportarFicheiro(qv::db::Connection& c, const QString& source, qint32 contactId, const QString& user, const QString& section);
+/** Files source in the contact's archive (root: ArquivoDocumental of the section); the stored copy's path, or
+ *  "" after telling why: no root, the folder (made or listed) or the copy, each with its message. A row that
+ *  cannot be written tells nothing here: *failure gets the database's description for the error report, and
+ *  the copy is removed again. */
+QString ImportarFicheiro(qv::db::Connection& c, const QString& source, qint32 contactId, const QString& user, const QString& section,
+                         QString* failure);
 
 } // namespace qv::membership::fund

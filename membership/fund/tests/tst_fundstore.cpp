@@ -1,6 +1,7 @@
 // The mutual fund's engine on both backends: the number drawn at the tick (digits alone count, 64-bit, the
 // former number kept), the save of the subscription, the income checks in order with the member row's copy of
-// the newest income, benefits (fractions, Null capital), rows removed meanwhile, and two clients at once.
+// the newest income, benefits (fractions, Null capital), rows removed meanwhile, two clients at once, and the
+// filing of a letter in the member's archive.
 #include "connection.h"
 #include "fundstore.h"
 #include "healthcard.h"
@@ -8,8 +9,15 @@
 #include "incomemirror.h"
 #include "incomes.h"
 #include "memberfixture.h"
+#include "modregistry.h"
+#include "printoutputs.h"
+#include "settingskey.h"
 #include "testsupport.h"
+#include <QScopeGuard>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <atomic>
 #include <thread>
 
@@ -38,6 +46,8 @@ private Q_SLOTS:
     void cardMerge();
     void cardFile_data() { qv::test::AddBackendRows(); }
     void cardFile();
+    void filing_data() { qv::test::AddBackendRows(); }
+    void filing();
     void drawRace();
     void pickers_data();
     void pickers();
@@ -376,6 +386,50 @@ void TstFundStore::plan()
     QCOMPARE(SavePlan(*c, 999, true, {}, {}, {}).message, RemovedMeanwhile());
 }
 
+// Filing a letter in the member's archive: the copy under its name, then a free one, each with its row; a
+// row the database refuses goes to the error report (no copy error is told) and its copy is removed again.
+void TstFundStore::filing()
+{
+    QFETCH(QString, backend);
+    qv::db::Connection* c = fresh(backend);
+    if (!c)
+        QSKIP("PostgreSQL not available");
+    qv::test::ScopedPrompter sp;
+    const QString root = m_dirs.dataRoot() + QStringLiteral("/Arquivo-") + backend;
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(modRegistry::DefinirValorString(qv::SettingsKey({QStringLiteral("Contabilidade")}), QStringLiteral("ArquivoDocumental"), root));
+    const QString letter = m_dirs.dataRoot() + QStringLiteral("/Carta.doc");
+    QFile f(letter);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("{\\rtf1 Carta}") > 0);
+    f.close();
+    QVERIFY(c->Execute(QStringLiteral("DELETE FROM tbArquivo_Documental WHERE contacto_id = 501")) >= 0);
+    const auto rows = [&] { return c->Scalar(QStringLiteral("SELECT COUNT(*) FROM tbArquivo_Documental WHERE contacto_id = 501")).toInt(); };
+    QString failure;
+    QCOMPARE(ImportarFicheiro(*c, letter, 501, QStringLiteral("ana"), QStringLiteral("Contabilidade"), &failure),
+             root + QStringLiteral("/501/Carta.doc"));
+    QVERIFY(failure.isEmpty());
+
+    const bool pg = backend == QLatin1String("postgres");
+    const auto drop = qScopeGuard([&] {
+        c->Execute(pg ? QStringLiteral("DROP TRIGGER IF EXISTS trrecusa ON tbArquivo_Documental") : QStringLiteral("DROP TRIGGER IF EXISTS trrecusa"));
+        if (pg)
+            c->Execute(QStringLiteral("DROP FUNCTION IF EXISTS recusa_arquivo()"));
+    });
+    if (pg)
+        QVERIFY(c->Execute(QStringLiteral("CREATE FUNCTION recusa_arquivo() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'recusado'; "
+                                          "END $$ LANGUAGE plpgsql")) >= 0);
+    QVERIFY2(c->Execute(pg ? QStringLiteral("CREATE TRIGGER trrecusa BEFORE INSERT ON tbArquivo_Documental FOR EACH ROW "
+                                            "EXECUTE FUNCTION recusa_arquivo()")
+                           : QStringLiteral("CREATE TRIGGER trrecusa BEFORE INSERT ON tbArquivo_Documental BEGIN "
+                                            "SELECT RAISE(ABORT, 'recusado'); END")) >= 0,
+             qPrintable(c->LastErrorText()));
+    QCOMPARE(ImportarFicheiro(*c, letter, 501, QStringLiteral("ana"), QStringLiteral("Contabilidade"), &failure), QString());
+    QVERIFY(!failure.isEmpty());
+    QCOMPARE(sp.p.messages(), QStringList());
+    QVERIFY(!QFile::exists(root + QStringLiteral("/501/Carta_1.doc")));
+    QCOMPARE(rows(), 1);
+}
+
 void TstFundStore::cardMerge_data()
 {
     QTest::addColumn<QString>("templ");
@@ -407,7 +461,8 @@ void TstFundStore::cardMerge()
     QCOMPARE(MergeHealthCard(templ, m, rows.mid(0, family)), expected);
 }
 
-// A three-family member against the expected file, byte for byte; a missing template; a folder at the output.
+// A three-family member against the expected file, byte for byte; the card held by another program; a missing
+// template, output folder or a folder at the output.
 void TstFundStore::cardFile()
 {
     QFETCH(QString, backend);
@@ -428,12 +483,33 @@ void TstFundStore::cardFile()
     QFile out(dir.filePath(QStringLiteral("CartaoSaude.doc"))), expected(QFINDTESTDATA("cartaosaude_501.doc"));
     QVERIFY(out.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));
     QCOMPARE(out.readAll(), expected.readAll());
+    out.close();
+
+    // Only a card another program holds, under a record lock or a flock, is the open print; a missing
+    // template, a missing folder and a folder at the output fail, for the error reporter.
+    const QString card = dir.filePath(QStringLiteral("CartaoSaude.doc"));
+    for (const bool recordLock : {true, false}) {
+        const int fd = ::open(QFile::encodeName(card).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        QVERIFY(recordLock ? ::fcntl(fd, F_OFD_SETLK, &fl) == 0 : ::flock(fd, LOCK_EX) == 0);
+        const CardResult busy = MakeHealthCard(*c, 501, templ, card);
+        ::close(fd);
+        QVERIFY(busy.refused());
+        QCOMPARE(busy.message, QStringLiteral("Tem uma impressão aberta. Feche esse ficheiro antes de iniciar uma nova impressão."));
+        QCOMPARE(busy.title, QStringLiteral("Impressões"));
+    }
+    QVERIFY(MakeHealthCard(*c, 501, templ, card).done()); // let go: written again
     const CardResult missing = MakeHealthCard(*c, 501, dir.filePath(QStringLiteral("nenhum.doc")), dir.filePath(QStringLiteral("x.doc")));
-    QVERIFY(missing.refused() && missing.templateMissing);
+    QVERIFY(missing.failed());
+    QCOMPARE(missing.message, QStringLiteral("Não foi possível ler o modelo '%1'.").arg(dir.filePath(QStringLiteral("nenhum.doc"))));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pasta.doc")));
-    const CardResult busy = MakeHealthCard(*c, 501, templ, dir.filePath(QStringLiteral("pasta.doc")));
-    QVERIFY(busy.refused() && !busy.templateMissing);
-    QCOMPARE(busy.title, QStringLiteral("Impressões"));
+    for (const QString& where : {dir.filePath(QStringLiteral("pasta.doc")), dir.filePath(QStringLiteral("falta/CartaoSaude.doc"))}) {
+        const CardResult r2 = MakeHealthCard(*c, 501, templ, where);
+        QVERIFY2(r2.failed() && !r2.message.isEmpty(), qPrintable(where));
+    }
 }
 
 namespace {

@@ -1,7 +1,9 @@
-// The mutual fund's windows as the member window opens them, offscreen on both backends: the tick draws the
-// next number into the member window's FXNo_Diverso1 (marking the member changed), incomes through their
-// dialog with the member row's copy of the newest, a benefit of 25 %, "&OK", leaving and rejoining with the
-// number kept, the change right asked before each write, the income history from the menu, and the cards.
+// The mutual fund's windows as the member window opens them (centred on the screen), offscreen on both
+// backends: the tick draws the next number into the member window's FXNo_Diverso1 (marking the member
+// changed), incomes through their dialog with the member row's copy of the newest, a benefit of 25 %, "&OK",
+// leaving and rejoining with the number kept, the change right asked before each write, the income history
+// from the menu, and the cards.
+#include "capturereporter.h"
 #include "dataenv.h"
 #include "frminicial.h"
 #include "frmmutualidade.h"
@@ -34,12 +36,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
+#include <sys/file.h>
 
 using namespace qv::membership;
 using namespace qv::membership::fund;
@@ -148,6 +152,13 @@ void type(QWidget* w, const char* name, const QString& text, int kind)
     modControls::FormatOnLostFocus(box, kind);
 }
 
+/** The window's frame centred on its screen's free area (to a pixel of rounding). */
+bool centredOnScreen(const QWidget* w)
+{
+    const QPoint d = w->frameGeometry().center() - w->screen()->availableGeometry().center();
+    return qAbs(d.x()) <= 1 && qAbs(d.y()) <= 1;
+}
+
 template <typename T>
 T* newest(QWidget* owner)
 {
@@ -160,6 +171,7 @@ void income(frmMutualidade* m, int year, const char* r1, const char* r2)
     button(m, "Toolbar3", "adicionar")->trigger();
     auto* d = newest<frmRendimento>(m);
     QVERIFY(d);
+    QTRY_VERIFY2(centredOnScreen(d), qPrintable(QStringLiteral("%1,%2").arg(d->x()).arg(d->y())));
     d->findChild<QDateTimeEdit*>(QStringLiteral("FXData"))->setDateTime(QDateTime(QDate(year, 1, 1), QTime(0, 0)));
     type(d, "FXRend1", QLatin1String(r1), 4);
     type(d, "FXRend2", QLatin1String(r2), 4);
@@ -180,6 +192,7 @@ void TstFundWindows::subscription()
     f->FXMutualidade_ButtonClick();
     QPointer<frmMutualidade> m = f->findChild<frmMutualidade*>();
     QVERIFY(m);
+    QTRY_VERIFY2(centredOnScreen(m), qPrintable(QStringLiteral("%1,%2").arg(m->x()).arg(m->y())));
     auto* box = m->findChild<QCheckBox*>(QStringLiteral("FXActivo"));
     auto* number = m->findChild<QLineEdit*>(QStringLiteral("FXMutualidade_No"));
     QVERIFY(!box->isChecked());
@@ -208,6 +221,7 @@ void TstFundWindows::subscription()
     button(m, "Toolbar1", "adicionar")->trigger();
     auto* b = newest<frmBeneficio>(m);
     QVERIFY(b);
+    QTRY_VERIFY(centredOnScreen(b));
     b->Command2_Click(); // no type
     QCOMPARE(m_prompter->p.messages().last(), QStringLiteral("Tem de indicar o tipo de benefício."));
     type(b, "FXPercentagem", QStringLiteral("25"), 5);
@@ -427,10 +441,12 @@ void TstFundWindows::credentialsAndLabour()
     d->Command1_Click();
 }
 
-// The card's menu entry: written to the desktop's "QV Reports" and opened; a missing template and an output
-// that cannot be written are told and open nothing.
+// The card's menu entry: written to the desktop's "QV Reports" and opened. The card still held by another
+// program is the open print; a folder at the output and a missing template go to the error reporter; none of
+// them opens anything.
 void TstFundWindows::healthCard()
 {
+    CaptureReporter::install();
     frmInicial* f = openMember(QStringLiteral("sqlite"), 501);
     QVERIFY(f);
     f->action(QStringLiteral("mnImprimirCartaoPlanoSaude"))->trigger();
@@ -438,16 +454,33 @@ void TstFundWindows::healthCard()
     QVERIFY(QFile::exists(out));
     QCOMPARE(m_prompter->p.shown.last().kind, QStringLiteral("Open"));
     QCOMPARE(m_prompter->p.shown.last().text, out);
+    int shown = m_prompter->p.shown.size();
+    {
+        QFile held(out); // the word processor still shows the first card
+        QVERIFY(held.open(QIODevice::ReadWrite) && ::flock(held.handle(), LOCK_EX) == 0);
+        f->action(QStringLiteral("mnImprimirCartaoPlanoSaude"))->trigger();
+    }
+    QCOMPARE(m_prompter->p.shown.size(), shown + 1);
+    const qv::PromptRecord& busy = m_prompter->p.shown.last();
+    QCOMPARE(busy.text, QStringLiteral("Tem uma impressão aberta. Feche esse ficheiro antes de iniciar uma nova impressão."));
+    QCOMPARE(busy.title, QStringLiteral("Impressões"));
+    QCOMPARE(busy.style, int(qv::Mb::OkOnly | qv::Mb::Information) | 4096);
+    QVERIFY(CaptureReporter::reports().isEmpty());
+
+    shown = m_prompter->p.shown.size();
     QFile::remove(out);
     QVERIFY(QDir().mkpath(out)); // a folder where the output goes
     f->action(QStringLiteral("mnImprimirCartaoPlanoSaude"))->trigger();
-    QCOMPARE(m_prompter->p.messages().last(), QStringLiteral("Tem uma impressão aberta. Feche esse ficheiro antes de iniciar uma nova impressão."));
-    const int shown = m_prompter->p.shown.size();
+    QCOMPARE(CaptureReporter::reports().size(), 1);
+    QCOMPARE(CaptureReporter::reports().last().at(3), QStringLiteral("DoReport"));
     modRegistry::DefinirValorString(MainKey(), QStringLiteral("UserTemplates"), m_dirs->dataRoot());
     f->action(QStringLiteral("mnImprimirCartaoPlanoSaude"))->trigger();
-    QCOMPARE(m_prompter->p.messages().last(),
-             QStringLiteral("Não foi possível ler o modelo '%1/Seguros/CartaoSaude.doc'.").arg(m_dirs->dataRoot()));
-    QCOMPARE(m_prompter->p.shown.size(), shown + 1); // told, nothing opened
+    QCOMPARE(CaptureReporter::reports().size(), 2);
+    QVERIFY2(CaptureReporter::reports().last().at(4).contains(
+                 QStringLiteral("Não foi possível ler o modelo '%1/Seguros/CartaoSaude.doc'.").arg(m_dirs->dataRoot())),
+             qPrintable(CaptureReporter::reports().last().join(u'|')));
+    QCOMPARE(m_prompter->p.shown.size(), shown); // nothing told, nothing opened
+    CaptureReporter::uninstall();
 }
 
 // The member card through the modal preview: the second copy, then the first, which never shows "(Segunda Via)";

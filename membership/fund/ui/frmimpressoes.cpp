@@ -26,13 +26,6 @@ namespace {
 
 const QString kView = QStringLiteral("vwAssociados_Completos");
 
-/** The save-file dialog of the members library: title, folder and one file type (and "*.*"). */
-QString SaveFileName(const QString& folder, const QString& title, const QString& description, const QString& pattern)
-{
-    const QString filter = modComDlg::ToPrompterFilter(modComDlg::MSA_CreateFilterString({description, pattern}));
-    return qv::prompter().SaveFile(title, folder, filter).trimmed();
-}
-
 } // namespace
 
 frmImpressoes::frmImpressoes(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
@@ -44,6 +37,7 @@ frmImpressoes::frmImpressoes(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt:
     if (!parent)
         qv::ui::SetPlace(this, qv::ui::Place::CentreOnScreen);
     auto* lay = new QVBoxLayout(this);
+    lay->setSizeConstraint(QLayout::SetFixedSize); // a fixed border: the dialog keeps its size
     auto* band = new QFrame(this);
     band->setFixedHeight(40);
     band->setStyleSheet(QStringLiteral("background: palette(base);"));
@@ -122,13 +116,13 @@ void frmImpressoes::Toolbar2_ButtonClick(int index)
     close();
 }
 
-std::unique_ptr<QObject> frmImpressoes::backOffice(qv::IBackroomGeneral** general)
+std::unique_ptr<QObject> frmImpressoes::backOffice(const QString& procedure, qv::IBackroomGeneral** general)
 {
     qv::ComponentError e;
     std::unique_ptr<QObject> bo(qv::Components::CreateObject(QStringLiteral("QvBackroom.General"), &e));
     *general = bo ? qobject_cast<qv::IBackroomGeneral*>(bo.get()) : nullptr;
     if (!*general) {
-        Report(objectName(), QStringLiteral("Imprimir_Mailings"),
+        Report(objectName(), procedure,
                bo ? QStringLiteral("QvBackroom.General does not support the interface %1").arg(QLatin1String(QvIBackroomGeneral_iid))
                   : e.description);
         return nullptr;
@@ -161,13 +155,14 @@ void frmImpressoes::Imprimir_Mailings(qint32 index)
 {
     QString target;
     if (index == 5) {
-        target = SaveFileName(qv::ProgramDir(), QStringLiteral("Mailing Personalizado"), QString(), QStringLiteral("doc"));
+        QString folder = qv::ProgramDir();
+        target = modComDlg::SaveFileName(folder, QStringLiteral("Mailing Personalizado"), QString(), QStringLiteral("doc"));
         if (target.isEmpty())
             return;
         target = FicheiroTarget(target);
     }
     qv::IBackroomGeneral* general = nullptr;
-    const std::unique_ptr<QObject> bo = backOffice(&general);
+    const std::unique_ptr<QObject> bo = backOffice(QStringLiteral("Imprimir_Mailings"), &general);
     if (!bo)
         return;
     qint32 id = Related_ID;
@@ -208,8 +203,11 @@ void frmImpressoes::Imprimir_Mailings(qint32 index)
         break;
     }
     case 6: {
-        const QString stored =
-            ImportarFicheiro(Db(), doc, Related_ID, MembershipLibrary::instance().CurrentUser, QString(qv::MainSettingsSection));
+        QString failure;
+        const QString stored = ImportarFicheiro(Db(), doc, Related_ID, MembershipLibrary::instance().CurrentUser,
+                                                QString(qv::MainSettingsSection), &failure);
+        if (!failure.isEmpty())
+            Report(objectName(), QStringLiteral("ImportarFicheiro"), failure);
         if (!stored.isEmpty()) {
             qv::MsgBox(QStringLiteral("O documento foi guardado com sucesso no arquivo documental.\n\r\n\rPara ver os documentos deste "
                                       "contacto abra o separador 'Arquivo Documental'."),
@@ -231,7 +229,7 @@ void frmImpressoes::Imprimir_Emails(qint32 index)
 {
     Q_UNUSED(index);
     qv::IBackroomGeneral* general = nullptr;
-    const std::unique_ptr<QObject> bo = backOffice(&general);
+    const std::unique_ptr<QObject> bo = backOffice(QStringLiteral("Imprimir_Emails"), &general);
     if (!bo)
         return;
     qint32 id = Related_ID;

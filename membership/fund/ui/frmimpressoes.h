@@ -37,7 +37,7 @@ protected:
 
 private:
     /** A new back office, logged in as the library's user; nullptr (reported) when it cannot be made. */
-    std::unique_ptr<QObject> backOffice(qv::IBackroomGeneral** general);
+    std::unique_ptr<QObject> backOffice(const QString& procedure, qv::IBackroomGeneral** general);
     void refreshArchive();
     QRadioButton* m_option3 = nullptr;
     QRadioButton* m_option4 = nullptr;

@@ -7,6 +7,7 @@
 #include "modcontrols.h"
 #include "prompter.h"
 #include "qvvariant.h"
+#include "windowplace.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -36,6 +37,7 @@ frmMutualidade::frmMutualidade(QWidget* parent) : QWidget(parent, Qt::Dialog | Q
     setWindowTitle(QStringLiteral("Mutualidade"));
     Place(this, "frmMutualidade", 0, 0, 8400, 8400);
     setFixedSize(size());
+    qv::ui::SetPlace(this, qv::ui::Place::CentreOnScreen);
     HeaderBand(this, 8400, &m_name, &m_number);
     m_activo = new QCheckBox(QStringLiteral("Subscrição de Mutualidade"), this);
     Place(m_activo, "FXActivo", 360, 1140, 3600, 300);

@@ -6,6 +6,7 @@
 #include "modcontrolfill.h"
 #include "modcontrols.h"
 #include "qvvariant.h"
+#include "windowplace.h"
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -31,6 +32,7 @@ void dialogFrame(QWidget* w, const char* name, const QString& caption, const QSt
     w->setWindowTitle(caption);
     Place(w, name, 0, 0, 5400, 3900);
     w->setFixedSize(w->size());
+    qv::ui::SetPlace(w, qv::ui::Place::CentreOnScreen);
     auto* h = new QLabel(header, w);
     QFont f = h->font();
     f.setBold(true);

@@ -9,6 +9,7 @@
 #include "incomes.h"
 #include "moddata.h"
 #include "prompter.h"
+#include "windowplace.h"
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +24,7 @@ frmRendimentos::frmRendimentos(QWidget* parent) : QWidget(parent, Qt::Dialog | Q
     setWindowTitle(QStringLiteral("Rendimentos"));
     Place(this, "frmRendimentos", 0, 0, 7500, 6000);
     setFixedSize(size());
+    qv::ui::SetPlace(this, qv::ui::Place::CentreOnScreen);
     HeaderBand(this, 7500, &m_name, &m_number);
     Place(new QLabel(QStringLiteral("Histórico de Rendimentos:"), this), "Label1", 240, 1200, 3000, 255);
     m_bar = RecordToolbar(this, "Toolbar3");

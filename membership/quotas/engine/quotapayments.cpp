@@ -207,40 +207,42 @@ bool ReceiptByMasterId(qv::db::Connection& c, qint64 masterId, qint32& recibo, q
     return true;
 }
 
-QString RecordPayment(qv::db::Connection& c, const QString& user, const QuotaDocument& doc, qint32& recibo, qint32 armazem)
+qv::Outcome RecordPayment(qv::db::Connection& c, const QString& user, const QuotaDocument& doc, qint32& recibo, qint32 armazem)
 {
     if (armazem != doc.armazem)
-        return Msg::OutroArmazem();
+        return qv::Outcome::Refuse(Msg::OutroArmazem());
     qv::db::Transaction t(c);
+    const auto failed = [&c] { return qv::Outcome::Fail(c.LastErrorText()); };
     for (const QString& name : {QStringLiteral("recibo_id"), QStringLiteral("pag_id")}) {
         if (name == QLatin1String("recibo_id") && recibo != 0)
             continue;
+        c.ClearErrors();
         if (!qv::db::Counters::Peek(c, name))
-            return Msg::ContadorPagamento(name);
+            return c.LastErrorText().isEmpty() ? qv::Outcome::Refuse(Msg::ContadorPagamento(name)) : failed();
     }
     qint32 r = recibo;
     const QString now = c.dialect().Now();
     if (r == 0) {
         const auto n = qv::db::Counters::Take(c, QStringLiteral("recibo_id"));
         if (!n)
-            return c.LastErrorText();
+            return failed();
         r = qint32(*n);
         if (c.Execute(QStringLiteral("INSERT INTO tbDocumentos_Recibos (recibo_id, armazem_id, data, finalizado, imprimido, anulado, "
                                      "utilizador_id, data_created, data_modified, created_by, modified_by) VALUES (?, ?, %1, 0, 0, "
                                      "0, NULL, %1, %1, ?, ?)").arg(now),
                       {r, armazem, user, user}) < 0)
-            return c.LastErrorText();
+            return failed();
     }
     const auto pag = qv::db::Counters::Take(c, QStringLiteral("pag_id"));
     if (!pag)
-        return c.LastErrorText();
+        return failed();
     if (c.Execute(QStringLiteral("INSERT INTO tbDocumentos_Pagamentos (armazem_id, pag_id, documento_main_id, recibo_id, data, valor) "
                                  "VALUES (?, ?, ?, ?, %1, ?)").arg(now),
                   {armazem, *pag, doc.doc, r, QVariant::fromValue(doc.divida * qint64(doc.peso))}) < 0
         || !t.commit())
-        return c.LastErrorText();
+        return failed();
     recibo = r;
-    return QString();
+    return qv::Outcome::Done(r);
 }
 
 } // namespace qv::membership::dues

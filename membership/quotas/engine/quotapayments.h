@@ -9,6 +9,7 @@
  *  A quota whose document carries a signature (hash) is never changed or removed here. Documents "without
  *  document" have documento_main_id 0 or null alike. */
 #include "currency.h"
+#include "outcome.h"
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -95,8 +96,9 @@ bool ReceiptByMasterId(qv::db::Connection& c, qint64 masterId, qint32& recibo, q
 
 /** Records the payment of doc's divida × peso. recibo 0: a new open receipt numbered from the counter
  *  "recibo_id" in warehouse armazem (written back); otherwise the given receipt. Receipt, counters and payment
- *  are one transaction. "" on success, else the message (nothing written). */
-QString RecordPayment(qv::db::Connection& c, const QString& user, const QuotaDocument& doc, qint32& recibo,
-                      qint32 armazem);
+ *  are one transaction. Done (id: the receipt); Refused with the message (another warehouse, a counter row
+ *  missing); Failed with the database's error. Nothing is written unless Done. */
+qv::Outcome RecordPayment(qv::db::Connection& c, const QString& user, const QuotaDocument& doc, qint32& recibo,
+                          qint32 armazem);
 
 } // namespace qv::membership::dues

@@ -15,10 +15,22 @@ qv::db::RecordsetPtr OpenQuotaTypes(qv::db::Connection& c)
     return c.OpenRecordset(QuotaTypesQuery());
 }
 
-QVariant DefaultQuotaType(qv::db::Connection& c)
+namespace {
+
+/** Tells the caller whether the read came back. */
+bool read(const qv::db::RecordsetPtr& rs, bool* ok)
+{
+    if (ok)
+        *ok = rs != nullptr;
+    return rs != nullptr;
+}
+
+} // namespace
+
+QVariant DefaultQuotaType(qv::db::Connection& c, bool* ok)
 {
     auto rs = c.OpenRecordset(QStringLiteral("SELECT tipo_id FROM tbAssociados_Quotas_Tipos WHERE predef <> 0 ORDER BY tipo_id"));
-    return rs && !rs->EOF_() ? rs->Value(0) : QVariant();
+    return read(rs, ok) && !rs->EOF_() ? rs->Value(0) : QVariant();
 }
 
 std::optional<QVariant> EventQuotaValue(qv::db::Connection& c, qint32 eventoId)
@@ -56,21 +68,21 @@ qv::db::RecordsetPtr OpenQuotaType(qv::db::Connection& c, const QVariant& tipoId
     return c.OpenRecordset(QStringLiteral("SELECT * FROM tbAssociados_Quotas_Tipos WHERE tipo_id = ?"), {tipoId});
 }
 
-QVariant MemberOwnQuota(qv::db::Connection& c, qint32 contactId)
+QVariant MemberOwnQuota(qv::db::Connection& c, qint32 contactId, bool* ok)
 {
     auto rs = c.OpenRecordset(QStringLiteral("SELECT no_diverso2 FROM tbAssociados WHERE contacto_id = ?"), {contactId});
-    return rs && !rs->EOF_() ? rs->Value(0) : qv::Null();
+    return read(rs, ok) && !rs->EOF_() ? rs->Value(0) : qv::Null();
 }
 
-std::optional<QVariant> ModalityRate(qv::db::Connection& c, const QVariant& tipoId, qint32 contactId)
+std::optional<QVariant> ModalityRate(qv::db::Connection& c, const QVariant& tipoId, qint32 contactId, bool* ok)
 {
     auto e = c.OpenRecordset(QStringLiteral("SELECT evento_id FROM tbContactos_Eventos_Tipos WHERE tipo_quota_id = ? ORDER BY evento_id"),
                              {tipoId});
-    if (!e || e->EOF_())
+    if (!read(e, ok) || e->EOF_())
         return std::nullopt;
     auto s = c.OpenRecordset(QStringLiteral("SELECT activado, taxa FROM tbContactos_Eventos WHERE evento_id = ? AND contacto_id = ?"),
                              {e->Value(0), contactId});
-    if (!s || s->EOF_() || qv::IsEmptyOrNull(s->Value(0)) || s->Value(0).toInt() == 0)
+    if (!read(s, ok) || s->EOF_() || qv::IsEmptyOrNull(s->Value(0)) || s->Value(0).toInt() == 0)
         return std::nullopt;
     return s->Value(1);
 }

@@ -12,8 +12,9 @@ namespace qv::membership::dues {
 qv::db::RecordsetPtr OpenQuotaTypes(qv::db::Connection& c);
 /** The query OpenQuotaTypes runs, for the combo box fill that takes a query. */
 QString QuotaTypesQuery();
-/** The quota type a new quota proposes: the lowest tipo_id marked predef; invalid when none. */
-QVariant DefaultQuotaType(qv::db::Connection& c);
+/** The quota type a new quota proposes: the lowest tipo_id marked predef; invalid when none. *ok: false when
+ *  the read failed (the connection's error). */
+QVariant DefaultQuotaType(qv::db::Connection& c, bool* ok = nullptr);
 /** The quota value (quota_valor, maybe Null) of the quota type an event bills; nullopt when the event bills
  *  none or the read fails. */
 std::optional<QVariant> EventQuotaValue(qv::db::Connection& c, qint32 eventoId);
@@ -28,11 +29,11 @@ qv::db::RecordsetPtr OpenQuotaBalance(qv::db::Connection& c, qint32 quotaId);
 qv::db::RecordsetPtr OpenQuotaHolder(qv::db::Connection& c, qint32 contactId);
 /** The type's row of tbAssociados_Quotas_Tipos (every column). */
 qv::db::RecordsetPtr OpenQuotaType(qv::db::Connection& c, const QVariant& tipoId);
-/** The member's own quota value (no_diverso2); Null when none or no member row. */
-QVariant MemberOwnQuota(qv::db::Connection& c, qint32 contactId);
+/** The member's own quota value (no_diverso2); Null when none or no member row. *ok as above. */
+QVariant MemberOwnQuota(qv::db::Connection& c, qint32 contactId, bool* ok = nullptr);
 /** The rate the member pays for the first modality (by evento_id) billed under the quota type, when the
- *  member's subscription to it is active; nullopt otherwise (the type's own value stands). */
-std::optional<QVariant> ModalityRate(qv::db::Connection& c, const QVariant& tipoId, qint32 contactId);
+ *  member's subscription to it is active; nullopt otherwise (the type's own value stands). *ok as above. */
+std::optional<QVariant> ModalityRate(qv::db::Connection& c, const QVariant& tipoId, qint32 contactId, bool* ok = nullptr);
 /** rend1 and rend2 of the member's row. */
 qv::db::RecordsetPtr OpenMemberIncomes(qv::db::Connection& c, qint32 contactId);
 /** rend1 and rend2 of the member's incomes dated within the month, by date. */

@@ -802,7 +802,8 @@ void TstQuotaEngine::clearing()
 }
 
 // A new receipt and a payment of divida × peso settle the document; a settled one is refused; a given receipt takes
-// the payment; a missing counter and another warehouse write nothing.
+// the payment; a missing counter and another warehouse are refused, a payment that cannot be written fails, and
+// none of them writes anything.
 void TstQuotaEngine::settlement()
 {
     FRESH();
@@ -818,14 +819,26 @@ void TstQuotaEngine::settlement()
     QCOMPARE(d.state, dues::QuotaDocument::Open);
     QCOMPARE(d.divida, money("12.5"));
     qint32 recibo = 0;
-    QCOMPARE(dues::RecordPayment(*m_c, QStringLiteral("ana"), d, recibo, 2), dues::Msg::OutroArmazem());
+    qv::Outcome paid = dues::RecordPayment(*m_c, QStringLiteral("ana"), d, recibo, 2);
+    QVERIFY(paid.refused());
+    QCOMPARE(paid.message, dues::Msg::OutroArmazem());
     QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbContadores SET nome = 'pag_x' WHERE nome = 'pag_id'")) >= 0);
-    QCOMPARE(dues::RecordPayment(*m_c, QStringLiteral("ana"), d, recibo, 1), dues::Msg::ContadorPagamento(QStringLiteral("pag_id")));
+    paid = dues::RecordPayment(*m_c, QStringLiteral("ana"), d, recibo, 1);
+    QVERIFY(paid.refused());
+    QCOMPARE(paid.message, dues::Msg::ContadorPagamento(QStringLiteral("pag_id")));
     QVERIFY(m_c->Execute(QStringLiteral("UPDATE tbContadores SET nome = 'pag_id' WHERE nome = 'pag_x'")) >= 0);
+    // the payments' table cannot be written: a failure with the database's text, the receipt and counters undone
+    QVERIFY(m_c->Execute(QStringLiteral("ALTER TABLE tbDocumentos_Pagamentos RENAME TO tbDocumentos_Pagamentos_Fora")) >= 0);
+    paid = dues::RecordPayment(*m_c, QStringLiteral("ana"), d, recibo, 1);
+    QVERIFY(m_c->Execute(QStringLiteral("ALTER TABLE tbDocumentos_Pagamentos_Fora RENAME TO tbDocumentos_Pagamentos")) >= 0);
+    QVERIFY(paid.failed());
+    QVERIFY(!paid.message.isEmpty());
+    QCOMPARE(recibo, 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Recibos")), 0);
     QCOMPARE(counter(QStringLiteral("recibo_id")), 30);
+    QCOMPARE(counter(QStringLiteral("pag_id")), 40);
 
-    QCOMPARE(dues::RecordPayment(*m_c, QStringLiteral("ana"), d, recibo, 1), QString());
+    QVERIFY(dues::RecordPayment(*m_c, QStringLiteral("ana"), d, recibo, 1).done());
     QCOMPARE(recibo, 30);
     QCOMPARE(counter(QStringLiteral("recibo_id")), 31);
     QCOMPARE(counter(QStringLiteral("pag_id")), 41);
@@ -839,7 +852,7 @@ void TstQuotaEngine::settlement()
     QCOMPARE(w, 1);
 
     d = dues::ReadQuotaDocument(*m_c, q2);
-    QCOMPARE(dues::RecordPayment(*m_c, QStringLiteral("ana"), d, r, 1), QString());
+    QVERIFY(dues::RecordPayment(*m_c, QStringLiteral("ana"), d, r, 1).done());
     QCOMPARE(r, 30);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos WHERE recibo_id = 30")), 2);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM vwAssociados_Quotas WHERE divida <= 0.0099")), 2);

@@ -1,8 +1,9 @@
 // The dues windows offscreen on both backends: a new user's road on the member's quota tab (an income quota
 // priced 1000 + 200 at 5 %, repeated over months, listed; "Liquidar" into a new receipt; an unpaid quota
 // removed), the clearing window, a desktop list opening a quota through QvMembership.Quotas with the call back,
-// the year and month checks, the read-only states, the picked and remembered receipts, the class before a login,
-// and the date prompt.
+// the year and month checks, the read-only states, the dialog's faults, the picked and remembered receipts, the
+// class before a login, and the date prompt.
+#include "capturereporter.h"
 #include "components.h"
 #include "dataenv.h"
 #include "duesfixture.h"
@@ -439,6 +440,36 @@ void TstQuotaWindows::dialogChecks()
         QVERIFY(edit(r, "FXValor")->isReadOnly());
         r->close();
     }
+
+    // a read of the type logic that fails is reported; an engine that fails (no warehouse set) keeps the dialog
+    // open with its entries, nothing written
+    QVERIFY(c().Execute(QStringLiteral("UPDATE tbAssociados_Quotas_Tipos SET predef = CASE WHEN tipo_id = 2 THEN 1 ELSE 0 END")) >= 0);
+    QVERIFY(c().Execute(QStringLiteral("ALTER TABLE tbAssociados_Rendimentos RENAME TO tbAssociados_Rendimentos_Fora")) >= 0);
+    CaptureReporter::install();
+    auto* broken = new dues::frmQuota;
+    broken->Contacto_ID = 501;
+    broken->Form_Load(); // the second run of the type logic reads the proposed month's incomes
+    const QList<QStringList> seen = CaptureReporter::reports();
+    CaptureReporter::uninstall();
+    delete broken;
+    QVERIFY(c().Execute(QStringLiteral("ALTER TABLE tbAssociados_Rendimentos_Fora RENAME TO tbAssociados_Rendimentos")) >= 0);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.first().mid(2, 2), (QStringList{QStringLiteral("frmQuota"), QStringLiteral("FXTipo_ID_Click")}));
+    modRegistry::DefinirValorString(MainKey(), QStringLiteral("Armazem"), QString());
+    QPointer<dues::frmQuota> failing = new dues::frmQuota;
+    failing->Contacto_ID = 501;
+    failing->Form_Load();
+    failing->show();
+    const QString month = edit(failing, "FXMes")->text();
+    const qint64 quotas = count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas"));
+    static_cast<QPushButton*>(failing->control(QStringLiteral("Command1")))->click();
+    QVERIFY(failing && failing->isVisible());
+    QCOMPARE(edit(failing, "FXMes")->text(), month);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas")), quotas);
+    modRegistry::DefinirValorString(MainKey(), QStringLiteral("Armazem"), QStringLiteral("1"));
+    QVERIFY(failing->Gravar());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas")), quotas + 1);
+    failing->close();
 }
 
 // Picked and remembered receipts: the search is asked for open receipts; the remembered receipt is offered while it

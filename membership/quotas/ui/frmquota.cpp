@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace qv::membership::dues {
 
@@ -183,22 +184,42 @@ bool frmQuota::incomesVisible() const
 void frmQuota::Form_Load()
 {
     m_loading = true;
+    const bool loaded = load();
+    m_loading = false;
+    if (loaded)
+        Paint();
+}
+
+// The steps of Form_Load; false once a read failed (reported: the dialog stays as far as it was filled).
+bool frmQuota::load()
+{
+    const QString procedure = QStringLiteral("Form_Load");
     auto* tipo = static_cast<QComboBox*>(control(QStringLiteral("FXTipo_ID")));
-    modControlFill::ControlFill(m_c, tipo, QuotaTypesQuery(),
-                                QStringLiteral("descrit"), QStringLiteral("tipo_id"));
-    tipo->setCurrentIndex(-1);
+    {
+        // filling the list chooses nothing: the type logic runs for the type the dialog then selects
+        const QSignalBlocker quiet(tipo);
+        modControlFill::ControlFill(m_c, tipo, QuotaTypesQuery(), QStringLiteral("descrit"), QStringLiteral("tipo_id"));
+        tipo->setCurrentIndex(-1);
+    }
     if (Quota_ID == 0) {
-        if (const QVariant predef = DefaultQuotaType(m_c); predef.isValid())
+        bool ok = false;
+        const QVariant predef = DefaultQuotaType(m_c, &ok);
+        if (!ok)
+            return readFailed(procedure);
+        if (predef.isValid())
             modControls::LoadControl(tipo, predef, 0);
         FXTipo_ID_Click();
         const QVariant now = ::modCode::GetServerDate(m_c);
         box("FXData")->setText(qv::IsEmptyOrNull(now) ? QString() : now.toDateTime().toString(QStringLiteral("dd-MM-yyyy HH:mm")));
-        proposeMonth();
+        if (!proposeMonth(procedure))
+            return false;
         control(QStringLiteral("FXRepetir"))->show();
         control(QStringLiteral("FXRepetir_Data"))->show();
     } else {
         auto q = OpenQuota(m_c, Quota_ID);
-        if (q && !q->EOF_()) {
+        if (!q)
+            return readFailed(procedure);
+        if (!q->EOF_()) {
             modControls::LoadControl(box("FXData"), q->Value(QStringLiteral("data")), KindDate);
             modControls::LoadControl(tipo, q->Value(QStringLiteral("tipo_id")), 0);
             modControls::LoadControl(box("FXAno"), q->Value(QStringLiteral("ano")), KindWhole);
@@ -219,19 +240,28 @@ void frmQuota::Form_Load()
             box(n)->setReadOnly(true);
         tipo->setEnabled(false);
         auto v = OpenQuotaBalance(m_c, Quota_ID);
-        if (v && !v->EOF_() && !qv::IsEmptyOrNull(v->Value(0)) && !qv::IsEmptyOrNull(v->Value(1))) {
+        if (!v)
+            return readFailed(procedure);
+        if (!v->EOF_() && !qv::IsEmptyOrNull(v->Value(0)) && !qv::IsEmptyOrNull(v->Value(1))) {
             const auto valor = qv::Currency::fromVariant(v->Value(0)), divida = qv::Currency::fromVariant(v->Value(1));
             if (valor && divida && valor->rounded(2) != divida->rounded(2))
                 readOnly(false);
         }
     }
     auto h = OpenQuotaHolder(m_c, Contacto_ID);
-    if (h && !h->EOF_()) {
+    if (!h)
+        return readFailed(procedure);
+    if (!h->EOF_()) {
         modControls::LoadControl(control(QStringLiteral("FXNome")), h->Value(0), 3);
         modControls::LoadControl(control(QStringLiteral("FXNo_Empresa")), h->Value(1), 3);
     }
-    m_loading = false;
-    Paint();
+    return true;
+}
+
+bool frmQuota::readFailed(const QString& procedure)
+{
+    report(procedure, qv::db::ErrCommand, m_c.LastErrorText());
+    return false;
 }
 
 void frmQuota::readOnly(bool documentless)
@@ -261,6 +291,7 @@ void frmQuota::Paint()
 
 void frmQuota::FXTipo_ID_Click()
 {
+    const QString procedure = QStringLiteral("FXTipo_ID_Click");
     auto* tipo = static_cast<QComboBox*>(control(QStringLiteral("FXTipo_ID")));
     if (tipo->currentIndex() < 0) {
         setIncomesVisible(false);
@@ -269,32 +300,42 @@ void frmQuota::FXTipo_ID_Click()
         return;
     }
     auto t = OpenQuotaType(m_c, tipo->currentData(modControls::ItemDataRole));
-    if (!t)
-        return report(QStringLiteral("FXTipo_ID_Click"), qv::db::ErrCommand, m_c.LastErrorText());
+    if (!t) {
+        readFailed(procedure);
+        return;
+    }
     const QVariant fixa = t->EOF_() ? qv::Null() : t->Value(QStringLiteral("quota_fixa"));
+    bool priced = true;
     if (t->EOF_() || qv::IsNull(fixa)) {
         setIncomesVisible(false);
         modControls::LoadControl(box("FXValor"), QVariant::fromValue(qv::Currency()), KindEuro);
     } else if (fixa.toInt() == 0) {
-        priceIncomes(t->Value(QStringLiteral("taxa")));
+        priced = priceIncomes(t->Value(QStringLiteral("taxa")));
     } else if (t->Value(QStringLiteral("campo_intervalo")).toString() == QLatin1String("evento_id")) {
         setIncomesVisible(false);
-        priceModality(t->Value(QStringLiteral("quota_valor")));
+        priced = priceModality(t->Value(QStringLiteral("quota_valor")));
     } else {
         setIncomesVisible(false);
         const QVariant unica = t->Value(QStringLiteral("unica"));
-        priceFixed(t->Value(QStringLiteral("quota_valor")), qv::IsNonZero(unica),
-                   t->Value(QStringLiteral("campo_tipo")));
+        priced = priceFixed(t->Value(QStringLiteral("quota_valor")), qv::IsNonZero(unica),
+                            t->Value(QStringLiteral("campo_tipo")));
     }
-    proposeMonth();
-    Paint();
+    if (!priced) {
+        readFailed(procedure);
+        return;
+    }
+    if (proposeMonth(procedure))
+        Paint();
 }
 
-void frmQuota::priceFixed(const QVariant& quotaValor, bool unica, const QVariant& campoTipo)
+bool frmQuota::priceFixed(const QVariant& quotaValor, bool unica, const QVariant& campoTipo)
 {
     qv::Currency v = qv::MoneyOrZero(quotaValor);
     if (unica && !qv::IsEmptyOrNull(campoTipo) && campoTipo.toInt() != 3) {
-        const QVariant ownValue = MemberOwnQuota(m_c, Contacto_ID);
+        bool ok = false;
+        const QVariant ownValue = MemberOwnQuota(m_c, Contacto_ID, &ok);
+        if (!ok)
+            return false;
         if (!qv::IsEmptyOrNull(ownValue)) {
             const auto own = qv::ToCurrency(ownValue);
             if (own && *own != qv::Currency())
@@ -302,32 +343,41 @@ void frmQuota::priceFixed(const QVariant& quotaValor, bool unica, const QVariant
         }
     }
     modControls::LoadControl(box("FXValor"), QVariant::fromValue(v), KindEuro);
+    return true;
 }
 
-void frmQuota::priceModality(const QVariant& quotaValor)
+bool frmQuota::priceModality(const QVariant& quotaValor)
 {
     const QVariant tipoId = static_cast<QComboBox*>(control(QStringLiteral("FXTipo_ID")))->currentData(modControls::ItemDataRole);
-    const std::optional<QVariant> rate = ModalityRate(m_c, tipoId, Contacto_ID);
+    bool ok = false;
+    const std::optional<QVariant> rate = ModalityRate(m_c, tipoId, Contacto_ID, &ok);
+    if (!ok)
+        return false;
     modControls::LoadControl(box("FXValor"), money(rate ? *rate : quotaValor), KindEuro);
+    return true;
 }
 
-void frmQuota::priceIncomes(const QVariant& taxa)
+bool frmQuota::priceIncomes(const QVariant& taxa)
 {
     setIncomesVisible(true);
     auto m = OpenMemberIncomes(m_c, Contacto_ID);
+    if (!m)
+        return false;
     const QVariant zero = QVariant::fromValue(qv::Currency());
-    if (!m || m->EOF_()) {
+    if (m->EOF_()) {
         for (const char* n : {"FXRend1", "FXRend2", "FXValor"})
             modControls::LoadControl(box(n), zero, KindEuro);
         modControls::LoadControl(box("FXTaxa"), zero, KindPercent);
-        return;
+        return true;
     }
     QVariant r1 = m->Value(0), r2 = m->Value(1);
     bool yOk = false, mOk = false;
     const int y = box("FXAno")->text().trimmed().toInt(&yOk), mo = box("FXMes")->text().trimmed().toInt(&mOk);
     if (yOk && mOk && mo >= 1 && mo <= 12) {
         auto row = OpenMonthIncomes(m_c, Contacto_ID, y, mo);
-        if (row && !row->EOF_()) {
+        if (!row)
+            return false;
+        if (!row->EOF_()) {
             r1 = row->Value(0);
             r2 = row->Value(1);
         }
@@ -336,6 +386,7 @@ void frmQuota::priceIncomes(const QVariant& taxa)
     modControls::LoadControl(box("FXRend2"), qv::IsEmptyOrNull(r2) ? zero : money(r2), KindEuro);
     modControls::LoadControl(box("FXTaxa"), qv::IsEmptyOrNull(taxa) ? zero : money(taxa), KindPercent);
     recompute();
+    return true;
 }
 
 void frmQuota::recompute()
@@ -350,12 +401,14 @@ void frmQuota::recompute()
     modControls::LoadControl(box("FXValor"), QVariant::fromValue(v), KindEuro);
 }
 
-void frmQuota::proposeMonth()
+bool frmQuota::proposeMonth(const QString& procedure)
 {
     const QVariant tipoId = static_cast<QComboBox*>(control(QStringLiteral("FXTipo_ID")))->currentData(modControls::ItemDataRole);
     auto q = OpenLastQuotaMonth(m_c, Contacto_ID, tipoId);
+    if (!q)
+        return readFailed(procedure);
     int y = 0, m = 0;
-    if (!q || q->EOF_() || qv::IsEmptyOrNull(q->Value(1))) {
+    if (q->EOF_() || qv::IsEmptyOrNull(q->Value(1))) {
         const QVariant now = ::modCode::GetServerDate(m_c);
         const QDate d = qv::IsEmptyOrNull(now) ? QDate(1900, 1, 1) : now.toDateTime().date();
         y = d.year();
@@ -369,15 +422,21 @@ void frmQuota::proposeMonth()
     }
     modControls::LoadControl(box("FXAno"), y, KindWhole);
     modControls::LoadControl(box("FXMes"), m, KindWhole);
+    return true;
 }
 
-void frmQuota::monthIncomes()
+void frmQuota::monthIncomes(const QString& procedure)
 {
     bool yOk = false, mOk = false;
     const int y = box("FXAno")->text().trimmed().toInt(&yOk), m = box("FXMes")->text().trimmed().toInt(&mOk);
     if (incomesVisible() && yOk && mOk && m >= 1 && m <= 12) {
         auto row = OpenMonthIncomes(m_c, Contacto_ID, y, m);
-        if (row && !row->EOF_()) {
+        if (!row) {
+            readFailed(procedure);
+            QApplication::processEvents();
+            return;
+        }
+        if (!row->EOF_()) {
             if (!qv::IsEmptyOrNull(row->Value(0)))
                 modControls::LoadControl(box("FXRend1"), money(row->Value(0)), KindEuro);
             if (!qv::IsEmptyOrNull(row->Value(1)))
@@ -426,7 +485,7 @@ bool frmQuota::eventFilter(QObject* watched, QEvent* e)
                 return false;
             }
             modControls::FormatOnLostFocus(b, kind);
-            monthIncomes();
+            monthIncomes(name + QStringLiteral("_LostFocus"));
         } else if (name == QLatin1String("FXValor")) {
             modControls::FormatOnLostFocus(b, kind);
         } else {

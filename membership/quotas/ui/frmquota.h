@@ -59,12 +59,16 @@ private:
     QLineEdit* box(const char* name) const;
     void setIncomesVisible(bool visible);
     bool incomesVisible() const;
+    bool load();
+    /** Reports the connection's error under procedure (the pointer back to normal); false. */
+    bool readFailed(const QString& procedure);
     void recompute();
-    void monthIncomes();
-    void proposeMonth();
-    void priceFixed(const QVariant& quotaValor, bool unica, const QVariant& campoTipo);
-    void priceModality(const QVariant& quotaValor);
-    void priceIncomes(const QVariant& taxa);
+    void monthIncomes(const QString& procedure);
+    bool proposeMonth(const QString& procedure);
+    // the type logic's prices; false when a read failed
+    bool priceFixed(const QVariant& quotaValor, bool unica, const QVariant& campoTipo);
+    bool priceModality(const QVariant& quotaValor);
+    bool priceIncomes(const QVariant& taxa);
     bool validYearMonth(QLineEdit* b);
     void readOnly(bool documentless);
     void report(const QString& procedure, int number, const QString& description);

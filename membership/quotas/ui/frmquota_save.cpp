@@ -81,6 +81,8 @@ bool frmQuota::Gravar()
         qv::MsgBox(msg, qv::Mb::OkOnly | qv::Mb::Information, windowTitle());
         return false;
     }
+    if (saved.outcome.failed())
+        return false; // reported by the engine: the dialog stays open with its entries
     if (Main)
         Main->setProperty("MousePointer", 0);
     return true;
@@ -123,7 +125,7 @@ void frmQuota::Command3_Click()
         mode = a == qv::Mb::Yes ? New : Pick;
     }
     const QuotaDocument doc = ReadQuotaDocument(m_c, Quota_ID);
-    QString refusal;
+    qv::Outcome paid;
     if (doc.state == QuotaDocument::NoDocument)
         qv::MsgBox(Msg::SemDocumento(), qv::Mb::OkOnly | qv::Mb::Information);
     else if (doc.state == QuotaDocument::Settled)
@@ -131,7 +133,7 @@ void frmQuota::Command3_Click()
     else if (doc.state == QuotaDocument::Open) {
         if (mode == New) {
             armazem = modCode::Armazem().value_or(1);
-            refusal = RecordPayment(m_c, MembershipLibrary::instance().CurrentUser, doc, recibo, armazem);
+            paid = RecordPayment(m_c, MembershipLibrary::instance().CurrentUser, doc, recibo, armazem);
         } else {
             if (mode == Pick) {
                 qv::ComponentError e;
@@ -156,11 +158,13 @@ void frmQuota::Command3_Click()
                     recibo = 0;
             }
             if (recibo != 0)
-                refusal = RecordPayment(m_c, MembershipLibrary::instance().CurrentUser, doc, recibo, armazem);
+                paid = RecordPayment(m_c, MembershipLibrary::instance().CurrentUser, doc, recibo, armazem);
         }
     }
-    if (!refusal.isEmpty()) {
-        qv::MsgBox(refusal, qv::Mb::OkOnly | qv::Mb::Information);
+    if (paid.failed())
+        return report(QStringLiteral("Command3_Click"), qv::db::ErrCommand, paid.message); // the dialog stays open
+    if (paid.refused()) {
+        qv::MsgBox(paid.message, qv::Mb::OkOnly | qv::Mb::Information);
         return;
     }
     if (recibo == 0)

@@ -49,7 +49,7 @@ QWidget* Quotas::lastClearing() const
 
 bool Quotas::Login(QVariant& User, QVariant& Password)
 {
-    return LibraryLogin(User, Password);
+    return LibraryLogin(User, Password, QStringLiteral("Quotas"));
 }
 
 QString Quotas::ProcessarQuota(qint32& Contacto_ID, qint32& Quota_ID, qint32& QuotaTipo_ID, qv::Currency& QuotaValor,

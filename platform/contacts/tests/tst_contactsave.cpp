@@ -80,6 +80,8 @@ private Q_SLOTS:
     void pickers();
     void failuresRollBackEverything_data() { qv::test::AddBackendRows(); }
     void failuresRollBackEverything();
+    void identityCheckFails_data() { qv::test::AddBackendRows(); }
+    void identityCheckFails();
     void concurrentIds_data() { qv::test::AddBackendRows(); }
     void concurrentIds();
     void deleteContact_data();
@@ -239,6 +241,32 @@ void TstContactSave::failuresRollBackEverything()
     QCOMPARE(c.Scalar(QStringLiteral("SELECT nome_union || '/' || modified_by || '/' || created_by FROM tbContactos WHERE contacto_id = 200")).toString(),
              QStringLiteral("Marta Nova Silva/rui/ana"));
     QCOMPARE(qv::db::Counters::PeekColumn(c, QStringLiteral("contacto_id")), std::optional<qint64>(201));
+    QVERIFY(sp.p.messages().isEmpty());
+}
+
+// The file check cannot read the contact's files: a failure with the database's text for the caller's error
+// path, not a refusal, and nothing written; with the table back the same save is the file refusal.
+void TstContactSave::identityCheckFails()
+{
+    QFETCH(QString, backend);
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter sp;
+    fixture::Database db(backend);
+    QVERIFY2(db.ok(), qPrintable(db.error));
+    auto& c = db.connection();
+    Bench bench(c);
+    typeNewPerson(bench.boxes, QStringLiteral("500 100200")); // a supplier's tax number
+    const qint64 before = count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos"));
+    QVERIFY(c.Execute(QStringLiteral("ALTER TABLE tbContactos_Tipos_Links RENAME TO tbContactos_Tipos_Links_Fora")) >= 0);
+    SaveOutcome out = SaveContactRecord(c, bench.boxes, true, 0, QStringLiteral("ana"), QStringLiteral("Contacto"));
+    QVERIFY(c.Execute(QStringLiteral("ALTER TABLE tbContactos_Tipos_Links_Fora RENAME TO tbContactos_Tipos_Links")) >= 0);
+    QVERIFY(out.failed());
+    QVERIFY2(out.message.startsWith(QStringLiteral("Erro na gravação.\n\n")) && out.message.size() > 20, qPrintable(out.message));
+    QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbContactos")), before);
+    QCOMPARE(qv::db::Counters::PeekColumn(c, QStringLiteral("contacto_id")), std::optional<qint64>(200));
+    out = SaveContactRecord(c, bench.boxes, true, 0, QStringLiteral("ana"), QStringLiteral("Contacto"));
+    QVERIFY(out.refused());
+    QVERIFY2(out.message.contains(QLatin1String("Fornecedores")), qPrintable(out.message));
     QVERIFY(sp.p.messages().isEmpty());
 }
 

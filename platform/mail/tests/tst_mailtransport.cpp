@@ -51,6 +51,8 @@ private Q_SLOTS:
     void sendsThroughTheSink();
     void refusals_data();
     void refusals();
+    void recipientName_data();
+    void recipientName();
     void composeDialog();
 };
 
@@ -172,6 +174,34 @@ void TstMailTransport::refusals()
     QCOMPARE(error, message);
 }
 
+void TstMailTransport::recipientName_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("one address") << "ana@exemplo.pt" << "Ana Silva" << "\"Ana Silva\" <ana@exemplo.pt>";
+    QTest::newRow("accented name") << "joao@exemplo.pt" << "João" << "=?UTF-8?B?Sm/Do28=?= <joao@exemplo.pt>";
+    QTest::newRow("no name") << "ana@exemplo.pt" << "" << "<ana@exemplo.pt>";
+    QTest::newRow("two addresses") << "ana@exemplo.pt; rui@exemplo.pt" << "Ana Silva" << "<ana@exemplo.pt>, <rui@exemplo.pt>";
+}
+
+void TstMailTransport::recipientName()
+{
+    QFETCH(QString, to);
+    QFETCH(QString, name);
+    QFETCH(QString, header);
+    Message m;
+    m.to = to;
+    m.toName = name;
+    QByteArray out;
+    QString error;
+    QVERIFY(BuildMessage(m, QString(), QStringLiteral("geral@associacao.pt"), QDateTime::currentDateTime(), &out, &error));
+    const QList<QByteArray> lines = out.split('\n');
+    const auto found = std::find_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("To: "); });
+    QVERIFY(found != lines.end());
+    QCOMPARE(QString::fromLatin1(found->mid(4).trimmed()), header);
+}
+
 void TstMailTransport::composeDialog()
 {
     qv::test::ScopedPrompter prompter;
@@ -179,6 +209,7 @@ void TstMailTransport::composeDialog()
     setTransport(&recording);
     Message m;
     m.to = QString();
+    m.toName = QStringLiteral("Ana Silva");
     m.subject = QStringLiteral("Extrato de Conta Nº 7");
     m.text = QStringLiteral("linha 1\n\rlinha 2");
     m.attachments = {QStringLiteral("/tmp/Documento.doc"), QStringLiteral("/tmp/qv_extrato_8812.tmp")};
@@ -217,6 +248,7 @@ void TstMailTransport::composeDialog()
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(recording.sent.size(), 1);
     QCOMPARE(recording.sent.at(0).to, QStringLiteral("ana@exemplo.pt"));
+    QCOMPARE(recording.sent.at(0).toName, QString()); // a name given with no address does not follow a typed one
     QCOMPARE(recording.sent.at(0).attachments, m.attachments);
     QCOMPARE(recording.sent.at(0).attachmentNames, m.attachmentNames);
     QCOMPARE(recording.sent.at(0).subject, m.subject);

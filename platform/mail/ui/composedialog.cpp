@@ -91,6 +91,8 @@ Message ComposeDialog::message() const
 {
     Message m = m_message;
     m.to = m_to->text().trimmed();
+    if (m.to != m_message.to.trimmed())
+        m.toName.clear(); // the name went with the address the caller gave
     m.subject = m_subject->text();
     m.text = m_text->toPlainText();
     m.returnReceipt = m_receipt->isChecked();

@@ -51,10 +51,12 @@ struct Bench {
             opened.key = key;
             opened.lastListId = last;
             ++opened.count;
+            return !openFails;
         };
         cb.quickFindSearch = [this](const QString& cls, const QString& chave, const QString& tabela,
                                     const QString& where, long) {
             searched = {cls, chave, tabela, where, searched.count + 1};
+            return !openFails;
         };
         cb.treeNodeCount = [] { return 1; };
         cb.selectedNodeKey = [] { return QStringLiteral("#SQL5"); };
@@ -85,6 +87,7 @@ struct Bench {
     DesktopList list;
     Opened opened;
     Searched searched;
+    bool openFails = false; ///< the module or search call fails (the main window reported it)
     int nodeClicks = 0;
 };
 
@@ -340,6 +343,16 @@ private slots:
     void quickFindWithoutDefinition()
     {
         BENCH(b);
+        // A module or search window that fails to open (reported by the main window) keeps the typed text.
+        b.openFails = true;
+        b.list.SetLast_List_ID_Sel(1);
+        for (const QString& typed : {QStringLiteral("D'Almeida"), QStringLiteral("Costa")}) {
+            b.list.FXFind()->setText(typed);
+            b.list.FindEvent();
+            QCOMPARE(b.list.FXFind()->text(), typed);
+        }
+        QCOMPARE(b.opened.count, 1);
+        QCOMPARE(b.searched.count, 1);
         QVERIFY(b.c().Execute(QStringLiteral("UPDATE tbMenu_Main_Items SET find_view = NULL WHERE list_id = 1")) >= 0);
         b.list.SetLast_List_ID_Sel(1);
         b.list.FXFind()->setText(QStringLiteral("Ana"));
@@ -487,6 +500,18 @@ private slots:
         QCOMPARE(b.list.RowCount(), 6);
         QCOMPARE(b.list.FXCounter()->text(), QStringLiteral("(6 Registos)"));
         QCOMPARE(b.list.SelectedKey(), QStringLiteral("9"));
+        // A statement with a WHERE of its own cannot read one row by its key: every row is read again, none
+        // left as it was.
+        QVERIFY(b.c().Execute(QStringLiteral("UPDATE tbMenu_Main_Items SET sql_command = 'SELECT contacto_id, nome_union, "
+                                             "chave, created_date FROM tbContactos WHERE contacto_id < 9' WHERE list_id = 1")) >= 0);
+        b.list.FillList(1, false, QString(), QString(), QString(), 0);
+        QCOMPARE(b.list.RowCount(), 5);
+        QVERIFY(b.c().Execute(QStringLiteral("UPDATE tbContactos SET nome_union = 'João D''Almeida' WHERE contacto_id = 2")) >= 0);
+        recordChanged(2);
+        QCOMPARE(b.list.RowCount(), 5);
+        QCOMPARE(b.list.CellText(1, 1), QStringLiteral("João D'Almeida"));
+        QCOMPARE(b.list.SelectedKey(), QStringLiteral("2"));
+        QVERIFY(b.prompter.p.messages().isEmpty());
     }
 
     void iconsAndCommissionColumns_data() { qv::test::AddBackendRows(); }
@@ -541,7 +566,10 @@ private slots:
         int opens = 0;
         ListCallbacks cb;
         cb.openSelected = [&] { ++opens; };
-        cb.quickFindOpen = [&](const QString&, qv::db::RecordsetPtr&, const QVariant& key, long) { b.opened.key = key; };
+        cb.quickFindOpen = [&](const QString&, qv::db::RecordsetPtr&, const QVariant& key, long) {
+            b.opened.key = key;
+            return true;
+        };
         b.list.SetCallbacks(cb);
         b.list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&b.list));
@@ -597,8 +625,14 @@ private slots:
         QVariant opened;
         QString where;
         ListCallbacks cb;
-        cb.quickFindOpen = [&](const QString&, qv::db::RecordsetPtr&, const QVariant& key, long) { opened = key; };
-        cb.quickFindSearch = [&](const QString&, const QString&, const QString&, const QString& w, long) { where = w; };
+        cb.quickFindOpen = [&](const QString&, qv::db::RecordsetPtr&, const QVariant& key, long) {
+            opened = key;
+            return true;
+        };
+        cb.quickFindSearch = [&](const QString&, const QString&, const QString&, const QString& w, long) {
+            where = w;
+            return true;
+        };
         list.SetCallbacks(cb);
         list.FillList(50, false, QString(), QString(), QString(), 0);
         // Other parts of the suite add demonstration contacts: count them in the database.

@@ -204,6 +204,8 @@ private slots:
     void itemImports();
     void failedLoadRefusesSave_data() { qv::test::AddBackendRows(); }
     void failedLoadRefusesSave();
+    void itemEditorForm_data() { qv::test::AddBackendRows(); }
+    void itemEditorForm();
     void searchImport_data();
     void searchImport();
     void newItemsAtOnce();
@@ -672,6 +674,39 @@ void TstMenuSecurity::failedLoadRefusesSave()
     QCOMPARE(scalar(c, QStringLiteral("SELECT descrit FROM tbMenu_Main_Items WHERE list_id = 1")).toString(),
              QStringLiteral("Todos os contactos"));
     QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM tbMenu_Main_Items_Fields WHERE list_id = 1")), 4);
+}
+
+void TstMenuSecurity::itemEditorForm()
+{
+    OPEN_OR_SKIP(QStringLiteral("sa"));
+    QWidget owner;
+    auto* item = new FrmTbMenuMainItems(&owner, c);
+    item->show();
+    // Tab goes through the controls in the form's order, the five commands last
+    QStringList tabbed;
+    QWidget* first = child<QComboBox>(item, "FXMenu_ID");
+    QWidget* w = first;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            tabbed << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != first && w != item);
+    QCOMPARE(tabbed, (QStringList{"FXMenu_ID", "FXSub_ID", "FXTask", "FXDescrit", "FXObs", "FXOrdem", "FXSQL_Command",
+                                  "FXSQL_Where", "FXSQL_Order", "FXPesquisa_ID", "FXData_Field", "FXData_Inicio",
+                                  "FXData_Fim", "FXNovo", "FXAbrir", "FXApagar", "FXImprimir", "FXPesquisa", "FXClass",
+                                  "FXStartup", "FXHas_Security", "FXFind_View", "FXTabela", "FXFind_Field",
+                                  "FXFind_Field1", "FXFind_Field2", "FXFind_Field3", "List1", "List1_Adicionar",
+                                  "List1_Remover", "List1_Abrir", "List2", "List2_Adicionar", "List2_Remover",
+                                  "List2_Abrir", "Command1", "Command2", "Command3", "Command4", "Command5"}));
+
+    // a blank "Ordem:" is stored as Null, like the item's other blank boxes
+    choose(child<QComboBox>(item, "FXMenu_ID"), QStringLiteral("Contactos"));
+    child<QLineEdit>(item, "FXDescrit")->setText(QStringLiteral("Sem ordem"));
+    child<QLineEdit>(item, "FXOrdem")->setText(QStringLiteral("   "));
+    item->Command1_Click();
+    const qint64 id = count(c, QStringLiteral("SELECT list_id FROM tbMenu_Main_Items WHERE descrit = 'Sem ordem'"));
+    QVERIFY(id > 0);
+    QVERIFY(qv::IsNull(scalar(c, QStringLiteral("SELECT ordem FROM tbMenu_Main_Items WHERE list_id = ?"), {id})));
 }
 
 void TstMenuSecurity::searchImport_data()

@@ -1,5 +1,6 @@
 // The desktop main window against a real database on each backend: menus and tree by the user's rights,
 // module cells, notices, start-up through General.Show and the exit question.
+#include "artwork.h"
 #include "components.h"
 #include "connection.h"
 #include "dataenv.h"
@@ -226,6 +227,8 @@ private slots:
     void treeByKeyboard();
     void listWithoutColumns_data() { listRowOpensInModule_data(); }
     void listWithoutColumns();
+    void settledQuotaKeepsItsRow_data() { listRowOpensInModule_data(); }
+    void settledQuotaKeepsItsRow();
     void pluginServesBothClasses();
     void demoScreenshot();
 
@@ -372,6 +375,13 @@ void TstDesktopShell::treeAndButtons()
     QCOMPARE(static_cast<QLabel*>(f.Control(QStringLiteral("FXCurrent_Label")))->text(), QStringLiteral("Geral"));
     QVERIFY(f.CheckTreeItem(QStringLiteral("#SQL100")));
     QVERIFY(!f.CheckTreeItem(QStringLiteral("#sql100")));
+    // pictures: a sub-menu its arrow (also selected), a list node the folder, selected with the magnifying glass
+    for (QTreeWidgetItemIterator it(f.TreeView1()); *it; ++it) {
+        const bool sub = (*it)->data(0, Qt::UserRole).toString().startsWith(QLatin1String("#SUB"));
+        const QIcon icon = (*it)->icon(0);
+        QCOMPARE(icon.pixmap(16, QIcon::Normal).toImage(), TreePicture(sub ? 3 : 2).toImage());
+        QCOMPARE(icon.pixmap(16, QIcon::Selected).toImage(), TreePicture(sub ? 3 : 1).toImage());
+    }
     // the first item of the menu (one without a sub-menu comes first) marks the commands
     auto* menus = f.Menus();
     QCOMPARE(f.Last_List_ID_Sel(), 103);
@@ -441,6 +451,9 @@ void TstDesktopShell::moduleCells()
     const int broken = f.Modules().ClassNames().indexOf(QStringLiteral("Test.Broken")) + 1;
     QCOMPARE(broken, 2);
     QVERIFY(f.Modules().Object(broken, 1));
+    QCOMPARE(f.Modules().Busy(broken, 1), 0);
+    // so does a failing ObjectOpen, which the quick find is told of (its box keeps the typed text)
+    QVERIFY(!f.OpenRecord(QStringLiteral("Test.Broken"), QVariant(), QStringLiteral("42"), 100));
     QCOMPARE(f.Modules().Busy(broken, 1), 0);
 
     // the advanced search goes through the search grid with the search library's class
@@ -789,6 +802,50 @@ void TstDesktopShell::listWithoutColumns()
     f.NodeClick(QStringLiteral("#SQL100"), 0);
     QCOMPARE(m->columnCount(), 2);
     QCOMPARE(m->rowCount(), 1);
+}
+
+// The shipped "Quotas por liquidar": the quota window closes after a settlement and calls back as it does
+// (key, cell, no flags). The row is read again by its key: it shows its new debt and stays until the next fill.
+void TstDesktopShell::settledQuotaKeepsItsRow()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("postgres") && !qv::test::PostgresAvailable())
+        QSKIP("no PostgreSQL cluster");
+    m_db = std::make_unique<qv::test::TestDatabase>(backend);
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    auto& c = m_db->connection();
+    Data::SetSqlServer(&c);
+    modSession::CUser() = QStringLiteral("sa");
+    FrmMain f;
+    f.NodeClick(QStringLiteral("#SQL5"), 0);
+    DesktopList* list = f.ListArea();
+    const QAbstractItemModel* m = list->ListView1()->model();
+    int debt = -1;
+    for (int i = 0; i < m->columnCount(); ++i)
+        if (m->headerData(i, Qt::Horizontal).toString() == QStringLiteral("Dívida"))
+            debt = i;
+    QVERIFY(debt >= 0);
+    int row = -1;
+    for (int r = 0; r < list->RowCount() && row < 0; ++r)
+        if (list->CellText(r, debt) == QStringLiteral("€ 12,50"))
+            row = r;
+    QVERIFY(row >= 0);
+    const int rows = list->RowCount();
+    const QString key = m->index(row, 0).data(Qt::UserRole).toString();
+    const QVariant document = c.Scalar(QStringLiteral("SELECT documento_main_id FROM tbAssociados_Quotas WHERE quota_id = ?"), {key.toLongLong()});
+    QVERIFY(exec(c, QStringLiteral("INSERT INTO tbDocumentos_Pagamentos (armazem_id, pag_id, documento_main_id, recibo_id, data, valor) "
+                                   "VALUES (1, 9090, ?, 9001, %1, 12.5)").arg(c.dialect().DateLiteral(QDateTime::currentDateTime())),
+                 {document}));
+    QVERIFY(list->SelectKey(key));
+    QVariantList back{QVariant(key.toLongLong()), 1, 1, 5};
+    QVERIFY(!qv::CallByName(&f, QStringLiteral("RemoteActivate"), back));
+    QVERIFY2(m_prompter->p.messages().isEmpty(), qPrintable(m_prompter->p.messages().join(u'\n')));
+    QCOMPARE(list->RowCount(), rows);
+    QCOMPARE(list->CellText(row, debt), QStringLiteral("€ 0,00"));
+    QCOMPARE(list->SelectedKey(), key);
+    // the next fill leaves the settled quota out
+    f.NodeClick(QStringLiteral("#SQL5"), 0);
+    QCOMPARE(list->RowCount(), rows - 1);
 }
 
 void TstDesktopShell::pluginServesBothClasses()

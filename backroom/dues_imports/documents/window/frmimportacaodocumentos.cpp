@@ -1,5 +1,6 @@
 #include "frmimportacaodocumentos.h"
 #include "datebox.h"
+#include "stamps.h"
 #include "console.h"
 #include "dataenv.h"
 #include "documentimport.h"
@@ -33,7 +34,7 @@ frmImportacaoDocumentos::frmImportacaoDocumentos(QWidget* parent)
                                 QStringLiteral("descrit"), QStringLiteral("tipo_doc_id"));
     FXTipo_ID->setCurrentIndex(-1);
     const QVariant now = modCode::GetServerDate();
-    FXData->setDateTime(qv::IsEmptyOrNull(now) ? QDateTime::currentDateTime() : now.toDateTime());
+    FXData->setDateTime(qv::IsEmptyOrNull(now) ? qv::db::WholeSeconds(QDateTime::currentDateTime()) : now.toDateTime());
 }
 
 void frmImportacaoDocumentos::runImport()

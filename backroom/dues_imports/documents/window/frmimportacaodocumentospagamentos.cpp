@@ -1,5 +1,6 @@
 #include "frmimportacaodocumentospagamentos.h"
 #include "datebox.h"
+#include "stamps.h"
 #include "components.h"
 #include "console.h"
 #include "dataenv.h"
@@ -45,7 +46,7 @@ frmImportacaoDocumentosPagamentos::frmImportacaoDocumentosPagamentos(QWidget* pa
     FXTransactions->setChecked(false);
 
     const QVariant now = modCode::GetServerDate();
-    const QDateTime server = qv::IsEmptyOrNull(now) ? QDateTime::currentDateTime() : now.toDateTime();
+    const QDateTime server = qv::IsEmptyOrNull(now) ? qv::db::WholeSeconds(QDateTime::currentDateTime()) : now.toDateTime();
     FXData->setDateTime(QDateTime(QDate(server.date().year(), 1, 1), QTime(0, 0)));
     FXDataFim->setDateTime(server);
     auto rs = Data::SqlServer().OpenRecordset(
