@@ -89,6 +89,14 @@ ScriptedPrompter::~ScriptedPrompter()
         EndFailurePass();             // what a later test reports is a failure of its own
 }
 
+void ScriptedPrompter::clear()
+{
+    if (g_installed == this)
+        FlushFailureNotices();
+    shown.clear();
+    m_answers.clear();
+}
+
 QStringList ScriptedPrompter::notices() const
 {
     FlushFailureNotices(); // the reporter's, waiting for the end of their pass
