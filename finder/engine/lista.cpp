@@ -1,6 +1,6 @@
 #include "lista.h"
 #include "finderdata.h"
-#include "faultlog.h"
+#include "moderrors.h"
 #include "prompter.h"
 #include "qvvariant.h"
 #include "userselect.h"
@@ -222,7 +222,16 @@ constexpr int ErrSubscript = 9;
 constexpr int ErrObjectNotSet = 91;
 constexpr int ErrNoRecord = 3021;
 constexpr int ErrItemNotFound = 3265;
+constexpr int ErrKeyNotUnique = 35602;
+constexpr int ErrProviderCommand = -2147217900; // the provider refused or failed a command
 const char* const kNotFound = "Item cannot be found in the collection corresponding to the requested name or ordinal.";
+
+/** The list class reports as "Lista": application title, label and module. */
+void reportList(const QString& procedure, int number, const QString& description)
+{
+    const QString lista = QStringLiteral("Lista");
+    modErrors::ReportNumbered(lista, lista, lista, procedure, {number, description});
+}
 
 bool isNumber(const QVariant& v)
 {
@@ -290,7 +299,7 @@ void Lista::fail(const char* procedure, int number, const QString& description)
 {
     m_errorNumber = number;
     m_errorDescription = QStringLiteral("Error Number = %1 | Description = %2").arg(number).arg(description);
-    qv::ReportError(QStringLiteral("Lista"), QLatin1String(procedure), number, description);
+    reportList(QLatin1String(procedure), number, description);
 }
 
 QString Lista::GetField_Headers(int index)
@@ -351,6 +360,10 @@ bool Lista::buildColumns()
 {
     if (addColumns())
         return true;
+    if (m_desktop) {
+        failFill(ErrKeyNotUnique, QStringLiteral("Key is not unique in collection"));
+        return false;
+    }
     qv::MsgBox(QStringLiteral("Existe um problema com as colunas selecionadas para esta pesquisa. Por "
                               "favor reponha as definições originais."),
                qv::Mb::Information);
@@ -361,7 +374,7 @@ void Lista::Fill_Headers()
 {
     countHeaders();
     if (!addColumns())
-        fail("Fill_Headers", 35602, QStringLiteral("Key is not unique in collection"));
+        fail("Fill_Headers", ErrKeyNotUnique, QStringLiteral("Key is not unique in collection"));
 }
 
 void Lista::setToolTip()
@@ -382,11 +395,14 @@ void Lista::failFill(int number, const QString& description)
         emptyView(true);
         m_itemsCount = 0;
         setToolTip();
+    } else if (number == ErrItemNotFound && m_desktop) {
+        m_errorDescription = QStringLiteral("Erro: um dos campos indicados nas definições da listagem não existe na base de dados.");
+        emptyView(true);
     } else {
         m_errorDescription = QStringLiteral("Error Number = %1 | Description = %2").arg(number).arg(description);
         emptyView(true);
         m_itemsCount = 0;
-        qv::ReportError(QStringLiteral("Lista"), QStringLiteral("Fill"), number, description);
+        reportList(QStringLiteral("Fill"), number, description);
     }
     emit Erro();
 }
@@ -407,7 +423,7 @@ bool Lista::beginFill(bool refresh)
         return false;
     }
     if (!refresh && !buildColumns())
-        return false; // a repeated column: the old rows stay, no event
+        return false; // a repeated column: told, the old rows stay, no event (the desktop's: a failure)
     QStringList formats;
     for (int i = 0; i < count; ++i)
         formats.append(m_headers[size_t(i)].format);
@@ -576,8 +592,7 @@ void Lista::Refresh(int all, const QString& strSql, const QString& pKey)
     QString why;
     auto one = qv::db::RunReadOnlySelect(c, strSql, &why);
     if (!one) {
-        // 3709 only for a closed connection: the reporter passes it over.
-        fail("Refresh", c.State() == 1 ? qv::db::ErrCommand : qv::db::ErrClosed, why);
+        fail("Refresh", ErrProviderCommand, why);
         return;
     }
     const QString itemKey = pKey + QLatin1Char('#');
@@ -599,15 +614,14 @@ bool Lista::setHeader(int index, const QString& field, const QString& label, int
     if (index < 0 || index >= MaxHeaders) {
         m_errorNumber = ErrSubscript;
         m_errorDescription = QStringLiteral("Error Number = 9 | Description = Subscript out of range");
-        qv::ReportError(QStringLiteral("Lista"), QLatin1String(procedure), ErrSubscript,
-                        QStringLiteral("Subscript out of range"));
+        reportList(QLatin1String(procedure), ErrSubscript, QStringLiteral("Subscript out of range"));
         emit Erro();
         return false;
     }
     if (field.isEmpty()) {
         m_errorNumber = 1;
         m_errorDescription = QStringLiteral("Error Number = 1 | Description = Field não especificado");
-        qv::ReportError(QStringLiteral("Lista"), QLatin1String(procedure), 1, QStringLiteral("Field não especificado"));
+        reportList(QLatin1String(procedure), 1, QStringLiteral("Field não especificado"));
         emit Erro();
         return false;
     }
@@ -653,8 +667,7 @@ bool Lista::AddCondition(const QString& field, const QVariant& value, int imageI
     if (field.isEmpty() || imageIndex == 0)
         return false;
     if (m_conditionsCount >= MaxConditions) {
-        qv::ReportError(QStringLiteral("Lista"), QStringLiteral("AddCondition"), ErrSubscript,
-                        QStringLiteral("Subscript out of range"));
+        reportList(QStringLiteral("AddCondition"), ErrSubscript, QStringLiteral("Subscript out of range"));
         return false;
     }
     m_conditions[size_t(m_conditionsCount)] = {field, value, imageIndex};

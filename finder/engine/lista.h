@@ -152,6 +152,10 @@ public:
     /** Whether a full refresh runs the record set's statement again first (the default). Off for an owner
      *  that has just run it itself: the rows are then read again as the record set holds them. */
     void SetRequeryOnRefresh(bool requery) { m_requeryOnRefresh = requery; }
+    /** The desktop's build: a repeated column fails the fill as any failure does (reported, the list
+     *  emptied, Erro) with no message box, and a field the record set lacks empties the list with the
+     *  desktop's own text, without a report and keeping ItemsCount. Off: the search library's build. */
+    void SetDesktopBuild(bool desktop) { m_desktop = desktop; }
 
 signals:
     void Fim();
@@ -206,6 +210,7 @@ private:
     int m_errorNumber = 0;
     int m_defaultImage = 1;
     bool m_requeryOnRefresh = true;
+    bool m_desktop = false;
     QString m_errorDescription;
 };
 

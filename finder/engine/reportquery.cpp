@@ -75,10 +75,11 @@ ReportColumns ReadReportColumns(qv::db::Connection& c, int pesquisaId, const QSt
             return r;
         }
         const QVariant caption = cols->Value(QStringLiteral("caption"));
+        const QVariant align = cols->Value(QStringLiteral("align"));
         QVariant width = cols->Value(QStringLiteral("width_print_user"));
         if (qv::IsEmptyOrNull(width))
             width = cols->Value(QStringLiteral("width_print"));
-        if (qv::IsEmptyOrNull(caption) || qv::IsEmptyOrNull(width)) {
+        if (qv::IsEmptyOrNull(caption) || qv::IsEmptyOrNull(width) || qv::IsEmptyOrNull(align)) {
             r.failure = ReportColumns::Failure::NullValue;
             r.kind = qv::Outcome::Kind::Failed;
             r.message = QStringLiteral("A impressão não pode ser feita: a coluna \"%1\" não tem um campo da pesquisa com "
@@ -91,7 +92,7 @@ ReportColumns ReadReportColumns(qv::db::Connection& c, int pesquisaId, const QSt
         col.caption = caption.toString();
         col.left = left;
         col.width = int(qv::ToLongHalfEven(width.toDouble()));
-        col.align = cols->Value(QStringLiteral("align")).toInt();
+        col.align = align.toInt();
         col.field = descrit.toString();
         const QVariant format = cols->Value(QStringLiteral("format"));
         col.format = qv::TextOrEmpty(format);

@@ -33,7 +33,7 @@ struct ReportColumns : qv::Outcome {
         None,
         Read,     ///< the layout could not be read (error)
         TooMany,  ///< more columns than the page header holds
-        NullValue ///< a column without caption or print width
+        NullValue ///< a column without caption, print width or alignment
     };
     Failure failure = Failure::None;
     QVector<ReportColumn> columns;

@@ -1,4 +1,5 @@
 // The list class over a real view: headers, keys, icons, refreshes and failures.
+#include "capturereporter.h"
 #include "itemkeys.h"
 #include "listatreeview.h"
 #include "qvvariant.h"
@@ -18,7 +19,8 @@ private slots:
     void fillWithoutWindow();
     void conditionsAndIcons();
     void emptyAndFailures();
-    void repeatedColumn();
+    void columnOrFieldFault_data();
+    void columnOrFieldFault();
     void rowsInBatches();
     void itemKeys_data();
     void itemKeys();
@@ -303,11 +305,42 @@ void TestLista::itemKeys()
     QVERIFY(k.add(keys.last()));
 }
 
-void TestLista::repeatedColumn()
+void TestLista::columnOrFieldFault_data()
 {
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<QString>("second"); // the second header's field, after a fill of three rows
+    QTest::addColumn<int>("number");     // ErrorNumber afterwards (0: none set)
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("told");   // the message box, "" none
+    QTest::addColumn<QString>("description"); // "" not looked at
+    QTest::addColumn<int>("reports");
+    QTest::addColumn<int>("erros");
+    const QString box = QStringLiteral("Existe um problema com as colunas selecionadas para esta pesquisa. Por favor "
+                                       "reponha as definições originais.");
+    // The search library tells a repeated column and leaves the old rows under the columns before it.
+    QTest::newRow("search, repeated column") << false << "nome" << 0 << 3 << box << QString() << 0 << 0;
+    QTest::newRow("desktop, repeated column") << true << "nome" << 35602 << 0 << QString() << QString() << 1 << 1;
+    QTest::newRow("search, missing field") << false << "inexistente" << 3265 << 0 << QString() << QString() << 1 << 1;
+    QTest::newRow("desktop, missing field")
+        << true << "inexistente" << 3265 << 0 << QString()
+        << QStringLiteral("Erro: um dos campos indicados nas definições da listagem não existe na base de dados.") << 0 << 1;
+}
+
+void TestLista::columnOrFieldFault()
+{
+    QFETCH(bool, desktop);
+    QFETCH(QString, second);
+    QFETCH(int, number);
+    QFETCH(int, rows);
+    QFETCH(QString, told);
+    QFETCH(QString, description);
+    QFETCH(int, reports);
+    QFETCH(int, erros);
     qv::test::ScopedPrompter sp;
+    CaptureReporter::install();
     QTreeView view;
     Lista l;
+    l.SetDesktopBuild(desktop);
     QSignalSpy fim(&l, &Lista::Fim);
     QSignalSpy erro(&l, &Lista::Erro);
     SetList(l, &view);
@@ -315,14 +348,19 @@ void TestLista::repeatedColumn()
     l.EditHeader(0, "nome", "", 0, 0, QString());
     l.Fill(sample(), false);
     QCOMPARE(l.model()->rowCount(), 3);
-    l.EditHeader(1, "valor", "", 0, 0, QString());
-    l.EditHeader(2, "nome", "", 0, 0, QString());
+    l.EditHeader(1, second, "", 0, 0, QString());
     l.Fill(sample(), false);
-    QCOMPARE(sp.p.messages(), QStringList{"Existe um problema com as colunas selecionadas para esta pesquisa. Por "
-                                          "favor reponha as definições originais."});
-    QCOMPARE(l.model()->rowCount(), 3); // the old rows stay
+    QCOMPARE(sp.p.messages(), told.isEmpty() ? QStringList() : QStringList{told});
+    QCOMPARE(l.model()->rowCount(), rows);
+    QCOMPARE(l.ErrorNumber(), number);
+    if (!description.isEmpty())
+        QCOMPARE(l.ErrorDescription(), description);
+    QCOMPARE(CaptureReporter::reports().size(), reports);
+    QCOMPARE(erro.count(), erros);
     QCOMPARE(fim.count(), 1);
-    QCOMPARE(erro.count(), 0);
+    if (rows > 0)
+        QCOMPARE(l.model()->columnCount(), 1); // the columns before the repeated one
+    CaptureReporter::uninstall();
 }
 
 void TestLista::refreshOneRecord()
@@ -361,6 +399,7 @@ void TestLista::refreshOneRecord()
     // that writes is refused with the reason, the row and the table as they were.
     qv::test::SandboxDirs dirs;
     qv::test::ScopedPrompter sp;
+    CaptureReporter::install();
     const QString ana = c.Scalar("SELECT user_id FROM tbUsers WHERE code = 'ana'").toString();
     for (const QString& sql : {"SELECT user_id, descrit FROM tbUsers WHERE user_id = " + ana + "; DELETE FROM tbUsers",
                                "DELETE FROM tbUsers WHERE user_id = " + ana}) {
@@ -370,6 +409,10 @@ void TestLista::refreshOneRecord()
         QCOMPARE(c.Scalar("SELECT COUNT(*) FROM tbUsers").toInt(), 3);
         QCOMPARE(row(l, 0), QStringList{"Ana"});
     }
+    // ... and the refusal reaches the fault log.
+    QCOMPARE(CaptureReporter::reports().size(), 2);
+    QCOMPARE(CaptureReporter::reports().last().mid(0, 4), (QStringList{"Lista", "Lista", "Lista", "Refresh"}));
+    CaptureReporter::uninstall();
 }
 
 QTEST_MAIN(TestLista)

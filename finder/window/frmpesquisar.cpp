@@ -129,8 +129,7 @@ void frmPesquisar::Form_Load()
 {
     m_loaded = true;
     m_menus = new frmPesquisar_Menus(nullptr);
-    m_menus->MainForm = this;
-    SetPHideMenus(m_st.prpHideMenus);
+    m_menus->MainForm = this; // its items all visible: only the property PHideMenus hides them
     if (m_lista) {
         // A window loaded again starts as a new one: empty list, restored arrangement.
         m_lista->model()->clearRows();
@@ -745,6 +744,7 @@ void frmPesquisar::mnNovoRegisto_Click()
 {
     if (m_st.prpVerClass.isEmpty())
         return;
+    m_pool.LoadClass(false); // an open record form keeps its own object
     CallNovoRegisto(m_pool, Combo5, this);
 }
 
@@ -814,9 +814,10 @@ void frmPesquisar::mnRepor_Click()
 {
     if (m_st.prpRegEntry.isEmpty())
         return;
-    Command3_Click();
+    // The clear saves the options: inside the reset's transaction, so a failed reset leaves them as they were.
     QString err;
-    if (!ResetUserDefaults(db(), m_st.Pesquisa_ID, FinderLibrary::instance().userDescrit(), &err)) {
+    if (!ResetUserDefaults(db(), m_st.Pesquisa_ID, FinderLibrary::instance().userDescrit(), &err,
+                           [this] { Command3_Click(); })) {
         report(QStringLiteral("mnRepor_Click"), 5, err);
         return;
     }

@@ -142,11 +142,15 @@ public:
     const ListReport& lastReport() const { return m_report; }
     /** Where BuildListReport's failures go (number, description); empty: the window's own report. */
     using ReportSink = std::function<void(int number, const QString& description)>;
+    /** When the report reads its rows: as it is shown, after the window has listed again (the window's own
+     *  print and preview), or first, so a statement that fails ends the build before the window lists (the
+     *  print layout editor's preview). */
+    enum class ReportRows { AfterListing, BeforeListing };
     /** Builds the list report over the given restriction with the given title (the window's own print
      *  passes its strWhere and print caption; the print layout editor its own); false when nothing is to
      *  print. */
     bool BuildListReport(const QString& procedure, const QString& restriction, const QString& title,
-                         const ReportSink& sink = {});
+                         const ReportSink& sink = {}, ReportRows read = ReportRows::AfterListing);
 
     // Design controls (named as their objectName).
     Lista* Tlista() const { return m_lista; }

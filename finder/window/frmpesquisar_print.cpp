@@ -43,7 +43,7 @@ using namespace searchwindow;
 // ---- Printing -------------------------------------------------------------------------------------------------
 
 bool frmPesquisar::BuildListReport(const QString& procedure, const QString& restriction, const QString& title,
-                                   const ReportSink& sink)
+                                   const ReportSink& sink, ReportRows read)
 {
     auto fail = [&](int number, const QString& description) {
         if (sink)
@@ -73,6 +73,17 @@ bool frmPesquisar::BuildListReport(const QString& procedure, const QString& rest
     }
     if (prints.State() != 1)
         prints.Open(prints.ConnectionString());
+    // The statement carries the same where texts as the list: it runs through the same read-only guard.
+    auto readRows = [&] {
+        QString why;
+        r.rows = qv::db::RunReadOnlySelect(prints, command, &why);
+        if (r.rows && r.rows->IsOpen())
+            return true;
+        fail(5, why.isEmpty() ? prints.LastErrorText() : why);
+        return false;
+    };
+    if (read == ReportRows::BeforeListing && !readRows())
+        return false;
 
     r.title = title;
     Listar(true, QString());
@@ -97,11 +108,8 @@ bool frmPesquisar::BuildListReport(const QString& procedure, const QString& rest
         return fail(94, cols.message);
     }
     r.columns = cols.columns;
-    // The statement carries the same where texts as the list: it runs through the same read-only guard.
-    QString why;
-    r.rows = qv::db::RunReadOnlySelect(prints, command, &why);
-    if (!r.rows || !r.rows->IsOpen())
-        return fail(5, why.isEmpty() ? prints.LastErrorText() : why);
+    if (read == ReportRows::AfterListing && !readRows())
+        return false;
     m_report = r;
     return true;
 }

@@ -20,6 +20,7 @@ namespace {
 ListFill::ListFill(qv::finder::Lista& list)
     : m_list(list), m_rsList(std::make_shared<qv::db::Recordset>())
 {
+    m_list.SetDesktopBuild(true);
 }
 
 ListFillResult ListFill::Fill(const ListFillRequest& q)

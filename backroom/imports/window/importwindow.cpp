@@ -3,6 +3,9 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace qv::imports {
@@ -14,6 +17,22 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, bool wrap 
     l->setObjectName(QString::fromLatin1(name));
     l->setWordWrap(wrap);
     return l;
+}
+
+/** The focusable controls of a layout, in its order (nested layouts in place). */
+void focusable(QLayout* layout, QList<QWidget*>& out)
+{
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                out << w;
+            else
+                focusable(w->layout(), out);
+        } else {
+            focusable(item->layout(), out);
+        }
+    }
 }
 } // namespace
 
@@ -105,6 +124,40 @@ void ImportWindow::addPictures(const QPixmap& header, const QPixmap& side)
     image2->setPixmap(side);
     image2->setAlignment(Qt::AlignTop);
     m_body->insertWidget(0, image2);
+}
+
+void ImportWindow::addPictures()
+{
+    const QPixmap header = style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(40, 40);
+    QPixmap side(96, 240);
+    QPainter painter(&side);
+    QLinearGradient g(0, 0, 0, side.height());
+    g.setColorAt(0, palette().color(QPalette::Highlight));
+    g.setColorAt(1, palette().color(QPalette::Base));
+    painter.fillRect(side.rect(), g);
+    const QPixmap icon = style()->standardIcon(QStyle::SP_ArrowDown).pixmap(48, 48);
+    painter.drawPixmap((side.width() - icon.width()) / 2, 24, icon);
+    painter.end();
+    addPictures(header, side);
+}
+
+void ImportWindow::dropReadyLine()
+{
+    delete findChild<QLabel*>(QStringLiteral("Label1"));
+}
+
+void ImportWindow::orderTabs()
+{
+    QList<QWidget*> chain;
+    if (auto* step = findChild<QWidget*>(QStringLiteral("Passo1")))
+        focusable(step->layout(), chain);
+    for (const char* name : {"Command1", "Command2", "Command3", "Command4"})
+        if (auto* b = findChild<QPushButton*>(QLatin1String(name)))
+            chain << b;
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
+    if (!chain.isEmpty())
+        chain.constFirst()->setFocus(); // the window opens on the step's first control
 }
 
 void ImportWindow::Command4_Click()

@@ -51,6 +51,14 @@ protected:
                          const QString& explanationName = QString());
     /** The heading's picture (Image1, at the band's right) and the side picture (Image2, left of Passo1). */
     void addPictures(const QPixmap& header, const QPixmap& side);
+    /** The same with the family's pictures: a file going into the database, and the wizard's side band. */
+    void addPictures();
+    /** Takes the ready line (Label1) out of Passo1, for a window whose step does not show it. */
+    void dropReadyLine();
+    /** Tab order as the step reads, top to bottom (Passo1's controls, FXTransactions among them), then the
+     *  buttons, the first control taking the focus when the window opens; a derived window calls it once its
+     *  controls are in place. */
+    void orderTabs();
     void setConcluido(bool done) { m_concluido = done; }
     QCheckBox* FXTransactions = nullptr;
     void closeEvent(QCloseEvent* e) override;

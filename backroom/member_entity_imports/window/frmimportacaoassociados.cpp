@@ -9,9 +9,6 @@
 #include "prompter.h"
 #include "telloutcome.h"
 #include <QApplication>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QStyle>
 
 namespace qv::imports::members {
 
@@ -34,22 +31,6 @@ void openReport(qint64 importId)
         qv::ReportErrorText(QStringLiteral("frmRelatoriosImportacao"), QStringLiteral("AbrirRelatorio"), error);
 }
 
-// The heading's picture (a file going into the database) and the side band of the wizard page.
-QPixmap headerPicture(const QWidget* w) { return w->style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(40, 40); }
-
-QPixmap sidePicture(const QWidget* w)
-{
-    QPixmap p(96, 240);
-    QPainter painter(&p);
-    QLinearGradient g(0, 0, 0, p.height());
-    g.setColorAt(0, w->palette().color(QPalette::Highlight));
-    g.setColorAt(1, w->palette().color(QPalette::Base));
-    painter.fillRect(p.rect(), g);
-    const QPixmap icon = w->style()->standardIcon(QStyle::SP_ArrowDown).pixmap(48, 48);
-    painter.drawPixmap((p.width() - icon.width()) / 2, 24, icon);
-    return p;
-}
-
 bool noRecords(const qv::db::RecordsetPtr& rs)
 {
     if (rs && rs->IsOpen())
@@ -65,7 +46,7 @@ frmImportacaoAssociados::frmImportacaoAssociados(QWidget* parent)
 {
     FXForceUpdate = addOption(QStringLiteral("FXForceUpdate"), QStringLiteral("Forçar actualização de Associados existentes"), kForceExplanation, true,
                               QStringLiteral("Label3"));
-    addPictures(headerPicture(this), sidePicture(this));
+    addPictures();
 }
 
 void frmImportacaoAssociados::runImport()
@@ -92,7 +73,7 @@ frmImportacaoEntidades::frmImportacaoEntidades(QWidget* parent)
 {
     FXForceUpdate = addOption(QStringLiteral("FXForceUpdate"), QStringLiteral("Forçar actualização de Entidades existentes"), kForceExplanation, false,
                               QStringLiteral("Label3"));
-    addPictures(headerPicture(this), sidePicture(this));
+    addPictures();
 }
 
 void frmImportacaoEntidades::runImport()

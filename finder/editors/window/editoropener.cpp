@@ -52,7 +52,8 @@ void PreviewUserLayout(frmPesquisar* window, frmImprimir_UserDef* editor)
                                                [&](int number, const QString& description) {
                                                    ReportEditorError(form, procedure, number, description,
                                                                      QStringLiteral("QvFinderApp"));
-                                               });
+                                               },
+                                               frmPesquisar::ReportRows::BeforeListing);
     QApplication::restoreOverrideCursor();
     if (!built)
         return;

@@ -70,6 +70,12 @@ private slots:
     void fieldListRunsReadOnly();
     void helpMenu_data() { qv::test::AddBackendRows(); }
     void helpMenu();
+    void newRecordHasItsOwnObject_data() { qv::test::AddBackendRows(); }
+    void newRecordHasItsOwnObject();
+    void failedResetKeepsTheUsersRows_data() { qv::test::AddBackendRows(); }
+    void failedResetKeepsTheUsersRows();
+    void reportReadsItsRows_data() { qv::test::AddBackendRows(); }
+    void reportReadsItsRows();
 
 private:
     frmPesquisar* openSearch();
@@ -793,6 +799,83 @@ void tst_frmPesquisar::fieldListRunsReadOnly()
     }
     QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbUsers")).toInt(), 3);
     QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos WHERE nome_union = 'HACKED'")).toInt(), 0);
+    w->Unload();
+    DestroySearchWindow(w);
+}
+
+// "&Novo" makes its object ready as an open does: with a record form still open the next slot gets one of
+// its own, logged in, and the form is counted; it needs no rows.
+void tst_frmPesquisar::newRecordHasItsOwnObject()
+{
+    frmPesquisar* w = openSearch();
+    QVERIFY(w);
+    QCOMPARE(w->ListRowCount(), 0);
+    w->Menus()->item(QStringLiteral("mnNovoRegisto"))->trigger();
+    QCOMPARE(StandInRecord::calls, (QStringList{QStringLiteral("Login ana"), QStringLiteral("NovoRegisto")}));
+    QCOMPARE(w->classPool().ClassIndex(), 0);
+    QCOMPARE(w->classPool().OpenRecords(), 1);
+    w->mnNovoRegisto_Click();
+    QCOMPARE(StandInRecord::calls.mid(2), (QStringList{QStringLiteral("Login ana"), QStringLiteral("NovoRegisto")}));
+    QCOMPARE(w->classPool().ClassIndex(), 1);
+    QVERIFY(w->classPool().Slot(1) && w->classPool().Slot(1) != w->classPool().Slot(0));
+    QCOMPARE(w->classPool().OpenRecords(), 2);
+    QVariantList back{5};
+    QVERIFY(!qv::CallByName(w, QStringLiteral("RemoteKey"), back));
+    QCOMPARE(w->classPool().OpenRecords(), 1);
+    w->Unload();
+    DestroySearchWindow(w);
+}
+
+// "Repor predefinições iniciais" that cannot delete: the clear's saved options go back with the deletes, the
+// user's rows stay as they were and no success is told.
+void tst_frmPesquisar::failedResetKeepsTheUsersRows()
+{
+    frmPesquisar* w = openSearch();
+    QVERIFY(w);
+    qv::db::Connection& c = m_db->connection();
+    w->Command3_Click(); // the user's options row
+    QCOMPARE(c.Execute(QStringLiteral("UPDATE tbPesquisas_UserDefaults SET defaultwhere = 'contacto_id > 2' "
+                                      "WHERE pesquisa_id = 90 AND user_descrit = 'ana'")), 1);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbPesquisas_Fields_UserDefaults (pesquisa_id, user_descrit, name, width) "
+                                     "VALUES (90, 'ana', 'nome_union', 4000)")) == 1);
+    QVERIFY(c.Execute(QStringLiteral("DROP TABLE tbPesquisas_Print_UserDefaults")) >= 0);
+    m_prompter->p.clear();
+    w->mnRepor_Click();
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT defaultwhere FROM tbPesquisas_UserDefaults WHERE pesquisa_id = 90 "
+                                     "AND user_descrit = 'ana'")).toString(),
+             QStringLiteral("contacto_id > 2"));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbPesquisas_Fields_UserDefaults WHERE user_descrit = 'ana'")).toInt(), 1);
+    QVERIFY(!m_prompter->p.messages().contains(QStringLiteral("As definições iniciais da pesquisa foram repostas com sucesso.")));
+    QVERIFY(!FinderData::instance().SqlServer().InTransaction());
+    w->Unload();
+    DestroySearchWindow(w);
+}
+
+// The window's print reads its rows once the window has listed again; the print layout editor's preview reads
+// them first, so a statement that fails leaves the window's list as it was. A print column without an
+// alignment prints nothing.
+void tst_frmPesquisar::reportReadsItsRows()
+{
+    frmPesquisar* w = openSearch();
+    QVERIFY(w);
+    qv::db::Connection& c = m_db->connection();
+    w->Listar(false, QString());
+    QCOMPARE(rows(w).size(), 5);
+    QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbContactos (contacto_id, nome_union) VALUES (6, 'Eva Nunes')")) == 1);
+    QStringList failures;
+    const auto sink = [&](int, const QString& d) { failures << d; };
+    const QString broken = QStringLiteral("coluna_que_nao_existe = 1");
+    QVERIFY(!w->BuildListReport(QStringLiteral("Command4_Click"), broken, QStringLiteral("Contactos"), sink,
+                                frmPesquisar::ReportRows::BeforeListing));
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(rows(w).size(), 5); // not listed again
+    QVERIFY(!w->BuildListReport(QStringLiteral("mnImprimir_Click"), broken, QStringLiteral("Contactos"), sink));
+    QCOMPARE(failures.size(), 2);
+    QCOMPARE(rows(w).size(), 6); // listed before the rows are read
+
+    QCOMPARE(c.Execute(QStringLiteral("UPDATE tbPesquisas_Fields SET align = NULL WHERE pesquisa_id = 90 AND name = 'nome_union'")), 1);
+    QVERIFY(!w->BuildListReport(QStringLiteral("mnImprimir_Click"), QString(), QStringLiteral("Contactos"), sink));
+    QCOMPARE(failures.last(), QStringLiteral("Invalid use of Null"));
     w->Unload();
     DestroySearchWindow(w);
 }

@@ -69,17 +69,24 @@ private slots:
         General g;
         QVERIFY(g.Login(QStringLiteral("ana"), modEncriptSerial::EncriptSerial(QStringLiteral("segredo"))));
         Opener opener;
-        QVariant key(QStringLiteral("USERS01")), over(true), cls, table, where, hide, expand(true);
+        QVariant key(QStringLiteral("USERS01")), over(true), cls, table, where, hide(true), expand(true);
         QVERIFY(qv::IsEmpty(g.OpenSearch(key, over, cls, table, where, hide, expand, &opener, 7, 8, 9)));
         auto* w = dynamic_cast<frmPesquisar*>(g.searchWindow());
         QVERIFY(w); // the window library's factory made it
         QVERIFY(w->isVisible());
+        QVERIFY(w->Menus()->item(QStringLiteral("mnRestringuir"))->isVisible()); // hide-menus kept, not applied
         QVERIFY(w->state().ListExpanded); // oExpandir asked for the expanded list
         QCOMPARE(w->control(QStringLiteral("RIVuruzovo_Nome"))->caption(), QStringLiteral("Pesquisar Utilizadores"));
         QCOMPARE(w->Menus()->item(QStringLiteral("mnRegisto"))->text(), QStringLiteral("&Abrir"));
         QTest::mouseClick(w->control(QStringLiteral("ButtonClose")), Qt::LeftButton);
         QVERIFY(!w->isVisible());
         QCOMPARE(opener.got, (QVariantList{0, 7, 8, 9, 9000}));
+        // The older entry applies it: the search items are hidden.
+        QVariant noExpand;
+        QVERIFY(qv::IsEmpty(g.AppShow(key, over, cls, table, where, hide, noExpand)));
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->Menus()->item(QStringLiteral("mnRestringuir"))->isVisible());
+        QVERIFY(w->Menus()->item(QStringLiteral("mnImprimir"))->isVisible());
         g.ShutDown();
     }
 

@@ -4,6 +4,7 @@
 #include "importcells.h"
 #include "importfields.h"
 #include "loggedrun.h"
+#include "moddata.h"
 #include "qvvariant.h"
 #include "rebalance.h"
 #include "values.h"
@@ -129,8 +130,11 @@ bool Run::makeReceipt()
 bool Run::findContact(qint64* contact)
 {
     *contact = 0;
-    QString tax = TextCell(QStringLiteral("contribuinte"), m_rs);
+    // the cells as the family writes a text literal (proper case, trimmed, blank or Null none): a tax number keeps
+    // its leading zeros
+    QString tax = qv::TextOrEmpty(qv::imports::FieldParam(QStringLiteral("contribuinte"), m_rs, 3));
     tax.remove(QLatin1Char(' '));
+    const QString empresa = qv::TextOrEmpty(qv::imports::FieldParam(QStringLiteral("no_empresa"), m_rs, 3));
     const QString top = m_c.dialect().TopSuffix(1);
     bool ok = true;
     QVariant v;
@@ -139,15 +143,11 @@ bool Run::findContact(qint64* contact)
                                       "ORDER BY contacto_id")
                            + top,
                        {tax}, &ok);
-    const int empresaColumn = qv::imports::FieldColumn(QStringLiteral("no_empresa"), m_rs);
-    if (ok && qv::IsEmptyOrNull(v) && empresaColumn >= 0 && !qv::IsEmptyOrNull(m_rs.Value(empresaColumn))) {
-        const QString empresa = m_rs.Value(empresaColumn).toString().trimmed();
-        if (!empresa.isEmpty())
-            v = m_c.Scalar(QStringLiteral("SELECT contacto_id FROM tbAssociados WHERE TRIM(no_empresa) = ? "
-                                          "ORDER BY contacto_id")
-                               + top,
-                           {empresa}, &ok);
-    }
+    if (ok && qv::IsEmptyOrNull(v) && !empresa.isEmpty())
+        v = m_c.Scalar(QStringLiteral("SELECT contacto_id FROM tbAssociados WHERE TRIM(no_empresa) = ? "
+                                      "ORDER BY contacto_id")
+                           + top,
+                       {empresa}, &ok);
     if (!ok) {
         m_error = LastError(m_c);
         return false;
@@ -287,6 +287,12 @@ DocumentPaymentsResult Run::go()
     // The receipt is made before the first line, so it exists even when every line is refused.
     if (m_rs.RecordCount() > 0 && !makeReceipt())
         return failed(0, m_error);
+    if (!m_paymentDate.isValid()) {
+        // every payment of the run carries the server's time as the receipt was made (or picked without a date)
+        m_paymentDate = modCode::GetServerDate(m_c);
+        if (qv::IsEmptyOrNull(m_paymentDate))
+            return failed(0, LastError(m_c));
+    }
     int at = 0;
     if (!eachLine([this] { return line(); }, &at))
         return failed(at, m_error);

@@ -28,11 +28,13 @@ struct PaymentsFixture : Fixture {
         rui = duestest::member(*this, QStringLiteral("Rui Pagador"), QStringLiteral("72"), QStringLiteral(" E12 "), QStringLiteral("502000000"));
         eva = duestest::member(*this, QStringLiteral("Eva Pagadora"), QStringLiteral("73"), QStringLiteral("E13"), QStringLiteral("503000000"));
         ze = duestest::member(*this, QStringLiteral("Zé Sem Dívidas"), QStringLiteral("74"), QStringLiteral("E14"), QStringLiteral("504000000"));
+        ivo = duestest::member(*this, QStringLiteral("Ivo Zero"), QStringLiteral("75"), QStringLiteral("E15"), QStringLiteral("012 345 678"));
         document(ana, "30", "2024-03-02");
         document(ana, "20", "2024-03-03");
         document(rui, "50", "2024-03-04");
         document(rui, "30", "2024-03-01");
         document(eva, "10", "2024-03-10");
+        document(ivo, "5", "2024-03-06");
         document(ana, "99", "2023-12-31");          // before the range
         document(ana, "98", "2024-03-20");          // after the range's end
         document(ana, "97", "2024-03-05", 0);       // not blocked
@@ -79,7 +81,7 @@ struct PaymentsFixture : Fixture {
         return out.join(QLatin1Char(' '));
     }
 
-    qint64 ana = 0, rui = 0, eva = 0, ze = 0;
+    qint64 ana = 0, rui = 0, eva = 0, ze = 0, ivo = 0;
     qint64 nextDocument = 80001;
     qv::test::ProgressRecorder progress;
     QTemporaryDir dir;
@@ -87,6 +89,7 @@ struct PaymentsFixture : Fixture {
 
 const QByteArray kFile = "contribuinte;no_empresa;valor\r\n"
                          "511234567;;5000\r\n"     // exact, found without the blanks
+                         "012345678;;5,00\r\n"    // a tax number that keeps its leading zero
                          ";E12;60,00\r\n"          // short: the older document first
                          "503 000 000;E99;25.00\r\n" // surplus: an advance of 15
                          "999999999;E98;10,00\r\n" // nobody
@@ -138,12 +141,16 @@ void TstDuesDocumentPayments::file()
     QCOMPARE(f.counter(QStringLiteral("recibo_id")), recibo + 1);
     QCOMPARE(f.value(QStringLiteral("SELECT nome FROM tbDocumentos_Recibos WHERE armazem_id = 8 AND recibo_id = ?"), {recibo}).toString(),
              QStringLiteral("2024 03 Factura"));
-    QCOMPARE(r.placed, 3);
+    QCOMPARE(r.placed, 4);
     QCOMPARE(r.rejected, 4);
     QCOMPARE(r.advances, 1);
     QCOMPARE(f.paid(f.ana), QStringLiteral("99.00:- 30.00:30.00 20.00:20.00 97.00:- 98.00:-"));
     QCOMPARE(f.paid(f.rui), QStringLiteral("30.00:30.00 50.00:30.00"));
     QCOMPARE(f.paid(f.eva), QStringLiteral("10.00:10.00"));
+    QCOMPARE(f.paid(f.ivo), QStringLiteral("5.00:5.00"));
+    // every payment of the run carries one date
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(DISTINCT data) FROM tbDocumentos_Pagamentos WHERE armazem_id = 8 AND recibo_id = ?"), {recibo}),
+             1);
     // the surplus: an advance pair for Eva, the debit one paid 15 on the run's receipt
     QCOMPARE(f.money(QStringLiteral("SELECT SUM(p.valor) FROM tbDocumentos_Pagamentos p JOIN tbDocumentos d ON d.armazem_id = p.armazem_id "
                                     "AND d.documento_main_id = p.documento_main_id WHERE p.recibo_id = ? AND p.armazem_id = 8 "
@@ -171,8 +178,8 @@ void TstDuesDocumentPayments::file()
                      {r.importId}),
              1);
     QCOMPARE(f.progress.runs().first().calls.first(),
-             QStringLiteral("Start(7, \"Importação de dados em curso ...\", \"Importação de Documentos (Pagamentos)\", 0)"));
-    QCOMPARE(f.progress.runs().first().advances, 7);
+             QStringLiteral("Start(8, \"Importação de dados em curso ...\", \"Importação de Documentos (Pagamentos)\", 0)"));
+    QCOMPARE(f.progress.runs().first().advances, 8);
     // empty cells are no value, never an error report
     QVERIFY2(CaptureReporter::reports().isEmpty(), qPrintable(CaptureReporter::reports().value(0).join(u'|')));
 }

@@ -30,6 +30,9 @@ frmImportacaoDocumentos::frmImportacaoDocumentos(QWidget* parent)
     AddOptionRow(this, QStringLiteral("Tipo de Documento:"), FXTipo_ID);
     AddOptionRow(this, QStringLiteral("Data de Importação:"), FXData);
     FXTransactions->setChecked(true);
+    dropReadyLine();
+    addPictures();
+    orderTabs();
     modControlFill::ControlFill(FXTipo_ID, DocumentTypesSql(false),
                                 QStringLiteral("descrit"), QStringLiteral("tipo_doc_id"));
     FXTipo_ID->setCurrentIndex(-1);

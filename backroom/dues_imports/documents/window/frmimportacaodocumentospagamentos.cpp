@@ -44,6 +44,9 @@ frmImportacaoDocumentosPagamentos::frmImportacaoDocumentosPagamentos(QWidget* pa
     FXBloqueados = addOption(QStringLiteral("FXBloqueados"),
                              QStringLiteral("Incluir apenas documentos marcados como \"bloqueados\""), QString(), true);
     FXTransactions->setChecked(false);
+    dropReadyLine();
+    addPictures();
+    orderTabs();
 
     const QVariant now = modCode::GetServerDate();
     const QDateTime server = qv::IsEmptyOrNull(now) ? qv::db::WholeSeconds(QDateTime::currentDateTime()) : now.toDateTime();
@@ -61,23 +64,27 @@ frmImportacaoDocumentosPagamentos::frmImportacaoDocumentosPagamentos(QWidget* pa
     }
 }
 
-qint64 frmImportacaoDocumentosPagamentos::pickReceipt()
+std::optional<qint64> frmImportacaoDocumentosPagamentos::pickReceipt()
 {
     const qv::console::BackroomSession& s = qv::console::BackroomSession::instance();
     qv::ComponentError e;
     std::unique_ptr<QObject> finder(qv::Components::CreateObject(QStringLiteral("QvFinder.General"), &e));
     if (!finder) {
         qv::ReportErrorText(objectName(), QStringLiteral("Command4_Click"), e.description);
-        return 0;
+        return std::nullopt;
     }
     QVariantList login{s.CurrentUser, s.CurrentPassword};
     qv::CallByName(finder.get(), QStringLiteral("Login"), login);
     QVariantList args{QStringLiteral("CONTABILIDADE_RECIBOS"), false, QVariant(), QVariant(), QVariant(), QVariant(),
                       QVariant(), QVariant::fromValue<QObject*>(nullptr), 0, 0, 0};
     QVariant key;
-    qv::CallByName(finder.get(), QStringLiteral("OpenSearch"), args, &key);
+    e = qv::CallByName(finder.get(), QStringLiteral("OpenSearch"), args, &key);
     QVariantList none;
     qv::CallByName(finder.get(), QStringLiteral("ShutDown"), none);
+    if (e) {
+        qv::ReportErrorText(objectName(), QStringLiteral("Command4_Click"), e.description);
+        return std::nullopt;
+    }
     bool ok = false;
     const qint64 id = qv::IsEmptyOrNull(key) ? 0 : key.toString().trimmed().toLongLong(&ok);
     return ok ? id : 0;
@@ -107,8 +114,11 @@ void frmImportacaoDocumentosPagamentos::runImport()
         return;
     qv::db::Connection& c = Data::SqlServer();
     if (qv::MsgBox(kAskReceipt, qv::Mb::YesNo | qv::Mb::Question) == qv::Mb::Yes) {
+        const std::optional<qint64> key = pickReceipt();
+        if (!key)
+            return; // reported; the run is abandoned before anything is written
         QString error;
-        o.picked = FindReceipt(c, pickReceipt(), &error);
+        o.picked = FindReceipt(c, *key, &error);
         if (!error.isEmpty()) {
             qv::ReportErrorText(objectName(), QStringLiteral("Command4_Click"), error);
             return;

@@ -4,6 +4,7 @@
 #include "importwindow.h"
 #include <QDateTimeEdit>
 #include <QTreeWidget>
+#include <optional>
 
 namespace qv::dues {
 
@@ -20,8 +21,8 @@ protected:
     void runImport() override;
 
 private:
-    /** The receipts search in pick mode: the picked key, 0 for none. */
-    qint64 pickReceipt();
+    /** The receipts search in pick mode: the picked key, 0 for none; nullopt when the search failed (reported). */
+    std::optional<qint64> pickReceipt();
 };
 
 } // namespace qv::dues

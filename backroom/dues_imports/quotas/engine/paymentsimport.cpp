@@ -354,8 +354,8 @@ RunOutcome PaymentsImport::run()
     m_run.passes = m_passes;
     m_run.windowAno = qint32(WholeNumber(m_o.ano).value_or(0));
     m_run.windowMes = qint32(WholeNumber(m_o.mes).value_or(0));
-    m_run.anoText = m_o.ano;
-    m_run.mesText = m_o.mes;
+    m_run.anoText = m_o.anoText.isNull() ? m_o.ano : m_o.anoText;
+    m_run.mesText = m_o.mesText.isNull() ? m_o.mes : m_o.mesText;
     m_run.empresaId = m_o.empresaId.toInt();
     m_run.armazem = m_o.armazem;
     m_run.recibo = m_o.recibo;
@@ -378,7 +378,10 @@ RunOutcome PaymentsImport::run()
     if (!m_log.Open(qv::imports::ImportKind::QuotaPayments, m_o.user))
         return failed(m_log.error(), -1);
     m_left.fill(std::nullopt, m_rs.RecordCount());
-    for (const auto& [tipoId, tipoText] : m_o.tipos) {
+    for (int pass = 0; pass < m_passes; ++pass) {
+        const auto& [tipoId, tipoText] = m_o.tipos.at(pass);
+        if (m_o.passStarts)
+            m_o.passStarts(pass);
         bool ok = false;
         const QVariant doc = m_c.Scalar(QStringLiteral("SELECT tipo_doc_id FROM tbAssociados_Quotas_Tipos WHERE tipo_id = ?"), {tipoId}, &ok);
         if (!ok)
@@ -473,8 +476,10 @@ RunOutcome PaymentsImport::run()
 
 } // namespace
 
-RunOutcome CheckPaymentsImport(qv::db::Recordset* rs, const PaymentsImportOptions& o)
+RunOutcome CheckPaymentsImport(qv::db::Recordset* rs, const PaymentsImportOptions& o, bool* companyPassed)
 {
+    if (companyPassed)
+        *companyPassed = false;
     if (!rs || !rs->IsOpen()) {
         return qv::Outcome::Refuse(QStringLiteral("Erro: Existe um problema com os dados recebidos."), QString(), qv::Mb::Critical,
                                    QStringLiteral("Importação"));
@@ -498,6 +503,8 @@ RunOutcome CheckPaymentsImport(qv::db::Recordset* rs, const PaymentsImportOption
         return refused(stopText(QStringLiteral("O campo MES não está num intervalo de valores válido.")));
     if (qv::IsEmptyOrNull(o.empresaId))
         return refused(PaymentsText::SemEmpresa(), QString());
+    if (companyPassed)
+        *companyPassed = true;
     const QVariant w = modRegistry::ObterValorString(kSettingsKey, QStringLiteral("Armazem"), qv::Null());
     if (qv::IsEmptyOrNull(w))
         return refused(stopText(PaymentsText::SemArmazem()));

@@ -15,7 +15,8 @@
 namespace qv::duesimports {
 
 struct PaymentsImportOptions {
-    QString ano, mes;                   ///< FXAno, FXMes (whole numbers as typed)
+    QString ano, mes;                   ///< FXAno, FXMes: the raw whole numbers their tags keep
+    QString anoText, mesText;           ///< FXAno, FXMes as shown (the receipt's name)
     QVariant empresaId;                 ///< FXEmpresa_ID's item data; Empty when none
     QList<QPair<qint32, QString>> tipos; ///< the ticked quota types, in list order
     bool autoUpdate = true;             ///< FXAutoUpdate
@@ -29,6 +30,8 @@ struct PaymentsImportOptions {
     QString user, password;
     qint32 recibo = 0;                  ///< a picked receipt (0: a new one when first needed)
     qint32 armazem = 0;                 ///< the picked receipt's warehouse
+    /** Told as each pass starts, with its index in tipos (the window unticks that type and selects it). */
+    std::function<void(int pass)> passStarts;
 };
 
 /** Makes the advance documents of an amount on the receipt for a contact (direction 1): "" when done. */
@@ -49,8 +52,9 @@ inline QString OutraImportacao()
 } // namespace PaymentsText
 
 /** The checks before anything is written (missing columns, year, month, company, warehouse): Refused with the
- *  message, else Done with the warehouse in id. */
-RunOutcome CheckPaymentsImport(qv::db::Recordset* rs, const PaymentsImportOptions& o);
+ *  message, else Done with the warehouse in id. *companyPassed: the checks got past the company (the window
+ *  then locks it for good). */
+RunOutcome CheckPaymentsImport(qv::db::Recordset* rs, const PaymentsImportOptions& o, bool* companyPassed = nullptr);
 
 /** The run after the checks and the receipt choice; o.armazem is the warehouse. */
 RunOutcome RunPaymentsImport(qv::db::Connection& c, qv::db::Recordset& rs, const PaymentsImportOptions& o,

@@ -168,14 +168,14 @@ RunOutcome QuotaImport::run()
         }
     }
     m_tipo = m_o.tipoId.toInt();
+    DuesEngine engine(m_c); // before anything is written: an engine that is not there leaves no log
+    if (!engine.error().isEmpty())
+        return qv::Outcome::Fail(engine.error());
     qv::db::Transaction whole(m_c, qv::db::TransactionMode::AllOrNothing, qv::db::BeginLater{});
     if (m_o.transactions && !whole.Begin())
         return failed(m_c.LastErrorText(), -1);
     if (!m_log.Open(qv::imports::ImportKind::Quotas, m_o.user))
         return failed(m_log.error(), -1);
-    DuesEngine engine(m_c);
-    if (!engine.error().isEmpty())
-        return failed(engine.error(), -1);
     qv::ProgressRun progress;
     if (progress.error())
         return failed(progress.error().description, -1);

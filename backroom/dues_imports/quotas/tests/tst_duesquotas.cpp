@@ -382,6 +382,11 @@ void TstDuesQuotas::importRefusals()
     r = RunQuotaImport(c(), nullptr, quotaImport(20));
     QCOMPARE(r.message, QuotaImportText::SemDados());
     QCOMPARE(r.style, int(qv::Mb::Critical));
+    // no dues class to work with: the run fails before its log is written, protected or not
+    qv::Components::UnregisterClass(kQuotasClass);
+    qv::Components::RegisterClass(kQuotasClass, [] { return new QObject; });
+    r = RunQuotaImport(c(), rs.get(), quotaImport(20, false));
+    QCOMPARE(int(r.kind), int(qv::Outcome::Kind::Failed));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados")), runs + 1);
 }
 
@@ -705,9 +710,11 @@ void TstDuesQuotas::paymentsChecks()
     o.ano = QStringLiteral("2024");
     o.mes = QStringLiteral("3");
     o.empresaId = 9;
+    // the company is locked once the checks have got past it
+    bool companyPassed = false;
     const auto check = [&](const QByteArray& text) {
         auto rs = file(text);
-        return CheckPaymentsImport(rs.get(), o);
+        return CheckPaymentsImport(rs.get(), o, &companyPassed);
     };
     QCOMPARE(CheckPaymentsImport(nullptr, o).message, QStringLiteral("Erro: Existe um problema com os dados recebidos."));
     QCOMPARE(check("valor\n1\n").message,
@@ -728,14 +735,17 @@ void TstDuesQuotas::paymentsChecks()
         o.ano = QLatin1String(ano);
         o.mes = QLatin1String(mes);
         QCOMPARE(check(good).message, QString::fromUtf8(message) + stop);
+        QVERIFY(!companyPassed);
     }
     o.ano = QStringLiteral("2024");
     o.mes = QStringLiteral("3");
     o.empresaId = QVariant();
     QCOMPARE(check(good).message, PaymentsText::SemEmpresa());
+    QVERIFY(!companyPassed);
     o.empresaId = 9;
     const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quorvel\\Contabilidade");
     QCOMPARE(check(good).message, PaymentsText::SemArmazem() + stop);
+    QVERIFY(companyPassed);
     for (const char* bad : {"x", "0"}) {
         modRegistry::DefinirValorString(key, QStringLiteral("Armazem"), QLatin1String(bad));
         QCOMPARE(check(good).message, PaymentsText::ArmazemInvalido() + stop);
@@ -848,7 +858,9 @@ void TstDuesQuotas::paymentsPasses()
         qint32 id = 0;
         QCOMPARE(engine.ProcessarQuota(501, id, 25, money("10"), 2024, 3, Currency::fromUnits(1), money("10"), {}, false, &fault), QString());
     }
-    const PaymentsImportOptions o = payments({{20, QStringLiteral("Fixa lote")}, {25, QStringLiteral("Outra")}}, false, false);
+    PaymentsImportOptions o = payments({{20, QStringLiteral("Fixa lote")}, {25, QStringLiteral("Outra")}}, false, false);
+    QList<int> passes; // told as each pass starts, in list order
+    o.passStarts = [&passes](int pass) { passes << pass; };
     QList<Currency> advanced;
     const AdvanceDocuments advances = [&advanced](qv::db::Connection&, qint32, qint32, const Currency& amount, qint32 contacto) {
         if (contacto == 501)
@@ -874,6 +886,7 @@ void TstDuesQuotas::paymentsPasses()
         paid << Currency::fromVariant(p->Value(0))->toString();
     QCOMPARE(paid, (QStringList{QStringLiteral("30.0000"), QStringLiteral("10.0000")}));
     QCOMPARE(advanced, QList<Currency>{money("10")});
+    QCOMPARE(passes, (QList<int>{0, 1}));
     // the file is read as it came: its cell keeps the amount; a zero amount with two types leaves no trace
     rs->MoveFirst();
     QCOMPARE(rs->Value(QStringLiteral("valor")).toString(), QStringLiteral("50,00"));

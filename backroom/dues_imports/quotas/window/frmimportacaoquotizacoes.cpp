@@ -27,9 +27,12 @@ frmImportacaoQuotizacoes::frmImportacaoQuotizacoes(QWidget* parent)
     caption->setObjectName(QStringLiteral("Label4"));
     row->addWidget(caption);
     row->addWidget(FXTipo_ID, 1);
+    dropReadyLine();
     if (auto* step = findChild<QWidget*>(QStringLiteral("Passo1")))
         if (auto* box = qobject_cast<QBoxLayout*>(step->layout()))
-            box->insertLayout(2, row);
+            box->insertLayout(1, row);
+    addPictures();
+    orderTabs();
     Form_Load();
 }
 

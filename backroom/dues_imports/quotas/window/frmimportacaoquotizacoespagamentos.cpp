@@ -7,6 +7,7 @@
 #include "frmprocessarquotas.h"
 #include "importreport.h"
 #include "modcontrolfill.h"
+#include "modcontrols.h"
 #include "moddata.h"
 #include "paymentsimport.h"
 #include "prompter.h"
@@ -97,6 +98,11 @@ frmImportacaoQuotizacoesPagamentos::frmImportacaoQuotizacoesPagamentos(QWidget* 
             box->insertLayout(2, grid);
     FXAnterioresIgnore->setEnabled(false);
     FXAnterioresActualizarQuotas->setEnabled(false);
+    modControls::AttachFormatting(FXAno, 6);
+    modControls::AttachFormatting(FXMes, 6);
+    dropReadyLine();
+    addPictures();
+    orderTabs();
     connect(ListView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) { ListView1_ItemCheck(item); });
     connect(FXAnteriores, &QCheckBox::clicked, this, &frmImportacaoQuotizacoesPagamentos::FXAnteriores_Click);
     resize(560, 640);
@@ -115,9 +121,9 @@ void frmImportacaoQuotizacoesPagamentos::Form_Load()
     const QVariant now = modCode::GetServerDate(c);
     if (!qv::IsEmptyOrNull(now)) {
         const QDate d = now.toDateTime().date();
-        FXAno->setText(QString::number(d.year()));
-        FXMes->setText(QString::number(d.month()));
-        FXAnteriorAno->setText(QString::number(d.year() - 1));
+        modControls::LoadControl(FXAno, d.year(), 6);
+        modControls::LoadControl(FXMes, d.month(), 6);
+        modControls::LoadControl(FXAnteriorAno, d.year() - 1, 0);
     }
     const QSignalBlocker quiet(ListView1);
     ListView1->clear();
@@ -170,8 +176,9 @@ void frmImportacaoQuotizacoesPagamentos::FXAnteriores_Click()
     }
 }
 
-bool frmImportacaoQuotizacoesPagamentos::pickReceipt(qint32* recibo, qint32* armazem)
+bool frmImportacaoQuotizacoesPagamentos::pickReceipt(qint32* recibo, qint32* armazem, bool* failed)
 {
+    *failed = true;
     const auto& session = qv::console::BackroomSession::instance();
     qv::ComponentError e;
     std::unique_ptr<QObject> finder(qv::Components::CreateObject(QStringLiteral("QvFinder.General"), &e));
@@ -194,7 +201,12 @@ bool frmImportacaoQuotizacoesPagamentos::pickReceipt(qint32* recibo, qint32* arm
     bool whole = false;
     const qint64 master = qv::IsEmptyOrNull(key) ? 0 : key.toString().trimmed().toLongLong(&whole);
     auto rs = OpenMasterReceipt(Data::SqlServer(), master);
-    if (!rs || rs->EOF_())
+    if (!rs) {
+        qv::ReportErrorText(objectName(), QStringLiteral("Command4_Click"), Data::SqlServer().LastErrorText());
+        return false;
+    }
+    *failed = false;
+    if (rs->EOF_())
         return false;
     *recibo = rs->Value(0).toInt();
     *armazem = rs->Value(1).toInt();
@@ -205,8 +217,10 @@ void frmImportacaoQuotizacoesPagamentos::runImport()
 {
     const auto& session = qv::console::BackroomSession::instance();
     PaymentsImportOptions o;
-    o.ano = FXAno->text();
-    o.mes = FXMes->text();
+    o.ano = modControls::Tag(FXAno);
+    o.mes = modControls::Tag(FXMes);
+    o.anoText = FXAno->text();
+    o.mesText = FXMes->text();
     o.empresaId = FXEmpresa_ID->currentIndex() < 0 ? QVariant() : FXEmpresa_ID->currentData();
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = ListView1->topLevelItem(i);
@@ -223,20 +237,34 @@ void frmImportacaoQuotizacoesPagamentos::runImport()
     o.transactions = FXTransactions->isChecked();
     o.user = session.CurrentUser;
     o.password = session.CurrentPassword;
-    const RunOutcome checked = CheckPaymentsImport(Rsf.get(), o);
-    if (!qv::IsEmptyOrNull(o.empresaId) && checked.message != PaymentsText::SemEmpresa())
+    bool companyPassed = false;
+    const RunOutcome checked = CheckPaymentsImport(Rsf.get(), o, &companyPassed);
+    if (companyPassed)
         FXEmpresa_ID->setEnabled(false); // the company stays for the life of the window
     if (!qv::TellOutcome(checked, objectName(), QStringLiteral("Command4_Click"), QString(), this))
         return;
     o.armazem = qint32(checked.id);
     if (qv::MsgBox(PaymentsText::Recibo(), qv::Mb::YesNo | qv::Mb::Question) == qv::Mb::Yes) {
         qint32 recibo = 0, armazem = 0;
-        if (pickReceipt(&recibo, &armazem)) {
+        bool failed = false;
+        if (pickReceipt(&recibo, &armazem, &failed)) {
             o.recibo = recibo;
             o.armazem = armazem;
+        } else if (failed) {
+            return; // reported; the run is abandoned before anything is written
         }
     }
     ListView1->setEnabled(false);
+    // each pass takes its type off the list and shows it in FXTipo_ID
+    QList<QTreeWidgetItem*> ticked;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
+        if (ListView1->topLevelItem(i)->checkState(0) == Qt::Checked)
+            ticked << ListView1->topLevelItem(i);
+    o.passStarts = [this, ticked, &o](int pass) {
+        const QSignalBlocker quiet(ListView1);
+        ticked.at(pass)->setCheckState(0, Qt::Unchecked);
+        modControls::LoadControl(FXTipo_ID, o.tipos.at(pass).first, 0);
+    };
     const QString user = session.CurrentUser;
     const AdvanceDocuments advances = [user](qv::db::Connection& c, qint32 armazem, qint32 recibo, const qv::Currency& amount,
                                              qint32 contacto) {

@@ -22,8 +22,9 @@ protected:
 private:
     void ListView1_ItemCheck(QTreeWidgetItem* item);
     void FXAnteriores_Click();
-    /** The receipt the user picks through the receipts search; false when none is picked. */
-    bool pickReceipt(qint32* recibo, qint32* armazem);
+    /** The receipt the user picks through the receipts search; false when none is picked, and *failed when
+     *  the search or the receipt's read failed (reported). */
+    bool pickReceipt(qint32* recibo, qint32* armazem, bool* failed);
 
     QLineEdit* FXAno = nullptr;
     QLineEdit* FXMes = nullptr;

@@ -12,7 +12,11 @@
 #include "paymentsreads.h"
 #include <QApplication>
 #include <QFormLayout>
+#include <QFrame>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace qv::duesimports {
@@ -25,6 +29,35 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
     l->setWordWrap(true);
     return l;
 }
+
+/** The banner across the top: Frame1 with the wide picture Image1 (600 x 70) and the narrow Image2 (41 x 70). */
+QFrame* banner(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const auto picture = [frame, row](const char* name, int width, bool icon) {
+        QPixmap p(width, 70);
+        QPainter painter(&p);
+        QLinearGradient g(0, 0, width, 0);
+        g.setColorAt(0, frame->palette().color(QPalette::Highlight));
+        g.setColorAt(1, frame->palette().color(QPalette::Base));
+        painter.fillRect(p.rect(), g);
+        if (icon)
+            painter.drawPixmap(16, 11, frame->style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(48, 48));
+        painter.end();
+        auto* l = new QLabel(frame);
+        l->setObjectName(QLatin1String(name));
+        l->setPixmap(p);
+        row->addWidget(l);
+    };
+    picture("Image1", 600, true);
+    picture("Image2", 41, false);
+    row->addStretch();
+    return frame;
+}
 } // namespace
 
 frmProcessarQuotas::frmProcessarQuotas(QWidget* parent) : QWidget(parent)
@@ -32,6 +65,7 @@ frmProcessarQuotas::frmProcessarQuotas(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmProcessarQuotas"));
     setWindowTitle(QStringLiteral("Processar Quotas"));
     auto* top = new QVBoxLayout(this);
+    top->addWidget(banner(this));
     top->addWidget(label(this, "Label4", QStringLiteral("Preencha as opções de processamento indicadas:")));
     auto* form = new QFormLayout;
     FXTipo_ID = new QComboBox(this);
@@ -67,6 +101,7 @@ frmProcessarQuotas::frmProcessarQuotas(QWidget* parent) : QWidget(parent)
     connect(m_ok, &QPushButton::clicked, this, &frmProcessarQuotas::Command2_Click);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     setMinimumSize(minimumSizeHint());
+    FXTipo_ID->setFocus(); // the window opens on the type
     Form_Load();
 }
 
