@@ -291,15 +291,7 @@ void TstFailureSweep::consoleLists(Faults& f)
     auto* list = admin->findChild<QTreeView*>(QStringLiteral("ListView1"));
     QVERIFY(tree && tree->model() && list);
     tree->expandAll();
-    QList<QPersistentModelIndex> nodes;
-    QList<QModelIndex> todo{QModelIndex()};
-    while (!todo.isEmpty()) {
-        const QModelIndex parent = todo.takeFirst();
-        for (int r = 0; r < tree->model()->rowCount(parent); ++r) {
-            nodes << tree->model()->index(r, 0, parent);
-            todo << tree->model()->index(r, 0, parent);
-        }
-    }
+    const QList<QPersistentModelIndex> nodes = TreeNodes(tree->model());
     const auto click = [&](const QPersistentModelIndex& node) {
         tree->scrollTo(node);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(node).center());

@@ -82,6 +82,30 @@ void TstDuesImportsRoad::road()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas")), quotas + active - 3);
     form->close();
 
+    // The receipts' counter gone: each line that needs a receipt is undone, and the run's report says why.
+    {
+        const QVariant counter = c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'recibo_id'"));
+        QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbContadores WHERE nome = 'recibo_id'")) == 1);
+        const qint64 payments = count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos"));
+        sp.p.shown.clear();
+        console->findChild<QAction*>(QStringLiteral("mnImportarDadosQuotizacoesPagamentos"))->trigger();
+        QTRY_VERIFY(qv::test::VisibleWindow(QStringLiteral("frmImportacaoQuotizacoesPagamentos")));
+        QWidget* w = qv::test::VisibleWindow(QStringLiteral("frmImportacaoQuotizacoesPagamentos"));
+        auto* company = w->findChild<QComboBox*>(QStringLiteral("FXEmpresa_ID"));
+        company->setCurrentIndex(company->findText(QStringLiteral("Metalúrgica Exemplo, S.A.")));
+        w->findChild<QTreeWidget*>(QStringLiteral("ListView1"))->findItems(QStringLiteral("Quota Sindical"), Qt::MatchExactly)
+            .value(0)->setCheckState(0, Qt::Checked);
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
+        QTRY_VERIFY(!qv::test::VisibleWindow(QStringLiteral("frmImportacaoQuotizacoesPagamentos")));
+        QCOMPARE(sp.p.shown.constLast().kind, QStringLiteral("Open")); // the run's report
+        const qint64 id = count(QStringLiteral("SELECT MAX(import_id) FROM tbImportacao_Dados WHERE tipo_id = 102"));
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ? AND obs LIKE ?"),
+                      {id, QStringLiteral("%contador 'recibo_id'%")}) > 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos")), payments);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES ('recibo_id', ?)"), {counter}) == 1);
+        CaptureReporter::reports().clear();
+    }
+
     // The receipts refused as a revoked right refuses them: the run stops at its first payment, and the clerk
     // is told where and what was kept, once.
     {
