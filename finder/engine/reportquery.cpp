@@ -83,8 +83,9 @@ ReportColumns ReadReportColumns(qv::db::Connection& c, int pesquisaId, const QSt
             r.failure = ReportColumns::Failure::NullValue;
             r.kind = qv::Outcome::Kind::Failed;
             r.message = QStringLiteral("A impressão não pode ser feita: a coluna \"%1\" não tem um campo da pesquisa com "
-                                       "legenda e largura de impressão (o campo foi removido ou não tem largura). Corrija "
-                                       "as colunas em \"Editar layout de impressão\".").arg(qv::TextOrEmpty(descrit));
+                                       "legenda, largura de impressão e alinhamento (o campo foi removido ou falta-lhe um "
+                                       "destes valores). Corrija as colunas em \"Editar layout de impressão\".")
+                              .arg(qv::TextOrEmpty(descrit));
             return r;
         }
         ReportColumn col;

@@ -343,10 +343,12 @@ void ShowFailureNotice(int number, const QString& description, const QString& pr
     const QString text = FailureNotice(number, description, procedure);
     if (text.isEmpty() || told().seen(description, text, QString()))
         return;
-    const Pending p{{description.simplified(), text, QString()}, NoticeTitle()};
+    QCoreApplication* app = QCoreApplication::instance();
+    // The windows are asked on the main thread only: a report from another takes its title when shown.
+    const bool onMain = !app || QThread::currentThread() == app->thread();
+    const Pending p{{description.simplified(), text, QString()}, onMain ? NoticeTitle() : QString()};
     QMutexLocker lock(&pendingMutex());
     pending().append(p);
-    QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
         lock.unlock();
         FlushFailureNotices();
@@ -370,7 +372,7 @@ void FlushFailureNotices()
         g_flushPosted = false;
     }
     for (const Pending& p : std::as_const(due))
-        showNow(p.failure.text, p.title);
+        showNow(p.failure.text, p.title.isEmpty() ? NoticeTitle() : p.title);
 }
 
 void EndFailurePass()

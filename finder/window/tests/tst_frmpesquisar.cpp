@@ -875,7 +875,8 @@ void tst_frmPesquisar::reportReadsItsRows()
 
     QCOMPARE(c.Execute(QStringLiteral("UPDATE tbPesquisas_Fields SET align = NULL WHERE pesquisa_id = 90 AND name = 'nome_union'")), 1);
     QVERIFY(!w->BuildListReport(QStringLiteral("mnImprimir_Click"), QString(), QStringLiteral("Contactos"), sink));
-    QCOMPARE(failures.last(), QStringLiteral("Invalid use of Null"));
+    QVERIFY2(failures.last().startsWith(QStringLiteral("A impressão não pode ser feita: a coluna \"nome_union\"")),
+             qPrintable(failures.last()));
     w->Unload();
     DestroySearchWindow(w);
 }
