@@ -454,11 +454,35 @@ private Q_SLOTS:
         QCOMPARE(a.first(), first);
     }
 
+    /** The initial rows stamp the time of their database's build ("{{NOW}}", "{{NOW-14}}"): the two builds,
+     *  and the rows of one build, fall in different seconds. Every time of day inside the builds' window
+     *  becomes the window's first second, on both. */
+    void levelBuildStamps(Connection& lite, Connection& pg, const QTime& from, const QTime& to)
+    {
+        const QString a = from.toString(QStringLiteral("HH:mm:ss")), b = to.toString(QStringLiteral("HH:mm:ss"));
+        auto columns = lite.OpenRecordset(QStringLiteral(
+            "SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p WHERE m.type = 'table' "
+            "AND m.name NOT LIKE 'sqlite%' AND (p.type LIKE '%DATE%' OR p.type LIKE '%TIME%') ORDER BY 1, 2"));
+        for (; columns && !columns->EOF_(); columns->MoveNext()) {
+            const QString t = columns->Value(0).toString(), c = columns->Value(1).toString();
+            QVERIFY2(lite.Execute(QStringLiteral("UPDATE %1 SET %2 = date(%2) || ' %3' WHERE time(%2) BETWEEN '%3' AND '%4'")
+                                      .arg(t, c, a, b)) >= 0, qPrintable(lite.LastErrorText()));
+            QVERIFY2(pg.Execute(QStringLiteral("UPDATE %1 SET %2 = date_trunc('day', %2) + time '%3' WHERE %2::time BETWEEN '%3' AND '%4'")
+                                    .arg(t, c, a, b)) >= 0, qPrintable(pg.LastErrorText()));
+        }
+    }
+
     void sweep()
     {
+        const QTime from = QTime::currentTime().addSecs(-1);
         qv::test::TestDatabase lite(QStringLiteral("sqlite")), pg(QStringLiteral("postgres"));
+        const QTime to = QTime::currentTime().addSecs(1);
         QV_REQUIRE_DATABASE(lite);
         QV_REQUIRE_DATABASE(pg);
+        if (from < to)
+            levelBuildStamps(lite.connection(), pg.connection(), from, to);
+        if (QTest::currentTestFailed())
+            return;
         awkwardRows(lite.connection(), pg.connection());
         const QList<Read> all = reads(lite.connection());
         QVERIFY2(std::any_of(all.cbegin(), all.cend(), [](const Read& r) { return r.what.startsWith(QLatin1String("console list")); }),

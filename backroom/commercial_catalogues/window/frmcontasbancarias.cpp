@@ -177,7 +177,7 @@ void frmContasBancarias::Paint()
     }
     for (QWidget* w : std::initializer_list<QWidget*>{m_banco, m_nib, m_contaNo}) {
         w->setEnabled(!tied);
-        w->setBackgroundRole(tied ? QPalette::Button : QPalette::Base);
+        modControls::SetButtonFace(w, tied);
     }
 }
 

@@ -35,7 +35,7 @@ frmAdvogado::frmAdvogado(QWidget* parent) : CatalogueEditor(parent)
     m_contacto = new QLineEdit(this);
     m_contacto->setObjectName(QStringLiteral("FXContacto_ID"));
     m_contacto->setReadOnly(true);
-    m_contacto->setBackgroundRole(QPalette::Button);
+    modControls::SetButtonFace(m_contacto, true);
     m_preco = new QLineEdit(this);
     m_preco->setObjectName(QStringLiteral("FXPreco"));
     modControls::AttachFormatting(m_preco, 4);

@@ -192,7 +192,7 @@ void frmValidadores::Form_Load()
     modControls::LoadControl(m_level, rs->Value(QStringLiteral("level_id")), 0);
     if (!qv::IsEmptyOrNull(rs->Value(QStringLiteral("contacto_id")))) {
         m_contacto->setEnabled(false);
-        m_contacto->setBackgroundRole(QPalette::Button);
+        modControls::SetButtonFace(m_contacto, true);
     }
 }
 

@@ -84,13 +84,6 @@ QTabBar* NewTabStrip(QWidget* parent, const QStringList& tabs, QFrame* first, QF
     return t;
 }
 
-void SetButtonFace(QLineEdit* box, bool buttonFace)
-{
-    // A line edit paints its panel with the Base colour, whatever its background role.
-    QPalette p = box->palette();
-    p.setColor(QPalette::Base, QApplication::palette(box).color(buttonFace ? QPalette::Button : QPalette::Base));
-    box->setPalette(p);
-}
 
 } // namespace qv::security
 

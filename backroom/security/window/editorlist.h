@@ -31,8 +31,6 @@ QToolBar* NewToolbar(QWidget* parent, const QString& name, const QList<QPair<QSt
                      const std::function<void(const QString&)>& onClick);
 /** The tab strip: tab 0 shows first and hides second, any other the reverse. */
 QTabBar* NewTabStrip(QWidget* parent, const QStringList& tabs, QFrame* first, QFrame* second);
-/** A box's background: the button face (a read-only system value) or the window's normal text background. */
-void SetButtonFace(QLineEdit* box, bool buttonFace);
 
 } // namespace qv::security
 

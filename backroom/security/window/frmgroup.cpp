@@ -1,4 +1,5 @@
 #include "frmgroup.h"
+#include "modcontrols.h"
 #include "dataenv.h"
 #include "editorlist.h"
 #include "editorrun.h"
@@ -76,7 +77,7 @@ void FrmGroup::load()
         FXDescrit->setText(qv::TextOrEmpty(rs->Value(QStringLiteral("descrit"))));
         FXDescrit2->setText(qv::TextOrEmpty(rs->Value(QStringLiteral("descrit2"))));
         FXCode->setText(qv::TextOrEmpty(rs->Value(QStringLiteral("code"))));
-        SetButtonFace(FXCode, !FXCode->text().isEmpty());
+        modControls::SetButtonFace(FXCode, !FXCode->text().isEmpty());
         setWindowTitle(QStringLiteral("Grupo: ") + FXDescrit->text());
     }
     Fill_Users();

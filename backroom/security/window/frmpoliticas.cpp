@@ -1,4 +1,5 @@
 #include "frmpoliticas.h"
+#include "modcontrols.h"
 #include "dataenv.h"
 #include "editorlist.h"
 #include "editorrun.h"
@@ -42,13 +43,13 @@ FrmPoliticaS::FrmPoliticaS(QWidget* parent)
     FXDescrit = new QLineEdit(Frame1);
     FXDescrit->setObjectName(QStringLiteral("FXDescrit"));
     FXDescrit->setReadOnly(true);
-    SetButtonFace(FXDescrit, true);
+    modControls::SetButtonFace(FXDescrit, true);
     FXDescrit2 = new QLineEdit(Frame1);
     FXDescrit2->setObjectName(QStringLiteral("FXDescrit2"));
     FXCode = new QLineEdit(Frame1);
     FXCode->setObjectName(QStringLiteral("FXCode"));
     FXCode->setReadOnly(true);
-    SetButtonFace(FXCode, true);
+    modControls::SetButtonFace(FXCode, true);
     form->addRow(QStringLiteral("Nome da Politica:"), FXDescrit);
     form->addRow(QStringLiteral("Descrição:"), FXDescrit2);
     form->addRow(QStringLiteral("Código Sistema:"), FXCode);

@@ -1,4 +1,5 @@
 #include "frmuser.h"
+#include "modcontrols.h"
 #include "settingskey.h"
 #include "components.h"
 #include "dataenv.h"
@@ -100,9 +101,9 @@ void FrmUser::load()
         FXNome->clear();
         FXLogin->clear();
         FXLogin->setReadOnly(false);
-        FXLogin->setBackgroundRole(QPalette::Base);
+        modControls::SetButtonFace(FXLogin, false);
         FXCode->clear();
-        FXCode->setBackgroundRole(QPalette::Base);
+        modControls::SetButtonFace(FXCode, false);
         m_contact.clear();
         TabStrip1->removeTab(1);
         return;
@@ -121,8 +122,8 @@ void FrmUser::load()
         m_contact = qv::IsEmptyOrNull(contact) ? QStringLiteral("0") : contact.toString();
         Check1->setChecked(rs->Value(QStringLiteral("disabled")).toInt() == 1);
         FXLogin->setReadOnly(true);
-        FXLogin->setBackgroundRole(qv::IsEmptyOrNull(rs->Value(QStringLiteral("descrit"))) ? QPalette::Base : QPalette::Button);
-        FXCode->setBackgroundRole(FXCode->text().isEmpty() ? QPalette::Base : QPalette::Button);
+        modControls::SetButtonFace(FXLogin, !qv::IsEmptyOrNull(rs->Value(QStringLiteral("descrit"))));
+        modControls::SetButtonFace(FXCode, !FXCode->text().isEmpty());
         setWindowTitle(QStringLiteral("Utilizador: ") + FXLogin->text()
                        + (name.isEmpty() ? QString() : QStringLiteral(" (") + name + QLatin1Char(')')));
     }
