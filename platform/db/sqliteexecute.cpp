@@ -146,8 +146,9 @@ std::optional<qint64> ConnectionInternals::SqliteBatch(Connection& c, const QStr
 {
     sqlite3* h = detail::SqliteHandle(c.d->db);
     const auto failed = [&c, h](sqlite3_stmt* st) -> std::optional<qint64> {
-        c.addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(detail::SqliteErrorText(sqlite3_errcode(h), messageOf(h))),
-                   QStringLiteral("Execute"));
+        const QString words = messageOf(h);
+        c.addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(detail::SqliteErrorText(sqlite3_errcode(h), words)),
+                   QStringLiteral("Execute"), QStringLiteral("%1 [%2]").arg(words).arg(sqlite3_errcode(h)));
         sqlite3_finalize(st);
         return -1;
     };

@@ -1,4 +1,5 @@
 #include "userselect.h"
+#include "faultlog.h"
 #include "internal.h"
 #include "logins.h"
 #include "sqltokens.h"
@@ -312,11 +313,14 @@ RecordsetPtr readOnce(Connection& c, const QString& body, QString* why, ReadFail
         PGconn* pg = detail::PostgresHandle(c.database());
         PGresult* statement = pg ? PQprepare(pg, "qv_user_select", body.toUtf8().constData(), 0, nullptr) : nullptr;
         prepared = PQresultStatus(statement) == PGRES_COMMAND_OK;
-        if (!prepared) {
+        if (!prepared && pg) {
+            const QSqlError e = detail::PgError(pg, statement);
             *why = QStringLiteral("Erro na base de dados: ")
-                + (pg ? QString::fromUtf8(PQresultErrorMessage(statement)).trimmed() : c.LastErrorText());
-            if (const char* state = statement ? PQresultErrorField(statement, PG_DIAG_SQLSTATE) : nullptr)
-                failure->state = QString::fromLatin1(state);
+                + detail::FailureText(Backend::PostgreSQL, e.nativeErrorCode(), e.databaseText());
+            qv::KeepFailureDetail(*why, e.databaseText());
+            failure->state = e.nativeErrorCode();
+        } else if (!prepared) {
+            *why = c.LastErrorText();
         }
         PQclear(statement);
         if (prepared) {
