@@ -93,9 +93,12 @@ public:
     QList<PromptRecord> shown;
     /** Texts of the MsgBoxes shown so far. */
     QStringList messages() const;
-    /** Texts of the notices shown so far (kind "Notice"; they take no answer from the queue). */
+    /** Texts of the notices shown so far (kind "Notice"; they take no answer from the queue), the reporter's
+     *  waiting for the end of their pass first shown (qv::FlushFailureNotices). */
     QStringList notices() const;
-    void clear() { shown.clear(); m_answers.clear(); }
+    /** Forgets what was shown (the reporter's notices waiting for the end of their pass with it) and the
+     *  queued answers. */
+    void clear();
 
     int MsgBox(const QString& text, int style, const QString& title) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
