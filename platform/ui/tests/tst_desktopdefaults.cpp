@@ -182,8 +182,9 @@ private Q_SLOTS:
                 if (types->fontMetrics().horizontalAdvance(types->itemText(i)) > room.width())
                     cut << types->itemText(i);
         });
-        qv::QtPrompterInstance().OpenFile(QStringLiteral("Template de Impressão"), m_home.filePath(QStringLiteral("modelos")),
-                                          QStringLiteral("Documentos do Microsoft Word (*.doc)|*.doc|Todos os ficheiros (*.*)|*.*"));
+        // The longest type of the suite: the archive's import of a folder.
+        qv::QtPrompterInstance().OpenFile(QStringLiteral("Importar ficheiros de um directório"), m_home.filePath(QStringLiteral("modelos")),
+                                          QStringLiteral("Todos os ficheiros (apenas a raíz do directório)|*.*|*.*|*.*"));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'|')));
     }
 
