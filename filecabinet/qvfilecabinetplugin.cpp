@@ -8,6 +8,7 @@
 class QvFileCabinetPlugin : public QObject, public qv::IComponentFactory {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QvComponentFactory_iid)
+    Q_CLASSINFO("ApplicationTitle", "Arquivo Documental") // boxes without a title of their own
     Q_INTERFACES(qv::IComponentFactory)
 public:
     QStringList ClassNames() const override { return {QStringLiteral("QvFileCabinet.ucQvFileCabinet")}; }

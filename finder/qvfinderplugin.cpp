@@ -7,6 +7,7 @@
 class QvFinderPlugin : public QObject, public qv::IComponentFactory {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QvComponentFactory_iid)
+    Q_CLASSINFO("ApplicationTitle", "Pesquisa") // boxes without a title of their own
     Q_INTERFACES(qv::IComponentFactory)
 public:
     QStringList ClassNames() const override { return {QStringLiteral("QvFinder.General")}; }

@@ -244,27 +244,6 @@ bool FrmDefinicoes::eventFilter(QObject* obj, QEvent* e)
 
 void FrmDefinicoes::Command1_Click()
 {
-    // Nothing is written until the application login is proved against the server.
-    {
-        qv::db::ConnectionValues v;
-        v.dataSource = FXDataSource->text();
-        v.initialCatalog = FXInitialCatalog->text();
-        v.securityInfo = FXSecurity_Info->currentText();
-        v.user = FXUser->text();
-        v.password = m_password;
-        qv::db::Connection c;
-        const OpenOutcome o = OpenClassified(c, qv::db::BuildConnectionString(v));
-        c.Close();
-        if (o != OpenOutcome::Opened) {
-            qv::MsgBox(o == OpenOutcome::Refused
-                           ? QStringLiteral("O utilizador ou a palavra-passe de acesso à base de dados são inválidos. As "
-                                            "definições não foram guardadas.")
-                           : QStringLiteral("Não foi possível ligar à base de dados com estas definições. As definições "
-                                            "não foram guardadas."),
-                       qv::Mb::Critical, windowTitle());
-            return;
-        }
-    }
     QString scrambled;
     QString message;
     if (!TryEncript(m_password, &scrambled, &message)) {

@@ -303,7 +303,12 @@ bool FrmInstallDemo::DoInstallDB()
         return false;
     }
     finishDatabase(c);
+    const QString notice = ForeignKeyNotice(c);
     c.Close();
+    if (!notice.isEmpty()) {
+        qv::MsgBox(notice, qv::Mb::Exclamation, windowTitle());
+        return true;
+    }
     qv::MsgBox(QStringLiteral("Base de dados criada com sucesso!"), qv::Mb::Information, windowTitle());
     return true;
 }

@@ -4,6 +4,7 @@
 #include "loginflow.h"
 #include "general.h"
 #include "launchersettings.h"
+#include "modfiles.h"
 #include "modgeneral.h"
 #include "modprofiles.h"
 #include "outside.h"
@@ -224,8 +225,9 @@ void FrmLogin::FillServidores()
 {
     const QString root = qv::CommonAppDataDir();
     const QString dir = ProfilesDir();
-    qv::MakeFolder(dir, qv::PrivateDirMode);
-    if (!QDir(dir).exists()) {
+    if (!modFileExist::CanWriteFolder(dir))
+        qv::MakeFolder(dir, qv::PrivateDirMode);
+    if (!modFileExist::CanWriteFolder(dir)) {
         qv::MsgBox(QStringLiteral("Não foi possivel aceder à pasta '") + root + QStringLiteral("/Zelt Software/Main/ROM'"),
                    qv::Mb::Information, windowTitle());
         return;

@@ -1,6 +1,7 @@
 // The shared wizard frame.
 #include "wizardframe.h"
 #include "focusmark.h"
+#include "windowplace.h"
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -78,6 +79,12 @@ bool WizardFrame::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::EnabledChange)
         updateDefault();
     return QDialog::eventFilter(watched, event);
+}
+
+void WizardFrame::showEvent(QShowEvent* event)
+{
+    qv::ui::KeepOutOfTaskbar(this); // before the window is mapped
+    QDialog::showEvent(event);
 }
 
 void WizardFrame::updateDefault()

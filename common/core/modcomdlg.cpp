@@ -117,7 +117,8 @@ qint16 MSA_GetOpenFileName(FileDialogRecord& r)
 {
     OPENFILENAME of;
     MSAOF_to_OF(r, of);
-    return answered(qv::prompter().OpenFile(of.lpstrTitle, startOf(of), ToPrompterFilter(of.lpstrFilter)), of, r);
+    // A typed name of a file that does not exist is an answer too.
+    return answered(qv::prompter().OpenAnyFile(of.lpstrTitle, startOf(of), ToPrompterFilter(of.lpstrFilter)), of, r);
 }
 
 qint16 MSA_GetSaveFileName(FileDialogRecord& r)

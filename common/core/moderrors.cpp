@@ -29,29 +29,36 @@ void Report(const QString& title, const QString& label, const QString& module, c
     qv::ReportTexts(title, label, module, procedure, message);
 }
 
+namespace {
+/** A failure without words takes its number's, so it is never passed over for want of them. */
+RtError worded(const RtError& err)
+{
+    return {err.number, err.description.trimmed().isEmpty() ? qv::ErrorNumberText(err.number) : err.description};
+}
+} // namespace
+
 void ReportNumbered(const QString& title, const QString& label, const QString& module, const QString& procedure,
                     const RtError& err, bool skip3709, bool skipBlank)
 {
-    if (!ShouldReport(err.number, err.description, skip3709, skipBlank))
+    Q_UNUSED(skipBlank);
+    const RtError e = worded(err);
+    if (!ShouldReport(e.number, e.description, skip3709, true))
         return;
-    if (title.isEmpty() && label.isEmpty()) {
-        qv::ReportError(module, procedure, err.number, err.description, skip3709, skipBlank);
-        return;
-    }
-    Report(title, label, module, procedure, NumberedMessage(err.number, err.description));
-    qv::ShowFailureNotice(err.number, err.description);
+    if (title.isEmpty() && label.isEmpty())
+        qv::ReportError(module, procedure, e.number, e.description, skip3709);
+    else
+        Report(title, label, module, procedure, NumberedMessage(e.number, e.description));
 }
 
 void ReportDescription(const QString& title, const QString& label, const QString& module, const QString& procedure,
                        const RtError& err, bool skip3709, bool skipBlank)
 {
-    if (!ShouldReport(err.number, err.description, skip3709, skipBlank))
+    Q_UNUSED(skipBlank);
+    const RtError e = worded(err);
+    if (!ShouldReport(e.number, e.description, skip3709, true))
         return;
-    if (title.isEmpty() && label.isEmpty())
-        qv::ReportErrorText(module, procedure, err.description);
-    else
-        Report(title, label, module, procedure, err.description);
-    qv::ShowFailureNotice(err.number, err.description);
+    // The description alone is the message; the notice still knows the number.
+    qv::ReportTexts(title, label, module, procedure, e.description, e.number);
 }
 
 } // namespace modErrors

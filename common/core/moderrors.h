@@ -30,7 +30,8 @@ QString NumberedMessage(int number, const QString& description);
 void Report(const QString& title, const QString& label, const QString& module, const QString& procedure,
             const QString& message);
 /** Reports err under the convention with the numbered message; does nothing when ShouldReport is false.
- *  Both report functions also show the user the failure's notice (qv::ShowFailureNotice), if it has one.
+ *  A blank description takes its number's words (qv::ErrorNumberText) before the convention is applied, so
+ *  skipBlank passes over nothing that failed. Every report is also told to the user, once (qv::ReportTexts).
  *  An empty title/label uses the deliverable's own (qv::SetApplicationTitle). */
 void ReportNumbered(const QString& title, const QString& label, const QString& module, const QString& procedure,
                     const RtError& err, bool skip3709 = true, bool skipBlank = true);

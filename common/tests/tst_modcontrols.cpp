@@ -34,6 +34,8 @@ private Q_SLOTS:
         QTest::newRow("percentage") << 5 << QVariant(0.15) << "0,15" << "15,00 %" << "15" << "15,00 %" << "0.15";
         QTest::newRow("whole even down") << 6 << QVariant(2.5) << "2,5" << "2" << "2" << "2" << "2";
         QTest::newRow("whole even up") << 6 << QVariant(3.5) << "3,5" << "4" << "4" << "4" << "4";
+        // An empty value (not Null) converts to 0; with no raw value, focus empties the box.
+        QTest::newRow("whole from empty") << 6 << QVariant() << "" << "0" << "" << "" << "null";
         QTest::newRow("text in amount") << 2 << QVariant(QStringLiteral("abc")) << "abc" << "abc" << "abc" << "0,00" << "0";
         QTest::newRow("plain text") << 3 << QVariant(QStringLiteral(" O'Neil ")) << "" << " O'Neil " << " O'Neil " << " O'Neil "
                                     << "'O' + CHAR(39) + 'Neil'";
@@ -153,6 +155,8 @@ private Q_SLOTS:
         QCOMPARE(Tag(&label), QStringLiteral("-1234,5"));
         LoadControl(&label, 2.5, 6);
         QCOMPARE(label.text(), QStringLiteral("2"));
+        QVERIFY(LoadControl(&label, QVariant(), 6));
+        QCOMPARE(label.text(), QStringLiteral("0"));
         LoadControl(&label, QStringLiteral("x"), 3);
         QCOMPARE(label.text(), QStringLiteral("x"));
         QCOMPARE(Tag(&label), QString());

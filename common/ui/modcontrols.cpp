@@ -127,9 +127,13 @@ bool loadTextBox(QLineEdit* box, const QVariant& value, int kind)
         return true;
     case 6: {
         SetTag(box, text);
+        if (qv::IsEmpty(value)) {
+            box->setText(QStringLiteral("0")); // an empty value converts to 0
+            return true;
+        }
         bool ok = false;
         const double d = qv::ToDouble(value, &ok);
-        if (!ok || qv::IsEmpty(value))
+        if (!ok)
             return false; // Tag is set already; the caller's trap reports the conversion
         box->setText(QString::number(qv::ToLongHalfEven(d)));
         return true;
@@ -166,7 +170,7 @@ bool loadLabel(QLabel* label, const QVariant& value, int kind)
         return true;
     case 6:
         SetTag(label, text);
-        if (qv::IsNumeric(value)) {
+        if (qv::IsEmpty(value) || qv::IsNumeric(value)) { // an empty value shows 0
             label->setText(QString::number(qv::ToLongHalfEven(qv::ToDouble(value))));
             return true;
         }

@@ -115,8 +115,8 @@ int FileDemoDocuments(qv::db::Connection& c, const QString& root, qint64 contact
         return 0;
     // One caller at a time: the count and the four rows in one transaction of its own, under a lock that a
     // second caller waits on before it counts. A run that fails part way keeps none of its rows nor their copies.
-    qv::db::Transaction tx(c);
-    if (!tx.began() || !qv::db::LockForTransaction(c, kDemoFilingLock))
+    qv::db::Transaction tx(c, qv::db::TransactionMode::StatementUndo, qv::db::BeginLater{});
+    if (c.InTransaction() || !qv::db::BeginJob(tx, c, kDemoFilingLock))
         return 0;
     bool ok = false;
     const QVariant n = c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbArquivo_Documental WHERE contacto_id = ?"),

@@ -124,7 +124,7 @@ ListStatement AssembleListStatement(qv::db::Connection& c, const ListRequest& r)
         const QVariant d = sort->Value(QStringLiteral("descrit"));
         if (qv::IsEmptyOrNull(d)) {
             out.kind = qv::Outcome::Kind::Failed;
-            out.message = QStringLiteral("Invalid use of Null");
+            out.message = QStringLiteral("A ordenação da lista tem uma linha sem campo: corrija-a em \"Editar layout das colunas\".");
             return out;
         }
         if (tableSql.isEmpty()) {

@@ -70,6 +70,8 @@ ReportColumns ReadReportColumns(qv::db::Connection& c, int pesquisaId, const QSt
         if (++k > ReportMaxColumns) {
             r.failure = ReportColumns::Failure::TooMany;
             r.kind = qv::Outcome::Kind::Failed;
+            r.message = QStringLiteral("A impressão tem mais de %1 colunas e não pode ser feita. "
+                                       "Retire colunas em \"Editar layout de impressão\".").arg(ReportMaxColumns);
             return r;
         }
         const QVariant caption = cols->Value(QStringLiteral("caption"));
@@ -80,6 +82,10 @@ ReportColumns ReadReportColumns(qv::db::Connection& c, int pesquisaId, const QSt
         if (qv::IsEmptyOrNull(caption) || qv::IsEmptyOrNull(width) || qv::IsEmptyOrNull(align)) {
             r.failure = ReportColumns::Failure::NullValue;
             r.kind = qv::Outcome::Kind::Failed;
+            r.message = QStringLiteral("A impressão não pode ser feita: a coluna \"%1\" não tem um campo da pesquisa com "
+                                       "legenda, largura de impressão e alinhamento (o campo foi removido ou falta-lhe um "
+                                       "destes valores). Corrija as colunas em \"Editar layout de impressão\".")
+                              .arg(qv::TextOrEmpty(descrit));
             return r;
         }
         ReportColumn col;

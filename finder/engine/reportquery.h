@@ -27,7 +27,7 @@ struct ReportColumn {
 bool BuildReportStatement(qv::db::Connection& c, int pesquisaId, const QString& tableName, const QString& user,
                           const QString& strWhere, const QString& forcedWhere, QString* command, QString* error);
 
-/** Done with the columns, or failed (failure says where; message holds the database's text for Read). */
+/** Done with the columns, or failed (failure says where; message says why, for the user). */
 struct ReportColumns : qv::Outcome {
     enum class Failure {
         None,

@@ -548,7 +548,7 @@ void frmPesquisar::Listar(bool refresh, const QString& orderByCommand)
     // as one SELECT, and a text that would make it more is refused with the reason. A refresh reads it whole
     // first; a new list shows its rows while they are read.
     QString why;
-    if (!qv::db::IsSingleSelect(ls.sql)) {
+    if (!qv::db::IsSingleSelect(ls.sql, db().backend())) {
         qv::db::RunReadOnlySelect(db(), ls.sql, &why); // refuses it before it reaches the server, with the reason
         qv::MsgBox(why, qv::Mb::Information, windowTitle());
         return;

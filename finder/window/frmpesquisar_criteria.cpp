@@ -84,8 +84,8 @@ void frmPesquisar::fillListEditor(const SearchField& f, bool numberList)
     qv::db::RecordsetPtr rs = OpenFieldList(db(), f, &why);
     if (!rs || !rs->IsOpen()) {
         box->clear();
-        report(proc, 5, why);
         qv::MsgBox(why, qv::Mb::Information, windowTitle());
+        report(proc, 5, why); // after its box: no second telling
         return;
     }
     box->clear();

@@ -102,14 +102,10 @@ bool frmPesquisar::BuildListReport(const QString& procedure, const QString& rest
         break;
     case ReportColumns::Failure::Read:
         return fail(5, cols.message);
-    case ReportColumns::Failure::TooMany:
-        // The page header has room for 14 captions: say why nothing is printed.
-        qv::MsgBox(QStringLiteral("A impressão tem mais de 14 colunas e não pode ser feita. "
-                                  "Retire colunas em \"Editar layout de impressão\"."),
-                   qv::Mb::Exclamation, QStringLiteral("Imprimir"));
-        return fail(340, QStringLiteral("Control array element 'Label15' doesn't exist"));
+    case ReportColumns::Failure::TooMany: // the page header has room for 14 captions (no Label15)
+        return fail(340, cols.message);
     case ReportColumns::Failure::NullValue:
-        return fail(94, QStringLiteral("Invalid use of Null"));
+        return fail(94, cols.message);
     }
     r.columns = cols.columns;
     if (read == ReportRows::AfterListing && !readRows())

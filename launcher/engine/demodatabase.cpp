@@ -14,8 +14,6 @@ namespace launcher {
 namespace {
 
 const QString kMark = QStringLiteral("qv_demo_ready");
-// Serialises the finishing of one database between wizards on PostgreSQL (SQLite: BEGIN IMMEDIATE does).
-constexpr qint64 kFinishingLock = 0x517644656d6f5264LL;
 
 QString failedText(qv::db::Connection& c)
 {
@@ -84,8 +82,8 @@ bool FinishDemoDatabase(qv::db::Connection& c, QString* error)
         return false;
     // One wizard at a time: the invoices and the mark in one transaction, under a lock that a second
     // wizard waits on before it looks for the mark again.
-    qv::db::Transaction tx(c);
-    if (!tx.Begin() || !qv::db::LockForTransaction(c, kFinishingLock)) {
+    qv::db::Transaction tx(c, qv::db::TransactionMode::StatementUndo, qv::db::BeginLater{});
+    if (!qv::db::BeginJob(tx, c, kDemoFinishingLock)) {
         *error = failedText(c);
         return false;
     }
@@ -104,6 +102,23 @@ bool FinishDemoDatabase(qv::db::Connection& c, QString* error)
         return false;
     }
     return true;
+}
+
+QString ForeignKeyNotice(qv::db::Connection& c)
+{
+    using namespace qv::fiscal;
+    const qv::db::RecordsetPtr rs = c.OpenRecordset(
+        QStringLiteral("SELECT hash_in, hash FROM tbDocumentos WHERE armazem_id = ? AND tipo_doc_id = ? AND documento_main_id = ? "
+                       "AND COALESCE(finalizado, 0) <> 0 AND hash IS NOT NULL"),
+        {kDemoInvoiceWarehouse, kDemoInvoiceType, kDemoInvoiceIds[0]});
+    if (!rs || rs->EOF_() || VerificarAssinatura(rs->Value(0).toString(), rs->Value(1).toString(), SigningKeyText()))
+        return QString();
+    return QStringLiteral("Os documentos da base de dados de demonstração foram assinados com a chave de assinatura de "
+                          "outro posto, e este posto não a tem. Este posto procura a chave no ficheiro \"%1\" (definição "
+                          "ChaveAssinatura): copie para aí o ficheiro da chave do posto que criou a base de dados, pois todos "
+                          "os postos de uma instalação partilham a mesma chave. Até lá, a verificação das assinaturas e a "
+                          "exportação SAF-T (PT) deste posto recusam estes documentos.")
+        .arg(QDir::toNativeSeparators(SigningKeyFile()));
 }
 
 } // namespace launcher

@@ -129,7 +129,8 @@ private Q_SLOTS:
     void credentialOnlyMode();
     void versionCheckReportsDatabaseVersion();
     void notifyIgnoresOtherCodes();
-    void accessSettingsWriteNothingUntilProved();
+    void accessSettingsWrittenAsTyped_data();
+    void accessSettingsWrittenAsTyped();
     void accessSettingsSaveProfile();
     void failedDemoBuildLeavesNothingBehind();
     void waitRoutine();
@@ -414,22 +415,41 @@ void TstLauncherLogin::notifyIgnoresOtherCodes()
     QCOMPARE(m_ended, 0);
 }
 
-void TstLauncherLogin::accessSettingsWriteNothingUntilProved()
+void TstLauncherLogin::accessSettingsWrittenAsTyped_data()
 {
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("typedPassword");
+    QTest::newRow("login the server refuses") << "(local)" << "x";
+    QTest::newRow("server that does not answer") << "servidor-inexistente" << "";
+}
+
+// OK proves nothing: a login the server would refuse, or a server that cannot be reached, is saved as typed
+// (the login is checked when it is used).
+void TstLauncherLogin::accessSettingsWrittenAsTyped()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, typedPassword);
     StoreSettings(QStringLiteral("sa"), kPassword);
     FrmDefinicoes dlg;
     QCOMPARE(dlg.FXPassword->text(), QStringLiteral("**************"));
     QCOMPARE(dlg.PasswordValue(), kPassword);
-    dlg.FXPassword->setText(QStringLiteral("**************x"));
-    QCOMPARE(dlg.PasswordValue(), QStringLiteral("**************x"));
+    const QString password = typedPassword.isEmpty() ? kPassword : QStringLiteral("**************") + typedPassword;
+    if (!typedPassword.isEmpty()) {
+        dlg.FXPassword->setText(password);
+        QCOMPARE(dlg.PasswordValue(), password);
+    }
+    dlg.FXDataSource->setText(server);
     dlg.FXFriendlyName->setText(QStringLiteral("Novo"));
     dlg.FXArmazem->setText(QStringLiteral("9"));
     dlg.Command1_Click();
-    QCOMPARE(m_prompter->p.messages().size(), 1);
-    QCOMPARE(Dencript(ReadText(kMainKey, QStringLiteral("dtPassword"))), kPassword);
-    QCOMPARE(ReadText(kMainKey, QStringLiteral("Armazem")), QStringLiteral("1")); // the default, recorded at opening
-    QVERIFY(!QFile::exists(ProfilePath(QStringLiteral("Novo"))));
-    QVERIFY(!QFile::exists(SessionFilePath()));
+    QVERIFY2(m_prompter->p.shown.isEmpty(), qPrintable(m_prompter->p.messages().join(QLatin1Char('/'))));
+    QCOMPARE(ReadText(kMainKey, QStringLiteral("dtDataSource")), server);
+    QCOMPARE(Dencript(ReadText(kMainKey, QStringLiteral("dtPassword"))), password);
+    QCOMPARE(ReadText(kMainKey, QStringLiteral("Armazem")), QStringLiteral("9"));
+    QCOMPARE(Session().server, server);
+    QCOMPARE(Session().password, password);
+    QVERIFY(QFile::exists(ProfilePath(QStringLiteral("Novo"))));
+    QVERIFY(QFile::exists(SessionFilePath()));
 }
 
 void TstLauncherLogin::accessSettingsSaveProfile()

@@ -14,6 +14,7 @@
 #include "testsupport.h"
 #include "safefile.h"
 #include "shell.h"
+#include "signer.h"
 #include "textfile.h"
 #include <QApplication>
 #include <QComboBox>
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void finishingAfterTheSchema();
     void failedFinishingIsShown_data() { qv::test::AddBackendRows(); }
     void failedFinishingIsShown();
+    void secondWorkstationIsToldOfTheKey_data() { qv::test::AddBackendRows(); }
+    void secondWorkstationIsToldOfTheKey();
 
 private:
     /** The demonstration's schema built whole and the set-up stopped there, as a process killed right after
@@ -490,6 +493,50 @@ void TstLauncherRoad::failedFinishingIsShown()
     QVERIFY2(c.Open(demo), qPrintable(c.LastErrorText()));
     QCOMPARE(Count(c, kSignedDemo), 5);
     c.Close();
+    DataSqlServer().Close();
+    if (pg)
+        DropDemoDatabase();
+}
+
+// A second workstation's wizard on a demonstration another one built and signed: it makes no key of its own
+// and does not say the database was made; it says the documents were signed with another workstation's key
+// and where this one expects the key file. With that key file there, it says the database was made.
+void TstLauncherRoad::secondWorkstationIsToldOfTheKey()
+{
+    QFETCH(QString, backend);
+    const bool pg = backend == QLatin1String("postgres");
+    if (pg && !qv::test::PostgresAvailable())
+        QSKIP("PostgreSQL not available");
+    qv::test::SandboxDirs dirs;
+    qv::test::ScopedPrompter sp;
+    if (pg)
+        DropDemoDatabase();
+    const DemoLogin admin = DemoAdministrator(pg);
+    General general;
+    general.Start();
+    auto* wizard = TopLevel<FrmInstallDemo>(QStringLiteral("frmInstallDemo"));
+    QVERIFY(wizard);
+    FillDemoServer(wizard, pg, admin);
+    QTest::mouseClick(wizard->Command1, Qt::LeftButton);
+    QCOMPARE(sp.p.messages(), QStringList{QStringLiteral("Base de dados criada com sucesso!")});
+
+    // The other workstation keeps its key; this one has none where it looks.
+    const QString keyFile = qv::fiscal::SigningKeyFile();
+    QVERIFY(QFile::rename(keyFile, keyFile + QStringLiteral(".outro")));
+    sp.p.clear();
+    QVERIFY(wizard->DoInstallDB());
+    QCOMPARE(sp.p.messages().size(), 1);
+    const QString shown = sp.p.messages().first();
+    QVERIFY2(shown.contains(QStringLiteral("assinados com a chave de assinatura de outro posto"))
+                 && shown.contains(QStringLiteral("\"%1\" (definição ChaveAssinatura)").arg(keyFile)),
+             qPrintable(shown));
+    QVERIFY(!QFileInfo::exists(keyFile));
+
+    // The installation's one key file, copied where this workstation looks.
+    QVERIFY(QFile::copy(keyFile + QStringLiteral(".outro"), keyFile));
+    sp.p.clear();
+    QVERIFY(wizard->DoInstallDB());
+    QCOMPARE(sp.p.messages(), QStringList{QStringLiteral("Base de dados criada com sucesso!")});
     DataSqlServer().Close();
     if (pg)
         DropDemoDatabase();

@@ -2,11 +2,15 @@
 // user row of a new database (made once, in the administrators' group, its code from the counter), the
 // database's version, and the demonstration's finishing run by two wizards at once.
 #include "connection.h"
+#include "parentlocks.h"
 #include "demodatabase.h"
 #include "fiscaltestdata.h"
 #include "launcherstore.h"
 #include "signer.h"
 #include "testsupport.h"
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
 #include <QtTest>
@@ -33,6 +37,10 @@ private Q_SLOTS:
     void version();
     void finishingTwiceAtOnce_data() { qv::test::AddBackendRows(); }
     void finishingTwiceAtOnce();
+    void finishingWaitsNoLongerThanItsWait_data() { qv::test::AddBackendRows(); }
+    void finishingWaitsNoLongerThanItsWait();
+    void foreignKeyIsNamed_data() { qv::test::AddBackendRows(); }
+    void foreignKeyIsNamed();
 };
 
 // The first call makes the row and its primary link; a second finds it and writes nothing; a counter past
@@ -143,6 +151,67 @@ void TstLauncherStore::finishingTwiceAtOnce()
         QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM qv_demo_ready")).toInt(), 1);
         QCOMPARE(fiscaltest::demoSeriesFault(c, qv::fiscal::SigningKeyText(), schema), QString());
     }
+}
+
+// A workstation that holds the finishing's lock and does not let go (stopped, hung, its network gone) keeps a
+// second wizard waiting no longer than the job's wait: it stops with the message and writes nothing, and
+// finishes once the lock is free.
+void TstLauncherStore::finishingWaitsNoLongerThanItsWait()
+{
+    QFETCH(QString, backend);
+    qv::test::SandboxDirs dirs;
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    qv::db::SetJobLockWait(400);
+    const auto wait = qScopeGuard([] { qv::db::SetJobLockWait(5000); });
+    qv::db::Connection holder;
+    QVERIFY(holder.Open(db.values()) && holder.BeginTrans());
+    bool ok = backend == QLatin1String("sqlite"); // its open transaction holds the file's write lock
+    if (!ok)
+        holder.Scalar(QStringLiteral("SELECT 1 FROM (SELECT pg_advisory_xact_lock(?)) l"), {launcher::kDemoFinishingLock}, &ok);
+    QVERIFY2(ok, qPrintable(holder.LastErrorText()));
+    qv::db::Connection& c = db.connection();
+    QString error;
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!launcher::FinishDemoDatabase(c, &error));
+    QVERIFY2(waited.elapsed() >= 350 && waited.elapsed() < 4000, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(error, qv::db::JobBusyText());
+    QVERIFY(!c.InTransaction());
+    QCOMPARE(launcher::DemoFinished(c, &error), std::optional<bool>(false));
+    QCOMPARE(c.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos WHERE tipo_doc_id = 1 AND finalizado = 1")).toInt(), 0);
+    QVERIFY(holder.RollbackTrans());
+    QVERIFY2(launcher::FinishDemoDatabase(c, &error), qPrintable(error));
+    QCOMPARE(launcher::DemoFinished(c, &error), std::optional<bool>(true));
+}
+
+// A database another workstation finished: this one, without that key where it looks for it (or with
+// another key there), is told so and where it expects the file; with the shared key it is told nothing.
+void TstLauncherStore::foreignKeyIsNamed()
+{
+    QFETCH(QString, backend);
+    qv::test::SandboxDirs dirs;
+    qv::test::TestDatabase db(backend);
+    QV_REQUIRE_DATABASE(db);
+    qv::db::Connection& c = db.connection();
+    QCOMPARE(launcher::ForeignKeyNotice(c), QString()); // nothing signed yet
+    QString error;
+    QVERIFY2(launcher::FinishDemoDatabase(c, &error), qPrintable(error));
+    QCOMPARE(launcher::ForeignKeyNotice(c), QString());
+    const QString keyFile = qv::fiscal::SigningKeyFile();
+    QVERIFY(QFile::rename(keyFile, keyFile + QStringLiteral(".primeiro")));
+    const auto back = qScopeGuard([&] { QFile::remove(keyFile); QFile::rename(keyFile + QStringLiteral(".primeiro"), keyFile); });
+    for (const bool otherKey : {false, true}) {
+        if (otherKey)
+            QVERIFY2(launcher::MakeDemoSigningKey(&error), qPrintable(error)); // this workstation's own
+        const QString notice = launcher::ForeignKeyNotice(c);
+        QVERIFY2(notice.contains(QStringLiteral("assinados com a chave de assinatura de outro posto"))
+                     && notice.contains(QStringLiteral("\"%1\" (definição ChaveAssinatura)").arg(keyFile))
+                     && notice.contains(QStringLiteral("partilham a mesma chave")),
+                 qPrintable(notice));
+    }
+    QVERIFY(QFile::remove(keyFile) && QFile::copy(keyFile + QStringLiteral(".primeiro"), keyFile));
+    QCOMPARE(launcher::ForeignKeyNotice(c), QString());
 }
 
 QTEST_MAIN(TstLauncherStore)

@@ -129,9 +129,9 @@ bool ReadJobTemplate(const Job& job, const QString& folder, QString* text)
 {
     const QString path = JoinPath(folder, job.templateName);
     if (const qv::rtf::FileError e = qv::rtf::ReadTemplate(path, text)) {
-        ReportFailure(job, e.description + QStringLiteral(": ") + path);
         qv::MsgBox(QStringLiteral("Não foi possível ler o modelo '") + path + QStringLiteral("'."), qv::Mb::Information,
                    kPrints);
+        ReportFailure(job, e.description + QStringLiteral(": ") + path); // after its box: no second telling
         return false;
     }
     return true;

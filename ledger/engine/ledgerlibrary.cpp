@@ -55,7 +55,7 @@ bool LedgerLibrary::Login(const QString& user, const QString& scrambledPassword,
     m_password = scrambledPassword;
     if (c.State() != 1 && !c.Open(v.For(v.user, v.password))) {
         const QList<qv::db::Error> errors = c.Errors();
-        const qv::db::Error e = errors.isEmpty() ? qv::db::Error{qv::db::ErrCannotConnect, c.LastErrorText(), {}}
+        const qv::db::Error e = errors.isEmpty() ? qv::db::Error{qv::db::ErrCannotConnect, c.LastErrorText(), {}, {}}
                                                  : errors.last();
         modErrors::ReportDescription(QString(), QString(), kModule, QStringLiteral("Login"),
                                      {e.number ? e.number : qv::db::ErrCannotConnect, e.description});

@@ -369,8 +369,8 @@ void frmInicial::FXActivo_Click()
     QString error;
     if (!WriteActive(m_c, Contacto_ID, ticked, &error)) {
         revert();
-        report(QStringLiteral("FXActivo_Click"), -2147217900, error);
         qv::MsgBox(error, qv::Mb::OkOnly | qv::Mb::Information, windowTitle());
+        report(QStringLiteral("FXActivo_Click"), -2147217900, error); // after its box: no second telling
         return;
     }
     auto* date = static_cast<QDateEdit*>(control(QStringLiteral("FXData_Rescisao")));

@@ -199,6 +199,9 @@ bool frmInicial::saveTab1()
         setBusy(false);
         if (!told)
             qv::MsgBox(out.message, out.style, out.title);
+        // A failed write reaches the log too (its box has told the user; a box's own report is not repeated).
+        if (out.failed())
+            report(QStringLiteral("GravarCampos"), qv::db::ErrCommand, out.message);
         return false;
     }
     Contacto_ID = qint32(out.id);

@@ -77,7 +77,8 @@ bool QvKindBox::load(qint32 id, bool* found)
         bool ok = false;
         const auto group = ReadOwnerGroup(*db(), m_ownerTable, id, &ok);
         if (!ok) {
-            report(QStringLiteral("LoadContact"), QStringLiteral("Não foi possível ler o grupo do contacto em \"%1\".").arg(m_ownerTable));
+            report(QStringLiteral("LoadContact"), QStringLiteral("Não foi possível ler o grupo do contacto em \"%1\": %2")
+                                                      .arg(m_ownerTable, db()->LastErrorText()));
             showGroup();
             return false;
         }

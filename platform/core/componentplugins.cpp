@@ -1,5 +1,6 @@
 #include "components.h"
 #include "components_p.h"
+#include "faultlog.h"
 #include "shell.h"
 #include <QDir>
 #include <QFileInfo>
@@ -48,6 +49,10 @@ IComponentFactory* loadFactory(const QString& deliverable, QString* why)
         *why = QStringLiteral("não foi possível carregar o componente %1 (%2).").arg(deliverable, loader.errorString());
         return nullptr;
     }
+    // The library's application title, for its message boxes without one of their own.
+    const QMetaObject* meta = instance->metaObject();
+    if (const int i = meta->indexOfClassInfo("ApplicationTitle"); i >= 0)
+        SetLibraryTitle(meta, QString::fromUtf8(meta->classInfo(i).value()));
     QMutexLocker lock(&r.mutex);
     r.factories.insert(key, factory);
     return factory;

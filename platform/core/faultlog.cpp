@@ -1,17 +1,16 @@
 #include "faultlog.h"
+#include "faultlog_p.h"
 #include "components.h"
-#include "prompter.h"
 #include "shell.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QTimer>
 #include <QObject>
+#include <dlfcn.h>
 
 namespace qv {
 
@@ -32,6 +31,25 @@ QString& appLabel()
     static QString l;
     return l;
 }
+WindowLookup& windowLookup()
+{
+    static WindowLookup w;
+    return w;
+}
+/** Library titles by the library's load address. */
+QHash<quintptr, QString>& libraryTitles()
+{
+    static QHash<quintptr, QString> t;
+    return t;
+}
+
+quintptr libraryBase(const void* address)
+{
+    Dl_info info;
+    if (!address || dladdr(address, &info) == 0)
+        return 0;
+    return quintptr(info.dli_fbase);
+}
 
 /** One line per report: no line breaks or field separators inside a field. */
 QString field(const QString& s)
@@ -46,6 +64,18 @@ QString field(const QString& s)
 
 constexpr qint64 MaxLogSize = 4 * 1024 * 1024;
 
+/** The program's title and label, or its name for both when it set none. */
+std::pair<QString, QString> programTitles()
+{
+    QMutexLocker lock(&titleMutex());
+    QString title = appTitle(), label = appLabel();
+    if (title.isEmpty() && QCoreApplication::instance())
+        title = QCoreApplication::applicationName();
+    if (label.isEmpty())
+        label = title;
+    return {title, label};
+}
+
 } // namespace
 
 /** The error reporter "QvFaultLog.General": keeps every report as one line of the log under the data
@@ -59,11 +89,18 @@ public:
                             const QString& procedure, const QString& message)
     {
         try {
+            // A failure is kept once: the callers up its chain that report it again add nothing.
+            const QString detail = FailureDetailFor(message);
+            if (faultdetail::AlreadyLogged(message, detail, module + u'.' + procedure))
+                return;
+            QString text = message;
+            if (!detail.isEmpty())
+                text += QStringLiteral(" | Detalhe = ") + detail;
             const QString path = FaultLogPath();
             qv::MakeOwnerOnlyPath(QFileInfo(path).absolutePath());
             const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                 + u'\t' + QString::number(QCoreApplication::applicationPid()) + u'\t' + field(title) + u'\t'
-                + field(label) + u'\t' + field(module) + u'\t' + field(procedure) + u'\t' + field(message)
+                + field(label) + u'\t' + field(module) + u'\t' + field(procedure) + u'\t' + field(text)
                 + QStringLiteral("\n");
             QFile f(path);
             if (f.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner)) {
@@ -101,109 +138,52 @@ const bool registered = [] {
 
 void report(const QString& module, const QString& procedure, const QString& message)
 {
-    QString title, label;
-    {
-        QMutexLocker lock(&titleMutex());
-        title = appTitle();
-        label = appLabel();
-    }
-    if (title.isEmpty() && QCoreApplication::instance())
-        title = QCoreApplication::applicationName();
-    ReportTexts(title, label, module, procedure, message);
+    ReportTexts(QString(), QString(), module, procedure, message);
 }
 
 } // namespace
-
-void ShowFailureNotice(int number, const QString& description)
-{
-    const QString text = FailureNotice(number, description);
-    if (text.isEmpty())
-        return;
-    // One notice per failure: the callers up the chain of one click report it again at once. A notice
-    // is not repeated until the event loop has run or two seconds have passed.
-    static QMutex mutex;
-    static QString last;
-    static QElapsedTimer since;
-    static bool showing = false;
-    {
-        QMutexLocker lock(&mutex);
-        if (showing || (text == last && since.isValid() && since.elapsed() < 2000))
-            return;
-        showing = true;
-        last = text;
-        since.start();
-    }
-    try {
-        prompter().Notice(text, QStringLiteral("Aviso"));
-    } catch (...) {
-    }
-    QMutexLocker lock(&mutex);
-    showing = false;
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QTimer::singleShot(0, app, [] {
-            QMutexLocker again(&mutex);
-            last.clear();
-        });
-}
-
-QString FailureNotice(int number, const QString& description)
-{
-    switch (number) {
-    case ErrCannotCreate: {
-        // The class name the registry quotes, when it does.
-        const qsizetype open = description.indexOf(u'"');
-        const qsizetype close = open < 0 ? -1 : description.indexOf(u'"', open + 1);
-        const QString what = close > open + 1 ? QStringLiteral(" (") + description.mid(open + 1, close - open - 1) + u')'
-                                              : QString();
-        return QStringLiteral("Não foi possível concluir a operação: um componente necessário não está instalado")
-               + what + u'.';
-    }
-    case 91:
-        return QStringLiteral("Não foi possível concluir a operação: falta um objecto que ainda não foi aberto ou "
-                              "não está disponível.");
-    case 482:
-        return QStringLiteral("Não foi possível imprimir: não há nenhuma impressora disponível.");
-    default:
-        return QString();
-    }
-}
 
 void ReportError(const QString& module, const QString& procedure, int number, const QString& description,
                  bool skip3709, bool skipBlank)
 {
     Q_UNUSED(registered);
+    Q_UNUSED(skipBlank); // a blank description takes its number's words: no failure goes untold for want of them
     if (number == 0)
         return;
     if (skip3709 && number == ErrConnectionClosed)
         return;
-    if (skipBlank && description.trimmed().isEmpty())
-        return;
+    const QString words = description.trimmed().isEmpty() ? ErrorNumberText(number) : description;
     report(module, procedure,
-           QStringLiteral("Error Number = ") + QString::number(number) + QStringLiteral(" | Description = ") + description);
-    ShowFailureNotice(number, description);
+           QStringLiteral("Error Number = ") + QString::number(number) + QStringLiteral(" | Description = ") + words);
 }
 
 void ReportErrorText(const QString& module, const QString& procedure, const QString& description)
 {
-    report(module, procedure, description);
+    report(module, procedure, description.trimmed().isEmpty() ? QStringLiteral("Erro desconhecido.") : description);
 }
 
 void ReportTexts(const QString& title, const QString& label, const QString& module, const QString& procedure,
-                 const QString& message)
+                 const QString& message, int number)
 {
+    const auto [programTitle, programLabel] = programTitles();
+    const QString t = title.isEmpty() ? programTitle : title;
+    const QString l = label.isEmpty() ? (title.isEmpty() ? programLabel : title) : label;
     try {
         // Late bound, a fresh instance per report, as every call site does.
         QObject* reporter = Components::CreateObject(QStringLiteral("QvFaultLog.General"));
         if (!reporter)
             reporter = new FaultLogGeneral;
-        QVariantList args{title, label, module, procedure, message};
+        QVariantList args{t, l, module, procedure, message};
         if (CallByName(reporter, QStringLiteral("Report"), args)) {
             FaultLogGeneral direct;
-            direct.Report(title, label, module, procedure, message);
+            direct.Report(t, l, module, procedure, message);
         }
         delete reporter;
     } catch (...) {
     }
+    int numbered = -1;
+    const QString description = faultdetail::DescriptionOf(message, &numbered);
+    ShowFailureNotice(numbered != -1 ? numbered : number, description, procedure);
 }
 
 void SetApplicationTitle(const QString& title, const QString& label)
@@ -211,6 +191,54 @@ void SetApplicationTitle(const QString& title, const QString& label)
     QMutexLocker lock(&titleMutex());
     appTitle() = title;
     appLabel() = label;
+}
+
+QString ApplicationTitle()
+{
+    WindowLookup lookup;
+    {
+        QMutexLocker lock(&titleMutex());
+        lookup = windowLookup();
+    }
+    if (lookup.libraryTitle)
+        if (const QString t = lookup.libraryTitle(); !t.isEmpty())
+            return t;
+    return programTitles().first;
+}
+
+QString NoticeTitle()
+{
+    WindowLookup lookup;
+    {
+        QMutexLocker lock(&titleMutex());
+        lookup = windowLookup();
+    }
+    if (lookup.caption)
+        if (const QString t = lookup.caption().trimmed(); !t.isEmpty())
+            return t;
+    return ApplicationTitle();
+}
+
+void SetWindowLookup(const WindowLookup& lookup)
+{
+    QMutexLocker lock(&titleMutex());
+    windowLookup() = lookup;
+}
+
+void SetLibraryTitle(const void* addressInLibrary, const QString& title)
+{
+    const quintptr base = libraryBase(addressInLibrary);
+    if (!base)
+        return;
+    QMutexLocker lock(&titleMutex());
+    libraryTitles().insert(base, title);
+}
+
+QString LibraryTitle(const void* addressInLibrary)
+{
+    const quintptr base = libraryBase(addressInLibrary);
+    QMutexLocker lock(&titleMutex());
+    return base ? libraryTitles().value(base) : QString();
 }
 
 QString FaultLogPath()

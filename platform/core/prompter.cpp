@@ -1,8 +1,11 @@
 #include "prompter.h"
+#include "faultlog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QScopeGuard>
 
 namespace qv {
 
@@ -78,12 +81,25 @@ void setPrompter(Prompter* p)
 ScriptedPrompter::ScriptedPrompter() = default;
 ScriptedPrompter::~ScriptedPrompter()
 {
-    if (g_installed == this)
+    if (g_installed == this) {
+        FlushFailureNotices(); // the reporter's last notices are this prompter's
         g_installed = nullptr;
+    }
+    if (QCoreApplication::instance()) // not when statics go at the process's end
+        EndFailurePass();             // what a later test reports is a failure of its own
+}
+
+void ScriptedPrompter::clear()
+{
+    if (g_installed == this)
+        FlushFailureNotices();
+    shown.clear();
+    m_answers.clear();
 }
 
 QStringList ScriptedPrompter::notices() const
 {
+    FlushFailureNotices(); // the reporter's, waiting for the end of their pass
     QStringList out;
     for (const PromptRecord& r : shown)
         if (r.kind == u"Notice")
@@ -123,6 +139,8 @@ QVariant ScriptedPrompter::next(PromptRecord& r)
 
 int ScriptedPrompter::MsgBox(const QString& text, int style, const QString& title)
 {
+    NoteMessageBox((style & 7) == Mb::OkOnly && (style & 0x70) != Mb::Question ? text : QString(), true);
+    const auto answered = qScopeGuard([] { NoteMessageBox(QString(), false); });
     PromptRecord r{QStringLiteral("MsgBox"), text, title, style, {}, {}};
     const QVariant a = next(r);
     bool ok = false;

@@ -59,6 +59,12 @@ public:
     }
     /** Open-file dialog; filter as "Texto (*.txt)|*.txt|Todos (*.*)|*.*" or a Qt filter; "" on cancel. */
     virtual QString OpenFile(const QString& title, const QString& dir, const QString& filter) = 0;
+    /** Open-file dialog that also takes the typed name of a file that does not exist (returned as its full
+     *  path); by default OpenFile. */
+    virtual QString OpenAnyFile(const QString& title, const QString& dir, const QString& filter)
+    {
+        return OpenFile(title, dir, filter);
+    }
     virtual QString SaveFile(const QString& title, const QString& dir, const QString& filter, const QString& defaultName = QString()) = 0;
     virtual QString Folder(const QString& title, const QString& dir) = 0;
     /** Opens (verb "open") or prints (verb "print") a file with the desktop's default handler. */
@@ -87,9 +93,12 @@ public:
     QList<PromptRecord> shown;
     /** Texts of the MsgBoxes shown so far. */
     QStringList messages() const;
-    /** Texts of the notices shown so far (kind "Notice"; they take no answer from the queue). */
+    /** Texts of the notices shown so far (kind "Notice"; they take no answer from the queue), the reporter's
+     *  waiting for the end of their pass first shown (qv::FlushFailureNotices). */
     QStringList notices() const;
-    void clear() { shown.clear(); m_answers.clear(); }
+    /** Forgets what was shown (the reporter's notices waiting for the end of their pass with it) and the
+     *  queued answers. */
+    void clear();
 
     int MsgBox(const QString& text, int style, const QString& title) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;

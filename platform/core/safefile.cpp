@@ -93,20 +93,77 @@ bool RandomPart(const QByteArray& entry, qsizetype from)
     return true;
 }
 
-/** True for a temporary name this writer gives, whatever its target; also for the ".<name>.XXXXXX" an older
- *  build gave, when oldPrefix is ".<name>." (the target's own). */
-bool IsTempName(const QByteArray& entry, const QByteArray& oldPrefix)
+/** True for a temporary name this writer gives, whatever its target. Nothing else is ever taken for one: a
+ *  user's hidden ".alvo.xml.backup" or ".alvo.xml.ABC123" stays. */
+bool IsTempName(const QByteArray& entry)
 {
     const qsizetype random = entry.size() - TempSuffixSize - 6; // where the Xs start
-    if (entry.startsWith('.') && entry.endsWith(TempSuffix) && random >= 3 && entry[random - 1] == '.' && RandomPart(entry, random))
-        return true;
-    return !oldPrefix.isEmpty() && entry.size() == oldPrefix.size() + 6 && entry.startsWith(oldPrefix)
-        && RandomPart(entry, oldPrefix.size());
+    return entry.startsWith('.') && entry.endsWith(TempSuffix) && random >= 3 && entry[random - 1] == '.' && RandomPart(entry, random);
 }
 
-/** Removes the temporary files in folder that killed writers left behind: those no live writer holds
- *  locked. name: the target about to be written, whose files an older build named without the suffix. */
-void RemoveLeftTemps(const QString& folder, const QString& name)
+/** The record of a name reserved by an exclusive create (the last road of RenameToNewName): ".<name>.qvres"
+ *  beside it, made before the reservation and held locked by its writer until the file is renamed over the
+ *  placeholder; it holds "qv-reserva <seconds> <nanoseconds>", the placeholder's modification time. */
+constexpr char ReserveSuffix[] = ".qvres";
+constexpr qsizetype ReserveSuffixSize = sizeof ReserveSuffix - 1;
+constexpr char ReserveMark[] = "qv-reserva";
+
+/** The name whose reservation entry records, or "" when entry is no record. */
+QByteArray ReservedName(const QByteArray& entry)
+{
+    if (!entry.startsWith('.') || !entry.endsWith(ReserveSuffix) || entry.size() <= ReserveSuffixSize + 1)
+        return QByteArray();
+    return entry.mid(1, entry.size() - ReserveSuffixSize - 1);
+}
+
+QByteArray RecordText(const struct stat& placeholder)
+{
+    return QByteArray(ReserveMark) + ' ' + QByteArray::number(qint64(placeholder.st_mtim.tv_sec)) + ' '
+        + QByteArray::number(qint64(placeholder.st_mtim.tv_nsec)) + '\n';
+}
+
+/** Opens entry in dfd and locks it when no live writer holds it, while the name is still that file; -1
+ *  otherwise. Opened for writing where allowed: NFS grants an exclusive lock only on such a descriptor. */
+int LockLeftFile(int dfd, const QByteArray& entry)
+{
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::openat(dfd, entry.constData(), O_RDWR | flags);
+    if (fd < 0)
+        fd = ::openat(dfd, entry.constData(), O_RDONLY | flags);
+    if (fd < 0)
+        return -1;
+    struct stat held {}, named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+        && ::fstatat(dfd, entry.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named))
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+/** A killed writer's reservation goes: its record, when no writer holds it, and the placeholder it records
+ *  when that is still the empty file of the recorded time, never another file of that name. */
+void ClearDeadReservation(int dfd, const QByteArray& record)
+{
+    const QByteArray name = ReservedName(record);
+    const int fd = name.isEmpty() ? -1 : LockLeftFile(dfd, record);
+    if (fd < 0)
+        return;
+    char buffer[128] = {};
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+    const QByteArray text(buffer, n > 0 ? int(n) : 0);
+    struct stat placeholder {};
+    if (!text.isEmpty() && ::fstatat(dfd, name.constData(), &placeholder, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(placeholder.st_mode) && placeholder.st_size == 0 && text == RecordText(placeholder))
+        ::unlinkat(dfd, name.constData(), 0);
+    // A record stopped before its text was written is empty; a file of another kind is not ours.
+    if (n == 0 || text.startsWith(ReserveMark))
+        ::unlinkat(dfd, record.constData(), 0);
+    ::close(fd);
+}
+
+/** Removes what killed writers left in folder: temporary files no live writer holds locked, and
+ *  reservations no live writer holds with the placeholders they made. */
+void RemoveLeftTemps(const QString& folder)
 {
     const int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0)
@@ -116,64 +173,104 @@ void RemoveLeftTemps(const QString& folder, const QString& name)
         ::close(dfd);
         return;
     }
-    const QByteArray oldPrefix = name.isEmpty() ? QByteArray() : '.' + QFile::encodeName(name) + '.';
-    QList<QByteArray> left;
+    QList<QByteArray> left, records;
     while (const dirent* e = ::readdir(d)) {
         const QByteArray entry(e->d_name);
-        if (IsTempName(entry, oldPrefix))
+        if (IsTempName(entry))
             left << entry;
+        else if (!ReservedName(entry).isEmpty())
+            records << entry;
     }
-    for (const QByteArray& entry : left) {
-        // Open for writing where allowed: NFS grants an exclusive lock only on such a descriptor.
-        const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-        int fd = ::openat(dfd, entry.constData(), O_RDWR | flags);
-        if (fd < 0)
-            fd = ::openat(dfd, entry.constData(), O_RDONLY | flags);
-        if (fd < 0)
-            continue;
-        struct stat held {}, named {};
+    for (const QByteArray& entry : std::as_const(left)) {
         // Removed only under its lock, and only while the name is still that file.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
-            && ::fstatat(dfd, entry.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named))
+        const int fd = LockLeftFile(dfd, entry);
+        if (fd >= 0) {
             ::unlinkat(dfd, entry.constData(), 0);
-        ::close(fd);
+            ::close(fd);
+        }
     }
+    for (const QByteArray& entry : std::as_const(records))
+        ClearDeadReservation(dfd, entry);
     ::closedir(d);
 }
 
+/** Test seam: the writer stops, as a killed one would, with the name reserved and recorded. */
+bool KilledAfterReserve(const QString& path)
+{
+    QMutexLocker lock(&g_faultLock);
+    return g_fault.killAfterReserve && (g_fault.pathContains.isEmpty() || path.contains(g_fault.pathContains));
+}
+
 /** The last road of RenameToNewName: to's name reserved by an exclusive create, then from renamed over
- *  that placeholder while it is still the empty file made here. */
+ *  that placeholder while it is still the empty file made here. The reservation is recorded beside it and
+ *  the record held locked until the rename, so one a killed writer left is told from a user's file and
+ *  cleared by the next writer of the name or of the folder. */
 int RenameOverPlaceholder(const QByteArray& from, const QString& to, int mode)
 {
+    const QFileInfo target(to);
     const QByteArray dest = QFile::encodeName(to);
+    const QByteArray recordEntry = '.' + QFile::encodeName(target.fileName()) + ReserveSuffix;
+    const QByteArray record = QFile::encodeName(target.absolutePath()) + '/' + recordEntry;
+    if (const int dfd = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        ClearDeadReservation(dfd, recordEntry);
+        ::close(dfd);
+    }
+    const int rfd = ::open(record.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (rfd < 0)
+        return errno == EPERM || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS ? EOPNOTSUPP : errno;
+    struct stat recorded {};
+    const auto ours = [&] {
+        struct stat now {};
+        return ::lstat(record.constData(), &now) == 0 && SameFile(now, recorded);
+    };
+    const auto done = [&](int answer) {
+        if (ours())
+            ::unlink(record.constData()); // the name goes while the lock is still held
+        ::close(rfd);
+        return answer;
+    };
+    if (::flock(rfd, LOCK_EX) != 0 || ::fstat(rfd, &recorded) != 0) {
+        const int failed = errno;
+        return done(failed);
+    }
+    if (!ours()) { // a sweep took it for a dead writer's before the lock: another writer may be there now
+        ::close(rfd);
+        return EEXIST;
+    }
     int err = InjectedAnswer(to, &SafeFileFault::exclusiveCreateAnswer);
     const int fd = err ? -1 : ::open(dest.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) {
         if (!err)
             err = errno;
         // Files are created in this folder (the file to place is one): a refusal here is the disk's.
-        return err == EPERM || err == EINVAL || err == EOPNOTSUPP || err == ENOSYS ? EOPNOTSUPP : err;
+        return done(err == EPERM || err == EINVAL || err == EOPNOTSUPP || err == ENOSYS ? EOPNOTSUPP : err);
     }
     struct stat made {};
-    if (::fstat(fd, &made) != 0) {
+    const bool described = ::fstat(fd, &made) == 0;
+    const QByteArray text = described ? RecordText(made) : QByteArray();
+    if (!described || ::pwrite(rfd, text.constData(), size_t(text.size()), 0) != ssize_t(text.size())) {
         err = errno;
         ::close(fd);
         ::unlink(dest.constData());
-        return err;
+        return done(err);
     }
     ::close(fd);
+    if (KilledAfterReserve(to)) {
+        ::close(rfd); // as a killed writer: placeholder and record stay, the lock goes
+        return EINTR;
+    }
     const auto stillMine = [&] {
         struct stat now {};
         return ::lstat(dest.constData(), &now) == 0 && SameFile(now, made) && now.st_size == 0;
     };
     if (!stillMine())
-        return EEXIST; // another writer put a file there meanwhile
+        return done(EEXIST); // another writer put a file there meanwhile
     if (::rename(from.constData(), dest.constData()) == 0)
-        return 0;
+        return done(0);
     err = errno;
     if (stillMine())
         ::unlink(dest.constData());
-    return err;
+    return done(err);
 }
 
 /** Where a chain of symbolic links ends (the path itself when it is no link); "" with *err on failure. */
@@ -309,7 +406,7 @@ int RenameToNewName(const QString& from, const QString& to, int mode)
 
 void RemoveLeftTempFiles(const QString& folder)
 {
-    RemoveLeftTemps(folder, QString());
+    RemoveLeftTemps(folder);
 }
 
 bool HeldByAnotherProgram(const QString& path)
@@ -404,7 +501,7 @@ bool SafeFile::open()
         return false;
     }
     const QFileInfo info(m_target);
-    RemoveLeftTemps(info.absolutePath(), info.fileName());
+    RemoveLeftTemps(info.absolutePath());
     if (!createTemp(info.absolutePath(), info.fileName()))
         return false;
     // Exactly the rights asked for, whatever the umask; set before any byte is written.

@@ -105,7 +105,9 @@ bool CopyFileSafely(const QString& source, const QString& target, int mode = Pri
 
 /** Renames from to to only when no file has to's name, nothing ever replaced: the no-replace rename; where
  *  the file system lacks it, a new link then the old name's removal; where it lacks links too (vfat, exFAT),
- *  to's name reserved by an exclusive create (an empty file with mode) and renamed over. 0 when done,
+ *  to's name reserved by an exclusive create (an empty file with mode, recorded in ".<to's name>.qvres",
+ *  which its writer holds locked until the rename) and renamed over; a reservation a killed writer left is
+ *  cleared first (the empty placeholder of the recorded time and its record), never a user's file. 0 when done,
  *  EEXIST when the name is taken, EOPNOTSUPP when the file system offers none of the three, else the
  *  error number; a failure leaves from as it was and no placeholder. */
 int RenameToNewName(const QString& from, const QString& to, int mode = PrivateFileMode);
@@ -113,8 +115,9 @@ int RenameToNewName(const QString& from, const QString& to, int mode = PrivateFi
  *  disk lacks. */
 QString NewNameErrorText(int err);
 
-/** Removes the temporary files SafeFile writers killed in folder left behind (never a live writer's). Every
- *  SafeFile::open() does so in its target's folder. */
+/** Removes the temporary files SafeFile writers killed in folder left behind, and the names they reserved
+ *  (never a live writer's, never a file they did not make). Every SafeFile::open() does so in its target's
+ *  folder. */
 void RemoveLeftTempFiles(const QString& folder);
 
 /** Whether another program holds the file under a lock (a record lock or flock, as a word processor keeps
@@ -143,7 +146,8 @@ QString FileErrorText(const QString& path, const QString& systemText, const QStr
  *  those files take a named, locked temporary file, as on a file system without unnamed ones.
  *  The *Answer fields stand in for a call that places a named file under a new name, with the error number
  *  a file system without that call gives (0: the call runs): the no-replace rename (EINVAL on FUSE, vfat,
- *  exFAT), a hard link (EPERM on vfat, exFAT), the exclusive create that reserves the name. */
+ *  exFAT), a hard link (EPERM on vfat, exFAT), the exclusive create that reserves the name. killAfterReserve
+ *  leaves a reservation as a killed writer does. */
 struct SafeFileFault {
     enum class Stage { None, Open, Write, Sync, Rename };
     Stage stage = Stage::None;
@@ -154,6 +158,9 @@ struct SafeFileFault {
     int noReplaceRenameAnswer = 0;
     int linkAnswer = 0;
     int exclusiveCreateAnswer = 0;
+    /** The writer stops after reserving the name by the exclusive create and recording it, as a writer killed
+     *  before its rename: the placeholder and its record stay, unlocked. */
+    bool killAfterReserve = false;
 };
 void SetSafeFileFault(const SafeFileFault& fault);
 void ClearSafeFileFault();

@@ -1,6 +1,7 @@
 #include "connection.h"
 #include "connectionprivate.h"
 #include "currency.h"
+#include "faultlog.h"
 #include "internal.h"
 #include "procedures.h"
 #include "shell.h"
@@ -54,17 +55,26 @@ QString serverText(const QSqlError& e)
     return t;
 }
 
-/** SQLite's English texts ("database or disk is full") get a Portuguese sentence first. */
+/** Every word the server and the driver gave, and the code where they did not write it. */
+QString serverWords(const QSqlError& e)
+{
+    QString t = (e.databaseText().trimmed() + QLatin1Char('\n') + e.driverText().trimmed()).trimmed();
+    const QString code = e.nativeErrorCode();
+    if (!code.isEmpty() && !t.contains(code))
+        t += QStringLiteral(" [%1]").arg(code);
+    return t;
+}
+
+/** SQLite's English texts ("database or disk is full") told in Portuguese. */
 QString sqliteText(const QSqlError& e)
 {
-    return detail::SqliteErrorText(e.nativeErrorCode().toInt(), serverText(e));
+    return detail::SqliteErrorText(e.nativeErrorCode().toInt(), serverText(e) + QLatin1Char(' ') + e.driverText());
 }
 
 // Another connection or program held the file's lock for the whole busy time-out.
 QString busyText()
 {
-    return QStringLiteral("A base de dados está a ser alterada por outro utilizador ou programa e não ficou livre a tempo. "
-                          "Tente de novo dentro de momentos.");
+    return detail::FailureSentence(detail::FailureKind::Busy, {});
 }
 
 bool linkLost(const QSqlError& e)
@@ -379,13 +389,15 @@ void Connection::afterCommand()
 
 void Connection::SetAfterCommand(std::function<void(Connection&)> hook) { d->after = std::move(hook); }
 
-void Connection::addError(int number, const QString& description, const QString& source)
+void Connection::addError(int number, const QString& description, const QString& source, const QString& detail)
 {
+    if (!detail.isEmpty())
+        qv::KeepFailureDetail(description, detail);
     if (d->freshOp) {
         d->errors.clear();
         d->freshOp = false;
     }
-    d->errors.append(Error{number, description, source});
+    d->errors.append(Error{number, description, source, detail});
     while (d->errors.size() > 50)
         d->errors.removeFirst();
 }
@@ -616,21 +628,25 @@ qint64 Connection::Execute(const QString& sql, const QVariantList& params)
 
 void Connection::commandFailed(const QSqlError& err, const QString& source)
 {
-    // PostgreSQL: query_canceled (57014) from statement_timeout; SQLite: interrupted by the progress handler.
-    if (d->clock.timedOut || (d->backend == Backend::PostgreSQL && err.nativeErrorCode() == QLatin1String("57014"))) {
+    const QString words = serverWords(err);
+    const QString code = err.nativeErrorCode();
+    const detail::FailureKind kind = detail::KindOfFailure(d->backend, code, words);
+    // SQLite: interrupted by the progress handler; PostgreSQL: query_canceled by statement_timeout.
+    if (d->clock.timedOut || kind == detail::FailureKind::StatementTimeout) {
         d->clock.timedOut = false;
-        addError(ErrTimeout, QStringLiteral("A operação na base de dados excedeu o tempo limite de %1 segundos e foi cancelada.")
-                                 .arg(d->clock.timeout), source);
+        addError(ErrTimeout, detail::FailureSentence(detail::FailureKind::StatementTimeout, {d->clock.timeout, {}}), source, words);
         return;
     }
     // SQLite: another connection held the file's write lock for the whole busy time-out.
-    if (d->backend == Backend::SQLite
-        && (err.nativeErrorCode() == QString::number(SQLITE_BUSY) || err.nativeErrorCode() == QString::number(SQLITE_LOCKED))) {
-        addError(ErrCommand, busyText(), source);
+    if (d->backend == Backend::SQLite && kind == detail::FailureKind::Busy) {
+        addError(ErrCommand, busyText(), source, words);
+        d->errors.last().state = code;
         return;
     }
-    addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(d->backend == Backend::SQLite ? sqliteText(err) : serverText(err)),
-             source);
+    const detail::FailureLimits limits{d->clock.timeout, kind == detail::FailureKind::LockTimeout ? lockTimeoutShown() : QString()};
+    addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(detail::FailureText(d->backend, code, words, limits)),
+             source, words);
+    d->errors.last().state = code;
     // The driver may find the link dead itself (the server ended the session): then no text tells it.
     if (d->backend == Backend::PostgreSQL && (linkLost(err) || !d->db.isOpen())) {
         // Inside a transaction the server has rolled it back with the session: the depth stays until
@@ -645,6 +661,18 @@ void Connection::commandFailed(const QSqlError& err, const QString& source)
             addError(ErrCannotConnect, QStringLiteral("A ligação ao servidor de base de dados perdeu-se."), source);
         }
     }
+}
+
+QString Connection::lockTimeoutShown()
+{
+    // Not inside a transaction the failure has ended on the server: it answers nothing there.
+    if (d->backend != Backend::PostgreSQL || !d->db.isOpen() || (d->depth > 0 && !statementUndo()))
+        return QString();
+    QSqlQuery q(d->db);
+    if (!q.exec(QStringLiteral("SHOW lock_timeout")) || !q.next())
+        return QString();
+    const QString shown = q.value(0).toString();
+    return shown == QLatin1String("0") ? QString() : shown;
 }
 
 // A statement's rows, whole, or nullptr with the error (a server that fails part way gives no partial list).

@@ -26,7 +26,8 @@
  *  and bool are converted for the backend (bool -> 0/1, dates -> 'yyyy-mm-dd hh:mm:ss'); an Empty
  *  QVariant binds Null. PostgreSQL sessions run in the client's local time zone.
  *
- *  Errors: every failure appends an Error (number, Portuguese description, driver text) to Errors();
+ *  Errors: every failure appends an Error (number, Portuguese description told by the failure's kind, the
+ *  server's or driver's words as its detail, kept for the log) to Errors();
  *  3709 means the connection is closed. No password or connection string ever enters an error text. */
 #include "dialect.h"
 #include "preparedstatement.h"
@@ -90,8 +91,10 @@ enum class TransactionMode {
 
 struct Error {
     int number = 0;
-    QString description;
+    QString description; ///< Portuguese, never the server's words
     QString source;
+    QString detail;      ///< the server's or driver's own words and code, for the log (qv::KeepFailureDetail)
+    QString state = QString(); ///< the server's SQLSTATE (PostgreSQL) or SQLite's result code of a failed statement, else ""
 };
 
 class Connection : public QObject {
@@ -208,7 +211,9 @@ private:
     void commandFailed(const class QSqlError& err, const QString& source);
     void closedError(const QString& source);
     void noticeLostTransaction();
-    void addError(int number, const QString& description, const QString& source = QString());
+    void addError(int number, const QString& description, const QString& source = QString(), const QString& detail = QString());
+    /** PostgreSQL: the server's lock time-out as it shows it, when it can still be asked ("" otherwise). */
+    QString lockTimeoutShown();
     RecordsetPtr read(const QString& sql, const QVariantList& params, const Recordset::RowsRead& rowsRead, const QString& source);
     QSqlQuery* run(const QString& sql, const QVariantList& params, std::optional<QSqlQuery>& plain, QSqlError* err,
                    const std::function<bool()>& again);

@@ -95,6 +95,11 @@ struct Connection::Private {
 
 /** What the data layer's files do with a connection's state. */
 struct ConnectionInternals {
+    /** Appends an error to the connection's errors, as its own commands do. */
+    static void AddError(Connection& c, int number, const QString& description, const QString& source)
+    {
+        c.addError(number, description, source);
+    }
     /** Execute of a statement with parameters on PostgreSQL inside a transaction where a failed statement
      *  undoes only itself: the savepoint, the statement and the savepoint's release go in one round trip
      *  (libpq's pipeline). nullopt when it cannot run that way (the caller runs it as usual); else the rows

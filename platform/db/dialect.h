@@ -11,8 +11,9 @@ namespace qv::db {
 /** TSql renders only (exact T-SQL texts where they are part of the contract); it never connects. */
 enum class Backend { SQLite, PostgreSQL, TSql };
 
-/** True for a plain SQL name (letters, digits, "_", not starting with a digit): a stored name checked with it
- *  can only name a table, view or column when it enters a statement's text. */
+/** True for a plain SQL name, the whole text (letters, digits, "_", not starting with a digit) and no word
+ *  either backend reserves ("order", "select"): a stored name checked with it can only name a table, view or
+ *  column when it enters a statement's text. */
 bool IsPlainName(const QString& name);
 
 class Dialect {

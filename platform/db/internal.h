@@ -40,7 +40,7 @@ pg_conn* PostgresHandle(const QSqlDatabase& db);
 /** The error of a libpq result (or of the link when there is none), worded as the driver words it. */
 QSqlError PgError(pg_conn* pg, const pg_result* r);
 /** sql of the same length with each quoted part and comment filled with u'\x01' (a line comment keeps its
- *  line break), read as PostgreSQL reads quotes (userselect.cpp's scan); false when one is left open. */
+ *  line break), read as PostgreSQL reads quotes (sqltokens.h's MaskedSql); false when one is left open. */
 bool MaskedCode(const QString& sql, QString* out);
 /** Registers the Portuguese case-insensitive collation QV_PT and the like/upper/lower functions. */
 bool RegisterSqliteFunctions(sqlite3* h);
@@ -65,8 +65,29 @@ QString ScramVerifier(const QString& password);
 /** Proves name/password against qv_logins of an open SQLite database. 1 proved, 0 refused, -1 no logins,
  *  -2 unreadable (not a database, damaged), -3 held by another program's lock for the whole busy time. */
 int SqliteCheckLogin(QSqlDatabase& db, const QString& name, const QString& password);
-/** A Portuguese sentence for an SQLite result code whose own text is English ("database or disk is full"),
- *  followed by that text; other codes give the text alone. */
+/** The kinds of failure a statement is told by (failuretexts.cpp: one table for both backends). */
+enum class FailureKind {
+    ReadOnly, SeveralStatements, StatementTimeout, Cancelled, LockTimeout, Busy, Deadlock, Conflict, LinkLost,
+    Unique, ForeignKey, NotNull, Check, NoRight, DiskFull, NoMemory, TooManyConnections, NoTable, NoColumn,
+    NoFunction, Syntax, BadStatement, ValueTooLong, OutOfRange, BadValue, AbortedTransaction, IoError, CantOpen,
+    Corrupt, SchemaChanged, ParameterCount, Resources, Raised, Other
+};
+/** The limits a failure's sentence names: the command time-out set (seconds, 0 for none) and the server's
+ *  lock time-out as it shows it ("" when unknown). */
+struct FailureLimits {
+    int commandTimeout = 0;
+    QString lockTimeout;
+};
+/** The kind of a failure by its SQLSTATE (PostgreSQL) or result code (SQLite) and, where one code covers
+ *  several kinds, the server's or driver's words. */
+FailureKind KindOfFailure(Backend backend, const QString& code, const QString& serverText);
+/** The Portuguese sentence of a kind ("" for Other). */
+QString FailureSentence(FailureKind kind, const FailureLimits& limits);
+/** The Portuguese sentence of a failure, never the server's words: its kind's, else a file system reason the
+ *  words give (SQLite), else the refusal with its code. A message a trigger or procedure of the schema raised
+ *  (SQLite's RAISE, PostgreSQL's RAISE EXCEPTION) is its writer's own and stays as written. */
+QString FailureText(Backend backend, const QString& code, const QString& serverText, const FailureLimits& limits = {});
+/** FailureText for an SQLite result code and its English ("database or disk is full"). */
 QString SqliteErrorText(int code, const QString& english);
 constexpr int PasswordIterations = 600000;
 

@@ -207,6 +207,51 @@ bool pgDrop(Connection& c, const QString& name)
     return t.commit() && dropped;
 }
 
+/** Whether routine p (of pg_proc) belongs to the citext extension: the suite's own functions, which its
+ *  columns' comparisons call. */
+const QString kSuiteRoutine = QStringLiteral(
+    "EXISTS (SELECT 1 FROM pg_catalog.pg_depend d JOIN pg_catalog.pg_extension e ON e.oid = d.refobjid "
+    "WHERE d.classid = CAST('pg_catalog.pg_proc' AS pg_catalog.regclass) AND d.objid = p.oid AND d.deptype = 'e' "
+    "AND e.extname = 'citext')");
+
+/** The routines of schema public that everyone may call (PUBLIC's EXECUTE, also by default) and that are not
+ *  the suite's own, as text of regprocedure. */
+const QString kPublicRoutines = QStringLiteral(
+    "SELECT CAST(CAST(p.oid AS pg_catalog.regprocedure) AS text) FROM pg_catalog.pg_proc p "
+    "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'public' "
+    "AND (p.proacl IS NULL OR EXISTS (SELECT 1 FROM pg_catalog.aclexplode(p.proacl) a "
+    "WHERE a.grantee = 0 AND a.privilege_type = 'EXECUTE')) AND NOT ") + kSuiteRoutine;
+
+/** The suite's own routines, as text of regprocedure. */
+const QString kSuiteRoutines = QStringLiteral("SELECT CAST(CAST(p.oid AS pg_catalog.regprocedure) AS text) "
+                                              "FROM pg_catalog.pg_proc p WHERE ") + kSuiteRoutine;
+
+/** Runs head + the routines routines lists (comma-separated) + tail in one statement; true when it lists none. */
+bool onRoutines(Connection& c, const QString& routines, const QString& head, const QString& tail)
+{
+    const RecordsetPtr rs = c.OpenRecordset(routines);
+    if (!rs)
+        return false;
+    QStringList found;
+    for (; !rs->EOF_(); rs->MoveNext())
+        found << rs->Value(0).toString();
+    return found.isEmpty() || c.Execute(head + found.join(QStringLiteral(", ")) + tail) >= 0;
+}
+
+/** EXECUTE on the suite's own functions for who, an identifier already quoted (none where citext is not
+ *  installed). */
+bool grantSuiteFunctions(Connection& c, const QString& who)
+{
+    return onRoutines(c, kSuiteRoutines, QStringLiteral("GRANT EXECUTE ON ROUTINE "), QStringLiteral(" TO ") + who);
+}
+
+/** PUBLIC's EXECUTE taken from the routines of kPublicRoutines: a function of the schema (dblink's, one an
+ *  administrator wrote) is called only by its owner and by those it is granted to. */
+bool revokePublicRoutines(Connection& c)
+{
+    return onRoutines(c, kPublicRoutines, QStringLiteral("REVOKE EXECUTE ON ROUTINE "), QStringLiteral(" FROM PUBLIC"));
+}
+
 } // namespace
 
 bool Logins::Exists(Connection& c, const QString& name)
@@ -325,12 +370,96 @@ bool Logins::GrantAll(Connection& c, const QString& name)
         QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(who),
         QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(who),
         QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1").arg(who),
-        QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA public TO %1").arg(who),
     };
     for (const QString& s : statements)
         if (c.Execute(s) < 0)
             return false;
-    return true;
+    return grantSuiteFunctions(c, who) && MakeReaderReady(c)
+        && c.Execute(QStringLiteral("GRANT %1 TO %2").arg(ident(ReaderRole()), who)) >= 0;
+}
+
+QString Logins::ReaderRole()
+{
+    return QStringLiteral("qv_reader");
+}
+
+std::optional<bool> Logins::ReaderReady(Connection& c)
+{
+    if (c.backend() != Backend::PostgreSQL)
+        return true;
+    const QString role = ReaderRole();
+    bool ok = false;
+    const QVariant v = c.Scalar(
+        QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?) THEN false ELSE "
+                       "(pg_catalog.pg_has_role(session_user, ?, 'MEMBER') "
+                       "OR (SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user)) "
+                       "AND pg_catalog.has_schema_privilege(?, 'public', 'USAGE') "
+                       "AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class k JOIN pg_catalog.pg_namespace s ON s.oid = k.relnamespace "
+                       "WHERE s.nspname = 'public' AND k.relkind IN ('r', 'v', 'm', 'f', 'p') "
+                       "AND NOT pg_catalog.has_table_privilege(?, k.oid, 'SELECT')) "
+                       "AND NOT EXISTS (%1) END")
+            .arg(kPublicRoutines),
+        {role, role, role, role}, &ok);
+    if (!ok)
+        return std::nullopt;
+    return v.toBool();
+}
+
+bool Logins::MakeReaderReady(Connection& c)
+{
+    if (c.backend() != Backend::PostgreSQL)
+        return true;
+    // Only the administrator: what it changes (default rights among them) stays with the login that ran it.
+    bool ok = false;
+    const bool administrator =
+        c.Scalar(QStringLiteral("SELECT r.rolsuper OR d.datdba = r.oid FROM pg_catalog.pg_roles r, pg_catalog.pg_database d "
+                                "WHERE r.rolname = session_user AND d.datname = current_database()"),
+                 {}, &ok)
+            .toBool();
+    if (!ok)
+        return false;
+    if (!administrator) {
+        c.addError(ErrCommand, QStringLiteral("Só o administrador da base de dados pode preparar o papel só de leitura \"%1\".")
+                                   .arg(ReaderRole()),
+                   QStringLiteral("Logins"));
+        return false;
+    }
+    const QString role = ident(ReaderRole());
+    // One role for the server: two databases built at once both try, and the second finds it made.
+    const QStringList statements = {
+        QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = 'qv_reader') THEN "
+                       "CREATE ROLE %1 NOLOGIN NOINHERIT NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS; END IF; "
+                       "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END$$")
+            .arg(role),
+        QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role),
+        QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(role),
+        QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT ON TABLES TO %1").arg(role),
+        // what this login makes later is no one's to call until granted
+        QStringLiteral("ALTER DEFAULT PRIVILEGES REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC"),
+    };
+    for (const QString& s : statements)
+        if (c.Execute(s) < 0)
+            return false;
+    if (!grantSuiteFunctions(c, role) || !revokePublicRoutines(c))
+        return false;
+    // The logins an earlier release gave the tables to (GrantAll then gave no role) read as the role too.
+    const RecordsetPtr readers = c.OpenRecordset(QStringLiteral(
+        "SELECT r.rolname FROM pg_catalog.pg_roles r WHERE r.rolcanlogin AND NOT r.rolsuper AND r.rolname <> session_user "
+        "AND pg_catalog.has_table_privilege(r.oid, pg_catalog.to_regclass('public.tbcontadores'), 'SELECT') "
+        "AND NOT pg_catalog.pg_has_role(r.oid, ?, 'MEMBER')"),
+        {ReaderRole()});
+    if (!readers)
+        return false;
+    for (; !readers->EOF_(); readers->MoveNext())
+        if (c.Execute(QStringLiteral("GRANT %1 TO %2").arg(role, ident(readers->Value(0).toString()))) < 0)
+            return false;
+    const bool member = c.Scalar(QStringLiteral("SELECT pg_catalog.pg_has_role(session_user, ?, 'MEMBER') "
+                                                "OR (SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user)"),
+                                 {ReaderRole()}, &ok)
+                            .toBool();
+    if (!ok)
+        return false;
+    return member || c.Execute(QStringLiteral("GRANT %1 TO SESSION_USER").arg(role)) >= 0;
 }
 
 bool Logins::Check(const ConnectionValues& server, const QString& name, const QString& password)

@@ -1,6 +1,13 @@
 #include "parentlocks.h"
+#include "connectionprivate.h"
 #include "dialect.h"
+#include "internal.h"
+#include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QMutex>
+#include <QThread>
+#include <algorithm>
+#include <sqlite3.h>
 
 namespace qv::db {
 
@@ -20,20 +27,89 @@ bool nothingStored(const QVariant& v)
 
 } // namespace
 
-bool LockForTransaction(Connection& c, qint64 key)
+namespace {
+
+QAtomicInt g_jobLockWait = 5000;
+
+/** Tries the lock keyExpression (a bigint expression of one parameter) names until it is taken or the
+ *  wait is over: a short pause first, growing to a quarter of a second. */
+bool lockWithin(Connection& c, const QString& keyExpression, const QVariant& key)
 {
     if (c.backend() != Backend::PostgreSQL)
         return true;
-    bool ok = false;
-    return c.Scalar(QStringLiteral("SELECT 1 FROM (SELECT pg_advisory_xact_lock(?)) l"), {key}, &ok).isValid() && ok;
+    const QString sql = QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)").arg(keyExpression);
+    QElapsedTimer waited;
+    waited.start();
+    for (qint64 pause = 20;; pause = std::min<qint64>(pause * 2, 250)) {
+        bool ok = false;
+        const QVariant taken = c.Scalar(sql, {key}, &ok);
+        if (!ok)
+            return false;
+        if (taken.toBool())
+            return true;
+        const qint64 left = JobLockWait() - waited.elapsed();
+        if (left <= 0) {
+            ConnectionInternals::AddError(c, ErrTimeout, JobBusyText(), QStringLiteral("LockForTransaction"));
+            return false;
+        }
+        QThread::msleep(static_cast<unsigned long>(std::min(pause, left)));
+    }
+}
+
+/** SQLite: begins tx with the file's write lock waited for at most the job's wait, the connection's busy
+ *  time-out set back after it; another writer past the wait is the job's refusal. */
+bool beginWithin(Transaction& tx, Connection& c)
+{
+    if (c.backend() != Backend::SQLite || c.InTransaction())
+        return tx.Begin();
+    sqlite3* h = detail::SqliteHandle(c.database());
+    if (h)
+        sqlite3_busy_timeout(h, JobLockWait());
+    const bool began = tx.Begin();
+    if (h)
+        sqlite3_busy_timeout(h, (c.Values().connectTimeout > 0 ? c.Values().connectTimeout : 15) * 1000);
+    const QList<Error> errors = c.Errors();
+    if (!began && !errors.isEmpty()
+        && (errors.last().state == QString::number(SQLITE_BUSY) || errors.last().state == QString::number(SQLITE_LOCKED)))
+        ConnectionInternals::AddError(c, ErrTimeout, JobBusyText(), QStringLiteral("BeginJob"));
+    return began;
+}
+
+} // namespace
+
+QString JobBusyText()
+{
+    return QStringLiteral("Outro posto está a fazer esta operação; tente de novo dentro de momentos.");
+}
+
+int JobLockWait()
+{
+    return g_jobLockWait.loadRelaxed();
+}
+
+void SetJobLockWait(int milliseconds)
+{
+    g_jobLockWait.storeRelaxed(std::max(0, milliseconds));
+}
+
+bool LockForTransaction(Connection& c, qint64 key)
+{
+    return lockWithin(c, QStringLiteral("CAST(? AS bigint)"), key);
 }
 
 bool LockForTransaction(Connection& c, const QString& name)
 {
-    if (c.backend() != Backend::PostgreSQL)
-        return true;
-    bool ok = false;
-    return c.Scalar(QStringLiteral("SELECT 1 FROM (SELECT pg_advisory_xact_lock(hashtext(?))) l"), {name.toLower()}, &ok).isValid() && ok;
+    return lockWithin(c, QStringLiteral("hashtext(?)"), name.toLower());
+}
+
+bool BeginJob(Transaction& tx, Connection& c, qint64 key)
+{
+    return beginWithin(tx, c) && LockForTransaction(c, key);
+}
+
+bool BeginJob(Transaction& tx, Connection& c, const QString& name)
+{
+    return beginWithin(tx, c) && LockForTransaction(c, name);
 }
 
 QString ParentLocks::RemovedText()

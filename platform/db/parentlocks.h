@@ -56,12 +56,28 @@ public:
     static QString RemovedText();
 };
 
-/** Waits for, then holds until the caller's transaction ends, the lock of one key that serialises a job
- *  between connections (PostgreSQL: pg_advisory_xact_lock). SQLite needs nothing: its writers' transactions
- *  hold the file's write lock from their start. Call inside a transaction. False, with the server's Error
- *  on c, when the lock fails. */
+/** What a job whose lock another connection holds past the wait tells the user: "Outro posto está a fazer
+ *  esta operação; tente de novo dentro de momentos." */
+QString JobBusyText();
+/** How long a job waits for its lock, in milliseconds: 5,000 unless a test sets another wait. */
+int JobLockWait();
+void SetJobLockWait(int milliseconds);
+
+/** Takes, and holds until the caller's transaction ends, the lock of one key that serialises a job between
+ *  connections, waiting at most JobLockWait() for a holder to let go (PostgreSQL: pg_try_advisory_xact_lock,
+ *  tried again until then), so a stopped or hung workstation holds no other for ever. SQLite needs nothing:
+ *  its writers' transactions hold the file's write lock from their start. Call inside a transaction. False
+ *  with JobBusyText() as an Error on c when the wait ends, or with the server's Error when the lock fails;
+ *  the caller then writes nothing and rolls back. */
 bool LockForTransaction(Connection& c, qint64 key);
 /** The same on a name's lock (the server's hashtext of the name in lower case). */
 bool LockForTransaction(Connection& c, const QString& name);
+
+/** Begins tx when it has not begun, and takes the job's lock: on PostgreSQL the key's (LockForTransaction),
+ *  on SQLite the file's write lock (BEGIN IMMEDIATE waiting at most JobLockWait(); the connection's own busy
+ *  time-out comes back after it). False with JobBusyText() as an Error on c when another connection holds
+ *  either past the wait, with the connection's Error on another failure; nothing is written. */
+bool BeginJob(Transaction& tx, Connection& c, qint64 key);
+bool BeginJob(Transaction& tx, Connection& c, const QString& name);
 
 } // namespace qv::db

@@ -132,7 +132,8 @@ bool Connection::FreshenStatistics()
     if (analyse(pg))
         return true;
     d->freshOp = true;
-    addError(ErrCommand, QString::fromUtf8(PQerrorMessage(pg)).trimmed(), QStringLiteral("FreshenStatistics"));
+    addError(ErrCommand, QStringLiteral("Erro na base de dados: não foi possível actualizar as estatísticas das tabelas."),
+             QStringLiteral("FreshenStatistics"), QString::fromUtf8(PQerrorMessage(pg)).trimmed());
     return false;
 }
 

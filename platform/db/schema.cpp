@@ -324,6 +324,9 @@ SchemaResult SchemaRunner::Run(Connection& c, const QString& scriptsDir)
         QString error;
         if (!syncIdentities(c, &error))
             return fail(names.last(), 0, error);
+        // the role every typed or stored read runs as
+        if (!Logins::MakeReaderReady(c))
+            return fail(names.last(), 0, c.LastErrorText());
     }
     {
         QString error;

@@ -5,6 +5,7 @@
 // earlier run.
 #include "connectionprivate.h"
 #include "internal.h"
+#include "sqltokens.h"
 #include <QSqlError>
 #include <QVarLengthArray>
 #include <sqlite3.h>
@@ -48,14 +49,13 @@ QString messageOf(sqlite3* h)
     return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(h)));
 }
 
-/** Only blanks and comments after the first statement. */
+/** Only blanks, comments and ";" after the first statement. */
 bool nothingAfter(const QString& sql, const void* tail)
 {
     if (!tail)
         return true;
     const qsizetype at = (static_cast<const QChar*>(tail) - sql.constData());
-    const QString rest = sql.mid(at).trimmed();
-    return rest.isEmpty() || rest == QLatin1String(";");
+    return NothingButSeparators(sql.mid(at), Backend::SQLite);
 }
 
 } // namespace
@@ -146,8 +146,9 @@ std::optional<qint64> ConnectionInternals::SqliteBatch(Connection& c, const QStr
 {
     sqlite3* h = detail::SqliteHandle(c.d->db);
     const auto failed = [&c, h](sqlite3_stmt* st) -> std::optional<qint64> {
-        c.addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(detail::SqliteErrorText(sqlite3_errcode(h), messageOf(h))),
-                   QStringLiteral("Execute"));
+        const QString words = messageOf(h);
+        c.addError(ErrCommand, QStringLiteral("Erro na base de dados: %1").arg(detail::SqliteErrorText(sqlite3_errcode(h), words)),
+                   QStringLiteral("Execute"), QStringLiteral("%1 [%2]").arg(words).arg(sqlite3_errcode(h)));
         sqlite3_finalize(st);
         return -1;
     };

@@ -239,41 +239,4 @@ bool RegisterSqliteFunctions(sqlite3* h)
     return ok;
 }
 
-QString SqliteErrorText(int code, const QString& english)
-{
-    QString sentence;
-    switch (code & 0xff) {
-    case SQLITE_FULL:
-        sentence = QStringLiteral("O disco está cheio: a base de dados não pode crescer");
-        break;
-    case SQLITE_IOERR:
-        sentence = QStringLiteral("Erro de leitura ou escrita no disco da base de dados");
-        break;
-    case SQLITE_CANTOPEN:
-        sentence = QStringLiteral("Não foi possível abrir o ficheiro da base de dados");
-        break;
-    case SQLITE_READONLY:
-        sentence = QStringLiteral("A base de dados só permite leitura");
-        break;
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        sentence = QStringLiteral("Não tem permissões para alterar a base de dados");
-        break;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        sentence = QStringLiteral("O ficheiro está danificado ou não é uma base de dados");
-        break;
-    default: {
-        // The system's own English ("No such file or directory", "File name too long") passed through.
-        const QString reason = qv::SystemReason(english);
-        if (!reason.isEmpty())
-            sentence = reason.left(1).toUpper() + reason.mid(1);
-        break;
-    }
-    }
-    if (sentence.isEmpty())
-        return english;
-    return english.isEmpty() ? sentence + QLatin1Char('.') : sentence + QStringLiteral(" (") + english + QStringLiteral(").");
-}
-
 } // namespace qv::db::detail

@@ -1,5 +1,8 @@
 #include "userselect.h"
+#include "faultlog.h"
 #include "internal.h"
+#include "logins.h"
+#include "sqltokens.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -11,190 +14,144 @@ namespace qv::db {
 
 namespace {
 
-bool identifierChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
-}
+using Tokens = QList<SqlToken>;
 
-/** The dollar-quote tag that starts at i ("$$", "$tag$"), or "" when none does: a "$" right after a name's
- *  character belongs to the name, and "$1" is a parameter. */
-QString dollarTag(const QString& sql, int i)
+/** The index past the group that opens at i (t[i] is "("), or -1 when it is not closed before end. */
+qsizetype groupEnd(const Tokens& t, qsizetype i, qsizetype end)
 {
-    if (sql.at(i) != u'$' || (i > 0 && identifierChar(sql.at(i - 1))))
-        return QString();
-    int j = i + 1;
-    if (j < sql.size() && sql.at(j).isDigit())
-        return QString();
-    while (j < sql.size() && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_'))
-        ++j;
-    if (j >= sql.size() || sql.at(j) != u'$')
-        return QString();
-    return sql.mid(i, j - i + 1);
-}
-
-/** The end of the quoted part that opens at i (the index of its closing character), or -1 when it is left
- *  open. A doubled closing character stands for itself (not in brackets); with backslashes (E'' strings) a
- *  backslash escapes the character after it. */
-int quoteEnd(const QString& sql, int i, QChar close, bool backslashes)
-{
-    const int n = int(sql.size());
-    for (int j = i + 1; j < n; ++j) {
-        if (backslashes && sql.at(j) == u'\\') {
-            ++j;
-            continue;
-        }
-        if (sql.at(j) == close) {
-            if (close != u']' && j + 1 < n && sql.at(j + 1) == close) {
-                ++j;
-                continue;
-            }
-            return j;
-        }
+    int depth = 0;
+    for (; i < end; ++i) {
+        if (t[i].isSymbol(u'('))
+            ++depth;
+        else if (t[i].isSymbol(u')') && --depth == 0)
+            return i + 1;
     }
     return -1;
 }
 
-/** The first index from i that is neither blank nor inside a comment (n when none is). */
-int skipBlanks(const QString& sql, int i)
+/** The first token from i that is no "(" (end when none is). */
+qsizetype pastOpenings(const Tokens& t, qsizetype i, qsizetype end)
 {
-    const int n = int(sql.size());
-    while (i < n) {
-        if (sql.at(i).isSpace()) {
-            ++i;
-        } else if (sql.mid(i, 2) == QLatin1String("--")) {
-            while (i < n && sql.at(i) != u'\n')
-                ++i;
-        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
-            const int end = int(sql.indexOf(QStringLiteral("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
-        } else {
-            break;
-        }
-    }
+    while (i < end && t[i].isSymbol(u'('))
+        ++i;
     return i;
 }
 
-/** The name the body of a U&"..." identifier stands for: esc followed by 4 hexadecimal digits, by "+" and 6, or
- *  by itself; false when an escape is not one of those. */
-bool unicodeName(const QString& body, QChar esc, QString* name)
+bool readsOnly(const Tokens& t, qsizetype begin, qsizetype end);
+
+/** Past the SEARCH ... SET name and CYCLE ... SET name [TO v DEFAULT v] USING name clauses after a
+ *  recursive query's body at i. */
+qsizetype pastSearchAndCycle(const Tokens& t, qsizetype i, qsizetype end)
 {
-    name->clear();
-    for (int i = 0; i < body.size(); ++i) {
-        if (body.at(i) != esc) {
-            *name += body.at(i);
-            continue;
-        }
-        if (i + 1 < body.size() && body.at(i + 1) == esc) {
-            *name += esc;
+    while (i < end && (t[i].isWord(QLatin1String("SEARCH")) || t[i].isWord(QLatin1String("CYCLE")))) {
+        while (i < end && !t[i].isWord(QLatin1String("SET")))
             ++i;
-            continue;
-        }
-        const bool six = i + 1 < body.size() && body.at(i + 1) == u'+';
-        const int from = i + (six ? 2 : 1), digits = six ? 6 : 4;
-        const QString hex = body.mid(from, digits);
-        const auto isHex = [](QChar h) { return std::isxdigit(static_cast<unsigned char>(h.toLatin1())) != 0; };
-        if (hex.size() != digits || !std::all_of(hex.cbegin(), hex.cend(), isHex))
-            return false;
-        const char32_t code = hex.toUInt(nullptr, 16);
-        *name += QString::fromUcs4(&code, 1);
-        i = from + digits - 1;
+        i += 2; // SET and its column
+        if (i < end && t[i].isWord(QLatin1String("TO")))
+            i += 4; // TO value DEFAULT value
+        if (i < end && t[i].isWord(QLatin1String("USING")))
+            i += 2;
     }
-    return true;
+    return std::min(i, end);
 }
 
-/** How a scan reads the text. */
-enum class Reading {
-    /** Each quoted part ('text', E'text', "name", [name], $tag$text$tag$) as one "q", as SQLite reads the
-     *  statement; the statement's own shape (its first word, a ";" outside quotes) is what stays. */
-    Statement,
-    /** As PostgreSQL reads names: a "quoted" or U&"..." (UESCAPE) identifier as the name it stands for, the
-     *  names outside quotes in lower case, strings as " q ", brackets as code (array subscripts there). */
-    Names,
-    /** As PostgreSQL reads the statement, of the same length: each quoted part and comment filled, character
-     *  for character, with kMasked (a line comment's line break kept), the rest as it stands (brackets as code). */
-    Masked
-};
-
-constexpr char16_t kMasked = u'\x01';
-
-/** The text as the server reads it (see Reading), each comment as one space; false when a quote or
- *  comment is left open. Comments end at their first close, so nothing the server reads as code is taken
- *  for a comment. */
-bool codeOf(const QString& sql, QString* out, Reading reading = Reading::Statement)
+/** A WITH at begin whose queries and main statement only read: WITH [RECURSIVE] name [(columns)] AS [NOT]
+ *  [MATERIALIZED] (query) [, ...] and then a SELECT. A query that writes (WITH d AS (DELETE ...)) or a main
+ *  INSERT, UPDATE, DELETE or MERGE is refused, and so is anything the shape does not read. */
+bool withReadsOnly(const Tokens& t, qsizetype i, qsizetype end)
 {
-    out->clear();
-    const bool names = reading == Reading::Names, masked = reading == Reading::Masked;
-    const QString quoted = names ? QStringLiteral(" q ") : QStringLiteral("q");
-    const int n = int(sql.size());
-    // what stands for sql[from..to], a quoted part or a comment (brief: what the other readings write)
-    const auto mask = [&](int from, int to, const QString& brief) { *out += masked ? QString(to - from + 1, kMasked) : brief; };
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        const bool wordStart = i == 0 || !identifierChar(sql.at(i - 1));
-        const bool escapes = (c == u'E' || c == u'e') && i + 1 < n && sql.at(i + 1) == u'\'' && wordStart;
-        const bool unicode = names && (c == u'U' || c == u'u') && sql.mid(i + 1, 2) == QLatin1String("&\"") && wordStart;
-        if (unicode || (names && c == u'"')) {
-            const int open = unicode ? i + 2 : i;
-            const int close = quoteEnd(sql, open, u'"', false);
-            if (close < 0)
-                return false;
-            QString name = sql.mid(open + 1, close - open - 1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-            i = close;
-            QChar esc = u'\\';
-            const int k = unicode ? skipBlanks(sql, close + 1) : n;
-            if (k < n && sql.mid(k, 7).compare(QLatin1String("UESCAPE"), Qt::CaseInsensitive) == 0
-                && (k + 7 >= n || !identifierChar(sql.at(k + 7)))) {
-                const int m = skipBlanks(sql, k + 7);
-                if (m + 2 >= n || sql.at(m) != u'\'' || sql.at(m + 2) != u'\'')
-                    return false;
-                esc = sql.at(m + 1);
-                i = m + 2;
-            }
-            const bool plain = !unicode || unicodeName(QString(name), esc, &name);
-            const bool word = plain && !name.isEmpty() && std::all_of(name.cbegin(), name.cend(), identifierChar);
-            *out += word ? u' ' + name + u' ' : quoted;
-        } else if (escapes || c == u'\'' || c == u'"' || (c == u'[' && !names && !masked)) {
-            const int from = i;
-            if (escapes)
-                ++i;
-            const int close = quoteEnd(sql, i, c == u'[' ? u']' : escapes ? u'\'' : c, escapes);
-            if (close < 0)
-                return false;
-            mask(from, close, quoted);
-            i = close;
-        } else if (c == u'$' && !dollarTag(sql, i).isEmpty()) {
-            const QString tag = dollarTag(sql, i);
-            const int end = int(sql.indexOf(tag, i + tag.size()));
-            if (end < 0)
-                return false;
-            mask(i, end + int(tag.size()) - 1, quoted);
-            i = end + int(tag.size()) - 1;
-        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
-            const int from = i;
-            while (i < n && sql.at(i) != u'\n')
-                ++i;
-            mask(from, i - 1, QStringLiteral(" "));
-            if (masked && i < n)
-                *out += u'\n';
-        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
-            const int end = int(sql.indexOf(QStringLiteral("*/"), i + 2));
-            if (end < 0)
-                return false;
-            mask(i, end + 1, QStringLiteral(" "));
-            i = end + 1;
-        } else {
-            // PostgreSQL folds a name outside quotes to lower case (ASCII letters only).
-            *out += names && c.unicode() < 128 ? c.toLower() : c;
-        }
+    ++i;
+    if (i < end && t[i].isWord(QLatin1String("RECURSIVE")))
+        ++i;
+    for (;;) {
+        if (i >= end || !t[i].isName())
+            return false;
+        ++i;
+        if (i < end && t[i].isSymbol(u'(') && (i = groupEnd(t, i, end)) < 0)
+            return false;
+        if (i >= end || !t[i].isWord(QLatin1String("AS")))
+            return false;
+        ++i;
+        if (i < end && t[i].isWord(QLatin1String("NOT")))
+            ++i;
+        if (i < end && t[i].isWord(QLatin1String("MATERIALIZED")))
+            ++i;
+        if (i >= end || !t[i].isSymbol(u'('))
+            return false;
+        const qsizetype body = i;
+        if ((i = groupEnd(t, i, end)) < 0 || !readsOnly(t, body + 1, i - 1))
+            return false;
+        i = pastSearchAndCycle(t, i, end);
+        if (i < end && t[i].isSymbol(u','))
+            ++i;
+        else
+            break;
     }
-    return true;
+    i = pastOpenings(t, i, end);
+    return i < end && t[i].isWord(QLatin1String("SELECT"));
+}
+
+/** A query in t[begin, end) that only reads: a SELECT, VALUES or TABLE, or a WITH that only reads. */
+bool readsOnly(const Tokens& t, qsizetype begin, qsizetype end)
+{
+    const qsizetype i = pastOpenings(t, begin, end);
+    if (i >= end)
+        return false;
+    if (t[i].isWord(QLatin1String("WITH")))
+        return withReadsOnly(t, i, end);
+    return t[i].isWord(QLatin1String("SELECT")) || t[i].isWord(QLatin1String("VALUES")) || t[i].isWord(QLatin1String("TABLE"));
+}
+
+/** The one statement of the text as b reads it: its tokens without the ";" that end it; nullopt when a
+ *  quote or comment is left open or a second statement follows. */
+std::optional<Tokens> oneStatement(const QString& sql, Backend b)
+{
+    std::optional<Tokens> all = SqlTokens(sql, b);
+    if (!all)
+        return std::nullopt;
+    Tokens statement;
+    bool ended = false;
+    for (const SqlToken& t : std::as_const(*all)) {
+        if (t.isSymbol(u';')) {
+            ended = !statement.isEmpty();
+            continue;
+        }
+        if (ended)
+            return std::nullopt;
+        statement.append(t);
+    }
+    return statement;
+}
+
+/** The first function the statement calls whose name (in lower case; "quoted" and U&"..." names as they
+ *  stand for) matches names, or "". */
+QString firstCall(const Tokens& t, const QRegularExpression& names)
+{
+    for (qsizetype i = 0; i + 1 < t.size(); ++i)
+        if (t[i].isName() && t[i + 1].isSymbol(u'(') && names.match(t[i].text.toLower()).hasMatch())
+            return t[i].text;
+    return QString();
+}
+
+/** PostgreSQL's functions whose effects the read's rollback does not undo or that reach past the database:
+ *  other servers (dblink), other sessions, replication slots, statistics, the write-ahead log, the
+ *  configuration, the server's files and large objects. */
+const QRegularExpression& outsideEffects(Backend b)
+{
+    static const QRegularExpression pg(QStringLiteral(
+        "^(dblink\\w*|pg_terminate_backend|pg_cancel_backend|pg_\\w*replication_slot\\w*|pg_stat_reset\\w*|pg_switch_wal|"
+        "pg_reload_conf|pg_read_\\w*file|pg_ls_\\w*|lo_\\w*)$"));
+    static const QRegularExpression sqlite(QStringLiteral("^load_extension$"));
+    return b == Backend::PostgreSQL ? pg : sqlite;
 }
 
 } // namespace
 
 bool detail::MaskedCode(const QString& sql, QString* out)
 {
-    return codeOf(sql, out, Reading::Masked);
+    const std::optional<QString> masked = MaskedSql(sql, Backend::PostgreSQL);
+    *out = masked.value_or(QString());
+    return masked.has_value();
 }
 
 namespace {
@@ -325,12 +282,20 @@ QString settleLocks(Connection& c, const QList<AdvisoryLock>& before)
     return QString();
 }
 
+const char* const kReaderReady = "qvReaderReady";
+
+/** How one run on PostgreSQL went wrong, when it did. */
+struct ReadFailure {
+    bool role = false; ///< the session could not take the reader role
+    QString state;     ///< the server's SQLSTATE of the failure
+};
+
 /** PostgreSQL: inside a READ ONLY transaction of its own (no transaction of the connection is open, so no
- *  savepoint of the wrapper's), the server prepares the text, which refuses a second command, and runs what
- *  it prepared; the transaction is always rolled back. Session advisory locks outlive the rollback: one the
- *  text took (a function may take one on its behalf) is let go, and one the connection held before (the
- *  payments import's run lock) is guarded while the text runs and held again after it. */
-RecordsetPtr runOnPostgres(Connection& c, const QString& body, QString* why, const Recordset::RowsRead& rowsRead)
+ *  savepoint of the wrapper's), as the reader role, the server prepares the text, which refuses a second
+ *  command, and runs what it prepared; the transaction is always rolled back. Session advisory locks outlive
+ *  the rollback: one the text took (a function may take one on its behalf) is let go, and one the connection
+ *  held before (the payments import's run lock) is guarded while the text runs and held again after it. */
+RecordsetPtr readOnce(Connection& c, const QString& body, QString* why, ReadFailure* failure, const Recordset::RowsRead& rowsRead)
 {
     QList<AdvisoryLock> before;
     if (!sessionLocks(c, &before) || c.Execute(QStringLiteral("START TRANSACTION READ ONLY")) < 0) {
@@ -339,20 +304,31 @@ RecordsetPtr runOnPostgres(Connection& c, const QString& body, QString* why, con
     }
     RecordsetPtr rs;
     bool prepared = false;
-    if (!guardLocks(c, before)) {
+    if (c.Execute(QStringLiteral("SET LOCAL ROLE %1").arg(Logins::ReaderRole())) < 0) {
+        failure->role = true;
+        *why = c.LastErrorText();
+    } else if (!guardLocks(c, before)) {
         *why = c.LastErrorText();
     } else {
         PGconn* pg = detail::PostgresHandle(c.database());
         PGresult* statement = pg ? PQprepare(pg, "qv_user_select", body.toUtf8().constData(), 0, nullptr) : nullptr;
         prepared = PQresultStatus(statement) == PGRES_COMMAND_OK;
-        if (!prepared)
+        if (!prepared && pg) {
+            const QSqlError e = detail::PgError(pg, statement);
             *why = QStringLiteral("Erro na base de dados: ")
-                + (pg ? QString::fromUtf8(PQresultErrorMessage(statement)).trimmed() : c.LastErrorText());
+                + detail::FailureText(Backend::PostgreSQL, e.nativeErrorCode(), e.databaseText());
+            qv::KeepFailureDetail(*why, e.databaseText());
+            failure->state = e.nativeErrorCode();
+        } else if (!prepared) {
+            *why = c.LastErrorText();
+        }
         PQclear(statement);
         if (prepared) {
             rs = c.OpenRecordset(body, {}, rowsRead); // the text the server prepared: one statement, its rows streamed
-            if (!rs)
+            if (!rs) {
                 *why = c.LastErrorText();
+                failure->state = c.Errors().isEmpty() ? QString() : c.Errors().last().state;
+            }
         }
         restoreLocks(c, before, !rs); // settled below when it could not run
     }
@@ -367,29 +343,55 @@ RecordsetPtr runOnPostgres(Connection& c, const QString& body, QString* why, con
     return rs;
 }
 
-/** True when the text, read as PostgreSQL reads names (so "pg_advisory_unlock", U&"..." and
- *  pg_catalog."..." spell the function too), calls one of its advisory-lock functions. */
-bool callsAdvisoryLocks(const QString& names)
+/** The server's refusals of what a read may not do: no privilege (42501: a function, a table, a file), a
+ *  write in a read-only transaction (25006), a connection elsewhere without a password (2F003, dblink). */
+bool beyondReading(const QString& state)
 {
-    static const QRegularExpression call(QStringLiteral("\\bpg_(try_)?advisory_\\w*\\s*\\("));
-    return call.match(names).hasMatch();
+    return state == QLatin1String("42501") || state == QLatin1String("25006") || state == QLatin1String("2F003");
+}
+
+/** PostgreSQL: one run as the reader role, made ready at the connection's first read where the login may (a
+ *  database an earlier release built gets it so). A table made since that the role may not read yet, or a
+ *  role the session may not take, makes it ready again and the text runs once more; otherwise nothing runs
+ *  twice. */
+RecordsetPtr runOnPostgres(Connection& c, const QString& body, QString* why, const Recordset::RowsRead& rowsRead)
+{
+    // Once per connection and database: the reader role ready, made so where the login may.
+    const ConnectionValues v = c.Values();
+    const QString database = v.dataSource + u'|' + v.initialCatalog + u'|' + v.user;
+    if (c.property(kReaderReady).toString() != database) {
+        const std::optional<bool> ready = Logins::ReaderReady(c);
+        if (ready && (*ready || Logins::MakeReaderReady(c)))
+            c.setProperty(kReaderReady, database);
+    }
+    ReadFailure failure;
+    RecordsetPtr rs = readOnce(c, body, why, &failure, rowsRead);
+    if (!rs && (failure.role || failure.state == QLatin1String("42501"))) {
+        const std::optional<bool> ready = Logins::ReaderReady(c);
+        if (ready && !*ready && Logins::MakeReaderReady(c)) {
+            failure = ReadFailure();
+            rs = readOnce(c, body, why, &failure, rowsRead);
+        }
+    }
+    if (rs)
+        return rs;
+    if (failure.role)
+        *why = QStringLiteral("Esta ligação não pode fazer leituras com o papel só de leitura \"%1\" da base de dados. Peça ao "
+                              "administrador que abra uma listagem com o seu utilizador (o papel fica então criado e dado "
+                              "aos utilizadores da base de dados) ou que o dê a este utilizador.")
+                   .arg(Logins::ReaderRole());
+    else if (beyondReading(failure.state))
+        *why = QStringLiteral("O comando SQL só pode ler as tabelas e vistas da base de dados: o servidor recusou uma "
+                              "operação que vai além da leitura.");
+    return nullptr;
 }
 
 } // namespace
 
-bool IsSingleSelect(const QString& sql)
+bool IsSingleSelect(const QString& sql, Backend b)
 {
-    QString code;
-    if (!codeOf(sql, &code))
-        return false;
-    code = code.trimmed();
-    while (code.endsWith(u';'))
-        code = code.chopped(1).trimmed();
-    // A ";" left outside quotes and comments starts a second statement.
-    if (code.contains(u';'))
-        return false;
-    const QString first = code.section(QRegularExpression(QStringLiteral("[\\s(]+")), 0, 0, QString::SectionSkipEmpty).toUpper();
-    return first == QLatin1String("SELECT") || first == QLatin1String("WITH");
+    const std::optional<Tokens> t = oneStatement(sql, b == Backend::PostgreSQL ? b : Backend::SQLite);
+    return t && readsOnly(*t, 0, t->size());
 }
 
 RecordsetPtr RunReadOnlySelect(Connection& c, const QString& sql, QString* why, const Recordset::RowsRead& rowsRead)
@@ -400,16 +402,15 @@ RecordsetPtr RunReadOnlySelect(Connection& c, const QString& sql, QString* why, 
             *why = text;
         return nullptr;
     };
-    const QString oneSelect = QStringLiteral("O comando SQL só pode ser uma única instrução SELECT.");
-    if (!IsSingleSelect(sql))
-        return refuse(oneSelect);
-    if (c.backend() == Backend::PostgreSQL) {
-        QString names;
-        if (!codeOf(sql, &names, Reading::Names)) // a quote the server would leave open
-            return refuse(oneSelect);
-        if (callsAdvisoryLocks(names))
-            return refuse(QStringLiteral("O comando SQL não pode tomar nem libertar bloqueios da base de dados (funções pg_advisory)."));
-    }
+    const Backend b = c.backend();
+    const std::optional<Tokens> statement = oneStatement(sql, b);
+    if (!statement || !readsOnly(*statement, 0, statement->size()))
+        return refuse(QStringLiteral("O comando SQL só pode ser uma única instrução SELECT."));
+    static const QRegularExpression advisory(QStringLiteral("^pg_(try_)?advisory_\\w*$"));
+    if (b == Backend::PostgreSQL && !firstCall(*statement, advisory).isEmpty())
+        return refuse(QStringLiteral("O comando SQL não pode tomar nem libertar bloqueios da base de dados (funções pg_advisory)."));
+    if (const QString call = firstCall(*statement, outsideEffects(b)); !call.isEmpty())
+        return refuse(QStringLiteral("O comando SQL só pode ler dados: a função \"%1\" não é permitida.").arg(call));
     if (c.InTransaction())
         return refuse(QStringLiteral("O comando SQL não pode ser executado durante uma transacção."));
     if (!c.State())
@@ -418,7 +419,7 @@ RecordsetPtr RunReadOnlySelect(Connection& c, const QString& sql, QString* why, 
     while (body.endsWith(u';'))
         body = body.chopped(1).trimmed();
     RecordsetPtr rs;
-    if (c.backend() == Backend::PostgreSQL) {
+    if (b == Backend::PostgreSQL) {
         rs = runOnPostgres(c, body, &reason, rowsRead);
     } else {
         if (c.Execute(QStringLiteral("PRAGMA query_only = 1")) < 0)

@@ -1,10 +1,11 @@
 #pragma once
 /** @file What every road test does with the windows it walks through, as the user does: finding a shown
- *  window, a child, clicking, typing, a tool strip's action, a tree node; counting rows; the prompter's
+ *  window, a child, clicking, typing, a tool strip's action, a tree node, every node of a tree; counting rows; the prompter's
  *  messages. And the start every road over a plugin that keeps its first connection shares: each backend in
  *  a process of its own (QV_ROAD_ROW_IN_OWN_PROCESS). Header only. */
 #include "connection.h"
 #include "testsupport.h"
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QDebug>
@@ -120,6 +121,22 @@ inline bool ClickNode(QTreeWidget* tree, const QString& key)
             return true;
         }
     return false;
+}
+
+/** Every node of a tree's model, parents before their children (column 0). */
+inline QList<QPersistentModelIndex> TreeNodes(const QAbstractItemModel* model)
+{
+    QList<QPersistentModelIndex> nodes;
+    QList<QModelIndex> todo{QModelIndex()};
+    while (!todo.isEmpty()) {
+        const QModelIndex parent = todo.takeFirst();
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex i = model->index(r, 0, parent);
+            nodes << i;
+            todo << i;
+        }
+    }
+    return nodes;
 }
 
 inline qint64 Count(qv::db::Connection& c, const QString& sql, const QVariantList& params = {})

@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "faultlog.h"
 #include "schema.h"
 #include "shell.h"
 #include <QAtomicInt>
@@ -15,6 +16,35 @@
 #include <unistd.h>
 
 namespace qv::test {
+
+QStringList ServerWordsIn(const QString& text)
+{
+    static const char* const words[] = {"ERROR:", "FATAL:", "violates", "permission denied", "read-only transaction",
+                                        "syntax error", "multiple commands", "multiple statements", "readonly database",
+                                        "Invalid use of Null", "does not exist", "no such table", "no such column",
+                                        "constraint failed", "duplicate key", "canceling statement", "terminating connection",
+                                        "server closed the connection", "object is closed", "QPSQL", "QSQLITE",
+                                        "Unable to", "tempo limite de 0 segundos", "Error Number ="};
+    QStringList found;
+    for (const char* w : words)
+        if (text.contains(QLatin1String(w), Qt::CaseInsensitive))
+            found << QLatin1String(w);
+    return found;
+}
+
+ScopedPrompter::~ScopedPrompter()
+{
+    qv::FlushFailureNotices(); // the reporter's last ones, to this prompter
+    qv::setPrompter(nullptr);
+    for (const QString& notice : p.notices())
+        if (const QStringList words = ServerWordsIn(notice); !words.isEmpty()) {
+            const QString why = QStringLiteral("a notice in the server's words (%1): %2").arg(words.join(u','), notice);
+            if (QTest::currentTestFunction())
+                QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+            else
+                qCritical("%s", qPrintable(why));
+        }
+}
 
 void AddBackendRows()
 {

@@ -8,6 +8,7 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <memory>
 
@@ -104,11 +105,17 @@ private:
     bool m_hadData = false, m_hadDesktop = false;
 };
 
-/** Installs a ScriptedPrompter for the life of the object. */
+/** The server's and driver's words met so far in what the suite showed ("ERROR:", "violates", "permission
+ *  denied", "read-only transaction", "syntax error", "multiple commands", "readonly database", "Invalid use of
+ *  Null", a time-out of 0 seconds...): those text holds, none when the person at the screen may read it. */
+QStringList ServerWordsIn(const QString& text);
+
+/** Installs a ScriptedPrompter for the life of the object. When it goes, a notice shown meanwhile that
+ *  holds a server's or driver's words (ServerWordsIn) fails the test that showed it. */
 class ScopedPrompter {
 public:
     ScopedPrompter() { qv::setPrompter(&p); }
-    ~ScopedPrompter() { qv::setPrompter(nullptr); }
+    ~ScopedPrompter();
     qv::ScriptedPrompter p;
 };
 

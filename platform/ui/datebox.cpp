@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include "prompter.h"
 #include <memory>
 
 namespace qv {
@@ -45,14 +47,18 @@ public:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (watched == m_text) {
-            if (e->type() == QEvent::MouseButtonPress)
+            if (e->type() == QEvent::MouseButtonPress) {
                 m_filled = false;
+                m_run.clear();
+            }
             // A plain click (not a drag or a double click, which select on their own) selects its part.
             if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton
                 && !m_text->hasSelectedText())
                 m_box->setSelectedSection(m_box->currentSection());
             return false;
         }
+        if (e->type() == QEvent::FocusOut || e->type() == QEvent::FocusIn)
+            m_run.clear();
         if (e->type() == QEvent::FocusOut) {
             m_filled = false;
             m_box->setProperty(kTyping, false);
@@ -73,9 +79,13 @@ private:
         m_filled = false;
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
             m_box->setProperty(kTyping, false);
-        if (!typed)
+        if (!typed) {
+            m_run.clear();
             return false;
+        }
         m_box->setProperty(kTyping, true);
+        if (wholeDateFromLaterPart(t))
+            return true;
         if (t.at(0).isDigit()) {
             // An empty box (its minimum shown as a blank text) starts from today, its parts then typed over.
             if (!m_box->specialValueText().isEmpty() && m_box->date() == m_box->minimumDate()) {
@@ -107,8 +117,47 @@ private:
         return true;
     }
 
+    /** A run of typing that began in a part after the day and that now spells a whole date (day, month,
+     *  year) is that date, as from the day part: the box takes it, or refuses it when there is no such
+     *  day. True when the key is done with. */
+    bool wholeDateFromLaterPart(const QString& t)
+    {
+        if (m_run.isEmpty()) {
+            m_runStart = m_box->currentSectionIndex();
+            m_runFrom = m_box->dateTime();
+        }
+        m_run += t;
+        if (m_runStart <= 0 || m_box->sectionAt(0) != QDateTimeEdit::DaySection || m_box->sectionCount() < 3
+            || m_box->sectionAt(1) != QDateTimeEdit::MonthSection || m_box->sectionAt(2) != QDateTimeEdit::YearSection)
+            return false;
+        static const QRegularExpression whole(QStringLiteral("^(\\d{1,2})\\D(\\d{1,2})\\D(\\d{4})$|^(\\d{2})(\\d{2})(\\d{4})$"));
+        const QRegularExpressionMatch m = whole.match(m_run);
+        if (!m.hasMatch())
+            return false;
+        const int g = m.capturedLength(1) > 0 ? 1 : 4;
+        const QDate date(m.captured(g + 2).toInt(), m.captured(g + 1).toInt(), m.captured(g).toInt());
+        const QString typed = m_run;
+        m_run.clear();
+        const QDateTime wanted(date, m_runFrom.time());
+        if (!date.isValid() || wanted < m_box->minimumDateTime() || wanted > m_box->maximumDateTime()) {
+            m_box->setDateTime(m_runFrom);
+            m_box->setSelectedSection(m_box->sectionAt(0));
+            prompter().Notice(QStringLiteral("A data «%1» não é válida.").arg(typed));
+            return true;
+        }
+        m_box->setDateTime(wanted);
+        // The parts after the date (the time) are typed next.
+        m_box->setSelectedSection(m_box->sectionAt(m_box->sectionCount() > 3 ? 3 : 2));
+        m_filled = true;
+        m_before = -1;
+        return true;
+    }
+
     QDateTimeEdit* m_box;
     QLineEdit* m_text;
+    QString m_run;
+    int m_runStart = -1;
+    QDateTime m_runFrom;
     int m_before = -1;
     bool m_filled = false;
 };

@@ -1,5 +1,6 @@
 #include "desktopdefaults.h"
 #include "programsupport.h"
+#include "qtprompter.h"
 #include "windowplace.h"
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,6 +29,7 @@ void ApplyDesktopDefaults()
     InstallQtTranslations();
     QApplication::setFont(DesignFont());
     ui::InstallWindowPlacement();
+    InstallWindowLookup();
 }
 
 } // namespace qv

@@ -113,6 +113,10 @@ QString RunSuiteFileDialog(QWidget* parent, FileDialogKind kind, const QString& 
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         break;
+    case FileDialogKind::OpenAny:
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
     case FileDialogKind::Save:
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -1,4 +1,5 @@
 #include "qtprompter.h"
+#include "faultlog.h"
 #include "filedialog.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -36,7 +38,27 @@ QString qtFilter(const QString& filter)
 
 QString titleOr(const QString& title)
 {
-    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+    return title.isEmpty() ? ApplicationTitle() : title;
+}
+
+const QLatin1String kNoticeName("qvFailureNotice");
+
+/** The window the user is in: a modal dialog over the others, else the active window (never a notice). */
+QWidget* userWindow()
+{
+    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+        if (w && w->objectName() != kNoticeName)
+            return w;
+    return nullptr;
+}
+
+/** The title of the library whose code made the window the user is in, or one of the windows it lies on. */
+QString userWindowLibraryTitle()
+{
+    for (QWidget* w = userWindow(); w; w = w->parentWidget())
+        if (const QString t = LibraryTitle(w->metaObject()); !t.isEmpty())
+            return t;
+    return QString();
 }
 
 QWidget* parentWindow()
@@ -134,7 +156,9 @@ public:
         for (int i = 0; i < buttons.size(); ++i)
             if (buttons[i].answer == Mb::Cancel || buttons.size() == 1)
                 box.setEscapeButton(made[i]);
+        NoteMessageBox((style & 7) == Mb::OkOnly && (style & 0x70) != Mb::Question ? text : QString(), true);
         box.exec();
+        NoteMessageBox(QString(), false);
         QAbstractButton* clicked = box.clickedButton();
         for (int i = 0; i < made.size(); ++i)
             if (made[i] == clicked)
@@ -161,6 +185,11 @@ public:
         return remember(RunSuiteFileDialog(parentWindow(), FileDialogKind::Open, title, startIn(dir), qtFilter(filter)), false);
     }
 
+    QString OpenAnyFile(const QString& title, const QString& dir, const QString& filter) override
+    {
+        return remember(RunSuiteFileDialog(parentWindow(), FileDialogKind::OpenAny, title, startIn(dir), qtFilter(filter)), false);
+    }
+
     QString SaveFile(const QString& title, const QString& dir, const QString& filter, const QString& defaultName) override
     {
         const QString folder = startIn(dir);
@@ -171,6 +200,31 @@ public:
     QString Folder(const QString& title, const QString& dir) override
     {
         return remember(RunSuiteFileDialog(parentWindow(), FileDialogKind::Folder, title, startIn(dir), QString()), true);
+    }
+
+    /** Shown without waiting: the caller goes on (a run, a timer) while the notice waits for its OK above
+     *  every other window. A failure told while one is up is added to it. */
+    void Notice(const QString& text, const QString& title) override
+    {
+        static QPointer<QMessageBox> current;
+        static int added = 0;
+        if (current && current->isVisible()) {
+            if (++added <= 4)
+                current->setText(current->text() + QStringLiteral("\n\n") + text);
+            else if (added == 5)
+                current->setText(current->text() + QStringLiteral("\n\nHouve ainda outras falhas: o registo de erros tem-nas todas."));
+            return;
+        }
+        added = 0;
+        auto* box = new QMessageBox(QMessageBox::Warning, titleOr(title), text, QMessageBox::NoButton, nullptr);
+        box->setObjectName(kNoticeName);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::ApplicationModal);
+        box->setEscapeButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+        box->show();
+        box->raise();
+        box->activateWindow();
+        current = box;
     }
 
     bool ShellExecute(const QString& file, const QString& verb) override
@@ -194,6 +248,17 @@ Prompter& QtPrompterInstance()
 {
     static QtPrompter p;
     return p;
+}
+
+void InstallWindowLookup()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    SetWindowLookup({[] {
+                         const QWidget* w = userWindow();
+                         return w ? w->window()->windowTitle() : QString();
+                     },
+                     userWindowLibraryTitle});
 }
 
 void InstallQtPrompter()

@@ -9,6 +9,10 @@ namespace qv {
  *  stays, so a program started by a test never blocks on a dialog. */
 void InstallQtPrompter();
 
+/** Tells the error reporter which window the user is in (its caption, its library's title): done for every
+ *  process with a QApplication before its first window (ApplyDesktopDefaults). */
+void InstallWindowLookup();
+
 /** The Qt dialogs themselves, whether installed or not (for tests that drive real dialogs). */
 Prompter& QtPrompterInstance();
 

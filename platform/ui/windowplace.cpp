@@ -10,6 +10,9 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <QGuiApplication>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace qv::ui {
 
@@ -193,6 +196,72 @@ bool IsTransientFor(const QWidget* window, const QWidget* owner)
         return false;
     return window->windowHandle()->transientParent() == owner->window()->windowHandle()
            && IsTransientType(window->windowType());
+}
+
+namespace {
+
+xcb_connection_t* X11Connection()
+{
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    return atom;
+}
+
+} // namespace
+
+void KeepOutOfTaskbar(QWidget* window)
+{
+    xcb_connection_t* c = X11Connection();
+    if (!window || !window->isWindow() || !c || IsOutOfTaskbar(window))
+        return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t state = InternAtom(c, "_NET_WM_STATE"), skip = InternAtom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
+        return;
+    if (!window->windowHandle()->isVisible()) {
+        // A window not mapped yet (also inside its show event): Qt merges the states it finds when it maps the window.
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &skip);
+    } else {
+        // A mapped window asks the window manager (EWMH: 1 adds the state).
+        xcb_client_message_event_t e = {};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = id;
+        e.type = state;
+        e.data.data32[0] = 1;
+        e.data.data32[1] = skip;
+        e.data.data32[3] = 1;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
+    }
+    xcb_flush(c);
+}
+
+bool IsOutOfTaskbar(const QWidget* window)
+{
+    xcb_connection_t* c = X11Connection();
+    if (!window || !c || !window->internalWinId())
+        return false;
+    const xcb_atom_t state = InternAtom(c, "_NET_WM_STATE"), skip = InternAtom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, static_cast<xcb_window_t>(window->internalWinId()), state, XCB_ATOM_ATOM, 0, 64),
+        nullptr);
+    bool found = false;
+    if (r && r->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+        for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+            found = found || atoms[i] == skip;
+    }
+    free(r);
+    return found;
 }
 
 void SetPlace(QWidget* window, Place place)

@@ -38,6 +38,11 @@ void SetOwner(QWidget* window, QWidget* owner);
 /** Whether window is transient for owner's window as the window system sees it: its transient parent is
  *  owner's window and its type is one X11 marks transient (dialog, tool, popup, sheet, drawer). */
 bool IsTransientFor(const QWidget* window, const QWidget* owner);
+/** Keeps window out of the taskbar (on X11 its _NET_WM_STATE carries _NET_WM_STATE_SKIP_TASKBAR, kept by
+ *  Qt when it maps the window); nothing on window systems without one. */
+void KeepOutOfTaskbar(QWidget* window);
+/** Whether window is kept out of the taskbar as the window system sees it (false without X11). */
+bool IsOutOfTaskbar(const QWidget* window);
 /** The place window takes on its first show (Default when never set). */
 void SetPlace(QWidget* window, Place place);
 

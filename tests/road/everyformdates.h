@@ -1,6 +1,7 @@
 #pragma once
 // tst_everyform's date check: every date box a window shows takes a whole date typed over its selection
-// (a click, Ctrl+A, the date, Tab) and two digits typed into the part a click selected. Each box is tried
+// (a click, Ctrl+A, the date, Tab) or after a click in its month or year part, and two digits typed into the
+// part a click selected. Each box is tried
 // once a run, and gets its own value back afterwards.
 #include "prompter.h"
 #include <QDateTimeEdit>
@@ -66,6 +67,22 @@ inline QStringList DateBoxFaults(QWidget* window, QSet<QString>& tried)
         QTest::keyClick(box, Qt::Key_Tab);
         if (box->date() != QDate(next.year(), next.month(), 5))
             out << QStringLiteral("%1: «05» depois de um clique no dia dá %2").arg(name, box->text());
+        // The whole date typed after a click in the month or the year part: the date as typed.
+        for (const QString& part : {QStringLiteral("MM"), QStringLiteral("yyyy")}) {
+            const int at = format.indexOf(part);
+            if (at < 0)
+                continue;
+            box->setDateTime(held);
+            const int x = text->textMargins().left() + 3 + text->fontMetrics().horizontalAdvance(text->text().left(at + 1));
+            QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, text->height() / 2));
+            QTest::keyClicks(box, typed);
+            QTest::keyClick(box, Qt::Key_Tab);
+            const QTime t = box->dateTime().time();
+            if (box->dateTime().date() != target.date() || (time && (t.hour() != 10 || t.minute() != 30)))
+                out << QStringLiteral("%1: «%2» depois de um clique %3 dá %4")
+                           .arg(name, typed, part == QLatin1String("MM") ? QStringLiteral("no mês") : QStringLiteral("no ano"),
+                                box->text());
+        }
         box->setDateTime(held);
     }
     return out;

@@ -273,16 +273,7 @@ void TstEveryForm::console(Watcher& watch)
     auto* tree = admin->findChild<QTreeView*>(QStringLiteral("TreeView1"));
     QVERIFY(tree && tree->model());
     tree->expandAll();
-    QList<QPersistentModelIndex> nodes;
-    QList<QModelIndex> todo{QModelIndex()};
-    while (!todo.isEmpty()) {
-        const QModelIndex parent = todo.takeFirst();
-        for (int r = 0; r < tree->model()->rowCount(parent); ++r) {
-            const QModelIndex i = tree->model()->index(r, 0, parent);
-            nodes << i;
-            todo << i;
-        }
-    }
+    const QList<QPersistentModelIndex> nodes = TreeNodes(tree->model());
     auto* bar = admin->findChild<QMenuBar*>();
     QVERIFY(bar);
     auto* list = admin->findChild<QTreeView*>(QStringLiteral("ListView1"));

@@ -26,7 +26,7 @@ void report(const QString& procedure, int number, const QString& description)
 void report(const QString& procedure, const qv::db::Connection& c)
 {
     const QList<qv::db::Error> errors = c.Errors();
-    const qv::db::Error e = errors.isEmpty() ? qv::db::Error{qv::db::ErrCommand, c.LastErrorText(), {}} : errors.last();
+    const qv::db::Error e = errors.isEmpty() ? qv::db::Error{qv::db::ErrCommand, c.LastErrorText(), {}, {}} : errors.last();
     report(procedure, e.number ? e.number : qv::db::ErrCommand, e.description);
 }
 

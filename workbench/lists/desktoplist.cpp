@@ -463,13 +463,14 @@ void DesktopList::FillList(long List_ID, bool Refresh, const QString& PForcedWhe
             m_bar->ClearHeaders();
         }
     };
-    // A list that cannot be filled says why; the fault log keeps the list's number.
+    // A list that cannot be filled says why; the fault log keeps the list's number. The box first: the
+    // reporter then adds no notice of what it told.
     auto fail = [&](const QString& description) {
         stop();
-        qv::ReportErrorText(QStringLiteral("FrmMain"), QStringLiteral("FillList"),
-                            description + QStringLiteral("| LIST_ID = ") + QString::number(List_ID));
         qv::MsgBox(QStringLiteral("Erro: não foi possível construir esta listagem.\n\n") + description, qv::Mb::Information,
                    messageTitle());
+        qv::ReportErrorText(QStringLiteral("FrmMain"), QStringLiteral("FillList"),
+                            description + QStringLiteral("| LIST_ID = ") + QString::number(List_ID));
     };
     if (!m_conn) {
         fail(QStringLiteral("Sem ligação à base de dados."));

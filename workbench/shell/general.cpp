@@ -1,4 +1,5 @@
 #include "general.h"
+#include "faultlog.h"
 #include "connection.h"
 #include "frmloading.h"
 #include "frmmain.h"
@@ -23,7 +24,7 @@ void General::Show(QString& ConnString, QString& Dbase, QString& CUser, QString&
     if (!c.Open(ConnString)) {
         const QString error = c.LastErrorText();
         if (!error.isEmpty()) {
-            modSession::ReportError(QStringLiteral("General"), QStringLiteral("Show"), 1, error);
+            qv::ReportError(QStringLiteral("General"), QStringLiteral("Show"), 1, error, false, false);
             return;
         }
     }

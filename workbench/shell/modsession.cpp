@@ -49,7 +49,10 @@ QPointer<FrmMain>& MainWindow()
 
 void ReportError(const QString& module, const QString& procedure, int number, const QString& description)
 {
-    qv::ReportError(module, procedure, number, description, false, false);
+    if (number == 0)
+        return;
+    const QString words = description.trimmed().isEmpty() ? qv::ErrorNumberText(number) : description;
+    qv::ReportTexts(QString(), QString(), module, procedure, words, number);
 }
 
 } // namespace qv::workbench::modSession

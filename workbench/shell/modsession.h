@@ -26,7 +26,8 @@ QPointer<QObject>& Caller();
 qv::db::Connection& SqlServer();
 /** The main window once its load has finished; nullptr before and after. */
 QPointer<FrmMain>& MainWindow();
-/** Application title and label reported with the desktop's errors. */
+/** The desktop windows' report: the description alone (a blank one takes its number's words), under the
+ *  application title and label; nothing for number 0. */
 void ReportError(const QString& module, const QString& procedure, int number, const QString& description);
 } // namespace modSession
 

@@ -35,11 +35,6 @@ QString SqlSyntaxMessage(const QString& command)
     return QStringLiteral("Erro a executar o comando SQL. Verifique sintaxe.") + QStringLiteral("\n\r\n\r") + command;
 }
 
-bool IsSingleSelect(const QString& sql)
-{
-    return qv::db::IsSingleSelect(sql);
-}
-
 qv::db::RecordsetPtr RunUserSelect(qv::db::Connection& c, const QString& sql, QString* why)
 {
     return qv::db::RunReadOnlySelect(c, sql, why);

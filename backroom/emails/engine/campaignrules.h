@@ -34,9 +34,6 @@ private:
 /** The texts of the SQL source's refusal: "Erro a executar o comando SQL. Verifique sintaxe." followed
  *  by LF CR LF CR and the command. */
 QString SqlSyntaxMessage(const QString& command);
-/** True when sql is one SELECT (or WITH ... SELECT) statement: comments and a final ";" allowed, no
- *  second statement. */
-bool IsSingleSelect(const QString& sql);
 /** Runs the user's command as one read-only query, prepared before it runs (SQLite query_only, PostgreSQL a
  *  read-only transaction); nullptr when it is refused or fails, and *why says why in Portuguese. */
 qv::db::RecordsetPtr RunUserSelect(qv::db::Connection& c, const QString& sql, QString* why = nullptr);

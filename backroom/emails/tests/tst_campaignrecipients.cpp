@@ -119,11 +119,15 @@ void TstCampaignRecipients::sources()
     QCOMPARE(keys(model), (QStringList{QStringLiteral("#1|ze@exemplo.pt|1|..."), QStringLiteral("#2|ze2@exemplo.pt|1|..."),
                                        QStringLiteral("#3|ana@exemplo.pt|2|(Bloqueado)"), QStringLiteral("#5||2|(Bloqueado)")}));
 
-    // The search's statement handed back: a refused one is said and the list stays, never an empty list.
+    // The search's statement handed back: a refused one is said and the list stays, never an empty list. Its
+    // second statement hides from a scan that reads quotes as the other backend does (a dollar quote on
+    // PostgreSQL, an E'' text on SQLite).
     RecipientSource search;
     search.kind = RecipientSource::Search;
-    search.searchSql = QStringLiteral("SELECT * FROM tstVistaCampanha WHERE 'x' <> $$'$$; COMMIT; UPDATE tbContactos SET nome_union = "
-                                      "'HACKED'; SELECT * FROM tstVistaCampanha WHERE 'y' <> $$'$$");
+    const QString quote = backend == QLatin1String("sqlite") ? QStringLiteral("E'\\'") : QStringLiteral("$$'$$");
+    search.searchSql = QStringLiteral("SELECT * FROM tstVistaCampanha WHERE 'x' <> %1; COMMIT; UPDATE tbContactos SET nome_union = "
+                                      "'HACKED'; SELECT * FROM tstVistaCampanha WHERE 'y' <> %1")
+                           .arg(quote);
     message.clear();
     QVERIFY(!FillRecipients(c, search, model, &message, &error));
     QCOMPARE(message, QStringLiteral("O comando SQL só pode ser uma única instrução SELECT."));

@@ -333,6 +333,9 @@ void SaftRun::products()
                            period());
     section("Product", rs->RecordCount());
     for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
+        if (blank(rs->Value(3)))
+            throw Stop{SaftResult::Kind::Failed, QStringLiteral("Falta o valor obrigatório de ProductType: o tipo do produto "
+                                                                "\"%1\" não tem código SAF-T.").arg(rs->Value(2).toString())};
         m_x->Open("Product");
         m_x->Leaf("ProductType", required(rs->Value(3), "ProductType"));
         m_x->Leaf("ProductCode", XmlLines::Text(rs->Value(0).toString(), 30));
@@ -630,7 +633,8 @@ SaftResult ExportSaft(Connection& c, const SaftOptions& options)
             throw Stop{SaftResult::Kind::Failed, file.errorText()};
     } catch (const Stop& s) {
         out.kind = s.kind;
-        out.message = s.message;
+        // A failure says what it left: no file (the previous one, if any, stays whole).
+        out.message = s.kind == SaftResult::Kind::Failed ? QStringLiteral("O ficheiro SAF-T não foi criado. ") + s.message : s.message;
         return out;
     }
     out.kind = SaftResult::Kind::Done;

@@ -237,8 +237,8 @@ bool EnsureSeriesStore(Connection& c, QString* error)
         *err = dbError(c);
         return false;
     }
-    qv::db::Transaction tx(c);
-    if (!qv::db::LockForTransaction(c, kUpgradeLock)) {
+    qv::db::Transaction tx(c, qv::db::TransactionMode::StatementUndo, qv::db::BeginLater{});
+    if (!qv::db::BeginJob(tx, c, kUpgradeLock)) {
         *err = dbError(c);
         return false;
     }

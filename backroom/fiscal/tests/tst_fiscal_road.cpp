@@ -185,9 +185,29 @@ void TstFiscalRoad::road()
     QVERIFY(saftBytes.contains("<InvoiceNo>tst901_no 7/4</InvoiceNo>"));
     QVERIFY(!saftBytes.contains("<InvoiceNo>tst901_no 8/"));
 
+    // A product type without its SAF-T code: the clerk is told what is missing and that no file was made.
+    QVERIFY(saftFile.remove());
+    QVERIFY(c.Execute(QStringLiteral("CREATE TABLE qv_tipos_saft AS SELECT tipo_id, codigo_saft FROM tbProdutos_Tipos")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbProdutos_Tipos SET codigo_saft = NULL")) >= 0);
+    w = openFromMenu(console, "mnSAFT", "frmSAFT");
+    qv::test::Child<QDateEdit>(w, "FXData_Inicio")->setDate(QDate(2024, 1, 1));
+    qv::test::Child<QDateEdit>(w, "FXData_Fim")->setDate(QDate(2024, 12, 31));
+    sp.p.answer(qv::Mb::Yes);
+    const qsizetype noticesBefore = sp.p.notices().size();
+    qv::test::Click(w, "Command2");
+    QCOMPARE(sp.p.notices().size(), noticesBefore + 1);
+    const QString missing = sp.p.notices().constLast();
+    QVERIFY2(missing.contains(QStringLiteral("O ficheiro SAF-T não foi criado. Falta o valor obrigatório de ProductType")),
+             qPrintable(missing));
+    QVERIFY(!QFile::exists(saft));
+    QVERIFY(c.Execute(QStringLiteral("UPDATE tbProdutos_Tipos SET codigo_saft = (SELECT k.codigo_saft FROM qv_tipos_saft k "
+                                     "WHERE k.tipo_id = tbProdutos_Tipos.tipo_id)")) >= 0);
+    QVERIFY(c.Execute(QStringLiteral("DROP TABLE qv_tipos_saft")) >= 0);
+    w->close();
+    CaptureReporter::reports().clear();
+
     // A total changed after signing: refused, no new file.
     QVERIFY(c.Execute(QStringLiteral("UPDATE tbDocumentos SET total = 1 WHERE documento_main_id = 95002")) >= 0);
-    QVERIFY(saftFile.remove());
     w = openFromMenu(console, "mnSAFT", "frmSAFT");
     qv::test::Child<QDateEdit>(w, "FXData_Inicio")->setDate(QDate(2024, 1, 1));
     sp.p.answer(qv::Mb::Yes);

@@ -317,7 +317,8 @@ void TstLetterRun::refusals()
     if (message.isEmpty()) {
         QCOMPARE(CaptureReporter::reports().size(), 1);
         QCOMPARE(CaptureReporter::reports().first().value(3), QStringLiteral("Abrir_Personalizado"));
-        QVERIFY(f.sp.p.shown.isEmpty());
+        QVERIFY(f.sp.p.messages().isEmpty()); // no box of its own: the reporter's notice alone
+        QCOMPARE(f.sp.p.notices().size(), 1);
     } else {
         QCOMPARE(f.sp.p.shown.size(), 1);
         QVERIFY2(f.sp.p.shown.first().text.startsWith(message), qPrintable(f.sp.p.shown.first().text));

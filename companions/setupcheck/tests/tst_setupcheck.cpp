@@ -353,7 +353,11 @@ void TstSetupCheck::noLauncherIsReported()
     call(driver, QStringLiteral("Click"), {QStringLiteral("Command1")});
     QTRY_VERIFY(call(driver, QStringLiteral("Read"), {QStringLiteral("Command2"), QStringLiteral("enabled")}).toBool());
     call(driver, QStringLiteral("Click"), {QStringLiteral("Command2")});
-    QTRY_VERIFY(call(driver, QStringLiteral("Prompts")).toStringList().size() == 1);
+    // The question, then the failure told: the launcher is not installed.
+    QTRY_VERIFY2(call(driver, QStringLiteral("Prompts")).toStringList().size() == 2,
+                 qPrintable(call(driver, QStringLiteral("Prompts")).toStringList().join(QStringLiteral(" / "))));
+    const QString told = call(driver, QStringLiteral("Prompts")).toStringList().constLast();
+    QVERIFY2(told.startsWith(QStringLiteral("Notice|")) && told.contains(QStringLiteral("(QvLauncher.General)")), qPrintable(told));
     const QString log = dirs.dataRoot() + QStringLiteral("/Zelt Software/Logs/QvFaultLog.log");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(log), 20000);
     QFile f(log);

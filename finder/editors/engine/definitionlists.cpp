@@ -175,7 +175,10 @@ bool SaveUserPrintWidths(qv::db::Connection& c, int pesquisaId, const QString& u
             continue;
         qint64 mineWidth = 0;
         if (!wholeOf(f.at(FieldEntry::PrintWidth), &mineWidth))
-            return fail(c, error, QStringLiteral("A largura de impressão do campo '%1' não é um número.").arg(f.name));
+            return fail(c, error, f.at(FieldEntry::PrintWidth).trimmed().isEmpty()
+                                      ? QStringLiteral("A largura de impressão do campo '%1' ficou em branco: sem a "
+                                                       "definição desbloqueada, indique um número inteiro (em twips).").arg(f.name)
+                                      : QStringLiteral("A largura de impressão do campo '%1' não é um número.").arg(f.name));
         if (qv::ToLongHalfEven(qv::ToDouble(def->Value(0))) == mineWidth)
             continue;
         auto row = c.OpenRecordset(QStringLiteral("SELECT width_print FROM tbPesquisas_Fields_UserDefaults "

@@ -193,6 +193,28 @@ void TestEditorWindows::definitionEditor()
     QCOMPARE(s.rows("SELECT width_print FROM tbPesquisas_Fields WHERE pesquisa_id = 4 AND name = 'nome_union'"),
              QStringList({"3200"}));
 
+    // Locked, a print width cleared in its own dialog (which allows a blank): "&OK" cannot keep it, says why
+    // once, and the editor stays open with what was typed; nothing is written.
+    s.w->mnDefinir_Campos_Click();
+    e = s.newest<frmDefinirCampos>();
+    e->ListView1->setCurrentItem(e->fieldItem(QStringLiteral("#nome_union")));
+    e->Command5_Click();
+    auto* cleared = qobject_cast<frmDefinirCamposSub*>(e->lastDialog());
+    QVERIFY(cleared);
+    cleared->Text1->setText(QString());
+    cleared->Command1_Click();
+    const qsizetype notices = p.notices().size();
+    e->Command2_Click();
+    QCOMPARE(p.notices().size(), notices + 1);
+    QVERIFY2(p.notices().constLast().contains(QStringLiteral("A largura de impressão do campo 'nome_union'")),
+             qPrintable(p.notices().constLast()));
+    QVERIFY(e && e->isVisible());
+    QCOMPARE(s.rows("SELECT width, width_print FROM tbPesquisas_Fields_UserDefaults WHERE pesquisa_id = 4 "
+                    "AND user_descrit = 'sa' AND name = 'nome_union'"),
+             QStringList({"3600|2800"}));
+    e->Command4_Click();
+    QTRY_VERIFY(!e);
+
     // A wrong password: the message, still locked; a second double-click asks nothing.
     s.w->mnDefinir_Campos_Click();
     e = s.newest<frmDefinirCampos>();

@@ -492,7 +492,8 @@ void tst_frmPesquisar::editorsAndOptions()
     QVERIFY(w->ListView1->model()->rowCount() > 0);
     w->mnImprimir_Click();
     QVERIFY(!QFile::exists(out.filePath(QStringLiteral("x.pdf"))));
-    QVERIFY2(m_prompter->p.messages().last().contains(QStringLiteral("14 colunas")), qPrintable(m_prompter->p.messages().last()));
+    QVERIFY(!m_prompter->p.notices().isEmpty());
+    QVERIFY2(m_prompter->p.notices().last().contains(QStringLiteral("14 colunas")), qPrintable(m_prompter->p.notices().last()));
     frmPesquisar::SetPrintToFile(QString());
 
     // A right click on a caption of the drawn header opens "Colunas".
@@ -588,8 +589,8 @@ void tst_frmPesquisar::listEditorsAndModes()
         const int before = m_prompter->p.shown.size();
         QCoreApplication::processEvents();
         w->mnImprimir_Click();
-        QCOMPARE(m_prompter->p.shown.size(), before + 1);
         QCOMPARE(m_prompter->p.notices().last(), QStringLiteral("Não foi possível imprimir: não há nenhuma impressora disponível."));
+        QCOMPARE(m_prompter->p.shown.size(), before + 1);
     }
 
     // Hide-menus: the search items and the layout submenu go, opening and printing stay.
@@ -874,7 +875,8 @@ void tst_frmPesquisar::reportReadsItsRows()
 
     QCOMPARE(c.Execute(QStringLiteral("UPDATE tbPesquisas_Fields SET align = NULL WHERE pesquisa_id = 90 AND name = 'nome_union'")), 1);
     QVERIFY(!w->BuildListReport(QStringLiteral("mnImprimir_Click"), QString(), QStringLiteral("Contactos"), sink));
-    QCOMPARE(failures.last(), QStringLiteral("Invalid use of Null"));
+    QVERIFY2(failures.last().startsWith(QStringLiteral("A impressão não pode ser feita: a coluna \"nome_union\"")),
+             qPrintable(failures.last()));
     w->Unload();
     DestroySearchWindow(w);
 }

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void failureNotices_data();
     void failureNotices();
     void oneNoticePerFailure();
+    void serverWordsToTheLog();
     void programOverTheBus();
     void remoteRefusals();
 
@@ -279,37 +280,62 @@ void TstQvComponents::failureNotices_data()
 {
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("procedure");
     QTest::addColumn<QString>("notice");
+    const QString click = QStringLiteral("mnAbrir_Click");
+    const QString what = QStringLiteral("Não foi possível concluir a operação.\n\n");
     // What the registry says of a class that is not installed, as the caller reports it.
     ComponentError e;
     QVERIFY(!Components::CreateObject(QStringLiteral("QvNaoInstalado.General"), &e));
-    QTest::newRow("class not installed") << e.number << e.description
+    QTest::newRow("class not installed") << e.number << e.description << click
                                          << QStringLiteral("Não foi possível concluir a operação: um componente necessário "
                                                            "não está instalado (QvNaoInstalado.General).");
-    QTest::newRow("429 without a class name") << 429 << QStringLiteral("não foi possível criar")
+    QTest::newRow("429 without a class name") << 429 << QStringLiteral("não foi possível criar") << click
                                               << QStringLiteral("Não foi possível concluir a operação: um componente necessário "
                                                                 "não está instalado.");
-    QTest::newRow("object not set") << 91 << QStringLiteral("Variável de objecto ou variável de bloco With não definida.")
+    QTest::newRow("object not set") << 91 << QStringLiteral("Variável de objecto ou variável de bloco With não definida.") << click
                                     << QStringLiteral("Não foi possível concluir a operação: falta um objecto que ainda não "
                                                       "foi aberto ou não está disponível.");
-    QTest::newRow("no printer") << 482 << QStringLiteral("Erro de impressora.")
+    QTest::newRow("no printer") << 482 << QStringLiteral("Erro de impressora.") << click
                                 << QStringLiteral("Não foi possível imprimir: não há nenhuma impressora disponível.");
-    QTest::newRow("other errors: the log alone") << 5 << QStringLiteral("Chamada inválida") << QString();
-    QTest::newRow("skipped 3709: nothing") << 3709 << QStringLiteral("fechada") << QString();
+    QTest::newRow("any other failure") << 5 << QStringLiteral("A importação parou na linha 3 do ficheiro.") << click
+                                       << what + QStringLiteral("A importação parou na linha 3 do ficheiro.");
+    QTest::newRow("a description that says what failed") << 5 << QStringLiteral("Não foi possível gravar o ficheiro x.") << click
+                                                          << QStringLiteral("Não foi possível gravar o ficheiro x.");
+    QTest::newRow("what the procedure tells") << -2147217900 << QStringLiteral("Erro na base de dados: O disco está cheio.")
+                                              << QStringLiteral("Fill_Tarefas")
+                                              << QStringLiteral("Não foi possível preencher a lista.\n\nErro na base de dados: O "
+                                                                "disco está cheio.");
+    QTest::newRow("the window's load") << 5 << QStringLiteral("Falta o campo x.") << QStringLiteral("Form_Load")
+                                       << QStringLiteral("Não foi possível abrir a janela com os seus dados.\n\nFalta o campo x.");
+    QTest::newRow("the server's words in brackets dropped")
+        << -2147217900 << QStringLiteral("Erro na base de dados: O disco está cheio (database or disk is full).") << click
+        << what + QStringLiteral("Erro na base de dados: O disco está cheio.");
+    QTest::newRow("the runtime's English: its number's words") << 94 << QStringLiteral("Invalid use of Null") << click
+                                                              << what + QStringLiteral("Falta um valor: um campo que devia "
+                                                                                       "estar preenchido está vazio.");
+    QTest::newRow("a server's English: sent to the log")
+        << 5 << QStringLiteral("ERROR:  permission denied for table t (42501)") << click
+        << what + QStringLiteral("Ocorreu um erro inesperado; o pormenor ficou no registo de erros.");
+    QTest::newRow("no words: its number's") << 13 << QString() << click << what + QStringLiteral("Tipos incompatíveis.");
+    QTest::newRow("skipped 3709: nothing") << 3709 << QStringLiteral("fechada") << click << QString();
 }
 
 void TstQvComponents::failureNotices()
 {
     QFETCH(int, number);
     QFETCH(QString, description);
+    QFETCH(QString, procedure);
     QFETCH(QString, notice);
+    QCoreApplication::processEvents(); // what earlier tests reported is told before this prompter is in
     qv::ScriptedPrompter sp;
     qv::setPrompter(&sp);
     sp.answer(qv::Mb::No); // a notice takes no answer: this one stays for the next question
-    QCoreApplication::processEvents();
     QFile::remove(qv::FaultLogPath());
-    qv::ReportError(QStringLiteral("frmMain"), QStringLiteral("mnAbrir_Click"), number, description);
+    qv::ReportError(QStringLiteral("frmMain"), procedure, number, description);
     QCOMPARE(sp.notices(), notice.isEmpty() ? QStringList() : QStringList{notice});
+    if (!notice.isEmpty())
+        QCOMPARE(sp.shown.last().title, qv::ApplicationTitle()); // no window: the program's title
     QVERIFY(sp.messages().isEmpty());
     QCOMPARE(logLines().size(), number == 3709 ? 0 : 1); // the log keeps the report in any case
     QCOMPARE(sp.MsgBox(QStringLiteral("Continuar?"), qv::Mb::YesNo, QString()), int(qv::Mb::No));
@@ -318,19 +344,53 @@ void TstQvComponents::failureNotices()
 
 void TstQvComponents::oneNoticePerFailure()
 {
+    QCoreApplication::processEvents();
     qv::ScriptedPrompter sp;
     qv::setPrompter(&sp);
-    QCoreApplication::processEvents();
-    // The callers up one click's chain report the same failure: one notice.
+    QFile::remove(qv::FaultLogPath());
+    // The callers up one click's chain report the same failure: one notice, one record.
     for (const char* procedure : {"LoadClass", "mnNovo_Click", "FXNovo_MouseUp"})
         qv::ReportError(QStringLiteral("frmMain"), QString::fromLatin1(procedure), 91, QStringLiteral("x"));
     QCOMPARE(sp.notices().size(), 1);
+    QCOMPARE(logLines().size(), 1);
     // Another failure in the same pass is told too; the next click tells again.
     qv::ReportError(QStringLiteral("frmMain"), QStringLiteral("Imprimir"), 482, QStringLiteral("x"));
     QCOMPARE(sp.notices().size(), 2);
     QCoreApplication::processEvents();
     qv::ReportError(QStringLiteral("frmMain"), QStringLiteral("mnNovo_Click"), 91, QStringLiteral("x"));
     QCOMPARE(sp.notices().size(), 3);
+    QCoreApplication::processEvents();
+    // An engine's failure, then its window's report with words of its own and another number: one failure.
+    const QString failure = QStringLiteral("Erro na base de dados: Já existe um registo com este valor.");
+    qv::ReportError(QStringLiteral("modGroups"), QStringLiteral("SaveGroup"), -2147217900, failure);
+    qv::ReportErrorText(QStringLiteral("frmGroup"), QStringLiteral("Command1_Click"),
+                        QStringLiteral("Não foi possível gravar o grupo: ") + failure);
+    QCOMPARE(sp.notices().size(), 4);
+    QCOMPARE(logLines().size(), 4);
+    // The same failure again (a read tried twice) adds nothing; another in the same place is kept.
+    qv::ReportError(QStringLiteral("modGroups"), QStringLiteral("SaveGroup"), -2147217900, failure);
+    QCOMPARE(logLines().size(), 4);
+    QCOMPARE(sp.notices().size(), 4);
+    qv::ReportError(QStringLiteral("modGroups"), QStringLiteral("SaveGroup"), -2147217900, QStringLiteral("Erro na base de dados: outra."));
+    QCOMPARE(logLines().size(), 5);
+    qv::setPrompter(nullptr);
+}
+
+// The server's words a failure came with reach the log's record, never the notice.
+void TstQvComponents::serverWordsToTheLog()
+{
+    QCoreApplication::processEvents();
+    qv::ScriptedPrompter sp;
+    qv::setPrompter(&sp);
+    QFile::remove(qv::FaultLogPath());
+    const QString told = QStringLiteral("Erro na base de dados: O utilizador da base de dados não tem permissões para esta operação.");
+    qv::KeepFailureDetail(told, QStringLiteral("ERROR:  permission denied for table tbgrupos (42501)"));
+    qv::ReportErrorText(QStringLiteral("frmGroup"), QStringLiteral("Command1_Click"), told);
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].endsWith(told + QStringLiteral(" | Detalhe = ERROR:  permission denied for table tbgrupos (42501)")),
+             qPrintable(lines[0]));
+    QCOMPARE(sp.notices(), QStringList{QStringLiteral("Não foi possível concluir a operação.\n\n") + told});
     qv::setPrompter(nullptr);
 }
 
@@ -339,16 +399,19 @@ void TstQvComponents::reportConventionSkips()
     QFile::remove(qv::FaultLogPath());
     qv::ReportError(QStringLiteral("m"), QStringLiteral("p"), 0, QStringLiteral("zero"));
     qv::ReportError(QStringLiteral("m"), QStringLiteral("p"), 3709, QStringLiteral("fechada"));
-    qv::ReportError(QStringLiteral("m"), QStringLiteral("p"), 5, QStringLiteral("   "));
     QVERIFY(logLines().isEmpty());
     qv::ReportError(QStringLiteral("m"), QStringLiteral("p"), 3709, QStringLiteral("fechada"), false);
-    qv::ReportError(QStringLiteral("m"), QStringLiteral("p"), 5, QString(), true, false);
+    // A failure without words takes its number's: nothing that failed is passed over for want of them.
+    qv::ReportError(QStringLiteral("m"), QStringLiteral("p"), 5, QStringLiteral("   "));
     qv::ReportErrorText(QStringLiteral("frmX"), QStringLiteral("cmdOK_Click"), QStringLiteral("linha 1\nlinha 2"));
+    qv::ReportErrorText(QStringLiteral("frmX"), QStringLiteral("Form_Load"), QString());
     const QStringList lines = logLines();
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.size(), 4);
     QVERIFY(lines[0].endsWith(QStringLiteral("\tError Number = 3709 | Description = fechada")));
-    QVERIFY(lines[1].endsWith(QStringLiteral("\tError Number = 5 | Description = ")));
+    QVERIFY2(lines[1].endsWith(QStringLiteral("\tError Number = 5 | Description = Chamada de procedimento ou argumento inválido.")),
+             qPrintable(lines[1]));
     QVERIFY(lines[2].endsWith(QStringLiteral("\tfrmX\tcmdOK_Click\tlinha 1 / linha 2")));
+    QVERIFY(lines[3].endsWith(QStringLiteral("\tfrmX\tForm_Load\tErro desconhecido.")));
     // The log is its owner's only.
     QCOMPARE(QFile::permissions(qv::FaultLogPath())
                  & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),

@@ -1,4 +1,5 @@
 // The prompters: the scripted one of the tests and the Qt dialogs of the programs.
+#include "faultlog.h"
 #include "prompter.h"
 #include "qtprompter.h"
 
@@ -7,6 +8,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void qtMessageBox_data();
     void qtMessageBox();
     void qtInputBox();
+    void titlesOfTheDeliverable();
+    void qtNoticeDoesNotWait();
     void passwordBoxKeepsTheTextOut();
     void qtFileDialogFilter();
     void qtShellExecuteMissingFile();
@@ -140,6 +144,56 @@ void TstQvPrompter::qtMessageBox()
     QCOMPARE(QtPrompterInstance().MsgBox(QStringLiteral("Texto"), style, QStringLiteral("Sistema de Segurança")), answer);
     QCOMPARE(title, QStringLiteral("Sistema de Segurança"));
     QCOMPARE(shownDefault, defaultButton);
+}
+
+// A box without a title of its own takes the program's application title, never its file name; a failure's
+// notice, the caption of the window the user is in.
+void TstQvPrompter::titlesOfTheDeliverable()
+{
+    SetApplicationTitle(QStringLiteral("QV Gestão Software"), QStringLiteral("QvLauncher"));
+    QString title;
+    pressLater(QStringLiteral("OK"), &title);
+    QtPrompterInstance().MsgBox(QStringLiteral("Texto"), Mb::OkOnly, QString());
+    QCOMPARE(title, QStringLiteral("QV Gestão Software"));
+    QCOMPARE(ApplicationTitle(), QStringLiteral("QV Gestão Software"));
+
+    ScriptedPrompter p;
+    setPrompter(&p);
+    QCOMPARE(NoticeTitle(), QStringLiteral("QV Gestão Software")); // no window
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Grupos de Utilizadores"));
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCoreApplication::processEvents();
+    ReportErrorText(QStringLiteral("frmGroup"), QStringLiteral("Command1_Click"), QStringLiteral("O grupo não foi gravado."));
+    QCOMPARE(p.notices(), QStringList{QStringLiteral("Não foi possível concluir a operação.\n\nO grupo não foi gravado.")});
+    QCOMPARE(p.shown.constLast().title, QStringLiteral("Grupos de Utilizadores"));
+    // A failure the window has just told in a box of its own gets no notice.
+    QCoreApplication::processEvents();
+    p.MsgBox(QStringLiteral("Erro: não foi possível construir esta listagem.\n\nFalta a coluna chave."), Mb::Information, QString());
+    ReportErrorText(QStringLiteral("FrmMain"), QStringLiteral("FillList"), QStringLiteral("Falta a coluna chave.| LIST_ID = 1"));
+    QCOMPARE(p.notices().size(), 1);
+    setPrompter(nullptr);
+    SetApplicationTitle(QString(), QString());
+}
+
+// The Qt notice does not wait for its OK: the caller goes on; a second failure while it is up joins it.
+void TstQvPrompter::qtNoticeDoesNotWait()
+{
+    QtPrompterInstance().Notice(QStringLiteral("Primeira falha."), QStringLiteral("Importação"));
+    QtPrompterInstance().Notice(QStringLiteral("Segunda falha."), QStringLiteral("Importação"));
+    QMessageBox* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            shown = box;
+    QVERIFY(shown);
+    QCOMPARE(shown->windowTitle(), QStringLiteral("Importação"));
+    QCOMPARE(shown->text(), QStringLiteral("Primeira falha.\n\nSegunda falha."));
+    QCOMPARE(shown->windowModality(), Qt::ApplicationModal);
+    QPointer<QMessageBox> guard(shown);
+    shown->buttons().constFirst()->click();
+    QTRY_VERIFY(!guard);
 }
 
 void TstQvPrompter::qtInputBox()

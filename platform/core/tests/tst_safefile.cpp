@@ -32,6 +32,8 @@ private Q_SLOTS:
     void newNameWithoutLinks_data();
     void newNameWithoutLinks();
     void placeholderGoesOnFailure();
+    void killedReservationGoes_data();
+    void killedReservationGoes();
     void copyKeepsOldTarget();
     void systemTextInPortuguese_data();
     void systemTextInPortuguese();
@@ -56,7 +58,9 @@ static int ModeOf(const QString& path)
 
 static QStringList EntriesOf(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
 }
 
 void TstSafeFile::failureKeepsOldFile_data()
@@ -236,6 +240,64 @@ void TstSafeFile::placeholderGoesOnFailure()
     QCOMPARE(EntriesOf(dir.path()), (QStringList{"b.txt", "pasta"}));
 }
 
+void TstSafeFile::killedReservationGoes_data()
+{
+    QTest::addColumn<QString>("next"); // what comes after the kill
+    QTest::newRow("the next copy of the name") << "copy";
+    QTest::newRow("a rename to the name") << "rename";
+    QTest::newRow("a write of another name in the folder") << "sweep";
+}
+
+// On a disk without links, a writer killed between reserving the name and its rename leaves the empty
+// placeholder and its record: the next copy of that name, a rename to it or the next write in the folder
+// takes them away instead of finding the name taken. A user's own empty file of a name is never taken for one.
+void TstSafeFile::killedReservationGoes()
+{
+    QFETCH(QString, next);
+    QTemporaryDir dir;
+    SafeFileFault fault;
+    fault.namedTemp = true;
+    fault.noReplaceRenameAnswer = EINVAL;
+    fault.linkAnswer = EPERM;
+    fault.killAfterReserve = true;
+    SetSafeFileFault(fault);
+    const QString path = dir.filePath(QStringLiteral("Fatura 7.pdf"));
+    QVERIFY(WriteFileSafely(dir.filePath(QStringLiteral("Vazio.pdf")), QByteArray())); // the user's, empty
+    {
+        SafeFile killed(path, SharedFileMode);
+        bool taken = false;
+        QVERIFY(killed.open() && killed.write("morta") == 5);
+        QVERIFY(!killed.commitNew(&taken) && !taken);
+    }
+    QCOMPARE(EntriesOf(dir.path()), (QStringList{".Fatura 7.pdf.qvres", "Fatura 7.pdf", "Vazio.pdf"}));
+    QCOMPARE(QFileInfo(path).size(), qint64(0));
+
+    fault.killAfterReserve = false;
+    SetSafeFileFault(fault);
+    if (next == QLatin1String("copy")) {
+        SafeFile copy(path, SharedFileMode);
+        bool taken = true;
+        QVERIFY(copy.open() && copy.write("viva") == 4);
+        QVERIFY2(copy.commitNew(&taken), qPrintable(copy.errorText()));
+        QCOMPARE(ReadAll(path), QByteArray("viva"));
+    } else if (next == QLatin1String("rename")) {
+        QVERIFY(WriteFileSafely(dir.filePath(QStringLiteral("origem.pdf")), "viva"));
+        QCOMPARE(RenameToNewName(dir.filePath(QStringLiteral("origem.pdf")), path, SharedFileMode), 0);
+        QCOMPARE(ReadAll(path), QByteArray("viva"));
+    } else {
+        QVERIFY(WriteFileSafely(dir.filePath(QStringLiteral("outra.pdf")), "outra"));
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("outra.pdf"))));
+    }
+    QCOMPARE(EntriesOf(dir.path()), next == QLatin1String("sweep") ? QStringList{"Vazio.pdf"} : (QStringList{"Fatura 7.pdf", "Vazio.pdf"}));
+    // The user's empty file, with no record beside it, is a name taken.
+    SafeFile over(dir.filePath(QStringLiteral("Vazio.pdf")), SharedFileMode);
+    bool taken = false;
+    QVERIFY(over.open() && over.write("x") == 1);
+    QVERIFY(!over.commitNew(&taken) && taken);
+    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("Vazio.pdf"))).size(), qint64(0));
+}
+
 void TstSafeFile::copyKeepsOldTarget()
 {
     QTemporaryDir dir;
@@ -292,8 +354,8 @@ void TstSafeFile::killedWriterLeavesNothing_data()
 }
 
 // Writers of copia1.pdf killed mid-write leave nothing once the next write in the folder is done, whatever
-// its name; a live writer of a third name there keeps its file and finishes. A user's hidden file that
-// looks like a temporary file of old stays; one an older build left for copia1.pdf goes.
+// its name; a live writer of a third name there keeps its file and finishes. A user's hidden files stay, also
+// those named as an older build named its temporary files (".copia1.pdf.AbC123").
 void TstSafeFile::killedWriterLeavesNothing()
 {
     QFETCH(bool, named);
@@ -301,22 +363,24 @@ void TstSafeFile::killedWriterLeavesNothing()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("copia1.pdf"));
     QVERIFY(WriteFileSafely(path, "anterior"));
-    QVERIFY(WriteFileSafely(dir.filePath(QStringLiteral(".notas.backup")), "do utilizador"));
-    QVERIFY(WriteFileSafely(dir.filePath(QStringLiteral(".copia1.pdf.AbC123")), "deixado"));
+    const QStringList users{QStringLiteral(".copia1.pdf.AbC123"), QStringLiteral(".copia1.pdf.backup"), QStringLiteral(".notas.backup")};
+    for (const QString& name : users)
+        QVERIFY(WriteFileSafely(dir.filePath(name), "do utilizador"));
     QProcess live;
     QVERIFY(test::StartSlowWriter(live, dir.filePath(QStringLiteral("viva.pdf")), true));
     for (int i = 0; i < 2; ++i) { // two left behind
         QProcess w;
         QVERIFY(test::StartSlowWriter(w, path, named));
         QCOMPARE(ReadAll(path), QByteArray("anterior"));
-        QCOMPARE(EntriesOf(dir.path()).size(), named ? 4 : 3); // an unnamed file shows nowhere
+        QCOMPARE(EntriesOf(dir.path()).size(), named ? 6 : 5); // an unnamed file shows nowhere
         ::kill(pid_t(w.processId()), SIGKILL);
         QVERIFY(w.waitForFinished(10000));
     }
     QVERIFY(WriteFileSafely(dir.filePath(next), "novo"));
     QCOMPARE(ReadAll(dir.filePath(next)), QByteArray("novo"));
-    QStringList files{QStringLiteral(".notas.backup"), QStringLiteral("copia1.pdf"), next, QStringLiteral("viva.pdf")};
+    QStringList files = users + QStringList{QStringLiteral("copia1.pdf"), next, QStringLiteral("viva.pdf")};
     files.removeDuplicates();
+    files.sort();
     QCOMPARE(EntriesOf(dir.path()).size(), files.size()); // the live writer's file instead of viva.pdf
     live.write("\n");
     QVERIFY(live.waitForFinished(10000));

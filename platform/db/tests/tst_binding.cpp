@@ -104,9 +104,18 @@ QString storedForm(Connection& c, const QString& column, int id)
 
 /** What tells one refusal from another: the server's error code where it gives one (PostgreSQL words a type
  *  that does not fit a parameter and a column differently under one code), else its first line. */
+/** The server's own words of the connection's refusal (the error's detail; the description is Portuguese). */
+QString serverRefusal(const Connection& c)
+{
+    for (const Error& e : c.Errors())
+        if (!e.detail.isEmpty())
+            return e.detail;
+    return c.LastErrorText();
+}
+
 QString refusalWords(const QString& text)
 {
-    static const QRegularExpression code(QStringLiteral("\\(([0-9A-Z]{5})\\)\\s*$"));
+    static const QRegularExpression code(QStringLiteral("\\(([0-9A-Z]{5})\\)\\s*(\\n|$)"));
     const QRegularExpressionMatch m = code.match(text);
     if (m.hasMatch())
         return m.captured(1);
@@ -174,7 +183,7 @@ private Q_SLOTS:
                         const QString sql = road == Road::FirstInTransaction ? kept + QStringLiteral(" /* %1 */").arg(row) : kept;
                         stored = c.Execute(sql, params) == 1;
                         if (!stored)
-                            refusal = c.LastErrorText();
+                            refusal = serverRefusal(c);
                         stored = stored && t.commit();
                         break;
                     }
@@ -183,7 +192,7 @@ private Q_SLOTS:
                         break;
                     }
                     if (!stored && refusal.isEmpty())
-                        refusal = c.LastErrorText();
+                        refusal = serverRefusal(c);
                     const QString form = stored ? storedForm(c, column, row) : QStringLiteral("refused");
                     if (road == Road::Driver) {
                         driverForm = form;
@@ -271,8 +280,9 @@ private Q_SLOTS:
                 more.last()[0] = 10;
         }
         QCOMPARE(c.InsertRows(QStringLiteral("bulk_t"), columns, more), qint64(-1));
-        QVERIFY2(c.LastErrorText().contains(c.backend() == Backend::PostgreSQL ? QLatin1String("23505") : QLatin1String("UNIQUE")),
-                 qPrintable(c.LastErrorText()));
+        QCOMPARE(c.LastErrorText(), QStringLiteral("Erro na base de dados: Já existe um registo com este valor, que não se pode repetir."));
+        QVERIFY2(serverRefusal(c).contains(c.backend() == Backend::PostgreSQL ? QLatin1String("23505") : QLatin1String("UNIQUE")),
+                 qPrintable(serverRefusal(c)));
         {
             Transaction t(c);
             QCOMPARE(c.Execute(QStringLiteral("INSERT INTO bulk_t (id) VALUES (?)"), {5000}), qint64(1));

@@ -436,7 +436,8 @@ private Q_SLOTS:
         QCOMPARE(reader.LastErrorText(), locked);
     }
 
-    // The system's English ("database or disk is full") comes after a Portuguese sentence.
+    // The system's English ("database or disk is full") is told by a Portuguese sentence; the English stays in
+    // the error's detail, for the log.
     void fullSqliteFileInPortuguese()
     {
         qv::test::SchemaDatabase db(QStringLiteral("sqlite"));
@@ -450,7 +451,8 @@ private Q_SLOTS:
             n = c.Execute(QStringLiteral("INSERT INTO cheio (t) VALUES (?)"), {QString(4000, QLatin1Char('x'))});
         QCOMPARE(n, qint64(-1));
         QVERIFY2(c.LastErrorText().startsWith(QStringLiteral("Erro na base de dados: O disco está cheio")), qPrintable(c.LastErrorText()));
-        QVERIFY(c.LastErrorText().contains(QLatin1String("database or disk is full")));
+        QVERIFY(!c.LastErrorText().contains(QLatin1String("database or disk is full")));
+        QVERIFY2(c.Errors().last().detail.contains(QLatin1String("database or disk is full")), qPrintable(c.Errors().last().detail));
     }
 
     void nestedTransactions_data() { qv::test::AddBackendRows(); }

@@ -42,11 +42,20 @@ private Q_SLOTS:
         ConnectionValues as = db.values();
         as.user = name;
         as.password = password;
+        const bool pg = backend == QLatin1String("postgres");
+        if (pg)
+            QVERIFY(c.Execute(QStringLiteral("CREATE FUNCTION qv_outra() RETURNS integer LANGUAGE sql AS 'SELECT 1'")) >= 0);
         QVERIFY(Logins::GrantAll(c, name));
         {
             Connection u;
             QVERIFY2(u.Open(as), qPrintable(u.LastErrorText()));
             QVERIFY(u.Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContadores")).isValid());
+        }
+        if (pg) { // the suite's own functions only, and the role its reads take
+            const auto may = [&](const QString& what) { return c.Scalar(what, {name}).toBool(); };
+            QVERIFY(!may(QStringLiteral("SELECT has_function_privilege(?, 'qv_outra()', 'EXECUTE')")));
+            QVERIFY(may(QStringLiteral("SELECT has_function_privilege(?, 'citext_eq(citext, citext)', 'EXECUTE')")));
+            QVERIFY(may(QStringLiteral("SELECT pg_has_role(?, 'qv_reader', 'MEMBER')")));
         }
         as.password = QStringLiteral("wrong");
         {

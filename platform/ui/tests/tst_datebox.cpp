@@ -1,6 +1,7 @@
 // The suite's date boxes under a real keyboard and mouse: a date typed over a selection, and two digits
 // typed into the part a click selected.
 #include "datebox.h"
+#include "prompter.h"
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -106,23 +107,41 @@ private Q_SLOTS:
         QCOMPARE(f.box->date(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 15));
     }
 
-    void twoDigitsIntoClickedPart_data()
+    // Two digits typed into the part a click selected replace that part. A whole date typed after a click in
+    // the month or the year part is that date, as typed; a date with no such day is refused in Portuguese and
+    // the box keeps what it held.
+    void typedAfterClickingPart_data()
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QDateTime>("expected");
-        QTest::newRow("day") << "dd-MM-yyyy" << "1" << "05" << QDateTime(QDate(2025, 12, 5), kHeld.time());
-        QTest::newRow("month") << "dd-MM-yyyy" << "17-1" << "03" << QDateTime(QDate(2025, 3, 17), kHeld.time());
-        QTest::newRow("year") << "dd-MM-yyyy" << "17-12-20" << "2024" << QDateTime(QDate(2024, 12, 17), kHeld.time());
-        QTest::newRow("minutes") << "dd-MM-yyyy HH:mm" << "17-12-2025 09:0" << "45" << QDateTime(kHeld.date(), QTime(9, 45));
+        QTest::addColumn<QString>("notice");
+        const QDateTime end(QDate(2026, 12, 31), kHeld.time());
+        QTest::newRow("day") << "dd-MM-yyyy" << "1" << "05" << QDateTime(QDate(2025, 12, 5), kHeld.time()) << QString();
+        QTest::newRow("month") << "dd-MM-yyyy" << "17-1" << "03" << QDateTime(QDate(2025, 3, 17), kHeld.time()) << QString();
+        QTest::newRow("year") << "dd-MM-yyyy" << "17-12-20" << "2024" << QDateTime(QDate(2024, 12, 17), kHeld.time()) << QString();
+        QTest::newRow("minutes") << "dd-MM-yyyy HH:mm" << "17-12-2025 09:0" << "45" << QDateTime(kHeld.date(), QTime(9, 45))
+                                 << QString();
+        QTest::newRow("whole date, month") << "dd-MM-yyyy" << "17-1" << "31-12-2026" << end << QString();
+        QTest::newRow("whole date, year") << "dd-MM-yyyy" << "17-12-20" << "31-12-2026" << end << QString();
+        QTest::newRow("whole date, year, digits only") << "dd-MM-yyyy" << "17-12-20" << "31122026" << end << QString();
+        QTest::newRow("whole date, month, one-digit parts")
+            << "dd/MM/yyyy" << "17/1" << "5/3/2026" << QDateTime(QDate(2026, 3, 5), kHeld.time()) << QString();
+        QTest::newRow("whole date, year, then the time") << "dd-MM-yyyy HH:mm" << "17-12-20" << "31-12-2026 10:30"
+                                                         << QDateTime(QDate(2026, 12, 31), QTime(10, 30)) << QString();
+        QTest::newRow("whole date with no such day") << "dd-MM-yyyy" << "17-12-20" << "31-02-2026" << kHeld
+                                                     << QStringLiteral("A data «31-02-2026» não é válida.");
     }
-    void twoDigitsIntoClickedPart()
+    void typedAfterClickingPart()
     {
         QFETCH(QString, format);
         QFETCH(QString, before);
         QFETCH(QString, typed);
         QFETCH(QDateTime, expected);
+        QFETCH(QString, notice);
+        qv::ScriptedPrompter prompter;
+        qv::setPrompter(&prompter);
         Form f(format, format.contains(u'H'), true);
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.other->setFocus();
@@ -130,10 +149,12 @@ private Q_SLOTS:
         QTest::keyClicks(f.box, typed);
         QTest::keyClick(f.box, Qt::Key_Tab);
         QCOMPARE(f.box->dateTime(), expected);
+        QCOMPARE(prompter.notices(), notice.isEmpty() ? QStringList() : QStringList{notice});
         // A second click in the same box, once it holds the focus, selects its part again.
         f.box->setDateTime(kHeld);
         f.clickAfter(before);
         QTest::keyClicks(f.box, typed);
+        qv::setPrompter(nullptr);
         QCOMPARE(f.box->dateTime(), expected);
     }
 };

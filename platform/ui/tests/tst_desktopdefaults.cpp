@@ -5,10 +5,13 @@
 #include "qtprompter.h"
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,6 +164,30 @@ private Q_SLOTS:
         }
     }
 
+    // On a fresh machine (no size kept from an earlier dialog) the dialog opens wide enough for each file
+    // type of its list, whole, and inside the screen's free area.
+    void fileTypesWholeAtOpening()
+    {
+        QStringList cut;
+        WhenDialogShows([&cut](QFileDialog* d) {
+            auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types);
+            QTest::qWait(100);
+            if (!d->screen()->availableGeometry().contains(d->frameGeometry()))
+                cut << QStringLiteral("diálogo fora do ecrã");
+            QStyleOptionComboBox option;
+            option.initFrom(types);
+            const QRect room = types->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, types);
+            for (int i = 0; i < types->count(); ++i)
+                if (types->fontMetrics().horizontalAdvance(types->itemText(i)) > room.width())
+                    cut << types->itemText(i);
+        });
+        // The longest type of the suite: the archive's import of a folder.
+        qv::QtPrompterInstance().OpenFile(QStringLiteral("Importar ficheiros de um directório"), m_home.filePath(QStringLiteral("modelos")),
+                                          QStringLiteral("Todos os ficheiros (apenas a raíz do directório)|*.*|*.*|*.*"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'|')));
+    }
+
     void fileDialogStartFolder()
     {
         const QString documents = QDir(m_home.filePath(QStringLiteral("Documents"))).canonicalPath();
@@ -187,6 +214,27 @@ private Q_SLOTS:
         WhenDialogShows(where);
         qv::QtPrompterInstance().OpenFile(QStringLiteral("Escolha"), QStringLiteral(" "), QStringLiteral("Texto|*.txt"));
         QCOMPARE(opened, cartas);
+    }
+
+    // A typed name of a file that does not exist: the open-any dialog answers its full path.
+    void typedNameOfNewFile()
+    {
+        const QString folder = QDir(m_home.filePath(QStringLiteral("modelos"))).canonicalPath();
+        bool stayed = true;
+        QTimer::singleShot(0, [&stayed] {
+            QFileDialog* d = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())), 5000);
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QStringLiteral("nova.txt"));
+            QMetaObject::invokeMethod(d, "accept");
+            stayed = d->isVisible();
+            if (stayed)
+                d->reject();
+        });
+        QCOMPARE(qv::QtPrompterInstance().OpenAnyFile(QStringLiteral("Escolha"), folder, QStringLiteral("Texto|*.txt")),
+                 folder + QStringLiteral("/nova.txt"));
+        QVERIFY(!stayed);
     }
 
     void designFont()

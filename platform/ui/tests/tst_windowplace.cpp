@@ -5,6 +5,7 @@
 #include "testsupport.h"
 #include "windowplace.h"
 #include <QApplication>
+#include <QDialog>
 #include <QScreen>
 #include <QWindow>
 #include <QtTest>
@@ -52,6 +53,31 @@ WId transientForOnServer(QWidget& w)
         owner = 0;
     XCloseDisplay(d);
     return static_cast<WId>(owner);
+}
+
+// The names of the states in w's _NET_WM_STATE as the X server holds them.
+QList<QByteArray> netWmState(QWidget& w)
+{
+    QList<QByteArray> names;
+    Display* d = XOpenDisplay(display()->display().toLocal8Bit().constData());
+    if (!d)
+        return names;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, static_cast<Window>(w.winId()), XInternAtom(d, "_NET_WM_STATE", False), 0, 64, False,
+                           XA_ATOM, &type, &format, &count, &after, &data) == Success && data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            char* name = XGetAtomName(d, atoms[i]);
+            names << QByteArray(name);
+            XFree(name);
+        }
+        XFree(data);
+    }
+    XCloseDisplay(d);
+    return names;
 }
 
 QWidget* plainWindow(const QSize& size, QWidget* parent = nullptr)
@@ -132,6 +158,30 @@ private slots:
         QVERIFY(!qv::ui::IsTransientFor(old.get(), &owner));
         if (onX11())
             QCOMPARE(transientForOnServer(*old), WId(0));
+    }
+
+    // A window kept out of the taskbar carries the state once mapped, beside the states Qt writes itself
+    // (a modal dialog's), whether it is kept out before its native window exists or after.
+    void outOfTaskbar()
+    {
+        if (!onX11())
+            QSKIP("needs X11");
+        for (bool early : {false, true}) {
+            QDialog d;
+            d.resize(300, 200);
+            d.setModal(true);
+            if (early)
+                d.winId();
+            qv::ui::KeepOutOfTaskbar(&d);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            QVERIFY(qv::ui::IsOutOfTaskbar(&d));
+            QVERIFY(netWmState(d).contains(QByteArrayLiteral("_NET_WM_STATE_MODAL")));
+        }
+        QDialog plain;
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        QVERIFY(!qv::ui::IsOutOfTaskbar(&plain));
     }
 
     // The first show: over the owner, the code's own place kept inside the free area, the task counter's

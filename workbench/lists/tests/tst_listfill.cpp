@@ -163,6 +163,7 @@ private slots:
     void storedStatementRunsReadOnly_data()
     {
         QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("setup"); // run first, as the administrator
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("message"); // the refusal; "" when the server refuses it in its own words
@@ -170,23 +171,43 @@ private slots:
         const QString contacts = QStringLiteral("SELECT contacto_id, nome_union, chave, created_date FROM tbContactos");
         for (const QString& backend : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
             const QByteArray b = backend.toLatin1();
-            QTest::newRow(b + " a write") << backend << QStringLiteral("DELETE FROM tbContactos") << QString() << oneSelect;
+            QTest::newRow(b + " a write") << backend << QString() << QStringLiteral("DELETE FROM tbContactos") << QString() << oneSelect;
             QTest::newRow(b + " a second statement")
-                << backend << contacts + QStringLiteral("; DELETE FROM tbContactos") << QString() << oneSelect;
+                << backend << QString() << contacts + QStringLiteral("; DELETE FROM tbContactos") << QString() << oneSelect;
             QTest::newRow(b + " a second statement in the condition")
-                << backend << contacts << QStringLiteral("1 = 1); DELETE FROM tbContactos; SELECT (1") << oneSelect;
+                << backend << QString() << contacts << QStringLiteral("1 = 1); DELETE FROM tbContactos; SELECT (1") << oneSelect;
             QTest::newRow(b + " a write inside a WITH")
-                << backend << QStringLiteral("WITH d AS (DELETE FROM tbContactos RETURNING *) ") + contacts << QString()
-                << QString();
+                << backend << QString() << QStringLiteral("WITH d AS (DELETE FROM tbContactos RETURNING *) ") + contacts << QString()
+                << oneSelect;
         }
+        // Functions whose effects a rolled-back read does not undo, as stored statements that run whenever
+        // anyone opens the list.
+        const QString pg = QStringLiteral("postgres");
+        const QString dblink = QStringLiteral("CREATE EXTENSION IF NOT EXISTS dblink");
+        QTest::newRow("postgres dblink_exec")
+            << pg << dblink
+            << contacts + QStringLiteral(", dblink_exec('dbname=' || current_database(), 'DELETE FROM tbContactos') AS d") << QString()
+            << QStringLiteral("O comando SQL só pode ler dados: a função \"dblink_exec\" não é permitida.");
+        QTest::newRow("postgres another session ended")
+            << pg << QString() << contacts << QStringLiteral("pg_terminate_backend(pg_backend_pid())")
+            << QStringLiteral("O comando SQL só pode ler dados: a função \"pg_terminate_backend\" não é permitida.");
+        QTest::newRow("postgres a function of the schema that wraps dblink")
+            << pg
+            << dblink + QStringLiteral("; CREATE FUNCTION qv_wipe() RETURNS text LANGUAGE sql AS "
+                                       "$$SELECT dblink_exec('dbname=' || current_database(), 'DELETE FROM tbContactos')$$")
+            << contacts << QStringLiteral("qv_wipe() = 'DELETE 5'")
+            << QStringLiteral("O comando SQL só pode ler as tabelas e vistas da base de dados: o servidor recusou uma operação "
+                              "que vai além da leitura.");
     }
     void storedStatementRunsReadOnly()
     {
+        QFETCH(QString, setup);
         QFETCH(QString, command);
         QFETCH(QString, where);
         QFETCH(QString, message);
         BENCH(b);
         auto count = [&b] { return b.c().Scalar(QStringLiteral("SELECT COUNT(*) FROM tbContactos")).toInt(); };
+        QVERIFY2(setup.isEmpty() || b.c().Execute(setup) >= 0, qPrintable(b.c().LastErrorText()));
         QCOMPARE(int(b.run(1).stop), int(Stop::Done));
         QVERIFY(b.c().Execute(QStringLiteral("UPDATE tbMenu_Main_Items SET sql_command = ?, sql_where = ? WHERE list_id = 1"),
                               {command, where.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(where)}) == 1);
@@ -351,6 +372,10 @@ private slots:
                 << backend << QStringLiteral("find_field") << QStringLiteral("nome_union OR 1 = 1 OR nome_union");
             QTest::newRow(b + " second field with a quote")
                 << backend << QStringLiteral("find_field1") << QStringLiteral("chave'");
+            QTest::newRow(b + " view named by a reserved word") << backend << QStringLiteral("find_view") << QStringLiteral("order");
+            QTest::newRow(b + " field named by a reserved word") << backend << QStringLiteral("find_field") << QStringLiteral("Select");
+            QTest::newRow(b + " view followed by a line break")
+                << backend << QStringLiteral("find_view") << QStringLiteral("tbContactos\n");
         }
     }
     void quickFindTakesPlainNames()

@@ -771,7 +771,7 @@ void TstMenuSecurity::searchImport()
     p().answer(qv::Mb::Yes);
     item->Command5_Click();
     QVERIFY(p().shown.last().text != QStringLiteral("Importação efectuada com sucesso."));
-    QVERIFY(faultLog().contains(QLatin1String("Command5_Click")));
+    QVERIFY2(faultLog().contains(QLatin1String("Command5_Click")), qPrintable(faultLog()));
     QVERIFY(!c.InTransaction());
     QCOMPARE(scalar(c, QStringLiteral("SELECT caption FROM tbPesquisas_Fields WHERE pesquisa_id = 4 AND name = 'nome_union'")).toString(),
              QStringLiteral("Nome importado"));

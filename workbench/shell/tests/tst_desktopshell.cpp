@@ -229,6 +229,8 @@ private slots:
     void listWithoutColumns();
     void settledQuotaKeepsItsRow_data() { listRowOpensInModule_data(); }
     void settledQuotaKeepsItsRow();
+    void failureReportsItsDescription_data() { listRowOpensInModule_data(); }
+    void failureReportsItsDescription();
     void pluginServesBothClasses();
     void demoScreenshot();
 
@@ -846,6 +848,30 @@ void TstDesktopShell::settledQuotaKeepsItsRow()
     // the next fill leaves the settled quota out
     f.NodeClick(QStringLiteral("#SQL5"), 0);
     QCOMPARE(list->RowCount(), rows - 1);
+}
+
+// The main window's failures are recorded with their description alone, and told once.
+void TstDesktopShell::failureReportsItsDescription()
+{
+    OPEN_OR_SKIP(QStringLiteral("ana"));
+    auto& c = m_db->connection();
+    QVERIFY(exec(c, QStringLiteral("DROP TABLE tbMenu")));
+    QFile log(qv::FaultLogPath());
+    const qint64 before = log.exists() ? log.size() : 0;
+    const qsizetype shown = m_prompter->p.shown.size();
+    {
+        FrmMain f;
+        qv::FlushFailureNotices();
+    }
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.seek(before));
+    const QString record = QString::fromUtf8(log.readAll());
+    QVERIFY2(record.contains(QLatin1String("Fill")) && record.contains(QLatin1String("Erro na base de dados")), qPrintable(record));
+    QVERIFY2(!record.contains(QLatin1String("Error Number")), qPrintable(record));
+    int notices = 0;
+    for (qsizetype i = shown; i < m_prompter->p.shown.size(); ++i)
+        notices += m_prompter->p.shown.at(i).kind == QLatin1String("Notice");
+    QCOMPARE(notices, 1);
 }
 
 void TstDesktopShell::pluginServesBothClasses()

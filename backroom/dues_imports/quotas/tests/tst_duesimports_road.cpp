@@ -82,6 +82,72 @@ void TstDuesImportsRoad::road()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbAssociados_Quotas")), quotas + active - 3);
     form->close();
 
+    // The receipts' counter gone: each line that needs a receipt is undone, and the run's report says why.
+    {
+        const QVariant counter = c.Scalar(QStringLiteral("SELECT contador FROM tbContadores WHERE nome = 'recibo_id'"));
+        QVERIFY(c.Execute(QStringLiteral("DELETE FROM tbContadores WHERE nome = 'recibo_id'")) == 1);
+        const qint64 payments = count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos"));
+        sp.p.shown.clear();
+        console->findChild<QAction*>(QStringLiteral("mnImportarDadosQuotizacoesPagamentos"))->trigger();
+        QTRY_VERIFY(qv::test::VisibleWindow(QStringLiteral("frmImportacaoQuotizacoesPagamentos")));
+        QWidget* w = qv::test::VisibleWindow(QStringLiteral("frmImportacaoQuotizacoesPagamentos"));
+        auto* company = w->findChild<QComboBox*>(QStringLiteral("FXEmpresa_ID"));
+        company->setCurrentIndex(company->findText(QStringLiteral("Metalúrgica Exemplo, S.A.")));
+        w->findChild<QTreeWidget*>(QStringLiteral("ListView1"))->findItems(QStringLiteral("Quota Sindical"), Qt::MatchExactly)
+            .value(0)->setCheckState(0, Qt::Checked);
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
+        QTRY_VERIFY(!qv::test::VisibleWindow(QStringLiteral("frmImportacaoQuotizacoesPagamentos")));
+        QCOMPARE(sp.p.shown.constLast().kind, QStringLiteral("Open")); // the run's report
+        const qint64 id = count(QStringLiteral("SELECT MAX(import_id) FROM tbImportacao_Dados WHERE tipo_id = 102"));
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM tbImportacao_Dados_Details WHERE import_id = ? AND obs LIKE ?"),
+                      {id, QStringLiteral("%contador 'recibo_id'%")}) > 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos")), payments);
+        QVERIFY(c.Execute(QStringLiteral("INSERT INTO tbContadores (nome, contador) VALUES ('recibo_id', ?)"), {counter}) == 1);
+        CaptureReporter::reports().clear();
+    }
+
+    // The receipts refused as a revoked right refuses them: the run stops at its first payment, and the clerk
+    // is told where and what was kept, once.
+    {
+        const bool pg = backend == QLatin1String("postgres");
+        if (pg) {
+            QVERIFY(c.Execute(QStringLiteral("CREATE FUNCTION qv_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE "
+                                             "EXCEPTION 'permission denied for table tbdocumentos_recibos' USING ERRCODE = '42501'; "
+                                             "END $$")) >= 0);
+            QVERIFY(c.Execute(QStringLiteral("CREATE TRIGGER qv_refuse BEFORE INSERT ON tbDocumentos_Recibos FOR EACH ROW "
+                                             "EXECUTE FUNCTION qv_refuse()")) >= 0);
+        } else {
+            QVERIFY(c.Execute(QStringLiteral("CREATE TRIGGER qv_refuse BEFORE INSERT ON tbDocumentos_Recibos BEGIN SELECT "
+                                             "RAISE(ABORT, 'permission denied for table tbDocumentos_Recibos'); END")) >= 0);
+        }
+        const qint64 payments = count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos"));
+        sp.p.shown.clear();
+        console->findChild<QAction*>(QStringLiteral("mnImportarDadosQuotizacoesPagamentos"))->trigger();
+        QTRY_VERIFY(qv::test::VisibleWindow(QStringLiteral("frmImportacaoQuotizacoesPagamentos")));
+        QWidget* w = qv::test::VisibleWindow(QStringLiteral("frmImportacaoQuotizacoesPagamentos"));
+        auto* company = w->findChild<QComboBox*>(QStringLiteral("FXEmpresa_ID"));
+        company->setCurrentIndex(company->findText(QStringLiteral("Metalúrgica Exemplo, S.A.")));
+        auto* types = w->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+        types->findItems(QStringLiteral("Quota Sindical"), Qt::MatchExactly).value(0)->setCheckState(0, Qt::Checked);
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command4")), Qt::LeftButton);
+        const qsizetype notices = sp.p.notices().size(); // the reporter's notices first shown
+        QStringList all;
+        for (const qv::PromptRecord& r : std::as_const(sp.p.shown))
+            all << r.kind + u':' + r.text;
+        QVERIFY2(notices == 1, qPrintable(all.join(QStringLiteral(" / "))));
+        const QString told = sp.p.notices().constFirst();
+        QVERIFY2(told.contains(QStringLiteral("A importação parou na linha ")) && told.contains(QStringLiteral("permissões"))
+                     && (told.contains(QStringLiteral("Ficaram gravadas")) || told.contains(QStringLiteral("Nenhuma alteração"))),
+                 qPrintable(all.join(QStringLiteral(" / "))));
+        QVERIFY2(qv::test::ServerWordsIn(told).isEmpty(), qPrintable(told));
+        QVERIFY(!sp.p.messages().contains(QStringLiteral("O processo de importação foi concluído com sucesso.")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos")), payments);
+        QVERIFY(c.Execute(pg ? QStringLiteral("DROP TRIGGER qv_refuse ON tbDocumentos_Recibos") : QStringLiteral("DROP TRIGGER qv_refuse")) >= 0);
+        w->close();
+        QTRY_VERIFY(!qv::test::VisibleWindow(QStringLiteral("frmImportacaoQuotizacoesPagamentos")));
+        CaptureReporter::reports().clear();
+    }
+
     for (int run = 0; run < 2; ++run) {
         const qint64 payments = count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos_Pagamentos"));
         const qint64 documents = count(QStringLiteral("SELECT COUNT(*) FROM tbDocumentos"));
